@@ -1,0 +1,65 @@
+#pragma once
+// The service API client: signed form posts to one base address, replies
+// handed to a handler on the main thread.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "json.h"
+
+using ApiProgress = std::function<void(const QString& action)>;  // "star" / "end"
+using ApiHandler = std::function<void(const QString& reply)>;
+
+// Posts Params (lines "key=value", first "s=Module.method") to Url.
+// Headers are "name=value" lines added after the fixed ones. When receiver
+// is given and has been destroyed before the reply arrives, onDone is
+// skipped. Exceptions thrown by onDone are swallowed.
+void PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,
+                    ApiProgress onProgress, QObject* receiver, ApiHandler onDone);
+
+// The "t=" value: Unix seconds.
+QString ApiTimestamp();
+
+// Reply helpers.
+bool ParseJsonObject(const QString& text, Json& obj);
+// Text of member name: string as is; integral number as integer text;
+// other number in shortest form; boolean "True"/"False"; else def.
+QString JsonValueAsText(const Json* obj, const std::string& name, const QString& def = QString());
+inline QString JsonValueAsText(const Json& obj, const std::string& name, const QString& def = QString()) {
+  return JsonValueAsText(&obj, name, def);
+}
+// Both levels must say "200". data points into reply when set.
+bool CheckApiReply(const Json* reply, const Json*& data, QString& msg);
+inline bool CheckApiReply(const Json& reply, QString& msg) {
+  const Json* d = nullptr;
+  return CheckApiReply(&reply, d, msg);
+}
+
+namespace xhttp {
+// Pure steps of a request, exposed for tests.
+QStringList SortParams(const QStringList& params);
+QString SignOf(const QStringList& sortedParams);
+QByteArray PercentEncode(const QString& text);
+QByteArray EncodeBody(const QStringList& signedParams);
+// Received bytes to the text the handler sees (BOM strip, validation,
+// escape decoding); the "1001" envelope when unusable.
+QString ReplyTextFromBytes(const QByteArray& bytes);
+// Decodes JSON escapes through the parser (member order kept); text that
+// is not JSON is returned unchanged.
+QString DecodeEscapes(const QString& text);
+QString Envelope1001();
+QString Envelope1009();
+
+// The fixed request headers, in order.
+QList<QPair<QByteArray, QByteArray>> FixedHeaders();
+
+// Test seams.
+void SetTickSource(std::function<qint64()> tickMs);     // nullptr: monotonic clock
+void SetWallClock(std::function<qint64()> msSinceEpoch);  // nullptr: system clock
+void SetTimeouts(int connectMs, int ioMs);                // defaults 8000 / 20000
+void ResetDuplicateMemory();
+// Number of requests currently in flight (tests wait on it).
+int PendingRequests();
+}  // namespace xhttp

@@ -1,0 +1,3 @@
+#include "book_defaults.h"
+
+Json DefaultLedgerBookConfig() { return Json::object(); }

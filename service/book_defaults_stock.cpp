@@ -1,0 +1,3 @@
+#include "book_defaults.h"
+
+Json DefaultStockBookConfig() { return Json::object(); }

@@ -1,0 +1,89 @@
+// vantrel-service: the local stand-in of the remote service.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <cstdio>
+
+#include "api.h"
+#include "server.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("vantrel-service"));
+  QCommandLineParser p;
+  p.setApplicationDescription(QStringLiteral("Local service for the vantrel program: signed form posts, SQLite storage."));
+  p.addHelpOption();
+  p.addOption({QStringLiteral("listen"), QStringLiteral("Loopback address and port (port 0 picks a free one)."),
+               QStringLiteral("host:port"), QStringLiteral("127.0.0.1:0")});
+  p.addOption({QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("file"),
+               QStringLiteral("vantrel-service.db")});
+  p.addOption({QStringLiteral("cert"), QStringLiteral("PEM certificate: serve HTTPS."), QStringLiteral("file")});
+  p.addOption({QStringLiteral("key"), QStringLiteral("PEM private key for --cert."), QStringLiteral("file")});
+  p.addOption({QStringLiteral("demo"), QStringLiteral("Seed the demo account and records.")});
+  p.addOption({QStringLiteral("demo-user"), QStringLiteral("Login name of the demo administrator."),
+               QStringLiteral("name"), QStringLiteral("demo01")});
+  p.addOption({QStringLiteral("demo-password"), QStringLiteral("Password of the demo administrator."),
+               QStringLiteral("password"), QStringLiteral("demo123456")});
+  p.addOption({QStringLiteral("set"), QStringLiteral("A service setting key=value (repeatable)."),
+               QStringLiteral("key=value")});
+  p.process(app);
+
+  const QString listen = p.value(QStringLiteral("listen"));
+  const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
+  bool portOk = false;
+  const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : -1;
+  QHostAddress addr(colon > 0 ? listen.left(colon) : QString());
+  if (!portOk || port < 0 || port > 65535 || addr.isNull()) {
+    std::fprintf(stderr, "vantrel-service: --listen wants host:port, got '%s'\n", qPrintable(listen));
+    return 2;
+  }
+  if (!addr.isLoopback()) {
+    std::fprintf(stderr, "vantrel-service: only loopback addresses are served, got '%s'\n", qPrintable(listen));
+    return 2;
+  }
+
+  ServiceConfig config;
+  for (const QString& kv : p.values(QStringLiteral("set"))) {
+    const qsizetype eq = kv.indexOf(QLatin1Char('='));
+    if (eq > 0) config.values[kv.left(eq)] = kv.mid(eq + 1);
+  }
+  config.values[QStringLiteral("demo-user")] = p.value(QStringLiteral("demo-user"));
+  config.values[QStringLiteral("demo-password")] = p.value(QStringLiteral("demo-password"));
+
+  try {
+    ServiceDb db(p.value(QStringLiteral("db")));
+    MigrateAllFamilies(db);
+    ServiceContext ctx{db, config};
+    MethodTable table;
+    RegisterAllMethods(table);
+
+    ApiServer server(ctx, table);
+    if (p.isSet(QStringLiteral("cert")) != p.isSet(QStringLiteral("key"))) {
+      std::fprintf(stderr, "vantrel-service: --cert and --key go together\n");
+      return 2;
+    }
+    if (p.isSet(QStringLiteral("cert"))) {
+      QString err;
+      if (!server.setupTls(p.value(QStringLiteral("cert")), p.value(QStringLiteral("key")), &err)) {
+        std::fprintf(stderr, "vantrel-service: %s\n", qPrintable(err));
+        return 2;
+      }
+    }
+    const quint16 got = server.listen(addr, static_cast<quint16>(port));
+    if (!got) {
+      std::fprintf(stderr, "vantrel-service: cannot listen on %s\n", qPrintable(listen));
+      return 1;
+    }
+    const QString host = addr.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + addr.toString() + QLatin1Char(']')
+                                                                           : addr.toString();
+    config.baseUrl = (server.tls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
+                     QLatin1Char(':') + QString::number(got) + QLatin1Char('/');
+    if (p.isSet(QStringLiteral("demo"))) SeedDemoData(ctx);
+    std::printf("listening on %s\n", qPrintable(config.baseUrl));
+    std::fflush(stdout);
+    return app.exec();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vantrel-service: %s\n", e.what());
+    return 1;
+  }
+}
