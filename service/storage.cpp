@@ -24,7 +24,9 @@ ServiceDb::~ServiceDb() {
 QSqlQuery ServiceDb::exec(const QString& sql, const QVariantList& binds) {
   QSqlQuery q(db_);
   if (!q.prepare(sql)) throw ServiceDbError("prepare failed: " + q.lastError().text().toStdString() + " in " + sql.toStdString());
-  for (const QVariant& v : binds) q.addBindValue(v);
+  // A null QString would bind as SQL NULL; text columns want "".
+  for (const QVariant& v : binds)
+    q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
   if (!q.exec()) throw ServiceDbError("query failed: " + q.lastError().text().toStdString() + " in " + sql.toStdString());
   return q;
 }
