@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-httpserver-dev qt6-websockets-dev qt6-translations-l10n
   qt6-qpa-plugins libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   nlohmann-json3-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
-  libqrencode-dev libssl-dev openssl
+  libqrencode-dev libssl-dev openssl libicu-dev
   fonts-noto-cjk
 )
 
