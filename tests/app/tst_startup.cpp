@@ -55,6 +55,12 @@ class TestStartup : public QObject {
     QVERIFY(p.readAllStandardError().contains("--apply-update"));
   }
 
+  void classLibraryTextsAreChinese() {
+    QVERIFY(LoadClassLibraryTexts());
+    // Qt's own button texts come from its Chinese catalogue.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("取消"));
+  }
+
   void guardNameIsProgramFileName() {
     TUniqueInstance g;
     QCOMPARE(g.serverName(), QString("tuniqueinstance_") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
