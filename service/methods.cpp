@@ -4,14 +4,29 @@
 
 void MigrateSite(ServiceDb& db);
 void RegisterSiteMethods(MethodTable& t);
+void MigrateXkuser(ServiceDb& db);
+void RegisterXkuserMethods(MethodTable& t);
+void SeedXkuserDemo(ServiceContext& ctx);
+void MigrateWxlogin(ServiceDb& db);
+void RegisterWxloginMethods(MethodTable& t);
+void MigrateXzhangtao(ServiceDb& db);
+void RegisterXzhangtaoMethods(MethodTable& t);
 
 void RegisterAllMethods(MethodTable& t) {
   RegisterSiteMethods(t);
+  RegisterXkuserMethods(t);
+  RegisterWxloginMethods(t);
+  RegisterXzhangtaoMethods(t);
 }
 
 void MigrateAllFamilies(ServiceDb& db) {
   MigrateSessions(db);
   MigrateSite(db);
+  MigrateXkuser(db);
+  MigrateWxlogin(db);
+  MigrateXzhangtao(db);
 }
 
-void SeedDemoData(ServiceContext&) {}
+void SeedDemoData(ServiceContext& ctx) {
+  SeedXkuserDemo(ctx);
+}

@@ -1,0 +1,108 @@
+// Xzhangtao.*: the account books (sets) of an account, each a stock book
+// ("ku") or a ledger book ("jzb") with its configuration texts.
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include "accounts.h"
+#include "api.h"
+#include "book_defaults.h"
+
+namespace {
+
+// The records of getListload and getDetail: id, name, kind, members, then
+// the configuration texts of the kind, each a JSON document in a string.
+Json bookRecord(QSqlQuery& q) {
+  Json r = Json::object();
+  r["fjzb"] = toStd(q.value(0).toString());
+  r["fname"] = toStd(q.value(1).toString());
+  const QString ftype = q.value(2).toString();
+  r["ftype"] = toStd(ftype);
+  r["fpeople"] = toStd(q.value(3).toString());
+  for (const QString& slot : BookConfigSlotsOf(ftype)) {
+    const int col = 4 + static_cast<int>(kBookConfigSlots.indexOf(slot));
+    r[toStd(slot)] = toStd(q.value(col).toString());
+  }
+  return r;
+}
+
+const char* kBookColumns = "fjzb, fname, ftype, fpeople, fkuset, fckmob, frkmob, fjzbset, fsrmob, fzcmob";
+
+// Every book the caller may use: all of the account for an administrator,
+// otherwise those naming the caller among their members.
+Json getListload(ApiCall& call) {
+  const SessionInfo& s = call.user();
+  QSqlQuery q = call.db().exec(
+      QStringLiteral("SELECT %1 FROM books WHERE account_id = ? ORDER BY id").arg(QLatin1String(kBookColumns)),
+      {s.accountId});
+  Json list = Json::array();
+  while (q.next()) {
+    if (!s.isAdmin() && !IsBookMember(q.value(3).toString(), s.suser)) continue;
+    list.push_back(bookRecord(q));
+  }
+  return ApiOk(Json{{"list", list}}, QString());
+}
+
+}  // namespace
+
+QStringList BookConfigSlotsOf(const QString& ftype) {
+  if (ftype == QLatin1String("ku"))
+    return {QStringLiteral("fkuset"), QStringLiteral("fckmob"), QStringLiteral("frkmob")};
+  if (ftype == QLatin1String("jzb"))
+    return {QStringLiteral("fjzbset"), QStringLiteral("fsrmob"), QStringLiteral("fzcmob")};
+  return {};
+}
+
+bool IsBookMember(const QString& fpeople, const QString& suser) {
+  if (suser.isEmpty()) return false;
+  for (const QString& name : fpeople.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (name == suser) return true;
+  return false;
+}
+
+QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const QString& fname, const QString& ftype,
+                   const QString& fpeople) {
+  if (ftype != QLatin1String("ku") && ftype != QLatin1String("jzb"))
+    throw ApiError(QStringLiteral("账套类型不正确"));
+  if (fname.trimmed().isEmpty()) throw ApiError(QStringLiteral("请输入账套名称"));
+  // Templates start empty: the client then prints with its built-in layout.
+  const QString fkuset = ftype == QLatin1String("ku") ? dumpJsonQ(DefaultStockBookConfig()) : QString();
+  const QString fjzbset = ftype == QLatin1String("jzb") ? dumpJsonQ(DefaultLedgerBookConfig()) : QString();
+  QString id = fjzb;
+  db.transaction([&] {
+    QSqlQuery q = db.exec(
+        QStringLiteral("INSERT INTO books (account_id, fjzb, fname, ftype, fpeople, fkuset, fckmob, frkmob, fjzbset, "
+                       "fsrmob, fzcmob, created) VALUES (?, ?, ?, ?, ?, ?, '', '', ?, '', '', ?)"),
+        {accountId, fjzb.isEmpty() ? QStringLiteral("new-") + RandomToken(16) : fjzb, fname, ftype, fpeople, fkuset,
+         fjzbset, QDateTime::currentSecsSinceEpoch()});
+    const qint64 rowId = db.lastInsertId(q);
+    if (fjzb.isEmpty()) {
+      // Numeric ids, unique in the whole table and so in the account.
+      id = QString::number(rowId);
+      db.exec(QStringLiteral("UPDATE books SET fjzb = ? WHERE id = ?"), {id, rowId});
+    }
+  });
+  return id;
+}
+
+void CreateDefaultBooks(ServiceDb& db, qint64 accountId) {
+  db.transaction([&] {
+    CreateBook(db, accountId, QString::fromLatin1(kLedgerMainBook), QString::fromUtf8(kLedgerMainBookName),
+               QStringLiteral("jzb"), QString());
+    CreateBook(db, accountId, QString(), QStringLiteral("默认库存账套"), QStringLiteral("ku"), QString());
+  });
+}
+
+void MigrateXzhangtao(ServiceDb& db) {
+  db.migrate(QStringLiteral("xzhangtao"),
+             {{QStringLiteral("CREATE TABLE books (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
+                              "fjzb TEXT NOT NULL, fname TEXT NOT NULL, ftype TEXT NOT NULL, "
+                              "fpeople TEXT NOT NULL DEFAULT '', "
+                              "fkuset TEXT NOT NULL DEFAULT '', fckmob TEXT NOT NULL DEFAULT '', "
+                              "frkmob TEXT NOT NULL DEFAULT '', fjzbset TEXT NOT NULL DEFAULT '', "
+                              "fsrmob TEXT NOT NULL DEFAULT '', fzcmob TEXT NOT NULL DEFAULT '', "
+                              "created INTEGER NOT NULL, UNIQUE (account_id, fjzb))")}});
+}
+
+void RegisterXzhangtaoMethods(MethodTable& t) {
+  t.add(QStringLiteral("Xzhangtao.getListload"), getListload);
+}
