@@ -11,12 +11,20 @@ void MigrateWxlogin(ServiceDb& db);
 void RegisterWxloginMethods(MethodTable& t);
 void MigrateXzhangtao(ServiceDb& db);
 void RegisterXzhangtaoMethods(MethodTable& t);
+void RegisterXzhangtaoConfigMethods(MethodTable& t);
+void MigrateXspbase(ServiceDb& db);
+void RegisterXspbaseMethods(MethodTable& t);
+void MigrateXcompany(ServiceDb& db);
+void RegisterXcompanyMethods(MethodTable& t);
 
 void RegisterAllMethods(MethodTable& t) {
   RegisterSiteMethods(t);
   RegisterXkuserMethods(t);
   RegisterWxloginMethods(t);
   RegisterXzhangtaoMethods(t);
+  RegisterXzhangtaoConfigMethods(t);
+  RegisterXspbaseMethods(t);
+  RegisterXcompanyMethods(t);
 }
 
 void MigrateAllFamilies(ServiceDb& db) {
@@ -25,6 +33,8 @@ void MigrateAllFamilies(ServiceDb& db) {
   MigrateXkuser(db);
   MigrateWxlogin(db);
   MigrateXzhangtao(db);
+  MigrateXspbase(db);
+  MigrateXcompany(db);
 }
 
 void SeedDemoData(ServiceContext& ctx) {
