@@ -1,0 +1,90 @@
+#pragma once
+// The note tests' session: the real local service, an administrator
+// logged in through the real client (sysmain filled with the stock book),
+// direct SQL on the service's database for set-up, and extra sessions of
+// the same account with chosen rights.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "dialogs.h"
+#include "login_helper.h"
+#include "service_fixture.h"
+#include "u_data.h"
+#include "xhttp.h"
+
+struct NotesEnv {
+  ServiceFixture svc;
+  QString adminToken;
+
+  bool start(QString* err) {
+    if (!svc.start()) {
+      *err = svc.error();
+      return false;
+    }
+    static int n = 0;
+    const QString user = QStringLiteral("noteadm%1x%2").arg(QCoreApplication::applicationPid()).arg(++n);
+    if (!RegisterAndLogin(svc, user, QStringLiteral("secret123"), err)) return false;
+    adminToken = sysmain->token;
+    return !sysmain->kufjzb.isEmpty() || (*err = QStringLiteral("no stock book"), false);
+  }
+
+  // One statement on the service's database; the value of the first
+  // column of the first row when there is one.
+  QVariant sql(const QString& stmt, const QVariantList& binds = {}) {
+    const QString conn = QStringLiteral("notesenv");
+    QSqlDatabase db = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+    db.setDatabaseName(svc.dbFile());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) return {};
+    QSqlQuery q(db);
+    q.prepare(stmt);
+    for (const QVariant& v : binds) q.addBindValue(v);
+    if (!q.exec()) qWarning() << "sql:" << q.lastError().text();
+    return q.next() ? q.value(0) : QVariant();
+  }
+
+  qint64 accountId() {
+    return sql(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {adminToken}).toLongLong();
+  }
+
+  // A session of another login of the account, member of the stock book.
+  QString sessionFor(const QString& suser, const QString& sauth) {
+    const QString tok = QStringLiteral("t") + suser + QString::number(QDateTime::currentMSecsSinceEpoch());
+    sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
+                       "VALUES (?, 0, ?, ?, ?, 0, 99999999999)"),
+        {tok, suser, accountId(), sauth});
+    sql(QStringLiteral("UPDATE books SET fpeople = fpeople || ? WHERE account_id = ? AND fjzb = ?"),
+        {suser + QStringLiteral(","), accountId(), sysmain->kufjzb});
+    return tok;
+  }
+};
+
+// The reply of params posted with the given token (the session's when empty).
+inline Json PostJson(const QStringList& params, const QString& token = QString()) {
+  QStringList p = params;
+  if (!token.isEmpty()) p << QStringLiteral("token=") + token;
+  Json j;
+  ParseJsonObject(PostAndWait(p), j);
+  return j;
+}
+inline QString DataCode(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "code") : QString(); }
+inline QString DataMsg(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "msg") : QString(); }
+
+// Records what the user is shown and answers questions with yes.
+struct ShownMessages {
+  QStringList texts;
+  DialogSink sink;
+  ShownMessages() {
+    sink.onMessage = [this](const MsgRecord& m) {
+      texts << m.text;
+      return true;
+    };
+    sink.onFile = [](const QString&, bool) { return QString(); };
+    SetDialogSink(&sink);
+  }
+  ~ShownMessages() { SetDialogSink(nullptr); }
+};
