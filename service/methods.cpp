@@ -11,6 +11,8 @@ void MigrateWxlogin(ServiceDb& db);
 void RegisterWxloginMethods(MethodTable& t);
 void MigrateXzhangtao(ServiceDb& db);
 void RegisterXzhangtaoMethods(MethodTable& t);
+void MigrateXkuf(ServiceDb& db);
+void RegisterXkufMethods(MethodTable& t);
 void RegisterXzhangtaoConfigMethods(MethodTable& t);
 void MigrateXspbase(ServiceDb& db);
 void RegisterXspbaseMethods(MethodTable& t);
@@ -22,6 +24,7 @@ void RegisterAllMethods(MethodTable& t) {
   RegisterXkuserMethods(t);
   RegisterWxloginMethods(t);
   RegisterXzhangtaoMethods(t);
+  RegisterXkufMethods(t);
   RegisterXzhangtaoConfigMethods(t);
   RegisterXspbaseMethods(t);
   RegisterXcompanyMethods(t);
@@ -33,6 +36,7 @@ void MigrateAllFamilies(ServiceDb& db) {
   MigrateXkuser(db);
   MigrateWxlogin(db);
   MigrateXzhangtao(db);
+  MigrateXkuf(db);
   MigrateXspbase(db);
   MigrateXcompany(db);
 }
