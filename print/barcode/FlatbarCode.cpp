@@ -628,6 +628,8 @@ void PaintLayout(QPainter& p, const Layout& lay) {
   }
 }
 
+constexpr qint64 kMaxBitmapPixels = 50'000'000;
+
 // Maps the unturned bitmap (w × h) onto the turned one.
 QTransform TurnTransform(int rotate, int w, int h) {
   switch (rotate) {
@@ -673,7 +675,17 @@ QSize BarcodeImageSize(const BarcodeSpec& spec, QString* error) {
 QImage RenderBarcode(const BarcodeSpec& spec, QString* error) {
   Layout lay;
   if (!MakeLayout(spec, &lay, error)) return {};
-  QImage flat(lay.size, QImage::Format_ARGB32_Premultiplied);
+  // A text of thousands of characters at a wide Modul would ask for
+  // gigabytes: refuse rather than fail inside the allocator.
+  QImage flat;
+  if (qint64(lay.size.width()) * lay.size.height() <= kMaxBitmapPixels)
+    flat = QImage(lay.size, QImage::Format_ARGB32_Premultiplied);
+  if (flat.isNull()) {
+    if (error)
+      *error = QStringLiteral("TFlatBarcode:symbol too large (%1 x %2)")
+                   .arg(lay.size.width()).arg(lay.size.height());
+    return {};
+  }
   flat.fill(Qt::transparent);
   {
     QPainter p(&flat);
@@ -727,21 +739,34 @@ void TFlatBarcode::SetModul(int v) {
   if (v >= 1 && v <= 49) spec_.modul = v;
 }
 
+namespace {
+
+// The renderer stores the ratio it used.
+double AdjustedRatio(int type, double ratio) {
+  if (type == Code25Mx) return std::clamp(ratio, 2.25, 3.0);
+  if (IsModuleCounted(type) || type == CodeMSI || type == PostNet) return ratio;
+  return 2.0;
+}
+
+}  // namespace
+
 void TFlatBarcode::DrawMap(QImage& bmp) {
   QString error;
   QImage img = RenderBarcode(spec_, &error);
   if (img.isNull()) throw BarcodeError(error);
-  // The adjusted ratio is kept, as the renderer stores it.
-  if (spec_.barType == Code25Mx) spec_.ratio = std::clamp(spec_.ratio, 2.25, 3.0);
-  else if (!IsModuleCounted(spec_.barType) && spec_.barType != CodeMSI && spec_.barType != PostNet)
-    spec_.ratio = 2.0;
+  spec_.ratio = AdjustedRatio(spec_.barType, spec_.ratio);
   bitmap_ = img;
   if (autoSize_) SetBounds(img.width(), img.height());
   bmp = bitmap_;
 }
 
 void TFlatBarcode::Paint(QPainter& painter, const QRectF& rect) {
-  QImage img;
-  DrawMap(img);
+  // Drawn straight onto the painter (no bitmap in between), with the same
+  // size and error rules as DrawMap.
+  QString error;
+  QSize size = BarcodeImageSize(spec_, &error);
+  if (size.isEmpty()) throw BarcodeError(error);
+  spec_.ratio = AdjustedRatio(spec_.barType, spec_.ratio);
+  if (autoSize_) SetBounds(size.width(), size.height());
   DrawBarcode(painter, rect, spec_);
 }

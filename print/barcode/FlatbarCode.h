@@ -114,7 +114,8 @@ bool EncodeBarcode(const BarcodeSpec& spec, BarcodeSymbol* out, QString* error =
 
 // Size of the finished bitmap (turned); empty on failure.
 QSize BarcodeImageSize(const BarcodeSpec& spec, QString* error = nullptr);
-// The finished bitmap, ARGB; null on failure.
+// The finished bitmap, ARGB; null on failure, also for a symbol of more
+// than 50 million pixels (DrawBarcode has no such limit).
 QImage RenderBarcode(const BarcodeSpec& spec, QString* error = nullptr);
 // Draws the symbol stretched over box (as the bitmap would be) on any
 // painter; nothing is drawn on failure.
@@ -170,7 +171,8 @@ class TFlatBarcode {
 
   // Renders into Bitmap and copies it into bmp; throws BarcodeError.
   void DrawMap(QImage& bmp);
-  // Paints as the control would: the symbol stretched over rect.
+  // Paints as the control would: the symbol stretched over rect (drawn as
+  // DrawBarcode does); applies AutoSize; throws BarcodeError.
   void Paint(QPainter& painter, const QRectF& rect);
 
  private:

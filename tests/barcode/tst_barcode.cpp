@@ -494,6 +494,13 @@ void TstBarcode::badInput() {
   } catch (const BarcodeError& e) {
     QCOMPARE(e.message(), QString("TFlatBarcode:Code93 bad Data <A&B>"));
   }
+  QImage canvas(50, 20, QImage::Format_ARGB32);
+  canvas.fill(Qt::green);
+  {
+    QPainter p(&canvas);
+    QVERIFY_THROWS_EXCEPTION(BarcodeError, bc.Paint(p, QRectF(0, 0, 50, 20)));
+  }
+  QCOMPARE(canvas.pixel(10, 10), QColor(Qt::green).rgb());
   // The Extended form has every ASCII character.
   spec.barType = Code93Ext;
   QVERIFY(EncodeBarcode(spec, nullptr));
@@ -502,6 +509,16 @@ void TstBarcode::badInput() {
   QCOMPARE(Widths(Code128A, "a"), Widths(Code128A, " "));
   QCOMPARE(Widths(Code128B, "中"), Widths(Code128B, " "));
   QCOMPARE(Widths(CodeMSI, "1x2"), Widths(CodeMSI, "12"));
+  // A huge symbol is refused as a bitmap, not a crash; as vectors it draws.
+  spec.barType = Code128B;
+  spec.text = QString(20000, QChar('x'));
+  spec.modul = 49;
+  QVERIFY(RenderBarcode(spec, &error).isNull());
+  QVERIFY(error.startsWith("TFlatBarcode:symbol too large"));
+  {
+    QPainter p(&untouched);
+    QVERIFY(DrawBarcode(p, QRectF(0, 0, 3, 3), spec, &error));
+  }
   // Unknown symbologies draw nothing and say so.
   spec.barType = 23;
   QVERIFY(!EncodeBarcode(spec, nullptr, &error));
@@ -564,6 +581,21 @@ void TstBarcode::controlProperties() {
   QCOMPARE(bc.Width(), 10);
   QVERIFY(out.width() > 10);
   QCOMPARE(bc.Bitmap(), out);
+
+  // Painting draws what DrawBarcode draws and takes the size with AutoSize.
+  bc.SetAutoSize(true);
+  bc.SetBounds(10, 10);
+  QImage painted(300, 80, QImage::Format_ARGB32), direct(300, 80, QImage::Format_ARGB32);
+  painted.fill(Qt::transparent);
+  direct.fill(Qt::transparent);
+  {
+    QPainter p(&painted);
+    bc.Paint(p, QRectF(0, 0, 300, 80));
+    QPainter q(&direct);
+    QVERIFY(DrawBarcode(q, QRectF(0, 0, 300, 80), bc.Spec()));
+  }
+  QCOMPARE(painted, direct);
+  QCOMPARE(QSize(bc.Width(), bc.Height()), BarcodeImageSize(bc.Spec()));
 }
 
 void TstBarcode::transparent() {

@@ -165,6 +165,7 @@ void TstBarcodeScan::scans() {
       {"vector at 2.37x turned 90", 1, ra090, true, false, 2.37, false},
       {"vector at 3.6x", 1, raNone, true, false, 3.6, false},
       {"vector at 1.5x modul 2 turned 270", 2, ra270, false, true, 1.5, false},
+      {"vector at 5.3x under a world scale of 2", 1, ra180, true, false, 5.3, false},
   };
   for (const Variant& v : variants) {
     spec.modul = v.modul;
@@ -179,7 +180,10 @@ void TstBarcodeScan::scans() {
       symbol = QImage((QSizeF(size) * v.scale).toSize(), QImage::Format_ARGB32);
       symbol.fill(Qt::transparent);
       QPainter p(&symbol);
-      QVERIFY2(DrawBarcode(p, QRectF(QPointF(0, 0), QSizeF(symbol.size())), spec, &error),
+      // A printer page is drawn in its own logical units.
+      const double world = v.scale > 5 ? 2.0 : 1.0;
+      p.scale(world, world);
+      QVERIFY2(DrawBarcode(p, QRectF(QPointF(0, 0), QSizeF(symbol.size()) / world), spec, &error),
                qPrintable(error));
     } else {
       symbol = RenderBarcode(spec, &error);
