@@ -15,12 +15,14 @@ class TMyCombData {
   explicit TMyCombData(const QString& text) : sdata(text) {}
   QString sdata;
 
-  static QVariant variant(const QString& text) { return QVariant::fromValue(TMyCombData(text)); }
+  static QVariant variant(const QString& text);
   // sdata of an item's data; a plain string is taken as it is.
-  static QString of(const QVariant& v) {
-    if (v.canConvert<TMyCombData>() && v.metaType() == QMetaType::fromType<TMyCombData>())
-      return v.value<TMyCombData>().sdata;
-    return v.toString();
-  }
+  static QString of(const QVariant& v);
 };
 Q_DECLARE_METATYPE(TMyCombData)
+
+inline QVariant TMyCombData::variant(const QString& text) { return QVariant::fromValue(TMyCombData(text)); }
+inline QString TMyCombData::of(const QVariant& v) {
+  if (v.metaType() == QMetaType::fromType<TMyCombData>()) return v.value<TMyCombData>().sdata;
+  return v.toString();
+}

@@ -46,7 +46,7 @@ void TImageLoaderThread::run() {
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
-    if (!tooLarge) body += reply->readAll();
+    if (!tooLarge && reply->isOpen()) body += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     good = !tooLarge && reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300));
     delete reply;

@@ -37,12 +37,17 @@ void DecimalRound(double value, int maxDec, QString& intPart, QString& fracPart)
   } else {
     digits = QStringLiteral("0");
   }
-  // Put the digits on a grid starting at a leading position of its own
-  // (for a carry) and covering the integer part and maxDec decimals.
-  int lead = intLen < 1 ? 1 - intLen : 0;  // zeros between point and digits
-  QString all = QString(lead, QLatin1Char('0')) + digits;
-  int pointAt = intLen < 1 ? 0 : intLen;    // digits before the point in `all`
-  if (pointAt == 0) { all.prepend(QLatin1Char('0')); pointAt = 1; }
+  // One leading "0" before the point for values below 1 (also a place for
+  // the carry), zeros between the point and the first digit as needed.
+  QString all;
+  int pointAt;
+  if (intLen <= 0) {
+    all = QLatin1Char('0') + QString(-intLen, QLatin1Char('0')) + digits;
+    pointAt = 1;
+  } else {
+    all = digits;
+    pointAt = intLen;
+  }
   const int keep = pointAt + maxDec;
   if (all.size() < keep + 1) all += QString(keep + 1 - all.size(), QLatin1Char('0'));
   const bool up = all.at(keep) >= QLatin1Char('5');
