@@ -520,12 +520,14 @@ struct Layout {
   std::vector<TextBox> texts;
   BarcodeSpec spec;
   QFont font;
+  int module = 1;  // w0 in bitmap pixels
 };
 
 bool MakeLayout(const BarcodeSpec& spec, Layout* lay, QString* error) {
   BarcodeSymbol sym;
   if (!EncodeBarcode(spec, &sym, error)) return false;
   lay->spec = spec;
+  lay->module = sym.w[0];
   lay->font = PixelFont(spec.font);
   QFontMetrics fm(lay->font);
   const int t = spec.barType;
@@ -645,19 +647,21 @@ QSize TurnedSize(int rotate, QSize s) {
 }
 
 // A module that covers 2.4 device pixels prints as bars of 2 and 3 pixels,
-// which readers mistake for other widths. Across the bars the symbol gets a
-// whole number of device pixels per bitmap pixel, on a pixel edge, centred
-// in the box; the rest of the box stays background. Along the bars, and on
-// devices coarser than the bitmap, it is stretched as it is.
-QRectF SnapToDevicePixels(const QPainter& painter, const QRectF& box, QSize turned, bool barsAcrossY) {
+// which readers mistake for other widths. Below 8 device pixels per module
+// the symbol gets a whole number of device pixels per module across the
+// bars, starting on a pixel edge, centred in the box (the rest of the box
+// stays background). From 8 pixels on, the rounding of edges is small
+// against a module and the symbol fills the box as the bitmap would.
+QRectF SnapToDevicePixels(const QPainter& painter, const QRectF& box, QSize turned, bool barsAcrossY,
+                          int modul) {
   const QTransform d = painter.deviceTransform();
   if (d.type() > QTransform::TxScale) return box;
   QRectF dev = d.mapRect(box);
   double length = barsAcrossY ? dev.height() : dev.width();
   int pixels = barsAcrossY ? turned.height() : turned.width();
-  double per = length / pixels;
-  if (per < 1.0) return box;
-  double snapped = std::floor(per + 1e-9) * pixels;
+  double perModule = length / pixels * modul;
+  if (perModule < 1.0 || perModule >= 8.0) return box;
+  double snapped = std::floor(perModule + 1e-9) / modul * pixels;
   double start = std::round((barsAcrossY ? dev.top() : dev.left()) + (length - snapped) / 2);
   if (barsAcrossY) dev = QRectF(dev.left(), start, dev.width(), snapped);
   else dev = QRectF(start, dev.top(), snapped, dev.height());
@@ -715,7 +719,8 @@ bool DrawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
   if (!MakeLayout(spec, &lay, error)) return false;
   if (box.width() <= 0 || box.height() <= 0) return true;
   QSize turned = TurnedSize(spec.rotate, lay.size);
-  QRectF target = SnapToDevicePixels(painter, box, turned, spec.rotate == ra090 || spec.rotate == ra270);
+  QRectF target =
+      SnapToDevicePixels(painter, box, turned, spec.rotate == ra090 || spec.rotate == ra270, lay.module);
   painter.save();
   if (!spec.transparent) painter.fillRect(box, spec.color);
   QTransform t = TurnTransform(spec.rotate, lay.size.width(), lay.size.height());

@@ -10,9 +10,10 @@
 //   if (!DrawBarcode(painter, box, spec, &err)) { /* nothing drawn; err says why */ }
 // DrawBarcode draws the symbol as vector rectangles stretched over the box,
 // where the pixel bitmap of RenderBarcode would land when stretched, so it
-// is sharp at any printer resolution; across the bars it keeps a whole
-// number of device pixels per module (centred, the rest of the box is
-// background), so every bar of a width prints equally wide. RenderBarcode gives that bitmap
+// is sharp at any printer resolution; where a module covers fewer than 8
+// device pixels it keeps a whole number of them per module across the bars
+// (centred, the rest of the box is background), so bars of one width print
+// equally wide on screens and coarse printers. RenderBarcode gives that bitmap
 // itself (page images, the clipboard, the designer when it wants pixels).
 // Both need a QGuiApplication (fonts).
 //

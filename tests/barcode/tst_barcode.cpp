@@ -398,9 +398,10 @@ void TstBarcode::vectorMatchesBitmap() {
       QCOMPARE(drawn, bitmap.scaled(bitmap.size() * scale));
     }
   }
-  // A box 2.5 times wider: across the bars 2 device pixels per bitmap
-  // pixel, centred; the quarter pixel each side is background.
+  // A box 2.5 times wider at Modul 1: across the bars 2 device pixels per
+  // module, centred; the quarter each side is background.
   spec.rotate = raNone;
+  spec.modul = 1;
   QImage bitmap = RenderBarcode(spec).convertToFormat(QImage::Format_ARGB32);
   QImage drawn(int(bitmap.width() * 2.5), bitmap.height(), QImage::Format_ARGB32);
   drawn.fill(Qt::red);
@@ -412,6 +413,21 @@ void TstBarcode::vectorMatchesBitmap() {
   QCOMPARE(drawn.copy(off, 0, 2 * bitmap.width(), bitmap.height()),
            bitmap.scaled(2 * bitmap.width(), bitmap.height()));
   QCOMPARE(drawn.pixel(0, 5), QColor(Qt::white).rgb());
+
+  // From 8 device pixels per module on, the symbol fills the box: the
+  // first guard bar starts at x0 × scale.
+  spec.modul = 3;
+  QSize size = BarcodeImageSize(spec);
+  QImage wide(int(size.width() * 2.9), size.height(), QImage::Format_ARGB32);
+  wide.fill(Qt::red);
+  {
+    QPainter p(&wide);
+    QVERIFY(DrawBarcode(p, QRectF(0, 0, wide.width(), wide.height()), spec));
+  }
+  const int x0 = 2 * QFontMetrics(spec.font).horizontalAdvance('1') + spec.borderWidth / 2;
+  int firstDark = 0;
+  while (firstDark < wide.width() && !Dark(wide.pixel(firstDark, 10))) ++firstDark;
+  QVERIFY2(qAbs(firstDark - x0 * wide.width() / double(size.width())) <= 1, qPrintable(QString::number(firstDark)));
 }
 
 void TstBarcode::humanText() {

@@ -8,6 +8,7 @@
 using namespace zbar;
 
 #include "FlatbarCode.h"
+#include "barcode_cmd.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ class TstBarcodeScan : public QObject {
  private Q_SLOTS:
   void scans_data();
   void scans();
+  void commandPngScans();
 };
 
 void TstBarcodeScan::scans_data() {
@@ -166,6 +168,7 @@ void TstBarcodeScan::scans() {
       {"vector at 3.6x", 1, raNone, true, false, 3.6, false},
       {"vector at 1.5x modul 2 turned 270", 2, ra270, false, true, 1.5, false},
       {"vector at 5.3x under a world scale of 2", 1, ra180, true, false, 5.3, false},
+      {"vector at 3.1x modul 3 (no snapping)", 3, raNone, true, false, 3.1, false},
   };
   for (const Variant& v : variants) {
     spec.modul = v.modul;
@@ -196,6 +199,26 @@ void TstBarcodeScan::scans() {
     QVERIFY2(reads.size() == 1, qPrintable(QString("%1: read %2").arg(v.what, got)));
     QVERIFY2(reads[0].type == zbarType && reads[0].data == expected,
              qPrintable(QString("%1: read %2, expected %3:%4").arg(v.what, got, zbarType, expected)));
+  }
+}
+
+// What the barcode command writes is a PNG a reader accepts.
+void TstBarcodeScan::commandPngScans() {
+  QTemporaryDir dir;
+  const struct { const char* type; const char* data; const char* read; } cases[] = {
+      {"EAN13", "590123412345", "EAN-13:5901234123457"},
+      {"UPC-A", "03600029145", "UPC-A:036000291452"},
+      {"Code 39", "quorbin", "CODE-39:QUORBIN"},
+      {"6", "Vantrel 1.0", "CODE-128:Vantrel 1.0"},
+  };
+  for (const auto& c : cases) {
+    QString png = dir.filePath(QString::fromLatin1(c.type) + ".png");
+    for (const char* rotate : {"0", "1"}) {
+      QCOMPARE(RunBarcodeCommand({"--rotate", rotate, "--modul", "2", c.type, c.data, png}), 0);
+      QImage img(png);
+      QVERIFY(!img.isNull());
+      QCOMPARE(Describe(Decode(img)), QString::fromLatin1(c.read));
+    }
   }
 }
 
