@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -38,6 +39,13 @@ bool IsEanUpc(int t) {
 bool IsModuleCounted(int t) {
   return t == Code128A || t == Code128B || t == Code128C || t == Code93 || t == Code93Ext ||
          t == EAN128A || t == EAN128B || t == EAN128C;
+}
+// Matrix 2 of 5 clamps the ratio, a few symbologies keep it, the others
+// use 2.
+double AdjustedRatio(int type, double ratio) {
+  if (type == Code25Mx) return std::clamp(ratio, 2.25, 3.0);
+  if (IsModuleCounted(type) || type == CodeMSI || type == PostNet) return ratio;
+  return 2.0;
 }
 int FixedLength(int t) {
   switch (t) {
@@ -112,14 +120,19 @@ QString EncodeMatrix(const QString& digits) {
   return r + QStringLiteral("70505");
 }
 
+// Value of a character in a 43-character table, -1 when it has none.
+int Value43(const char* table, QChar c) {
+  if (c.unicode() == 0 || c.unicode() >= 128) return -1;
+  const char* at = std::strchr(table, char(c.unicode()));
+  return at ? int(at - table) : -1;
+}
+
 QString EncodeCode39(const QString& text, bool checksum) {
   QString r = FromNarrowWide(kCode39Star, true) + u'0';
   int sum = 0;
   for (QChar c : text) {
-    const char* at = c.unicode() < 128 && c.unicode() != 0
-                         ? std::strchr(kCode39Chars, char(c.unicode())) : nullptr;
-    if (!at) continue;
-    int v = int(at - kCode39Chars);
+    int v = Value43(kCode39Chars, c);
+    if (v < 0) continue;
     sum += v;
     r += FromNarrowWide(kCode39[v], true) + u'0';
   }
@@ -188,9 +201,7 @@ QString EncodeEan128(int type, QString digits, bool checksum) {
 int Code93Value(QChar c, bool extended) {
   for (int i = 0; i < 4; ++i)
     if (extended && c.unicode() == kShift93[i]) return 43 + i;
-  if (c.unicode() == 0 || c.unicode() >= 128) return -1;
-  const char* at = std::strchr(kCode93Chars, char(c.unicode()));
-  return at ? int(at - kCode93Chars) : -1;
+  return Value43(kCode93Chars, c);
 }
 
 bool EncodeCode93(const QString& text, bool extended, QString* widths, QString* error) {
@@ -362,27 +373,15 @@ int UpcECheck(const QString& sixDigits, int numberSystem) {
 }
 
 int MsiCheck(const QString& digits) {
-  QString odd;
+  // Doubling the number formed by the odd places and adding its digits is
+  // the same as doubling each odd place on its own (Luhn), which needs no
+  // big numbers.
   int sum = 0;
   int n = digits.size();
   for (int i = 0; i < n; ++i) {
-    QChar c = digits[i];
-    if ((n - 1 - i) % 2 == 0) odd += c;
-    else sum += Digit(c);
+    int x = Digit(digits[n - 1 - i]) * (i % 2 == 0 ? 2 : 1);
+    sum += x / 10 + x % 10;
   }
-  QString doubled = odd.isEmpty() ? QString() : QString::number(odd.toLongLong() * 2);
-  // Long inputs overflow a number: double digit by digit instead.
-  if (odd.size() > 17) {
-    doubled.clear();
-    int carry = 0;
-    for (int i = odd.size() - 1; i >= 0; --i) {
-      int x = Digit(odd[i]) * 2 + carry;
-      doubled.prepend(QChar('0' + x % 10));
-      carry = x / 10;
-    }
-    if (carry) doubled.prepend(QChar('0' + carry));
-  }
-  for (QChar c : doubled) sum += Digit(c);
   return (10 - sum % 10) % 10;
 }
 
@@ -390,10 +389,9 @@ int Code39CheckValue(const QString& text) {
   int sum = 0;
   bool any = false;
   for (QChar c : text) {
-    const char* at = c.unicode() < 128 && c.unicode() != 0
-                         ? std::strchr(kCode39Chars, char(c.unicode())) : nullptr;
-    if (!at) continue;
-    sum += int(at - kCode39Chars);
+    int v = Value43(kCode39Chars, c);
+    if (v < 0) continue;
+    sum += v;
     any = true;
   }
   return any ? sum % 43 : -1;
@@ -485,9 +483,7 @@ bool EncodeBarcode(const BarcodeSpec& spec, BarcodeSymbol* out, QString* error) 
     // These patterns are module counts 1..4: any ratio but 2 would break them.
     s.w[0] = m; s.w[1] = 2 * m; s.w[2] = 3 * m; s.w[3] = 4 * m;
   } else {
-    double ratio = spec.ratio;
-    if (t == Code25Mx) ratio = std::clamp(ratio, 2.25, 3.0);
-    else if (t != CodeMSI && t != PostNet) ratio = 2.0;
+    double ratio = AdjustedRatio(t, spec.ratio);
     s.w[0] = m;
     s.w[1] = RoundHalfEven(m * ratio);
     s.w[2] = s.w[1] * 3 / 2;
@@ -743,17 +739,6 @@ void TFlatBarcode::SetCodeType(int v) {
 void TFlatBarcode::SetModul(int v) {
   if (v >= 1 && v <= 49) spec_.modul = v;
 }
-
-namespace {
-
-// The renderer stores the ratio it used.
-double AdjustedRatio(int type, double ratio) {
-  if (type == Code25Mx) return std::clamp(ratio, 2.25, 3.0);
-  if (IsModuleCounted(type) || type == CodeMSI || type == PostNet) return ratio;
-  return 2.0;
-}
-
-}  // namespace
 
 void TFlatBarcode::DrawMap(QImage& bmp) {
   QString error;

@@ -124,17 +124,12 @@ void TstBarcode::checkCharacters() {
   QCOMPARE(MsiCheck("1234"), 4);
   // 80523: odd places 853 × 2 = 1706 → 14, even places 2 + 0 → 16 → 4.
   QCOMPARE(MsiCheck("80523"), 4);
-  // The same as the Luhn digit, also past the length of a machine number.
-  auto luhn = [](const QString& d) {
-    int sum = 0;
-    for (int i = 0; i < d.size(); ++i) {
-      int x = d[d.size() - 1 - i].digitValue() * (i % 2 == 0 ? 2 : 1);
-      sum += x / 10 + x % 10;
-    }
-    return (10 - sum % 10) % 10;
-  };
-  for (const char* d : {"1234567890123456789012345", "79927398713", "9", "5555555555555555555555"})
-    QCOMPARE(MsiCheck(d), luhn(d));
+  QCOMPARE(MsiCheck("7992739871"), 3);  // the Luhn example 79927398713
+  QCOMPARE(MsiCheck("1"), 8);
+  QCOMPARE(MsiCheck(""), 0);
+  // 25 digits: the odd places 1357913579135 doubled one by one add up to 55,
+  // the even places to 46; 101 → 9.
+  QCOMPARE(MsiCheck("1234567890123456789012345"), 9);
   QCOMPARE(Code39CheckValue("CODE39"), 32);  // 'W'
   QCOMPARE(Code39CheckValue(""), -1);
   QCOMPARE(UpcEToUpcA("654321", 0), QString("06510000432"));
