@@ -59,6 +59,23 @@ struct NoteGrid {
   }
 };
 
+// A dataset with one field per column and a grid showing them.
+struct Col {
+  const char* field;
+  FieldKind kind;
+  const char* title;
+  bool visible = true;
+};
+struct ImportGrid {
+  JsonDataSet ds;
+  DataGrid grid;
+  ImportGrid(std::initializer_list<Col> cols) {
+    for (const Col& c : cols) ds.addField(QString::fromUtf8(c.field), c.kind);
+    grid.setDataSet(&ds);
+    for (const Col& c : cols) grid.addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), 100, c.visible);
+  }
+};
+
 // Writes a zip of (name, content) entries with minizip: a workbook as other
 // programs lay it out.
 bool WriteZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
@@ -309,17 +326,10 @@ void TstExcel::titlesTemplate() {
 }
 
 void TstExcel::importTitleMatching() {
-  JsonDataSet ds;
-  ds.addField(QStringLiteral("a"), FieldKind::Text);
-  ds.addField(QStringLiteral("b"), FieldKind::Text);
-  ds.addField(QStringLiteral("c"), FieldKind::Text);
-  ds.addField(QStringLiteral("d"), FieldKind::Text);
-  DataGrid grid;
-  grid.setDataSet(&ds);
-  grid.addColumn(QStringLiteral("a"), QStringLiteral("Name"));
-  grid.addColumn(QStringLiteral("b"), QStringLiteral("金额"));
-  grid.addColumn(QStringLiteral("c"), QStringLiteral("备注"));
-  grid.addColumn(QStringLiteral("d"), QStringLiteral("隐藏"), 50, false);
+  ImportGrid g{{"a", FieldKind::Text, "Name"}, {"b", FieldKind::Text, "金额"}, {"c", FieldKind::Text, "备注"},
+               {"d", FieldKind::Text, "隐藏", false}};
+  JsonDataSet& ds = g.ds;
+  DataGrid& grid = g.grid;
   const QString file = path(QStringLiteral("titles.xlsx"));
   QVERIFY(WriteInlineWorkbook(file, {{"NAME", "金额 ", "备注", "备注", "隐藏"}, {"x", "1", "left", "right", "h"}}));
   const ExcelResult r = ImportExcelFileToGrid(&grid, &ds, file);
@@ -332,15 +342,9 @@ void TstExcel::importTitleMatching() {
 }
 
 void TstExcel::importRowRules() {
-  JsonDataSet ds;
-  ds.addField(QStringLiteral("a"), FieldKind::Text);
-  ds.addField(QStringLiteral("b"), FieldKind::Text);
-  ds.addField(QStringLiteral("c"), FieldKind::Float);
-  DataGrid grid;
-  grid.setDataSet(&ds);
-  grid.addColumn(QStringLiteral("a"), QStringLiteral("甲"));
-  grid.addColumn(QStringLiteral("b"), QStringLiteral("乙"));
-  grid.addColumn(QStringLiteral("c"), QStringLiteral("丙"));
+  ImportGrid g{{"a", FieldKind::Text, "甲"}, {"b", FieldKind::Text, "乙"}, {"c", FieldKind::Float, "丙"}};
+  JsonDataSet& ds = g.ds;
+  DataGrid& grid = g.grid;
   ds.open();
   ds.appendJsonObject(Json{{"a", "earlier"}});
   const QString file = path(QStringLiteral("rows.xlsx"));
@@ -366,13 +370,9 @@ void TstExcel::importRowRules() {
 
 void TstExcel::importStopsAtBadValue() {
   Sink sink;
-  JsonDataSet ds;
-  ds.addField(QStringLiteral("a"), FieldKind::Text);
-  ds.addField(QStringLiteral("n"), FieldKind::Integer);
-  DataGrid grid;
-  grid.setDataSet(&ds);
-  grid.addColumn(QStringLiteral("a"), QStringLiteral("名称"));
-  grid.addColumn(QStringLiteral("n"), QStringLiteral("数量"));
+  ImportGrid g{{"a", FieldKind::Text, "名称"}, {"n", FieldKind::Integer, "数量"}};
+  JsonDataSet& ds = g.ds;
+  DataGrid& grid = g.grid;
   sink.file = path(QStringLiteral("bad.xlsx"));
   QVERIFY(WriteInlineWorkbook(sink.file, {{"名称", "数量"}, {"a", "1"}, {"b", "两个"}, {"c", "3"}}));
   const ExcelResult r = ImportExcelToGrid(&grid, &ds);
@@ -393,11 +393,9 @@ void TstExcel::importStopsAtBadValue() {
 }
 
 void TstExcel::importRefusesXlsAndJunk() {
-  JsonDataSet ds;
-  ds.addField(QStringLiteral("a"), FieldKind::Text);
-  DataGrid grid;
-  grid.setDataSet(&ds);
-  grid.addColumn(QStringLiteral("a"), QStringLiteral("甲"));
+  ImportGrid g{{"a", FieldKind::Text, "甲"}};
+  JsonDataSet& ds = g.ds;
+  DataGrid& grid = g.grid;
   const QString xls = path(QStringLiteral("old.xls"));
   QFile(xls).open(QIODevice::WriteOnly);
   ExcelResult r = ImportExcelFileToGrid(&grid, &ds, xls);
@@ -481,13 +479,9 @@ void TstExcel::foreignWorkbook() {
   QCOMPARE(s.text(5, 1), QStringLiteral("3"));
   QCOMPARE(s.text(3, 1), QString());
   // And through the import, by title.
-  JsonDataSet ds;
-  ds.addField(QStringLiteral("txt1"), FieldKind::Text);
-  ds.addField(QStringLiteral("f1"), FieldKind::Date);
-  DataGrid grid;
-  grid.setDataSet(&ds);
-  grid.addColumn(QStringLiteral("txt1"), QStringLiteral("商品名称"));
-  grid.addColumn(QStringLiteral("f1"), QStringLiteral("日期"));
+  ImportGrid g{{"txt1", FieldKind::Text, "商品名称"}, {"f1", FieldKind::Date, "日期"}};
+  JsonDataSet& ds = g.ds;
+  DataGrid& grid = g.grid;
   const ExcelResult r = ImportSheetToGrid(&grid, &ds, s);
   QVERIFY2(r.ok(), qPrintable(r.message));
   QCOMPARE(ds.recordCount(), 3);  // rows 2, 3 and 6 (its second cell is not blank)
