@@ -1,0 +1,125 @@
+// Figures of the shared data layer: grid fill, footer sums, .xlsx export
+// and import at 10 000 rows x 20 fields.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data_grid.h"
+#include "excel_helpers.h"
+#include "grid_helpers.h"
+#include "json_dataset.h"
+#include "xlsx_book.h"
+
+namespace {
+constexpr int kRows = 10000;
+constexpr int kFields = 20;
+
+// 20 fields: 8 texts, 4 integers, 8 amounts.
+FieldKind KindOf(int f) { return f < 8 ? FieldKind::Text : f < 12 ? FieldKind::Integer : FieldKind::Float; }
+
+const Json& Rows() {
+  static const Json rows = [] {
+    Json a = Json::array();
+    for (int r = 0; r < kRows; ++r) {
+      Json o = Json::object();
+      for (int f = 0; f < kFields; ++f) {
+        const std::string key = "f" + std::to_string(f + 1);
+        switch (KindOf(f)) {
+          case FieldKind::Text: o[key] = "客户" + std::to_string(r * 31 + f); break;
+          case FieldKind::Integer: o[key] = r % 1000 + f; break;
+          default: o[key] = (r % 977) * 0.01 + f; break;
+        }
+      }
+      a.push_back(std::move(o));
+    }
+    return a;
+  }();
+  return rows;
+}
+
+struct Page {
+  JsonDataSet ds;
+  DataGrid grid;
+  Page() {
+    for (int f = 0; f < kFields; ++f) ds.addField(QStringLiteral("f%1").arg(f + 1), KindOf(f), 200);
+    grid.setDataSet(&ds);
+    for (int f = 0; f < kFields; ++f) {
+      DataGridColumn c;
+      c.fieldName = QStringLiteral("f%1").arg(f + 1);
+      c.title = QStringLiteral("列%1").arg(f + 1);
+      if (KindOf(f) == FieldKind::Float) {
+        c.displayFormat = QStringLiteral("#0.00");
+        c.footers = {GridFooter::sum(QStringLiteral("#0.00"))};
+      }
+      grid.addColumn(c);
+    }
+    grid.setFooterRowCount(1);
+    grid.resize(1200, 600);
+  }
+};
+
+void BM_FillGrid(benchmark::State& st) {
+  Page p;
+  p.grid.setSumsEnabled(false);
+  for (auto _ : st) {
+    JsonArrayToDataSet(&p.ds, Rows());
+    benchmark::DoNotOptimize(p.ds.recordCount());
+  }
+  st.counters["rows"] = p.ds.recordCount();
+}
+BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
+
+void BM_FooterSums(benchmark::State& st) {
+  Page p;
+  JsonArrayToDataSet(&p.ds, Rows());
+  for (auto _ : st) {
+    p.grid.recalcFooters();
+    benchmark::DoNotOptimize(p.grid.footerValue(12, 0));
+  }
+  st.SetLabel(p.grid.footerText(12, 0).toStdString());
+}
+BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond);
+
+void BM_ExportXlsx(benchmark::State& st) {
+  Page p;
+  JsonArrayToDataSet(&p.ds, Rows());
+  QTemporaryDir dir;
+  int n = 0;
+  for (auto _ : st) {
+    const QString file = dir.filePath(QStringLiteral("e%1.xlsx").arg(n++));
+    const ExcelResult r = ExportGridToFile(&p.grid, QStringLiteral("导出"), file);
+    if (!r.ok()) st.SkipWithError(r.message.toStdString().c_str());
+  }
+  st.counters["cells"] = double(kRows) * kFields;
+}
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
+
+void BM_ImportXlsx(benchmark::State& st) {
+  Page p;
+  JsonArrayToDataSet(&p.ds, Rows());
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("i.xlsx"));
+  if (!ExportGridToFile(&p.grid, QStringLiteral("导出"), file).ok()) st.SkipWithError("export failed");
+  Page target;
+  for (auto _ : st) {
+    target.ds.clearRows();
+    const ExcelResult r = ImportExcelFileToGrid(&target.grid, &target.ds, file);
+    if (!r.ok()) st.SkipWithError(r.message.toStdString().c_str());
+  }
+  st.counters["rows"] = target.ds.recordCount();
+}
+BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qargc = 1;
+  QApplication app(qargc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
