@@ -1,6 +1,7 @@
 #include "account_books.h"
 
 #include "dialogs.h"
+#include "login_api.h"
 #include "u_data.h"
 #include "u_main.h"
 
@@ -134,7 +135,7 @@ QString BooksLoaded(const QString& reply) {
 void LoadAccountBooks(std::function<void(const QString&)> done) {
   const QStringList params =
       BookListParams(readDefault("jzbdefault"), readDefault("kudefault"), sysmain ? sysmain->token : QString());
-  PostApi(params, f_data, [done](const QString& reply) {
+  PostLoginApi(params, f_data, [done](const QString& reply) {
     const QString msg = BooksLoaded(reply);
     if (done) done(msg);
   });

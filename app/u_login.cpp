@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -55,6 +56,18 @@ bool fromBase64Text(const QString& b64, QString* out) {
   if (dec.hasError()) return false;
   *out = text;
   return true;
+}
+
+// A support-contact picture: the QR code of its address over a caption.
+QImage SupportPicture(const QString& url, const QString& caption) {
+  const QImage qr = RenderQrCode(url, 3, 2);
+  QImage img(qr.width() + 40, qr.height() + 34, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.drawImage(20, 8, qr);
+  p.setPen(QColor(0x33, 0x33, 0x33));
+  p.drawText(QRect(0, qr.height() + 8, img.width(), 24), Qt::AlignCenter, caption);
+  return img;
 }
 
 const char kQrAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -174,9 +187,10 @@ void Tf_login::FormCreate() {
   img_qun = new QLabel(brand);
   img_qun->setObjectName(QStringLiteral("img_qun"));
   for (QLabel* img : {img_kefu, img_qun}) {
-    img->setPixmap(QPixmap::fromImage(RenderQrCode(img == img_kefu ? QStringLiteral("https://www.corbelline.net/kefu")
-                                                                   : QStringLiteral("https://www.corbelline.net/qun"),
-                                                   3, 2)));
+    const bool kefu = img == img_kefu;
+    img->setPixmap(QPixmap::fromImage(SupportPicture(
+        kefu ? QStringLiteral("https://www.corbelline.net/kefu") : QStringLiteral("https://www.corbelline.net/qun"),
+        kefu ? QStringLiteral("微信扫码联系客服") : QStringLiteral("扫码加入用户交流群"))));
     img->hide();
     img->installEventFilter(this);
     bl->addWidget(img, 0, Qt::AlignHCenter);

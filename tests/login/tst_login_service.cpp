@@ -1,8 +1,6 @@
 // The login, account and book methods of the local service, through the
 // real client.
 #include <QCryptographicHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -11,6 +9,7 @@
 #include "account_books.h"
 #include "login_api.h"
 #include "login_helper.h"
+#include "login_test_util.h"
 #include "service_fixture.h"
 #include "storage.h"
 #include "u_data.h"
@@ -36,28 +35,9 @@ Json reg(const QString& u, const QString& p, const QString& e = QStringLiteral("
 }
 Json login(const QString& u, const QString& pTrimmed) { return post(PasswordLoginParams(u, pTrimmed)); }
 
-QByteArray httpGet(const QString& url, int* status) {
-  QNetworkAccessManager nam;
-  QNetworkReply* r = nam.get(QNetworkRequest(QUrl(url)));
-  QSignalSpy spy(r, &QNetworkReply::finished);
-  spy.wait(10000);
-  *status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray b = r->readAll();
-  r->deleteLater();
-  return b;
-}
-
+QByteArray httpGet(const QString& url, int* status) { return httpRequest(url, nullptr, status); }
 QByteArray httpPostForm(const QString& url, const QByteArray& body, int* status) {
-  QNetworkAccessManager nam;
-  QNetworkRequest req{QUrl(url)};
-  req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-  QNetworkReply* r = nam.post(req, body);
-  QSignalSpy spy(r, &QNetworkReply::finished);
-  spy.wait(10000);
-  *status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray b = r->readAll();
-  r->deleteLater();
-  return b;
+  return httpRequest(url, &body, status);
 }
 
 }  // namespace
