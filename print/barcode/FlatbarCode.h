@@ -17,10 +17,13 @@
 // itself (page images, the clipboard, the designer when it wants pixels).
 // Both need a QGuiApplication (fonts).
 //
-// The only failure is Code 93 (not Extended) over a character outside its
-// set: DrawBarcode/RenderBarcode return false/a null image with the message
-// "TFlatBarcode:Code93 bad Data <TEXT>"; TFlatBarcode::DrawMap throws it as
-// BarcodeError. Callers that repaint should report it once, not per paint.
+// Failures: Code 93 (not Extended) over a character outside its set gives
+// "TFlatBarcode:Code93 bad Data <TEXT>"; a BarType outside 0..22 and (for
+// the bitmap only) a symbol of more than 50 million pixels give their own
+// message. DrawBarcode/RenderBarcode then return false/a null image and
+// draw nothing; TFlatBarcode::DrawMap and Paint throw BarcodeError. Every
+// other input is encoded as the symbology allows (see PrepareBarcodeText).
+// Callers that repaint should report an error once, not per paint.
 #include <QColor>
 #include <QFont>
 #include <QImage>
