@@ -74,6 +74,7 @@ class TstBarcodeScan : public QObject {
   void scans_data();
   void scans();
   void commandPngScans();
+  void wrongCheckDigitIsRejected();
 };
 
 void TstBarcodeScan::scans_data() {
@@ -219,6 +220,22 @@ void TstBarcodeScan::commandPngScans() {
       QVERIFY(!img.isNull());
       QCOMPARE(Describe(Decode(img)), QString::fromLatin1(c.read));
     }
+  }
+}
+
+// The reader is a real judge of check digits: the weighting of the
+// original (weights from the wrong end, CheckOdd false here) does not scan.
+void TstBarcodeScan::wrongCheckDigitIsRejected() {
+  BarcodeSpec spec;
+  spec.modul = 2;
+  for (int type : {EAN8, UPC_A, UPC_EODD}) {
+    spec.barType = type;
+    spec.text = type == EAN8 ? "5512345" : type == UPC_A ? "03600029145" : "654321";
+    spec.checkOdd = true;
+    QCOMPARE(Decode(RenderBarcode(spec)).size(), 1);
+    spec.checkOdd = false;
+    QVERIFY(PrepareBarcodeText(type, spec.text, false) != PrepareBarcodeText(type, spec.text, true));
+    QCOMPARE(Describe(Decode(RenderBarcode(spec))), QString());
   }
 }
 
