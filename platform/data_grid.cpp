@@ -228,12 +228,16 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
 DataGrid::~DataGrid() = default;
 
 void DataGrid::setDataSet(JsonDataSet* ds) {
+  fieldCacheValid_ = false;
   if (JsonDataSet* old = model_->dataSet()) disconnect(old, nullptr, this, nullptr);
   model_->setDataSet(ds);
   if (ds) {
     connect(ds, &JsonDataSet::contentChanged, this, [this] { if (sumsEnabled_) recalcFooters(); });
     connect(ds, &JsonDataSet::recNoChanged, this, &DataGrid::onDataSetRecNo);
+    // Field definitions change only with a reset.
+    connect(ds, &QAbstractItemModel::modelAboutToBeReset, this, [this] { fieldCacheValid_ = false; });
     connect(ds, &QAbstractItemModel::modelReset, this, [this] {
+      fieldCacheValid_ = false;
       for (int c = 0; c < columnCount(); ++c) applyColumn(c);
       onDataSetRecNo(model_->dataSet() ? model_->dataSet()->recNo() : -1);
     });
@@ -248,6 +252,7 @@ JsonDataSet* DataGrid::dataSet() const { return model_->dataSet(); }
 // ---- columns ----
 
 void DataGrid::clearColumns() {
+  fieldCacheValid_ = false;
   cols_.clear();
   footerValues_.clear();
   markers_.clear();
@@ -257,6 +262,7 @@ void DataGrid::clearColumns() {
 }
 
 int DataGrid::addColumn(const DataGridColumn& col) {
+  fieldCacheValid_ = false;
   cols_.push_back(col);
   footerValues_.emplace_back();
   markers_.emplace_back();
@@ -289,6 +295,7 @@ const DataGridColumn& DataGrid::gridColumn(int col) const { return cols_.at(size
 
 void DataGrid::updateColumn(int col, const DataGridColumn& c) {
   if (col < 0 || col >= columnCount()) return;
+  fieldCacheValid_ = false;
   cols_[size_t(col)] = c;
   applyColumn(col);
   Q_EMIT model_->headerDataChanged(Qt::Horizontal, col, col);
@@ -350,8 +357,14 @@ std::vector<int> DataGrid::visualColumns() const {
 
 int DataGrid::columnField(int col) const {
   JsonDataSet* ds = dataSet();
-  if (!ds || col < 0 || col >= columnCount() || cols_[size_t(col)].fieldName.isEmpty()) return -1;
-  return ds->fieldIndex(cols_[size_t(col)].fieldName);
+  if (!ds || col < 0 || col >= columnCount()) return -1;
+  if (!fieldCacheValid_) {
+    fieldCache_.assign(cols_.size(), -1);
+    for (size_t c = 0; c < cols_.size(); ++c)
+      if (!cols_[c].fieldName.isEmpty()) fieldCache_[c] = ds->fieldIndex(cols_[c].fieldName);
+    fieldCacheValid_ = true;
+  }
+  return fieldCache_[size_t(col)];
 }
 
 QString DataGrid::cellText(int row, int col) const {

@@ -171,6 +171,8 @@ class DataGrid : public QTableView {
   bool syncing_ = false;
   bool inGeometry_ = false;
   CellPainter painter_;
+  mutable std::vector<int> fieldCache_;  // column -> field, rebuilt after changes
+  mutable bool fieldCacheValid_ = false;
 };
 
 // The model the view shows: the grid's columns over the dataset's fields.

@@ -55,6 +55,7 @@ class TstGridView : public QObject {
   void sumsSwitchedOff();
   void layoutRoundTrip();
   void layoutKeepsUnknownColumns();
+  void layoutSurvivesReloadAndNewFields();
   void sortMarkerAndTitleClick();
   void currentRecordFollowsBothWays();
   void ownerDrawnCells();
@@ -161,6 +162,25 @@ void TstGridView::layoutKeepsUnknownColumns() {
   QCOMPARE(fx.grid.gridColumnWidth(3), 80);
   QCOMPARE(fx.grid.gridColumnWidth(0), 110);
   QCOMPARE(fx.grid.gridColumnWidth(2), 120);
+}
+
+void TstGridView::layoutSurvivesReloadAndNewFields() {
+  Fixture fx;
+  fx.load();
+  fx.grid.horizontalHeader()->moveSection(3, 0);
+  fx.grid.horizontalHeader()->resizeSection(1, 77);
+  fx.ds.loadJsonArray(Json::array());  // a page without rows
+  fx.load();                           // and the next page
+  QCOMPARE(fx.grid.visualColumns(), (std::vector<int>{3, 0, 1, 2}));
+  QCOMPARE(fx.grid.horizontalHeader()->sectionSize(1), 77);
+  QVERIFY(fx.grid.isColumnHidden(4));
+  // Fields redefined (a statistics run): columns bind to the new fields.
+  fx.ds.setFields({{QStringLiteral("f3"), FieldKind::Float}, {QStringLiteral("fname"), FieldKind::Text}});
+  fx.ds.loadJsonArray(Json::parse(R"([{"f3":2,"fname":"甲"}])"));
+  QCOMPARE(fx.grid.columnField(3), 0);
+  QCOMPARE(fx.grid.columnField(0), -1);
+  QCOMPARE(fx.grid.cellText(0, 1), QStringLiteral("甲"));
+  QCOMPARE(fx.grid.footerText(3, 0), QStringLiteral("2.00"));
 }
 
 void TstGridView::sortMarkerAndTitleClick() {
