@@ -1,0 +1,63 @@
+#pragma once
+// The page host's registry: every page form the main window can open is
+// known here by its class name, with a factory that builds it.
+//
+// API for the page libraries (stock, ledger, modules, the shell):
+//   RegisterPageClass("Tf_cklistf", 9, [](QWidget* owner) { return new Tf_cklistf(owner); });
+// - call it from your library's Register...Pages() (app/main.cpp calls those
+//   before the main window is created), or at any later time;
+// - kind: the page kind of OpenPageByKind, or -1 for a page without one
+//   (Tf_kucun, TF_welcom). It must agree with PageKindTable();
+// - a later registration replaces an earlier one (the caption-only
+//   placeholders registered by the shell for pages not built yet);
+// - the factory gets the main window as owner and returns a plain QWidget
+//   (no window flags needed: the host parents it to its container, without
+//   border, filling the container);
+// - a page is created once per run and shown again on every later opening;
+//   its showEvent (the page's OnShow) runs on every opening while the main
+//   window is visible. Pages live until the main window is destroyed.
+// Opening pages: f_main->OpenPage("Tf_jzbx") or f_main->OpenPageByKind(19)
+// (u_main.h); any kind outside 0..19 opens kind 0.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+using PageFactory = std::function<QWidget*(QWidget* owner)>;
+
+void RegisterPageClass(const QString& className, int kind, PageFactory factory);
+// True when the class has a factory (placeholder or real).
+bool IsPageClassRegistered(const QString& className);
+// True while the class is served by the shell's caption-only placeholder.
+bool IsPlaceholderPage(const QString& className);
+// Builds a new page of the class, or nullptr for an unknown class.
+QWidget* CreatePageOfClass(const QString& className, QWidget* owner);
+// Every registered class name, in registration order.
+QStringList RegisteredPageClasses();
+
+// The kind table of OpenPageByKind: kind -> class name; other kinds give
+// the class of kind 0.
+QString PageClassOfKind(int kind);
+// Kind of a class, -1 when it has none.
+int PageKindOfClass(const QString& className);
+struct PageKindEntry {
+  int kind;
+  const char* className;
+  const char* caption;  // the caption a placeholder shows
+};
+const std::vector<PageKindEntry>& PageKindTable();
+
+// Registers the placeholders (every page of the kind table and Tf_kucun)
+// and the shell's own pages. Called by the main window's creation; keeps
+// any real class registered before.
+void RegisterShellPages();
+
+// Modal dialogs of other units that the shell opens by name (sub-users,
+// account sets, the password dialog, the ledger entry editor...). arg is
+// passed through (the ledger entry editor gets "收入" or "支出").
+using DialogFactory = std::function<class QDialog*(QWidget* owner, const QString& arg)>;
+void RegisterDialogClass(const QString& className, DialogFactory factory);
+bool IsDialogClassRegistered(const QString& className);
+QDialog* CreateDialogOfClass(const QString& className, QWidget* owner, const QString& arg = QString());
