@@ -3,6 +3,7 @@
 // record, owner drawing; and a look at it.
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +62,7 @@ class TstGridView : public QObject {
   void ownerDrawnCells();
   void editingWritesTheDataSet();
   void grabWithFooter();
+  void footerFollowsHorizontalScroll();
 };
 
 void TstGridView::columnsFromFieldTitles() {
@@ -260,6 +262,26 @@ void TstGridView::grabWithFooter() {
   // The footer is painted in the info colour.
   const QPoint inFooter = footer->geometry().topLeft() + QPoint(footer->width() - 5, footer->height() / 2);
   QCOMPARE(img.pixelColor(inFooter), fx.grid.palette().color(QPalette::ToolTipBase));
+}
+
+void TstGridView::footerFollowsHorizontalScroll() {
+  Fixture fx;
+  Json rows = Json::array();
+  for (int i = 0; i < 40; ++i) rows.push_back(Json{{"sdate", "2024-03-05"}, {"fname", "客户"}, {"xnum", i}, {"f3", 1.25}});
+  fx.ds.loadJsonArray(rows);
+  fx.grid.setGridColumnWidth(1, 400);
+  fx.grid.resize(420, 240);
+  fx.grid.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&fx.grid));
+  QVERIFY(fx.grid.horizontalScrollBar()->isVisible());
+  QWidget* footer = fx.grid.footerWidget();
+  // Between the rows and the scroll bar.
+  QVERIFY(footer->geometry().bottom() < fx.grid.horizontalScrollBar()->mapTo(&fx.grid, QPoint(0, 0)).y());
+  fx.grid.horizontalScrollBar()->setValue(fx.grid.horizontalScrollBar()->maximum());
+  const QImage img = fx.grid.grab().toImage();
+  img.save(QDir::temp().filePath(QStringLiteral("vantrel_datagrid_scrolled.png")));
+  QCOMPARE(fx.grid.footerText(3, 0), QStringLiteral("50.00"));
+  QCOMPARE(fx.grid.footerValue(2, 0), 780.0);
 }
 
 QTEST_MAIN(TstGridView)
