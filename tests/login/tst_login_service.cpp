@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "account_books.h"
+#include "accounts.h"
 #include "login_api.h"
 #include "login_helper.h"
 #include "login_test_util.h"
@@ -184,6 +185,38 @@ class TestLoginService : public QObject {
     const Json r3 = post(BookListParams(QString(), QString(), JsonValueAsText(lo["data"], "token")));
     QCOMPARE(r3["data"]["list"].size(), size_t(2));
     QVERIFY(r3["data"]["list"][1]["fjzb"] != list[1]["fjzb"]);
+  }
+
+  void membersSeeTheirBooksOnly() {
+    {
+      ServiceDb db(svc.dbFile());
+      const auto boss = FindUser(db, QStringLiteral("Boss0001"));
+      QVERIFY(boss);
+      CreateUser(db, boss->accountId, QStringLiteral("Member01"), QStringLiteral("成员一"), QString(),
+                 {QStringLiteral("0")}, false, ClientPasswordDigest(QStringLiteral("secret01")));
+      CreateBook(db, boss->accountId, QString(), QStringLiteral("成员的账套"), QStringLiteral("ku"),
+                 QStringLiteral("Other01,Member01,"));
+      CreateBook(db, boss->accountId, QString(), QStringLiteral("别人的账套"), QStringLiteral("ku"),
+                 QStringLiteral("Member011,"));
+    }
+    const Json l = login(QStringLiteral("Member01"), QStringLiteral("secret01"));
+    QCOMPARE(code(l), QStringLiteral("200"));
+    QCOMPARE(JsonValueAsText(l["data"], "sauth"), QStringLiteral("0"));
+    const Json r = post(BookListParams(QString(), QString(), JsonValueAsText(l["data"], "token")));
+    QCOMPARE(r["data"]["list"].size(), size_t(1));
+    QCOMPARE(r["data"]["list"][0]["fname"], Json("成员的账套"));
+    // The administrator sees all four.
+    const Json a = login(QStringLiteral("Boss0001"), QStringLiteral("secret01"));
+    QCOMPARE(post(BookListParams(QString(), QString(), JsonValueAsText(a["data"], "token")))["data"]["list"].size(),
+             size_t(4));
+    // A sub-user cannot change the administrator's password.
+    const Json p = post(PasswordChangeParams(QStringLiteral("Member01"), QStringLiteral("secret01"),
+                                             QStringLiteral("newpass1"), QStringLiteral("m@example.com"),
+                                             JsonValueAsText(l["data"], "token")));
+    QCOMPARE(code(p), QStringLiteral("403"));
+    // Nor recover a password: only administrators can.
+    QVERIFY(code(post(LostPasswordParams(QStringLiteral("Member01"), QStringLiteral("m@example.com"), QString()))) !=
+            QLatin1String("200"));
   }
 
   void bookListNeedsAToken() {
