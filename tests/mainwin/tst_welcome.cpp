@@ -5,6 +5,7 @@
 #include "mainwin_env.h"
 #include "service_fixture.h"
 #include "u_welcom.h"
+#include "xhttp.h"
 #include "xlinklabel.h"
 
 namespace {
@@ -162,6 +163,7 @@ class TestWelcome : public QObject {
     QVERIFY2(svc.start(), qPrintable(svc.error()));
     sysmain->apiurl = svc.url();
     sysmain->token.clear();  // asked before the login
+    xhttp::ResetDuplicateMemory();  // the pages above asked the same a moment ago
     TF_welcom page;
     QSignalSpy loaded(&page, &TF_welcom::linksLoaded);
     QVERIFY(loaded.wait(15000));
