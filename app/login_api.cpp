@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "dialogs.h"
+#include "myxtitle.h"
 #include "u_data.h"
 
 namespace {
@@ -89,6 +90,8 @@ void FinishAccountDialog(QDialog* dlg, const QString& reply) {
 }
 
 QGridLayout* StartAccountForm(QDialog* dlg, QVBoxLayout** lay) {
+  AttachMyxTitle(dlg, false);
+  AddDropShadow(dlg);
   *lay = new QVBoxLayout(dlg);
   (*lay)->setContentsMargins(30, 24, 30, 20);
   auto* grid = new QGridLayout();
