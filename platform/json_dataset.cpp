@@ -1,5 +1,6 @@
 #include "json_dataset.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "format_float.h"
@@ -124,7 +125,7 @@ void JsonDataSet::close() {
 }
 
 void JsonDataSet::setRecNo(int row) {
-  if (row < -1 || row >= recordCount()) row = rows_.empty() ? -1 : recordCount() - 1;
+  row = std::clamp(row, -1, recordCount() - 1);
   if (row == current_) return;
   current_ = row;
   Q_EMIT recNoChanged(row);
@@ -188,6 +189,8 @@ bool JsonDataSet::removeRecord(int row) {
   rows_.erase(rows_.begin() + row);
   if (disableDepth_ == 0) endRemoveRows();
   changed(-1, -1);
+  // The current record stays the same record when one above it goes.
+  if (current_ > row) --current_;
   if (current_ >= recordCount()) current_ = recordCount() - 1;
   Q_EMIT recNoChanged(current_);
   return true;

@@ -23,6 +23,7 @@ class TstGridDataset : public QObject {
   void disabledControlsResetOnce();
   void sumIsExactForCents();
   void recordToJsonKeepsFieldOrder();
+  void currentRecord();
 };
 
 void TstGridDataset::floatToText_data() {
@@ -242,6 +243,30 @@ void TstGridDataset::recordToJsonKeepsFieldOrder() {
   ds.loadJsonArray(Json::parse(R"([{"sdate":"2024-03-05","f3":1.5,"fname":"甲","id":3}])"));
   QCOMPARE(dumpJson(ds.toJsonArray()),
            std::string(R"([{"id":3,"fname":"甲","f3":1.5,"sdate":"2024-03-05"}])"));
+}
+
+void TstGridDataset::currentRecord() {
+  JsonDataSet ds;
+  ds.addField(QStringLiteral("a"), FieldKind::Text);
+  QCOMPARE(ds.recNo(), -1);
+  ds.loadJsonArray(Json::parse(R"([{"a":"0"},{"a":"1"},{"a":"2"},{"a":"3"}])"));
+  QCOMPARE(ds.recNo(), 0);  // opened on the first record
+  ds.setRecNo(2);
+  ds.removeRecord(0);       // a record above the current one goes
+  QCOMPARE(ds.text(ds.recNo(), 0), QStringLiteral("2"));
+  ds.removeRecord(ds.recNo());
+  QCOMPARE(ds.text(ds.recNo(), 0), QStringLiteral("3"));
+  ds.removeRecord(ds.recNo());
+  QCOMPARE(ds.text(ds.recNo(), 0), QStringLiteral("1"));  // the last one went: the one before
+  ds.setRecNo(99);
+  QCOMPARE(ds.recNo(), 0);
+  ds.setRecNo(-7);
+  QCOMPARE(ds.recNo(), -1);
+  QCOMPARE(ds.appendRecord(), 1);
+  QCOMPARE(ds.recNo(), 1);  // a new record becomes current
+  ds.close();
+  QCOMPARE(ds.recNo(), -1);
+  QCOMPARE(ds.recordCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstGridDataset)
