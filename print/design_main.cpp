@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
@@ -19,13 +20,13 @@ class TPagePanel : public QWidget {
  public:
   TPagePanel(QWidget* parent, TFrmDesignMain* owner) : QWidget(parent), owner_(owner) {
     setObjectName(QStringLiteral("PanPrint"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
   }
 
  protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+  }
   void mousePressEvent(QMouseEvent* e) override {
     const QPoint pt = e->position().toPoint();
     const TMouseButton b = e->button() == Qt::RightButton ? mbRight

@@ -57,7 +57,8 @@ class TFrmDesignMain : public QDialog {
   bool loadFailed_ = false;
 };
 
-// The preview and print windows over a scene: supplied by print/preview/
-// when it exists (quorbin_preview), else a plain stand-in preview.
+// The preview and print windows over a scene. print/preview/preview_windows.cpp
+// (in quorbin_preview) defines them; while that file does not exist
+// preview_fallback.cpp stands in with a plain preview of the design view.
 void QuorbinRunPreviewWindow(TprintScene& scene, QWidget* parent);
 void QuorbinRunPrintWindow(TprintScene& scene, QWidget* parent, bool selectWay, bool showDialog);
