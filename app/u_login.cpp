@@ -17,6 +17,7 @@
 
 #include "account_books.h"
 #include "dialogs.h"
+#include "myxtitle.h"
 #include "ini_file.h"
 #include "qr_code.h"
 #include "secret_store.h"
@@ -160,6 +161,7 @@ void Tf_login::FormCreate() {
   setObjectName(QStringLiteral("f_login"));
   setWindowTitle(QStringLiteral("Corbelline - 登录"));
   setFixedSize(720, 430);
+  AttachMyxTitle(this, false);
   AddDropShadow(this);
 
   // Left: the brand panel; right: the login form. The QR panel covers the form.
