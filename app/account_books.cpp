@@ -93,6 +93,7 @@ QString readDefault(const char* key) {
 }
 
 QString chooseAndApply(const QString& reply) {
+  if (!sysmain) return QStringLiteral("加载账套失败");
   Json obj;
   if (!ParseJsonObject(reply, obj)) throw BookConfigError("返回的数据不是JSON对象");
   if (JsonValueAsText(obj, "ret") != QLatin1String("200"))

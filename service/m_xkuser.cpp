@@ -237,6 +237,8 @@ qint64 CreateAccountWithAdmin(ServiceDb& db, const QString& suser, const QString
 }
 
 Json LoginReplyMembers(ServiceContext& ctx, const UserRow& user) {
+  // Expired sessions are of no use to anyone: drop them as logins come.
+  ctx.db.exec(QStringLiteral("DELETE FROM sessions WHERE expires < ?"), {QDateTime::currentSecsSinceEpoch()});
   const QString token = CreateSession(ctx.db, user.id, user.suser, user.accountId, user.sauth);
   Json m = Json::object();
   m["sname"] = toStd(user.sname);
