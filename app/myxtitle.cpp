@@ -482,8 +482,14 @@ TMyxTitle* AttachMyxTitle(QWidget* form, bool sizeable) {
   bar->setTitleFont(f, 0xFFFFFF);
   bar->setCornerRadius(6);
   // The content keeps its size: the window grows by the bar and the frame.
+  // A form never sized by hand takes its layout's size when shown, and the
+  // layout counts the margins already.
   const MyxFrameMetrics m = bar->frameMetrics();
-  form->resize(client.width() + m.frameLeft + m.frameRight, client.height() + m.captionBottom + m.frameBottom);
+  const QSize grown(client.width() + m.frameLeft + m.frameRight, client.height() + m.captionBottom + m.frameBottom);
+  if (form->minimumSize() == form->maximumSize() && form->minimumSize() == client)
+    form->setFixedSize(grown);
+  else if (form->testAttribute(Qt::WA_Resized))
+    form->resize(grown);
   if (wasVisible) form->show();
   return bar;
 }

@@ -5,7 +5,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "mainwin_env.h"
 #include "myxtitle.h"
+#include "u_login.h"
+#include "u_sys_lost.h"
+#include "u_sys_pwd.h"
+#include "u_sys_reg.h"
+#include "u_sys_set.h"
 
 namespace {
 QColor Rgb(TColor c) { return QColorOf(c); }
@@ -191,6 +197,39 @@ class TestMyxTitle : public QObject {
     form.showNormal();
     QTRY_VERIFY(!form.isMaximized());
     QCOMPARE(bar->borderRingWidth(), 6);
+  }
+
+  void shellDialogsWearTheBar() {
+    MainWinEnv env;
+    env.newSession();
+    auto check = [](QDialog* d, const char* shot) {
+      d->show();
+      QVERIFY(QTest::qWaitForWindowExposed(d));
+      TMyxTitle* bar = d->findChild<TMyxTitle*>("MyxTitle", Qt::FindDirectChildrenOnly);
+      QVERIFY2(bar, shot);
+      QVERIFY(!bar->sizeable());
+      QCOMPARE(bar->buttonAt(bar->buttonRect(mbClose).center()), int(mbClose));
+      // Nothing of the content hides under the bar.
+      for (QWidget* w : d->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != bar && w->objectName() != "MyxTitleFrame" && w->isVisible())
+          QVERIFY2(w->geometry().top() >= bar->height(), qPrintable(w->objectName()));
+      SaveShot(d, shot);
+      delete d;
+    };
+    check(new Tf_login, "login");
+    check(new TF_sys_reg, "sys_reg");
+    check(new TF_sys_lost, "sys_lost");
+    check(new TF_sys_pwd, "sys_pwd");
+    check(new TF_sys_set, "sys_set");
+  }
+
+  void fontNamesMapToNotoSC() {
+    InstallFontSubstitutions();
+    for (const char* name : {"微软雅黑", "Segoe UI", "宋体"}) {
+      QFont f(QString::fromUtf8(name));
+      QCOMPARE(QFontInfo(f).family(), QString("Noto Sans CJK SC"));
+    }
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QString("Noto Sans CJK SC"));
   }
 
   void paintedPixels() {
