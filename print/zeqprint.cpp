@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "template_json.h"
 
+#include <QApplication>
 #include <memory>
 
 TZeqPrint::TZeqPrint(const QString& moduleName, const QString& templateText) {
@@ -72,6 +73,9 @@ bool RunSetInit(const QString& templ, const QString& master, const QString& deta
     LoadDataArray(master, QStringLiteral("主表"));
     LoadDataArray(detail, QStringLiteral("明细表"));
     if (mode) {
+      // The windows are the caller's QApplication's; the library never makes one.
+      if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw QuorbinError(QStringLiteral("没有QApplication，不能显示窗口"));
       const QString m = QString::fromLatin1(mode);
       if (m.compare(QLatin1String("ShowDesign"), Qt::CaseInsensitive) == 0) g.engine->ShowDesign();
       else if (m.compare(QLatin1String("ShowDialog"), Qt::CaseInsensitive) == 0) g.engine->ShowPrint(true);
@@ -79,7 +83,11 @@ bool RunSetInit(const QString& templ, const QString& master, const QString& deta
     }
     return true;
   } catch (...) {
-    QuorbinMessage(nullptr, QStringLiteral("文件已被损坏002"));
+    // Without the caller's QApplication no window can be shown at all.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+      QuorbinMessage(nullptr, QStringLiteral("文件已被损坏002"));
+    else
+      qWarning("quorbin: 文件已被损坏002");
     return false;
   }
 }

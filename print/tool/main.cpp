@@ -1,7 +1,7 @@
 // quorbin-tool: tries the print library without the program.
 //   quorbin-tool check TEMPLATE.json [--dpi N] [--print]
 //       reads the template as the designer does and writes it back; exit 0
-//       when the text comes back unchanged.
+//       when the (compact) text comes back unchanged.
 //   quorbin-tool design-png TEMPLATE.json OUT.png [--dpi N] [--scale S]
 //       draws the template's design view into a PNG.
 //   quorbin-tool setinit [--lib PATH] [--template F] [--master F] [--detail F]
@@ -26,6 +26,12 @@
 #if __has_include("barcode/barcode_cmd.h") && defined(QUORBIN_HAVE_BARCODE)
 #include "barcode/barcode_cmd.h"
 #define HAVE_BARCODE_CMD 1
+#endif
+// Page rendering to PDF/PNG comes with the pagination code:
+// int RunRenderCommand(const QStringList& args) in preview/render_cmd.h.
+#if __has_include("preview/render_cmd.h") && defined(QUORBIN_HAVE_PREVIEW)
+#include "preview/render_cmd.h"
+#define HAVE_RENDER_CMD 1
 #endif
 
 namespace {
@@ -69,6 +75,9 @@ int Usage() {
                "       quorbin-tool setinit [--lib PATH] [--template F] [--master F] [--detail F]\n"
                "                    [--mode M|--no-mode] [--help-url U] [--save OUT] [--close-after MS]\n"
                "       quorbin-tool barcode ...\n");
+#ifdef HAVE_RENDER_CMD
+  std::fprintf(stderr, "%s", RenderCommandUsage());
+#endif
   return 2;
 }
 
@@ -86,9 +95,10 @@ int Check(QStringList args) {
   const int dpi = Option(args, QStringLiteral("--dpi"), QStringLiteral("96")).toInt();
   const bool print = Flag(args, QStringLiteral("--print"));
   if (args.size() != 1) return Usage();
-  const QString original = QString::fromUtf8(ReadFileOrEmpty(args[0])).trimmed();
   auto scene = ReadScene(args[0], dpi);
-  Json in = ParseTemplateText(original);
+  Json in = ParseTemplateText(QString::fromUtf8(ReadFileOrEmpty(args[0])));
+  // Compared in compact form, so a pretty-printed file counts as the same.
+  const QString original = in.is_object() ? dumpJsonQ(in) : QString();
   const QString module = in.is_object() && in.contains("v_module") ? toQ(in["v_module"].get<std::string>()) : "F";
   const QString name = in.is_object() && in.contains("v_name") ? toQ(in["v_name"].get<std::string>()) : "模板";
   const QString written = TemplateText(*scene, module, name, {GetPixelPerMm(dpi), GetPixelPerMm(dpi)});
@@ -187,6 +197,9 @@ int main(int argc, char** argv) {
     if (cmd == QLatin1String("setinit")) return SetInitCmd(args);
 #ifdef HAVE_BARCODE_CMD
     if (cmd == QLatin1String("barcode")) return RunBarcodeCommand(args);
+#endif
+#ifdef HAVE_RENDER_CMD
+    if (cmd == QLatin1String("render")) return RunRenderCommand(args);
 #endif
   } catch (const QuorbinError& e) {
     std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -72,6 +74,7 @@ class TestPrintSetInit : public QObject {
   void saveWithoutCallback();
   void nestedCallRefused();
   void damagedTemplateIsNotSaved();
+  void toolRuns();
   void libraryLoadedByPath();
 };
 
@@ -266,6 +269,41 @@ void TestPrintSetInit::damagedTemplateIsNotSaved() {
   QVERIFY(g_messages[0].contains("JPEG"));
   QCOMPARE(g_messages[1], QStringLiteral("模板读取不完整，不能保存"));
   QVERIFY(g_saved.empty());
+}
+
+void TestPrintSetInit::toolRuns() {
+  const QString bin = qEnvironmentVariable("VANTREL_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
+  QTemporaryDir dir;
+  auto write = [&](const QString& name, const QByteArray& text) {
+    QFile f(dir.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("t.json", kTemplate);
+  write("bad.json", "[]");
+  write("m.json", R"([{"a":"1"}])");
+  auto run = [&](const QStringList& args, QString* out) {
+    QProcess p;
+    p.setProgram(bin + "/quorbin-tool");
+    p.setArguments(args);
+    p.start();
+    p.waitForFinished(60000);
+    *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitCode();
+  };
+  QString out;
+  // A template the designer wrote comes back unchanged; a hand-made one not.
+  QCOMPARE(run({"check", dir.filePath("t.json"), "--print"}, &out), 1);
+  const QString written = out.section('\n', 0, 0);
+  write("w.json", written.toUtf8());
+  QCOMPARE(run({"check", dir.filePath("w.json")}, &out), 0);
+  QVERIFY(out.contains("round trip: same"));
+  QCOMPARE(run({"setinit", "--template", dir.filePath("t.json"), "--master", dir.filePath("m.json"), "--no-mode"}, &out), 0);
+  QVERIFY(out.contains("SetInit: true"));
+  QCOMPARE(run({"setinit", "--template", dir.filePath("bad.json"), "--close-after", "50"}, &out), 1);
+  QVERIFY(out.contains("message: 文件已被损坏002"));
+  QCOMPARE(run({"design-png", dir.filePath("w.json"), dir.filePath("p.png")}, &out), 0);
+  QCOMPARE(QImage(dir.filePath("p.png")).size(), QSize(793, 1122));
 }
 
 void TestPrintSetInit::libraryLoadedByPath() {
