@@ -70,7 +70,6 @@ int TMyPopForm::Popup() {
   activateWindow();
   setFocus();
   QEventLoop loop;
-  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
   while (!done_ && !QCoreApplication::closingDown()) {
     loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }

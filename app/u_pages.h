@@ -54,9 +54,18 @@ const std::vector<PageKindEntry>& PageKindTable();
 // any real class registered before.
 void RegisterShellPages();
 
-// Modal dialogs of other units that the shell opens by name (sub-users,
-// account sets, the password dialog, the ledger entry editor...). arg is
-// passed through (the ledger entry editor gets "收入" or "支出").
+// Modal dialogs of other units that the shell opens by name. The main
+// window opens, from its side bar:
+//   "Tf_jzbdanx"    owner: main window; arg "收入" or "支出". The factory sets
+//                   the edit flag "new", the editor's mode and com_jzb_s2z;
+//                   a result of QDialog::Accepted opens Tf_jzbx.
+//   "TF_system_son" owner: main window (administrators only).
+//   "Tf_jzbnum"     no owner; Accepted refreshes the clock and opens the
+//                   welcome page.
+//   "TF_sys_pwd", "TF_up", "TF_okefu", "TF_oshouji", "TF_sys_set": the shell's
+//                   own (a later registration replaces them).
+// A name with no factory shows "【…】功能尚未开放，敬请期待。". The dialog is
+// run modally and deleted by the main window.
 using DialogFactory = std::function<class QDialog*(QWidget* owner, const QString& arg)>;
 void RegisterDialogClass(const QString& className, DialogFactory factory);
 bool IsDialogClassRegistered(const QString& className);

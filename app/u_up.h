@@ -1,7 +1,8 @@
 #pragma once
 // The update window: the notice of the service and the update and close
 // buttons. The download and apply steps are not in this build yet; the
-// update button says so.
+// update button says so. The main window opens it by the dialog name
+// "TF_up" (u_pages.h), so the self-updater can register its own.
 #include <QDialog>
 
 class QLabel;
