@@ -42,9 +42,9 @@ QStringList MapImportTitles(const QStringList& titles, const std::vector<ImportG
     const QString t = cell.trimmed();
     QString f;
     if (t.isEmpty()) {
-    } else if (kind.priceTitles && t == QLatin1String("出库单价")) {
+    } else if (kind.priceTitles && t == QStringLiteral("出库单价")) {
       f = QStringLiteral("ckprice");
-    } else if (kind.priceTitles && t == QLatin1String("入库单价")) {
+    } else if (kind.priceTitles && t == QStringLiteral("入库单价")) {
       f = QStringLiteral("rkprice");
     } else {
       for (const ImportGridColumn& c : columns)

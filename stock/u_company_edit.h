@@ -1,0 +1,25 @@
+#pragma once
+// TF_company_edit: adds a customer ("ck") or supplier ("rk") to the stock
+// book's company base or changes one; its inputs follow the header list of
+// the kind in use.
+#include "stock_base_editor.h"
+
+class TF_company_edit : public StockBaseEditor {
+  Q_OBJECT
+ public:
+  explicit TF_company_edit(QWidget* owner = nullptr);
+
+  static QStringList CompanyInputs();  // "f1" ... "f16"
+  void LayoutCompanyInputs();
+  // "jdata": the shown inputs only, as typed.
+  Json BuildJdata() const;
+  void btn_okClick() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void loadRecord() override;
+
+ private:
+  void LoadReply(const QString& reply);
+  void SaveReply(const QString& reply);
+};

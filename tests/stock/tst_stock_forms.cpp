@@ -1,0 +1,523 @@
+// The field-title dialog, the product and company pickers and editors,
+// driven offscreen through their controls against the real local service.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "MySpButton.h"
+#include "MybtnPoP.h"
+#include "data_grid.h"
+#include "json_dataset.h"
+#include "stock_env.h"
+#include "u_company_edit.h"
+#include "u_company_select.h"
+#include "u_product_select.h"
+#include "u_spbase_edit.h"
+#include "u_spbase_field_config.h"
+#include "xlinklabel.h"
+#include "xlsx_book.h"
+
+namespace {
+
+// Runs fn on the next modal window of type T, once it is open.
+template <class T>
+void OnModal(std::function<void(T*)> fn) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      fn(w);
+    }
+  });
+  timer->start();
+}
+
+// Types text into a control key by key (any script).
+void TypeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+void Grab(QWidget* w, const QString& name) {
+  const QString dir = QDir::temp().filePath("stock_forms_png");
+  QDir().mkpath(dir);
+  w->grab().save(dir + "/" + name + ".png");
+}
+
+Json Item(const Json& list, const std::string& name) {
+  for (const Json& e : list)
+    if (e.value("name", "") == name) return e;
+  return Json();
+}
+
+}  // namespace
+
+class TestStockForms : public QObject {
+  Q_OBJECT
+  StockEnv env;
+  Json defaults;
+
+  Json storedConfig() {
+    const Json books = env.call({"s=Xzhangtao.getListload"});
+    for (const Json& b : books["data"]["list"])
+      if (toQ(b.value("fjzb", "")) == env.kufjzb) return Json::parse(b["fkuset"].get<std::string>());
+    return Json();
+  }
+  Json productList() { return env.call({"s=Xspbase.getlist", "xlike=", "fjzb=" + env.kufjzb})["data"]["list"]; }
+  Json companyList(const QString& kind) {
+    return env.call({"s=Xcompany.getlist", "fjzb=" + env.kufjzb, "xlike=", "ftype=" + kind})["data"]["list"];
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QString err;
+    QVERIFY2(env.start(&err), qPrintable(err));
+    defaults = sysmain->fkuset;
+  }
+  void init() {
+    xhttp::ResetDuplicateMemory();
+    sysmain->fkuset = defaults;
+    sysmain->sauth = QStringList{"0", "1", "2", "4", "99"};
+  }
+
+  void fieldConfigSavesOnlyItsKind() {
+    MessageLog log;
+    billkind = "rk";
+    TF_spbase_field_config dlg;
+    QCOMPARE(dlg.windowTitle(), QString("字段标题配置"));
+    QCOMPARE(dlg.grid_s->rowCount(), int(defaults["stitles"].size()));
+    QCOMPARE(dlg.grid_f->rowCount(), int(defaults["rktitles"].size()));
+    QCOMPARE(dlg.grid_f->horizontalHeaderItem(1)->text(), QString("标题名称"));
+    QVERIFY(dlg.grid_f->isColumnHidden(5));
+    QVERIFY(dlg.grid_s->isColumnHidden(6));
+    // Locks: "数量" with its fixed caption; "单价" is locked only in the product grid.
+    const int qty = 3, price = 4;
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_s, qty, 1), QString("数量"));
+    QVERIFY(!dlg.isCellEditable(dlg.grid_s, qty, 1));
+    QVERIFY(!dlg.isCellEditable(dlg.grid_s, price, 1));
+    QVERIFY(dlg.isCellEditable(dlg.grid_s, 1, 1));
+    QVERIFY(!dlg.isCellEditable(dlg.grid_s, 1, 0));
+    QVERIFY(dlg.isCellEditable(dlg.grid_s, 1, 3));
+    QVERIFY(!dlg.isCellEditable(dlg.grid_f, 0, 1));  // 日期
+    TF_spbase_field_config::SetCellText(dlg.grid_s, qty, 1, "件数");
+    QVERIFY(dlg.isCellEditable(dlg.grid_s, qty, 1));
+
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    Grab(&dlg, "field_config");
+    // Rows move with every cell, hidden ones included; the ends stay.
+    dlg.grid_f->setCurrentCell(0, 1);
+    Click(dlg.fmove_up);
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 0, 5), QString("f1"));
+    Click(dlg.fmove_down);
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 0, 5), QString("f2"));
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 1, 5), QString("f1"));
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 1, 0), QString("日期"));
+    QCOMPARE(dlg.grid_f->currentRow(), 1);
+    QCOMPARE(dlg.rememberedRow(dlg.grid_f), 1);
+    dlg.grid_f->setCurrentCell(dlg.grid_f->rowCount() - 1, 1);
+    const QString last = TF_spbase_field_config::CellText(dlg.grid_f, dlg.grid_f->rowCount() - 1, 5);
+    Click(dlg.fmove_down);
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, dlg.grid_f->rowCount() - 1, 5), last);
+
+    // Three equal titles, one empty one, a bad width and a total.
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 4, 1, "联系");
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 5, 1, "联系");
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 6, 1, "联系");
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 7, 1, "  ");
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 7, 3, "宽");
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 8, 2, "1");
+    TF_spbase_field_config::SetCellText(dlg.grid_s, 1, 1, "型号");
+
+    // "No" to the empty-title question changes nothing.
+    log.answer = false;
+    Click(dlg.btn_ok);
+    QCOMPARE(log.shown.size(), 1);
+    QCOMPARE(log.last(), QString("存在空的字段标题，系统将自动设置为默认名称，是否继续？"));
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 5, 1), QString("联系"));
+    QCOMPARE(storedConfig(), defaults);
+
+    log.answer = true;
+    Click(dlg.btn_ok);
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 5, 1), QString("联系2"));
+
+    const Json stored = storedConfig();
+    QCOMPARE(stored, sysmain->fkuset);
+    QCOMPARE(QString::fromStdString(sysmain->kubook["fkuset"].get<std::string>()), dumpJsonQ(stored));
+    QCOMPARE(stored["cktitles"].dump(), defaults["cktitles"].dump());
+    QCOMPARE(stored["tongjick"].dump(), defaults["tongjick"].dump());
+    QCOMPARE(stored["tongjirk"].dump(), defaults["tongjirk"].dump());
+    const Json& rk = stored["rktitles"];
+    QCOMPARE(rk[0]["name"].get<std::string>(), std::string("f2"));
+    QCOMPARE(rk[4]["title"].get<std::string>(), std::string("联系"));
+    QCOMPARE(rk[5]["title"].get<std::string>(), std::string("联系2"));
+    QCOMPARE(rk[6]["title"].get<std::string>(), std::string("联系3"));
+    QCOMPARE(rk[7]["title"].get<std::string>(), std::string("字段8"));
+    QCOMPARE(rk[7]["width"].get<int>(), 120);
+    QVERIFY(rk[8]["visible"].get<bool>());
+    QVERIFY(!rk[0].contains("iskucun"));
+    // The stock-on-hand mark travels through unchanged although not shown.
+    QVERIFY(Item(stored["stitles"], "txt1")["iskucun"].get<bool>());
+    QCOMPARE(Item(stored["stitles"], "txt2")["title"].get<std::string>(), std::string("型号"));
+    QCOMPARE(Item(stored["stitles"], "txt4")["title"].get<std::string>(), std::string("件数"));
+  }
+
+  void fieldConfigRefusalKeepsSession() {
+    MessageLog log;
+    billkind = "ck";
+    const QString book = sysmain->kufjzb;
+    sysmain->kufjzb = "nosuchbook";
+    const Json before = sysmain->fkuset;
+    {
+      TF_spbase_field_config dlg;
+      TF_spbase_field_config::SetCellText(dlg.grid_s, 0, 1, "新名称");
+      dlg.show();
+      Click(dlg.btn_ok);
+      QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 10000);
+      QVERIFY2(log.last().contains("账套"), qPrintable(log.last()));
+      QVERIFY(dlg.isVisible());
+      QCOMPARE(sysmain->fkuset, before);
+    }
+    sysmain->kufjzb.clear();
+    log.clear();
+    {
+      TF_spbase_field_config dlg;
+      dlg.show();
+      Click(dlg.btn_ok);
+      QCOMPARE(log.texts(), QStringList{"未找到当前库存账套，保存失败。"});
+    }
+    sysmain->kufjzb = book;
+    sysmain->fkuset = Json();
+    log.clear();
+    {
+      TF_spbase_field_config dlg;
+      QCOMPARE(dlg.grid_s->rowCount(), 0);
+      dlg.show();
+      Click(dlg.btn_ok);
+      QCOMPARE(log.texts(), QStringList{"库存配置未初始化，保存失败。"});
+    }
+  }
+
+  void productEditorLayout() {
+    // All fourteen product inputs visible: nine in the first column.
+    Json cfg = defaults;
+    for (Json& it : cfg["stitles"]) it["visible"] = true;
+    sysmain->fkuset = cfg;
+    TF_spbase_edit ed;
+    QCOMPARE(ed.placedFields().size(), 16);
+    QCOMPARE(ed.placedFields().mid(14), QStringList({"rkprice", "ckprice"}));
+    QCOMPARE(ed.input("txt1")->pos(), QPoint(128, 21));
+    QCOMPARE(ed.label("txt1")->pos(), QPoint(24, 24));
+    QCOMPARE(ed.input(ed.placedFields().at(8))->pos(), QPoint(128, 21 + 50 * 8));
+    QCOMPARE(ed.input(ed.placedFields().at(9))->pos(), QPoint(568, 21));
+    QCOMPARE(ed.input("ckprice")->pos(), QPoint(568, 21 + 50 * 6));
+    QCOMPARE(ed.label("rkprice")->text(), QString("入库单价"));
+    QCOMPARE(ed.label("txt1")->text(), QString("商品名称"));
+    QVERIFY(!ed.input("txt4"));
+    // Prices blank or spaces go as "0"; other inputs as typed.
+    ed.input("txt1")->setText(" 名 ");
+    ed.input("rkprice")->setText("  ");
+    QCOMPARE(ed.BuildJdata()["txt1"].get<std::string>(), std::string(" 名 "));
+    QCOMPARE(ed.BuildJdata()["rkprice"].get<std::string>(), std::string("0"));
+    QCOMPARE(ed.BuildJdata()["ckprice"].get<std::string>(), std::string("0"));
+    QCOMPARE(ed.BuildJdata().size(), size_t(16));
+  }
+
+  void productPickerRoundTrip() {
+    MessageLog log;
+    billkind = "rk";
+    TfrmProductSelect picker;
+    // Inbound: the inbound price column; never the note slots.
+    QVERIFY(picker.gridProducts->findColumn("rkprice") >= 0);
+    QCOMPARE(picker.gridProducts->findColumn("ckprice"), -1);
+    QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).title, QString("入库单价"));
+    QCOMPARE(picker.gridProducts->findColumn("txt4"), -1);
+    QCOMPARE(picker.gridProducts->findColumn("txt6"), -1);
+    picker.edtSearch->setText("无此商品");
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QTest::qWait(300);
+    QCOMPARE(picker.js_products->recordCount(), 0);
+    Click(picker.btnSelect);
+    QCOMPARE(log.last(), QString("请先选择一个商品"));
+    picker.MybtnPoP1Items1Click();
+    QCOMPARE(log.last(), QString("请先选择要编辑的商品记录！"));
+
+    // Add through the clickable label and the editor.
+    xhttp::ResetDuplicateMemory();
+    OnModal<TF_spbase_edit>([](TF_spbase_edit* ed) {
+      QCOMPARE(ed->windowTitle(), QString("添加商品"));
+      TypeText(ed->input("txt1"), "表单螺丝");
+      TypeText(ed->input("txt2"), "M5");
+      TypeText(ed->input("rkprice"), "1.25");
+      Grab(ed, "product_edit");
+      Click(ed->btn_ok);
+    });
+    QTest::mouseClick(picker.lab_spadd, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品添加成功！"), 10000);
+    QVERIFY(log.texts().contains("添加成功!"));
+    Json list = productList();
+    const Json added = list.back();
+    QCOMPARE(added["txt1"].get<std::string>(), std::string("表单螺丝"));
+    QCOMPARE(added["rkprice"].get<std::string>(), std::string("1.25"));
+    QCOMPARE(added["ckprice"].get<std::string>(), std::string("0"));
+    // The reload after adding runs without the search text.
+    QTRY_VERIFY_WITH_TIMEOUT(picker.js_products->recordCount() >= 1, 10000);
+    QCOMPARE(picker.edtSearch->text(), QString("无此商品"));
+    Grab(&picker, "product_select");
+
+    // A hidden field goes back with the value loaded.
+    const QString id = QString::number(added["id"].get<qint64>());
+    env.sql("UPDATE spbase SET txt9 = '隐藏值', txt18 = '无输入' WHERE id = ?", {id.toLongLong()});
+    picker.js_products->setRecNo(picker.js_products->recordCount() - 1);
+    xhttp::ResetDuplicateMemory();
+    OnModal<TF_spbase_edit>([](TF_spbase_edit* ed) {
+      QCOMPARE(ed->windowTitle(), QString("编辑商品"));
+      QTRY_COMPARE_WITH_TIMEOUT(ed->input("txt1")->text(), QString("表单螺丝"), 10000);
+      QVERIFY(!ed->input("txt9")->isVisibleTo(ed->pnl_edit));
+      QCOMPARE(ed->input("txt9")->text(), QString("隐藏值"));
+      ed->input("txt1")->setText("表单螺丝改");
+      Click(ed->btn_ok);
+    });
+    picker.MybtnPoP1Items1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品修改成功！"), 10000);
+    Json item = env.call({"s=Xspbase.getitem", "id=" + id, "fjzb=" + env.kufjzb})["data"]["item"];
+    QCOMPARE(item["txt1"].get<std::string>(), std::string("表单螺丝改"));
+    QCOMPARE(item["txt9"].get<std::string>(), std::string("隐藏值"));
+    QCOMPARE(item["txt18"].get<std::string>(), std::string("无输入"));
+
+    // Choosing hands over the current record.
+    QTRY_COMPARE_WITH_TIMEOUT(picker.js_products->text(picker.js_products->recordCount() - 1, "txt1"),
+                              QString("表单螺丝改"), 10000);
+    picker.js_products->setRecNo(picker.js_products->recordCount() - 1);
+    Click(picker.btnSelect);
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.js_products->text(picker.js_products->recNo(), "txt1"), QString("表单螺丝改"));
+
+    // Rights, then the delete with its question.
+    picker.show();
+    sysmain->sauth = QStringList{"0"};
+    log.clear();
+    picker.MybtnPoP1Items1Click();
+    picker.MybtnPoP1Items2Click();
+    QCOMPARE(log.texts(), QStringList({"你没有【修改权限】，请联系您的管理员分配权限。",
+                                       "你没有【删除权限】，请联系您的管理员分配权限。"}));
+    picker.MybtnPoP1Items4Click();
+    QCOMPARE(log.last(), QString("你没有【导入权限】，请联系您的管理员分配权限。"));
+    sysmain->sauth = QStringList{"0", "1", "2", "4", "99"};
+    log.clear();
+    log.answer = false;
+    picker.MybtnPoP1Items2Click();
+    QCOMPARE(log.texts(), QStringList{"确定要删除选中的商品记录吗？"});
+    QCOMPARE(log.shown.last().title, QString("确认删除"));
+    log.answer = true;
+    xhttp::ResetDuplicateMemory();
+    picker.MybtnPoP1Items2Click();
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品删除成功！"), 10000);
+    QCOMPARE(CodeOf(env.call({"s=Xspbase.getitem", "id=" + id, "fjzb=" + env.kufjzb})).toStdString() == "200", false);
+  }
+
+  // Editors whose load fails close with Cancel and never save.
+  void editorLoadFailures() {
+    MessageLog log;
+    billkind = "ck";
+    {
+      TF_spbase_edit ed;
+      ed.OpenMode = 1;
+      ed.RecordId = "999999";
+      ed.show();
+      QTRY_VERIFY_WITH_TIMEOUT(!ed.isVisible(), 10000);
+      QCOMPARE(ed.result(), int(QDialog::Rejected));
+      QVERIFY(log.last().contains("不存在"));
+    }
+    log.clear();
+    {
+      TF_company_edit ed;
+      ed.OpenMode = 1;
+      ed.RecordId = "999999";
+      ed.show();
+      // Saving before the record arrived sends nothing.
+      Click(ed.btn_ok);
+      QTRY_VERIFY_WITH_TIMEOUT(!ed.isVisible(), 10000);
+      QCOMPARE(ed.result(), int(QDialog::Rejected));
+      QVERIFY2(log.last().startsWith("加载记录失败："), qPrintable(log.last()));
+      QCOMPARE(log.shown.size(), 1);
+    }
+  }
+
+  void companyEditorLayout() {
+    billkind = "ck";
+    Json cfg = defaults;
+    for (Json& it : cfg["cktitles"]) {
+      if (it["name"] == "f2" || it["name"] == "f1" || it["name"] == "f3") it["visible"] = it["name"] != "f2";
+    }
+    sysmain->fkuset = cfg;
+    TF_company_edit ed;
+    QCOMPARE(ed.placedFields().first(), QString("f2"));
+    QVERIFY(!ed.placedFields().contains("f1"));
+    QVERIFY(!ed.placedFields().contains("f3"));
+    QVERIFY(!ed.placedFields().contains("f6"));  // hidden by default
+    QCOMPARE(ed.label("f2")->text(), QString("客户名称"));
+    ed.input("f6")->setText("不发送");
+    ed.input("f2")->setText(" 甲 ");
+    const Json j = ed.BuildJdata();
+    QVERIFY(!j.contains("f6"));
+    QCOMPARE(j["f2"].get<std::string>(), std::string(" 甲 "));
+    QCOMPARE(QString::fromStdString(j.begin().key()), QString("f2"));
+  }
+
+  void companyPickerAndEditor() {
+    MessageLog log;
+    billkind = "rk";
+    {
+      Tf_company_select picker;
+      QCOMPARE(picker.windowTitle(), QString("选择供应商"));
+      QCOMPARE(picker.gridCompanies->gridColumn(picker.gridCompanies->findColumn("f2")).title, QString("供应商名称"));
+      QCOMPARE(picker.gridCompanies->findColumn("f1"), -1);
+      QCOMPARE(picker.gridCompanies->findColumn("f28"), -1);
+      picker.show();
+      QTest::qWait(300);
+      // An empty list: edit and delete do nothing, export says so.
+      picker.mmoreItems1Click();
+      picker.mmoreItems2Click();
+      QVERIFY(log.shown.isEmpty());
+      picker.mmoreItems3Click();
+      QCOMPARE(log.texts(), QStringList{"没有数据可以导出！"});
+
+      xhttp::ResetDuplicateMemory();
+      OnModal<TF_company_edit>([](TF_company_edit* ed) {
+        QCOMPARE(ed->windowTitle(), QString("添加公司"));
+        TypeText(ed->input("f2"), "表单供应商");
+        TypeText(ed->input("f5"), "王五");
+        Grab(ed, "company_edit");
+        Click(ed->btn_ok);
+      });
+      QTest::mouseClick(picker.Label1, Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("添加成功！"), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 1, 10000);
+      Grab(&picker, "company_select");
+    }
+    const Json rk = companyList("rk");
+    QCOMPARE(rk.size(), size_t(1));
+    QCOMPARE(rk[0]["f2"].get<std::string>(), std::string("表单供应商"));
+    QCOMPARE(companyList("ck").size(), size_t(0));
+    const QString id = toQ(rk[0]["id"].get<std::string>());
+    env.sql("UPDATE company SET f27 = '保留', f6 = '隐藏' WHERE id = ?", {id.toLongLong()});
+
+    // A preset search text is in the box and in the first request.
+    log.clear();
+    xhttp::ResetDuplicateMemory();
+    Tf_company_select picker;
+    picker.SearchText = "表单";
+    picker.show();
+    QCOMPARE(picker.edtSearch->text(), QString("表单"));
+    QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 1, 10000);
+    xhttp::ResetDuplicateMemory();
+    OnModal<TF_company_edit>([](TF_company_edit* ed) {
+      QCOMPARE(ed->windowTitle(), QString("编辑公司"));
+      QTRY_COMPARE_WITH_TIMEOUT(ed->input("f2")->text(), QString("表单供应商"), 10000);
+      QCOMPARE(ed->input("f6")->text(), QString("隐藏"));
+      ed->input("f5")->setText("赵六");
+      Click(ed->btn_ok);
+    });
+    picker.mmoreItems1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("修改成功！"), 10000);
+    const Json item = env.call({"s=Xcompany.getitem", "id=" + id, "fjzb=" + env.kufjzb})["data"]["item"];
+    QCOMPARE(item["f5"].get<std::string>(), std::string("赵六"));
+    QCOMPARE(item["f6"].get<std::string>(), std::string("隐藏"));
+    QCOMPARE(item["f27"].get<std::string>(), std::string("保留"));
+
+    // Choosing gives id and name; a company without a name cannot be chosen.
+    QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 1, 10000);
+    Click(picker.btnSelect);
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.SelectedId, id);
+    QCOMPARE(picker.SelectedName, QString("表单供应商"));
+    picker.show();
+    picker.js_companies->setText(0, picker.js_companies->fieldIndex("f2"), "");
+    log.clear();
+    Click(picker.btnSelect);
+    QCOMPARE(log.texts(), QStringList{"无法获取供应商名称名称"});
+    QVERIFY(picker.isVisible());
+
+    // Delete with the question.
+    log.clear();
+    xhttp::ResetDuplicateMemory();
+    picker.mmoreItems2Click();
+    QCOMPARE(log.shown.first().text, QString("确定要删除 \"该信息\" 吗？"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("删除成功！"), 10000);
+    QCOMPARE(companyList("rk").size(), size_t(0));
+  }
+
+  void excelImportOfCompanies() {
+    MessageLog log;
+    billkind = "ck";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("客户.xlsx");
+    XlsxWriter w;
+    QString err;
+    QVERIFY(w.open(path, "客户", &err));
+    w.writeText(0, 0, "客户名称");
+    w.writeText(0, 1, "电话");
+    w.writeText(0, 2, "f9");
+    w.writeText(1, 0, "导入客户甲");
+    w.writeText(1, 1, "010-1");
+    w.writeText(1, 2, "北京");
+    w.writeText(2, 1, "无名");  // blank first cell: passed over
+    w.writeText(3, 0, "导入客户乙");
+    QVERIFY(w.commit(&err));
+    log.file = path;
+    Tf_company_select picker;
+    picker.show();
+    QTest::qWait(200);
+    xhttp::ResetDuplicateMemory();
+    OnModal<QDialog>([](QDialog* confirm) {
+      QCOMPARE(confirm->windowTitle(), QString("导入公司资料"));
+      QVERIFY(confirm->findChild<QLabel*>("lab_info")->text().contains("支持的字段包括：公司名称、联系人、电话、地址等"));
+      Grab(confirm, "import_confirm");
+      Click(confirm->findChild<QPushButton*>("btn_start"));
+    });
+    picker.mmoreItems4Click();
+    QCOMPARE(log.fileCaptions, QStringList{"请选择要导入的Excel文件"});
+    QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 10000);
+    QCOMPARE(log.last(), QString("Excel导入完成！\r\n成功导入：2 条记录"));
+    const Json ck = companyList("ck");
+    QCOMPARE(ck.size(), size_t(2));
+    QCOMPARE(ck[0]["f7"].get<std::string>(), std::string("010-1"));
+    QCOMPARE(ck[0]["f9"].get<std::string>(), std::string("北京"));
+    QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 2, 10000);
+
+    // Export of the list writes a workbook and then says so.
+    log.clear();
+    log.file = dir.filePath("out.xlsx");
+    picker.mmoreItems3Click();
+    QCOMPARE(log.last(), QString("公司资料导出成功！"));
+    XlsxSheet sheet;
+    QVERIFY(ReadXlsxFirstSheet(log.file, sheet, &err));
+    QCOMPARE(sheet.text(0, 0), QString("客户名称"));
+    QCOMPARE(sheet.text(1, 0), QString("导入客户甲"));
+    // A cancelled export tells no success.
+    log.clear();
+    log.file.clear();
+    picker.mmoreItems3Click();
+    QVERIFY(!log.texts().contains("公司资料导出成功！"));
+  }
+};
+
+QTEST_MAIN(TestStockForms)
+#include "tst_stock_forms.moc"
