@@ -464,6 +464,104 @@ class TestStockForms : public QObject {
     QCOMPARE(companyList("rk").size(), size_t(0));
   }
 
+  void productPickerColumnsAndChoice() {
+    MessageLog log;
+    for (const QString kind : {QStringLiteral("ck"), QStringLiteral("jzb")}) {
+      billkind = kind;
+      TfrmProductSelect picker;
+      QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).fieldName, QString("ckprice"));
+      QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).title, QString("出库单价"));
+      QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).width, 150);
+    }
+    // A hidden name column still shows; without a "txt1" item nothing can be chosen.
+    Json cfg = defaults;
+    cfg["stitles"][0]["visible"] = false;
+    sysmain->fkuset = cfg;
+    {
+      TfrmProductSelect picker;
+      QVERIFY(picker.gridProducts->isColumnVisible(picker.gridProducts->findColumn("txt1")));
+      QVERIFY(!picker.gridProducts->isColumnVisible(picker.gridProducts->findColumn("txt8")));
+    }
+    cfg["stitles"].erase(0);
+    sysmain->fkuset = cfg;
+    env.call({"s=Xspbase.insert", "fjzb=" + env.kufjzb, "jdata={\"txt1\":\"有名字\"}"});
+    xhttp::ResetDuplicateMemory();
+    TfrmProductSelect picker;
+    picker.show();
+    QTRY_VERIFY_WITH_TIMEOUT(picker.js_products->recordCount() > 0, 10000);
+    Click(picker.btnSelect);
+    QCOMPARE(log.last(), QString("无法获取商品名称"));
+    QVERIFY(picker.isVisible());
+
+    // The "更多" list opens and runs the chosen entry (the fourth: export).
+    log.clear();
+    log.file.clear();
+    auto* timer = new QTimer(&picker);
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, [timer] {
+      if (TMyPopForm* pop = TMybtnPoP::activePopup()) {
+        timer->stop();
+        for (int i = 0; i < 4; ++i) QTest::keyClick(pop, Qt::Key_Down);
+        QTest::keyClick(pop, Qt::Key_Return);
+      }
+    });
+    timer->start();
+    Click(picker.btn_more);
+    QTRY_COMPARE_WITH_TIMEOUT(log.fileCaptions.size(), 1, 5000);
+    QCOMPARE(log.fileCaptions.first(), QString("表格另存为"));
+  }
+
+  void productImportThroughThePicker() {
+    MessageLog log;
+    billkind = "ck";
+    QTemporaryDir dir;
+    auto book = [&](const QString& name, const std::vector<QStringList>& rows) {
+      XlsxWriter w;
+      QString err;
+      const QString path = dir.filePath(name);
+      w.open(path, "Sheet1", &err);
+      for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c) w.writeText(r, c, rows[size_t(r)].at(c));
+      w.commit(&err);
+      return path;
+    };
+    TfrmProductSelect picker;
+    picker.show();
+    auto run = [&](const QString& path) {
+      log.clear();
+      log.file = path;
+      xhttp::ResetDuplicateMemory();
+      OnModal<QDialog>([](QDialog* confirm) {
+        QCOMPARE(confirm->windowTitle(), QString("导入商品资料"));
+        Click(confirm->findChild<QPushButton*>("btn_start"));
+      });
+      QTest::mouseClick(picker.Lab_spimp, Qt::LeftButton);
+    };
+    run(book("none.xlsx", {{"颜色", "重量"}, {"红", "1"}}));
+    QCOMPARE(log.last(), QString("未找到匹配的字段，请检查Excel文件的标题行！\r\n支持的字段包括：商品名称、规格、单位、进货价、成本价、出库价等"));
+    run(book("skipped.xlsx", {{"出库单价", "商品名称"}, {"5", ""}, {"", "不计"}}));
+    QCOMPARE(log.last(), QString("没有找到有效的数据行！\r\n跳过了 1 行数据（商品名称为空或缺失）"));
+    run(dir.filePath("gone.xlsx"));
+    QCOMPARE(log.last(), QString("文件不存在：") + dir.filePath("gone.xlsx"));
+    const size_t before = productList().size();
+    run(book("good.xlsx", {{"商品名称", "规格", "入库单价"}, {"导入件", "A1", "3"}, {"", "x"}, {"导入件2", "", ""}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 10000);
+    QCOMPARE(log.last(), QString("Excel导入完成！\r\n成功导入：2 条记录"));
+    const Json list = productList();
+    QCOMPARE(list.size(), before + 2);
+    QCOMPARE(list[before]["rkprice"].get<std::string>(), std::string("3"));
+    QCOMPARE(list[before]["ckprice"].get<std::string>(), std::string("0"));
+    QCOMPARE(list[before + 1]["rkprice"].get<std::string>(), std::string("0"));
+    // Cancelling the confirmation sends nothing.
+    log.clear();
+    log.file = dir.filePath("good.xlsx");
+    OnModal<QDialog>([](QDialog* confirm) { Click(confirm->findChild<QPushButton*>("btn_cancel")); });
+    picker.MybtnPoP1Items4Click();
+    QTest::qWait(200);
+    QVERIFY(log.shown.isEmpty());
+    QCOMPARE(productList().size(), before + 2);
+  }
+
   void excelImportOfCompanies() {
     MessageLog log;
     billkind = "ck";
