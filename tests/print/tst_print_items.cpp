@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -35,6 +36,9 @@ class TestPrintItems : public QObject {
   void drags();
   void dragStateOneShot();
   void offsetTable();
+  void rotatedTextInk_data();
+  void rotatedTextInk();
+  void pictureFromFile();
   void lists();
   void rotateImage();
   void pictureTransparency();
@@ -247,6 +251,71 @@ void TestPrintItems::offsetTable() {
   QCOMPARE(RotatedTextOffset(9, rNone, 100, 50, 20, 10), QPoint(0, 0));
   // Halves truncate toward zero: W 101, tw 21.
   QCOMPARE(RotatedTextOffset(4, rNone, 101, 51, 21, 11), QPoint(40, 20));
+}
+
+void TestPrintItems::rotatedTextInk_data() {
+  QTest::addColumn<int>("angle");
+  QTest::addColumn<int>("alignment");
+  QTest::newRow("none, top-left") << int(rNone) << 0;
+  QTest::newRow("r090, top-left") << int(r090) << 0;
+  QTest::newRow("r180, centre") << int(r180) << 4;
+  QTest::newRow("r270, bottom-right") << int(r270) << 8;
+}
+
+// The ink of a turned text lies in the box its offset and turn give
+// (measured with the same font, never with fixed metrics).
+void TestPrintItems::rotatedTextInk() {
+  QFETCH(int, angle);
+  QFETCH(int, alignment);
+  const QRect rect(20, 10, 200, 120);
+  QImage img = Canvas96(260, 160);
+  TFont font;
+  font.Color = clBlack;
+  const QString text = QStringLiteral("WWW");
+  {
+    QPainter p(&img);
+    DrawRotatedText(p, rect, font, text, false, TRotation(angle), 1.0, false, alignment);
+  }
+  const QFontMetrics fm(ToQFont(font, font.Height(96)), &img);
+  const int tw = fm.horizontalAdvance(text), th = fm.height();
+  const QPoint o = rect.topLeft() + RotatedTextOffset(alignment, TRotation(angle), rect.width(), rect.height(), tw, th);
+  QRect box;
+  switch (TRotation(angle)) {
+    case rNone: box = QRect(o.x(), o.y(), tw, th); break;
+    case r090: box = QRect(o.x(), o.y() - tw, th, tw); break;       // runs upwards
+    case r180: box = QRect(o.x() - tw, o.y() - th, tw, th); break;  // upside down, leftwards
+    case r270: box = QRect(o.x() - th, o.y(), th, tw); break;       // runs downwards
+  }
+  box.adjust(-2, -2, 2, 2);
+  QRect ink;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (Dark(img.pixel(x, y))) ink |= QRect(x, y, 1, 1);
+  QVERIFY(!ink.isEmpty());
+  QVERIFY2(box.contains(ink), qPrintable(QString("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
+                                             .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                             .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+  // Turned texts are long the other way.
+  if (angle == r090 || angle == r270) QVERIFY(ink.height() > ink.width());
+  else QVERIFY(ink.width() > ink.height());
+}
+
+void TestPrintItems::pictureFromFile() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.png");
+  QImage png(6, 4, QImage::Format_RGB32);
+  png.fill(Qt::blue);
+  QVERIFY(png.save(path));
+  TptImage item;
+  item.PicFile = path;
+  item.SetPicDataSource(0);
+  QCOMPARE(item.Picture().Image.size(), QSize(6, 4));
+  QVERIFY(item.Picture().Jpeg.isEmpty());  // not JPEG: converted when written
+  QVERIFY(!item.Picture().ToJpeg().isEmpty());
+  TptImage missing;
+  missing.PicFile = dir.filePath("none.png");
+  missing.SetPicDataSource(0);
+  QVERIFY(missing.Picture().Empty());
 }
 
 void TestPrintItems::lists() {
