@@ -147,6 +147,7 @@ TF_welcom::TF_welcom(QWidget* parent) : QWidget(parent) {
 }
 
 void TF_welcom::FormCreate() {
+  if (!sysmain) return;
   const QStringList params = {QStringLiteral("s=site.getloginhtml"), QStringLiteral("qd=") + sysmain->qd,
                               QStringLiteral("t=") + ApiTimestamp()};
   PostApi(params, this, [this](const QString& r) { WelcomeLinksLoaded(r); });

@@ -186,6 +186,7 @@ class TestMyxTitle : public QObject {
 
   void maximisedBar() {
     QWidget form;
+    form.setWindowTitle("最大化");
     form.resize(800, 500);
     TMyxTitle* bar = AttachMyxTitle(&form, true);
     form.showMaximized();
@@ -194,6 +195,19 @@ class TestMyxTitle : public QObject {
     QCOMPARE(bar->frameMetrics().barHeight, 48);
     QCOMPARE(form.contentsMargins(), QMargins(0, 48, 0, 0));
     QCOMPARE(bar->buttonRect(mbClose).right(), form.width() - 1);
+    bar->SetHotButton(mbMax);
+    const QImage img = form.grab().toImage();
+    SaveShot(&form, "maximised");
+    // Restore glyph: the front square's top edge and the back square's right edge.
+    const QRect r = bar->buttonRect(mbMax);
+    const int cx = r.left() + r.width() / 2, cy = r.top() + r.width() / 2, g = r.width() / 3, h = g / 2, e = g / 3;
+    auto white = [&](int x, int y) {
+      return img.pixelColor(x, y) == QColor(Qt::white) || img.pixelColor(x + 1, y) == QColor(Qt::white) ||
+             img.pixelColor(x, y + 1) == QColor(Qt::white);
+    };
+    QVERIFY(white(cx - h + 1, cy + e - h));  // front square, top edge
+    QVERIFY(white(cx + h, cy - h + 1));      // back square, right edge
+    QVERIFY(!white(cx + e - h + 1, cy - h + g / 2 + 2));  // back square hidden inside the front one
     form.showNormal();
     QTRY_VERIFY(!form.isMaximized());
     QCOMPARE(bar->borderRingWidth(), 6);
