@@ -57,8 +57,9 @@ class TFrmDesignMain : public QDialog {
   bool loadFailed_ = false;
 };
 
-// The preview and print windows over a scene. print/preview/preview_windows.cpp
-// (in quorbin_preview) defines them; while that file does not exist
-// preview_fallback.cpp stands in with a plain preview of the design view.
+// The preview and print windows over a scene. A source of print/preview/
+// (quorbin_preview) defines them, each definition starting a line with
+// "void QuorbinRunPreviewWindow(" ...; until one does, preview_fallback.cpp
+// stands in with a plain preview of the design view.
 void QuorbinRunPreviewWindow(TprintScene& scene, QWidget* parent);
 void QuorbinRunPrintWindow(TprintScene& scene, QWidget* parent, bool selectWay, bool showDialog);
