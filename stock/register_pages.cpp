@@ -1,3 +1,23 @@
-// The stock subsystem's page forms, registered with the main window's page
-// host. The product and company bases are modal pickers, not pages.
-void RegisterStockPages() {}
+// The stock subsystem's forms, known to the shell by class name. The
+// product and company bases and the field-title dialog are modal dialogs
+// that other units (the ledger's receipt editor, the note editors) may open
+// by name without including their headers.
+#include "u_company_edit.h"
+#include "u_company_select.h"
+#include "u_pages.h"
+#include "u_product_select.h"
+#include "u_spbase_edit.h"
+#include "u_spbase_field_config.h"
+
+void RegisterStockPages() {
+  RegisterDialogClass(QStringLiteral("TfrmProductSelect"), [](QWidget* o, const QString&) { return new TfrmProductSelect(o); });
+  RegisterDialogClass(QStringLiteral("Tf_company_select"), [](QWidget* o, const QString& search) {
+    auto* d = new Tf_company_select(o);
+    d->SearchText = search;
+    return d;
+  });
+  RegisterDialogClass(QStringLiteral("TF_spbase_field_config"),
+                      [](QWidget* o, const QString&) { return new TF_spbase_field_config(o); });
+  RegisterDialogClass(QStringLiteral("TF_spbase_edit"), [](QWidget* o, const QString&) { return new TF_spbase_edit(o); });
+  RegisterDialogClass(QStringLiteral("TF_company_edit"), [](QWidget* o, const QString&) { return new TF_company_edit(o); });
+}

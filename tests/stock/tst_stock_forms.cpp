@@ -15,12 +15,15 @@
 #include "json_dataset.h"
 #include "stock_env.h"
 #include "u_company_edit.h"
+#include "u_pages.h"
 #include "u_company_select.h"
 #include "u_product_select.h"
 #include "u_spbase_edit.h"
 #include "u_spbase_field_config.h"
 #include "xlinklabel.h"
 #include "xlsx_book.h"
+
+void RegisterStockPages();
 
 namespace {
 
@@ -175,6 +178,43 @@ class TestStockForms : public QObject {
     QVERIFY(Item(stored["stitles"], "txt1")["iskucun"].get<bool>());
     QCOMPARE(Item(stored["stitles"], "txt2")["title"].get<std::string>(), std::string("型号"));
     QCOMPARE(Item(stored["stitles"], "txt4")["title"].get<std::string>(), std::string("件数"));
+  }
+
+  void checkboxTextsAndMissingLists() {
+    QCOMPARE(TF_spbase_field_config::CheckboxState("1"), Qt::Checked);
+    QCOMPARE(TF_spbase_field_config::CheckboxState("2"), Qt::PartiallyChecked);
+    QCOMPARE(TF_spbase_field_config::CheckboxState("0"), Qt::Unchecked);
+    QCOMPARE(TF_spbase_field_config::CheckboxState("x"), Qt::Unchecked);
+    QCOMPARE(TF_spbase_field_config::CheckboxText(Qt::PartiallyChecked), QString("2"));
+    // A configuration without a header list: nothing is invented for it.
+    MessageLog log;
+    billkind = "ck";
+    Json cfg = defaults;
+    cfg.erase("cktitles");
+    sysmain->fkuset = cfg;
+    TF_spbase_field_config dlg;
+    QCOMPARE(dlg.grid_f->rowCount(), 0);
+    dlg.show();
+    Click(dlg.btn_ok);
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
+    const Json stored = storedConfig();
+    QVERIFY(!stored.contains("cktitles"));
+    QCOMPARE(stored["stitles"], defaults["stitles"]);
+    // The stored lists go back for the next tests.
+    env.call({"s=Xzhangtao.mobupdate", "fjzb=" + env.kufjzb, "ftype=fkuset", "mdata=" + dumpJsonQ(defaults)});
+  }
+
+  void stockDialogsByName() {
+    RegisterStockPages();
+    billkind = "rk";
+    std::unique_ptr<QDialog> d(CreateDialogOfClass("Tf_company_select", nullptr, "预设"));
+    auto* picker = qobject_cast<Tf_company_select*>(d.get());
+    QVERIFY(picker);
+    QCOMPARE(picker->SearchText, QString("预设"));
+    for (const char* cls : {"TfrmProductSelect", "TF_spbase_field_config", "TF_spbase_edit", "TF_company_edit"}) {
+      std::unique_ptr<QDialog> x(CreateDialogOfClass(cls, nullptr));
+      QVERIFY2(x && x->objectName() == cls, cls);
+    }
   }
 
   void fieldConfigRefusalKeepsSession() {
