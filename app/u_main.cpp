@@ -312,6 +312,13 @@ void Tf_main::FormShow() {
     // Not inside the login's reply handler: open it from the event loop.
     QTimer::singleShot(0, this, [this] { showUpdateWindow(); });
   }
+  // Items whose dialog no unit has supplied yet say so before a click.
+  const std::pair<const char*, const char*> supplied[] = {
+      {"收入记账", "Tf_jzbdanx"}, {"支出记账", "Tf_jzbdanx"}, {"子用户管理", "TF_system_son"},
+      {"账套设置", "Tf_jzbnum"},  {"密码修改", "TF_sys_pwd"}};
+  for (const auto& [caption, cls] : supplied)
+    if (QAbstractButton* b = sideItem(QString::fromUtf8(caption)))
+      b->setToolTip(IsDialogClassRegistered(QString::fromLatin1(cls)) ? QString() : QStringLiteral("该功能尚未开放"));
   const bool admin = sysmain->sauth.contains(QStringLiteral("99"));
   if (QAbstractButton* b = sideItem(QStringLiteral("子用户管理"))) b->setVisible(admin);
   if (QAbstractButton* b = sideItem(QStringLiteral("密码修改"))) b->setVisible(admin);

@@ -60,6 +60,17 @@ class TestMainWin : public QObject {
     delete env;
   }
 
+  void featuresNotBuiltSaySo() {
+    if (IsDialogClassRegistered("Tf_jzbnum")) QSKIP("the account-set dialog is built");
+    writeIni("");
+    QVERIFY(start({"99", "0"}));
+    QCOMPARE(f_main->sideItem("账套设置")->toolTip(), QString("该功能尚未开放"));
+    f_main->sideItem("账套设置")->click();
+    QCOMPARE(env->lastMessage(), QString("【账套设置】功能尚未开放，敬请期待。"));
+    QVERIFY(env->modals.isEmpty());
+    QCOMPARE(f_main->currentPage(), static_cast<QWidget*>(f_main->welcomePage()));
+  }
+
   void restoredSizeIsClamped_data() {
     QTest::addColumn<QSize>("saved");
     QTest::addColumn<QSize>("work");
