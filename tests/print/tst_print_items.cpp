@@ -29,6 +29,8 @@ class TestPrintItems : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void defaults();
+  void assign();
+  void designerSelection();
   void scaleWriter();
   void angleWriter();
   void hitZones_data();
@@ -114,6 +116,81 @@ void TestPrintItems::defaults() {
   // Sizes below 14 become 14.
   t.SetBounds(0, 0, 3, -2);
   QCOMPARE(t.BoundsRect().size(), QSize(14, 14));
+}
+
+void TestPrintItems::assign() {
+  TptText src;
+  src.SetBounds(10, 20, 200, 60);
+  TPen pen;
+  pen.Width = 3;
+  src.SetPen(pen);
+  src.SetCaption("c");
+  src.SetAlignment(7);
+  src.SetShowBorder(true);
+  src.SetWordWrap(true);
+  src.SetAngle(r180);
+  src.SetTransparent(false);
+  src.SetAutoSpace(true);
+  src.SetCMbBorderOther(2);
+  src.SetOrder(5);
+  src.SetOverPrint(true);
+  src.CurRow = 4;
+  TptText dst;
+  dst.SetBounds(1, 2, 121, 30);
+  dst.Assign(&src);
+  QCOMPARE(dst.BoundsRect(), QRect(1, 2, 200, 60));  // size, not position
+  QCOMPARE(dst.Pen().Width, 3);
+  QCOMPARE(dst.Caption(), QStringLiteral("c"));
+  QCOMPARE(dst.Alignment(), 7);
+  QVERIFY(dst.ShowBorder());
+  QVERIFY(dst.WordWrap());
+  QCOMPARE(dst.Angle(), r180);
+  QVERIFY(dst.OverPrint());
+  QCOMPARE(dst.CurRow, 4);
+  QVERIFY(dst.Transparent());   // not copied
+  QVERIFY(!dst.AutoSpace());
+  QCOMPARE(dst.CMbBorderOther(), 0);
+  QCOMPARE(dst.Order(), 0);
+  dst.Assign(nullptr);
+  QCOMPARE(dst.Caption(), QStringLiteral("c"));
+}
+
+void TestPrintItems::designerSelection() {
+  Engine().TemplateObject.reset();
+  TFrmDesignMain frm;
+  QCOMPARE(frm.CurView->ToolList.Count(), 0);  // the new A4 template
+  QCOMPARE(frm.CurView->Width, 210.0);
+  QCOMPARE(frm.PanPrint()->size(), QSize(793, 1122));
+  auto* a = new TptText;
+  auto* b = new TptText;
+  auto* c = new TptText;
+  for (TCustomTool* t : {static_cast<TCustomTool*>(a), static_cast<TCustomTool*>(b), static_cast<TCustomTool*>(c)}) {
+    frm.AddItem(t);
+    t->SetParent(frm.PanPrint());
+  }
+  frm.SelectItem(a);
+  QCOMPARE(a->Selected(), ssSelected);
+  frm.SelectItem(b);
+  frm.SelectItem(b);  // at most once
+  QCOMPARE(frm.CurView->SelectList.Count(), 2);
+  QCOMPARE(a->Selected(), ssMultiSelected);
+  QCOMPARE(b->Selected(), ssMultiSelected);
+  frm.UnselectItem(a);
+  QCOMPARE(a->Selected(), ssNone);
+  QCOMPARE(b->Selected(), ssSelected);
+  frm.SelectItem(c);
+  frm.DeleteItem(b);  // freed; the rest re-marked
+  QCOMPARE(frm.CurView->ToolList.Count(), 2);
+  QCOMPARE(frm.CurView->SelectList.Count(), 1);
+  QCOMPARE(c->Selected(), ssSelected);
+  frm.UnselectItem(nullptr);
+  QCOMPARE(c->Selected(), ssNone);
+  QCOMPARE(frm.CurView->SelectList.Count(), 0);
+  frm.SelectItem(a);
+  frm.DeleteItem(nullptr);
+  QCOMPARE(frm.CurView->ToolList.Count(), 0);
+  QCOMPARE(frm.CurView->SelectList.Count(), 0);
+  QVERIFY(frm.PanPrint()->findChildren<QWidget*>().isEmpty());  // controls went with the items
 }
 
 void TestPrintItems::scaleWriter() {
