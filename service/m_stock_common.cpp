@@ -296,3 +296,51 @@ void MigrateStockBase(ServiceDb& db, const QString& family, const StockBaseDef& 
                            .arg(d.table, kind, cols.join(", ")),
                        QStringLiteral("CREATE INDEX %1_book ON %1 (account_id, fjzb)").arg(d.table)}});
 }
+
+// A few products and counterparts for the demo account, so the program has
+// something to show after ./run. Only into an empty stock book.
+void SeedStockBaseDemo(ServiceContext& ctx) {
+  const QString u = ctx.config.get(QStringLiteral("demo-user"));
+  if (u.isEmpty()) return;
+  const auto user = FindUser(ctx.db, u);
+  if (!user) return;
+  const QString fjzb = ctx.db
+                           .scalar(QStringLiteral("SELECT fjzb FROM books WHERE account_id = ? AND ftype = 'ku' ORDER BY id"),
+                                   {user->accountId})
+                           .toString();
+  if (fjzb.isEmpty()) return;
+  if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM spbase WHERE account_id = ? AND fjzb = ?"), {user->accountId, fjzb})
+          .toLongLong() > 0)
+    return;
+  const FixedColumns owner{{QStringLiteral("account_id"), user->accountId},
+                           {QStringLiteral("fjzb"), fjzb},
+                           {QStringLiteral("fuser"), user->suser},
+                           {QStringLiteral("fname"), user->sname}};
+  struct P { const char *name, *spec, *unit, *rk, *ck; };
+  const P products[] = {{"六角螺栓", "M8×30", "个", "0.35", "0.6"},
+                        {"不锈钢垫片", "M8", "个", "0.05", "0.12"},
+                        {"尼龙扎带", "3×150", "包", "4.5", "7.8"},
+                        {"电工胶带", "18mm", "卷", "2.1", "3.5"}};
+  struct C { const char *kind, *name, *person, *phone, *addr; };
+  const C companies[] = {{"ck", "华南五金商行", "陈经理", "020-83880001", "广州市越秀区"},
+                         {"ck", "东城建材店", "李老板", "0769-22110002", "东莞市东城区"},
+                         {"rk", "永固紧固件厂", "王厂长", "0573-82220003", "嘉兴市海盐县"}};
+  ctx.db.transaction([&] {
+    for (const P& p : products)
+      InsertSlotRecord(ctx.db, QStringLiteral("spbase"), owner,
+                       {{QStringLiteral("txt1"), QString::fromUtf8(p.name)},
+                        {QStringLiteral("txt2"), QString::fromUtf8(p.spec)},
+                        {QStringLiteral("txt3"), QString::fromUtf8(p.unit)},
+                        {QStringLiteral("rkprice"), QString::fromUtf8(p.rk)},
+                        {QStringLiteral("ckprice"), QString::fromUtf8(p.ck)}});
+    for (const C& c : companies) {
+      FixedColumns cols = owner;
+      cols.append({QStringLiteral("ftype"), QString::fromUtf8(c.kind)});
+      InsertSlotRecord(ctx.db, QStringLiteral("company"), cols,
+                       {{QStringLiteral("f2"), QString::fromUtf8(c.name)},
+                        {QStringLiteral("f5"), QString::fromUtf8(c.person)},
+                        {QStringLiteral("f7"), QString::fromUtf8(c.phone)},
+                        {QStringLiteral("f9"), QString::fromUtf8(c.addr)}});
+    }
+  });
+}

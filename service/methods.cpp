@@ -7,6 +7,7 @@ void RegisterSiteMethods(MethodTable& t);
 void MigrateXkuser(ServiceDb& db);
 void RegisterXkuserMethods(MethodTable& t);
 void SeedXkuserDemo(ServiceContext& ctx);
+void SeedStockBaseDemo(ServiceContext& ctx);
 void MigrateWxlogin(ServiceDb& db);
 void RegisterWxloginMethods(MethodTable& t);
 void MigrateXzhangtao(ServiceDb& db);
@@ -43,4 +44,5 @@ void MigrateAllFamilies(ServiceDb& db) {
 
 void SeedDemoData(ServiceContext& ctx) {
   SeedXkuserDemo(ctx);
+  SeedStockBaseDemo(ctx);
 }

@@ -237,6 +237,20 @@ class TestStockService : public QObject {
       }
     QVERIFY(found);
   }
+
+  // Runs last: it logs the session into another service.
+  void demoAccountHasProducts() {
+    ServiceFixture demo;
+    QVERIFY2(demo.start({"--demo", "--demo-user", "demostock1", "--demo-password", "demopass1"}), qPrintable(demo.error()));
+    QString err;
+    QVERIFY2(LoginAs(demo, "demostock1", "demopass1", &err), qPrintable(err));
+    xhttp::ResetDuplicateMemory();
+    const Json p = ReplyJson(PostAndWait({"s=Xspbase.getlist", "xlike=螺栓", "fjzb=" + sysmain->kufjzb}));
+    QCOMPARE(p["data"]["list"].size(), size_t(1));
+    xhttp::ResetDuplicateMemory();
+    const Json c = ReplyJson(PostAndWait({"s=Xcompany.getlist", "fjzb=" + sysmain->kufjzb, "xlike=", "ftype=ck"}));
+    QCOMPARE(c["data"]["list"].size(), size_t(2));
+  }
 };
 
 QTEST_MAIN(TestStockService)
