@@ -184,6 +184,37 @@ class TestMyxTitle : public QObject {
     }
   }
 
+  void captionMovesAndDoubleClickMaximises() {
+    QWidget form;
+    form.resize(800, 500);
+    form.move(100, 100);
+    TMyxTitle* bar = AttachMyxTitle(&form, true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QPoint start = form.pos();
+    const QPoint p(300, 25);
+    QTest::mousePress(bar, Qt::LeftButton, {}, p);
+    QMouseEvent mv(QEvent::MouseMove, QPointF(p + QPoint(50, 30)), bar->mapToGlobal(QPointF(p + QPoint(50, 30))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &mv);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, p + QPoint(50, 30));
+    // Where the window system cannot move it, the bar does.
+    if (!form.windowHandle()->startSystemMove()) QTRY_COMPARE(form.pos(), start + QPoint(50, 30));
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(300, 25));
+    QTRY_VERIFY(form.isMaximized());
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(300, 25));
+    QTRY_VERIFY(!form.isMaximized());
+    // A dialog's caption does not maximise.
+    QDialog dlg;
+    dlg.resize(300, 200);
+    TMyxTitle* dbar = AttachMyxTitle(&dlg, false);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseDClick(dbar, Qt::LeftButton, {}, QPoint(100, 25));
+    QTest::qWait(10);
+    QVERIFY(!dlg.isMaximized());
+  }
+
   void maximisedBar() {
     QWidget form;
     form.setWindowTitle("最大化");
@@ -273,6 +304,16 @@ class TestMyxTitle : public QObject {
     const QRect close = bar->buttonRect(mbClose);
     QCOMPARE(img.pixelColor(close.left() + 3, close.top() + 3), QColor(232, 17, 35));
     QCOMPARE(img.pixelColor(bar->buttonRect(mbMin).left() + 3, 5), blue);
+    // An empty TitleText follows the caption; a TitleText wins over it.
+    const QRect tr = bar->titleRect();
+    auto titleArea = [&] { return form.grab().toImage().copy(tr); };
+    const QImage first = titleArea();
+    form.setWindowTitle("另一个标题");
+    const QImage second = titleArea();
+    QVERIFY(first != second);
+    bar->setTitleText("另一个标题");
+    form.setWindowTitle("标题");
+    QCOMPARE(titleArea(), second);
   }
 };
 
