@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
-#include <set>
 
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
@@ -22,15 +22,21 @@ const XlsxCell& XlsxSheet::cell(int row, int col) const {
   static const XlsxCell empty;
   if (row < 0 || row >= int(rows_.size()) || col < 0) return empty;
   const auto& r = rows_[size_t(row)];
-  return col < int(r.size()) ? r[size_t(col)] : empty;
+  const auto it = std::lower_bound(r.begin(), r.end(), col, [](const auto& e, int c) { return e.first < c; });
+  return it != r.end() && it->first == col ? it->second : empty;
 }
 
 void XlsxSheet::setCell(int row, int col, XlsxCell c) {
-  if (row < 0 || col < 0) return;
+  if (row < 0 || col < 0 || row >= 1048576 || col >= 16384) return;
   if (int(rows_.size()) <= row) rows_.resize(size_t(row) + 1);
   auto& r = rows_[size_t(row)];
-  if (int(r.size()) <= col) r.resize(size_t(col) + 1);
-  r[size_t(col)] = std::move(c);
+  if (r.empty() || r.back().first < col) {
+    r.emplace_back(col, std::move(c));  // the usual case: left to right
+  } else {
+    auto it = std::lower_bound(r.begin(), r.end(), col, [](const auto& e, int k) { return e.first < k; });
+    if (it != r.end() && it->first == col) it->second = std::move(c);
+    else r.emplace(it, col, std::move(c));
+  }
   lastCol_ = std::max(lastCol_, col);
 }
 

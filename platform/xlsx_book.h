@@ -31,10 +31,14 @@ class XlsxSheet {
   const XlsxCell& cell(int row, int col) const;
   QString text(int row, int col) const { return cell(row, col).text; }
 
-  void setCell(int row, int col, XlsxCell c);  // used by the reader
+  // Used by the reader; rows and columns beyond the sheet limits
+  // (1048576 x 16384) are ignored.
+  void setCell(int row, int col, XlsxCell c);
 
  private:
-  std::vector<std::vector<XlsxCell>> rows_;
+  // Sparse rows, columns ascending: memory follows the cells, not the
+  // references a file may claim.
+  std::vector<std::vector<std::pair<int, XlsxCell>>> rows_;
   int lastCol_ = -1;
 };
 

@@ -141,6 +141,7 @@ class TstExcel : public QObject {
   void importRefusesXlsAndJunk();
   void foreignWorkbook();
   void date1904AndTimes();
+  void hugeReferencesStaySmall();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -512,6 +513,25 @@ void TstExcel::date1904AndTimes() {
   QVERIFY(ReadXlsxFirstSheet(ours, s, &err));
   QCOMPARE(s.text(0, 0), QStringLiteral("2024-02-29"));
   QCOMPARE(s.text(0, 1), QStringLiteral("1900-01-01"));
+}
+
+void TstExcel::hugeReferencesStaySmall() {
+  // Cells far out at the sheet's limits (and beyond) cost nothing.
+  QString rows;
+  for (int i = 1; i <= 2000; ++i)
+    rows += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>%1</v></c><c r=\"A%1\"><v>1</v></c></row>").arg(i);
+  rows += QStringLiteral("<row r=\"2000000\"><c r=\"B2000000\"><v>9</v></c></row>");
+  const QString file = path(QStringLiteral("wide.xlsx"));
+  QVERIFY(WriteZip(file, {{"xl/workbook.xml", R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets><sheet name="S" sheetId="1"/></sheets></workbook>)"},
+                          {"xl/worksheets/sheet1.xml", SheetXml(rows).toUtf8()}}));
+  XlsxSheet s;
+  QString err;
+  QVERIFY2(ReadXlsxFirstSheet(file, s, &err), qPrintable(err));
+  QCOMPARE(s.lastRow(), 1999);
+  QCOMPARE(s.lastCol(), 16383);
+  QCOMPARE(s.text(1999, 16383), QStringLiteral("2000"));
+  QCOMPARE(s.text(1999, 0), QStringLiteral("1"));  // written after a cell to its right
+  QCOMPARE(s.text(5, 100), QString());
 }
 
 QTEST_MAIN(TstExcel)
