@@ -21,6 +21,7 @@
 #include "accounts.h"
 #include "api.h"
 #include "stock_books.h"
+#include "stock_notes.h"
 
 namespace {
 
@@ -48,19 +49,6 @@ const QStringList& RowSlots() {
 }
 
 QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
-
-QString BookOf(ApiCall& call) {
-  const QString fjzb = call.require(QStringLiteral("fjzb"));
-  RequireStockBook(call, fjzb);
-  return fjzb;
-}
-
-QString KindOf(ApiCall& call) {
-  const QString k = call.require(QStringLiteral("fs2z"));
-  if (k != QLatin1String("ck") && k != QLatin1String("rk"))
-    throw ApiError(QStringLiteral("单据类型不正确：") + k, QStringLiteral("400"));
-  return k;
-}
 
 // A number as stored in a text slot; empty counts 0, anything else that
 // is no number is refused by the writers and counts 0 for the readers.
@@ -175,9 +163,9 @@ Json SaveReply(ApiCall& call, const QString& fno, const QString& msg) {
 }
 
 Json danInsert(ApiCall& call) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = RequireNoteBook(call);
   RequireStockRight(call, QStringLiteral("0"));
-  const QString kind = KindOf(call);
+  const QString kind = RequireNoteKind(call);
   const NoteInput in = ReadNoteInput(call);
   QString fno;
   call.db().transaction([&] {
@@ -212,9 +200,9 @@ StoredNote RequireNote(ApiCall& call, const QString& fjzb, const QString& fno) {
 }
 
 Json danUpdate(ApiCall& call) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = RequireNoteBook(call);
   RequireStockRight(call, QStringLiteral("1"));
-  const QString kind = KindOf(call);
+  const QString kind = RequireNoteKind(call);
   const StoredNote note = RequireNote(call, fjzb, call.require(QStringLiteral("id")));
   if (note.ftype != kind) throw ApiError(QStringLiteral("单据类型不一致，无法修改"), QStringLiteral("400"));
   RequireOwner(call, note, QStringLiteral("修改"));
@@ -230,7 +218,7 @@ Json danUpdate(ApiCall& call) {
 }
 
 Json getDansItem(ApiCall& call) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = RequireNoteBook(call);
   const StoredNote note = RequireNote(call, fjzb, call.require(QStringLiteral("fno")));
   QSqlQuery h = call.db().exec(QStringLiteral("SELECT ") + HeaderSlots().join(QStringLiteral(", ")) +
                                    QStringLiteral(" FROM kunote WHERE id = ?"),
@@ -261,7 +249,7 @@ double SumTextColumn(QSqlQuery q) {
 }
 
 Json getCusQiankuan(ApiCall& call) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = RequireNoteBook(call);
   const QString company = call.value(QStringLiteral("f2")).trimmed();
   const qint64 account = call.user().accountId;
   if (company.isEmpty()) return ApiOk(Json{{"money", "0"}});
@@ -281,6 +269,19 @@ Json getCusQiankuan(ApiCall& call) {
 }
 
 }  // namespace
+
+QString RequireNoteBook(ApiCall& call) {
+  const QString fjzb = call.require(QStringLiteral("fjzb"));
+  RequireStockBook(call, fjzb);
+  return fjzb;
+}
+
+QString RequireNoteKind(ApiCall& call) {
+  const QString k = call.require(QStringLiteral("fs2z"));
+  if (k != QLatin1String("ck") && k != QLatin1String("rk"))
+    throw ApiError(QStringLiteral("单据类型不正确：") + k, QStringLiteral("400"));
+  return k;
+}
 
 void MigrateXkuf(ServiceDb& db) {
   QStringList header, rows, ledger;

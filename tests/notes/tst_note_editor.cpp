@@ -1,0 +1,467 @@
+// Tf_ckdan and Tf_rkdan offscreen against the real local service: the
+// window, the checks, the pickers, saving and reopening, the arrears, the
+// save guard, and printing through stand-in libraries and the real one.
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "MySpButton.h"
+#include "data_grid.h"
+#include "json_dataset.h"
+#include "lib_loader.h"
+#include "note_print.h"
+#include "notes_env.h"
+#include "u_ckdan.h"
+#include "u_company_select.h"
+#include "u_product_select.h"
+#include "u_rkdan.h"
+#include "xlinklabel.h"
+#include <QToolButton>
+
+namespace {
+
+// Runs act on the modal dialog of type T once ready(dialog) holds.
+template <typename T>
+void WhenModal(std::function<bool(T*)> ready, std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+    auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dlg || !ready(dlg)) return;
+    timer->stop();
+    timer->deleteLater();
+    act(dlg);
+  });
+  timer->start(20);
+}
+
+int FindRecord(JsonDataSet* ds, const QString& field, const QString& value) {
+  for (int r = 0; r < ds->recordCount(); ++r)
+    if (ds->text(r, field) == value) return r;
+  return -1;
+}
+
+void SetCell(NoteEditorForm& ed, int row, const QString& field, const QString& text) {
+  ed.cds_detail->setText(row, ed.cds_detail->fieldIndex(field), text);
+}
+QString Cell(NoteEditorForm& ed, int row, const QString& field) { return ed.cds_detail->text(row, field); }
+
+QLineEdit* Edit(NoteEditorForm& ed, const QString& slot) { return qobject_cast<QLineEdit*>(ed.input(slot)); }
+
+Json StoredNote(const QString& fno) {
+  return PostJson({QStringLiteral("s=Xkuf.getDansitem"), QStringLiteral("fno=") + fno,
+                   QStringLiteral("fjzb=") + sysmain->kufjzb});
+}
+
+QList<Json> ReadLog(const QString& path) {
+  QList<Json> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (!line.isEmpty()) out << parseJsonLenient(line.toStdString());
+  return out;
+}
+
+}  // namespace
+
+class TstNoteEditor : public QObject {
+  Q_OBJECT
+  NotesEnv env;
+  QTemporaryDir tmp;
+  QString logFile;
+
+  QString fnoOf(const QString& f28) {
+    return env.sql(QStringLiteral("SELECT fno FROM kunote WHERE f28 = ?"), {f28}).toString();
+  }
+  void fillValidNote(NoteEditorForm& ed, const QString& company) {
+    Edit(ed, "f2")->setText(company);
+    SetCell(ed, 0, "txt1", QStringLiteral("螺丝"));
+    SetCell(ed, 0, "txt4", "3");
+    SetCell(ed, 0, "txt5", "2.5");
+  }
+  void useLibrary(const QString& folder) {
+    PluginLibrary::setLibraryFolder(folder);
+    QFile::remove(logFile);
+  }
+
+ private slots:
+  void initTestCase() {
+    QString err;
+    QVERIFY2(env.start(&err), qPrintable(err));
+    logFile = tmp.filePath("setinit.log");
+    qputenv("FAKE_QUORBIN_LOG", logFile.toUtf8());
+    const Json p1{{"txt1", "六角螺栓"}, {"txt2", "M8"}, {"ckprice", "2.5"}, {"rkprice", "1.8"}};
+    const Json p2{{"txt1", "平垫片"}, {"txt2", "8mm"}, {"ckprice", "4"}, {"rkprice", "3"}};
+    for (const Json& p : {p1, p2})
+      QCOMPARE(DataCode(PostJson({"s=Xspbase.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "jdata=" + dumpJsonQ(p)})),
+               QStringLiteral("200"));
+    const Json c{{"f2", "华东五金"}, {"f4", "王经理"}, {"f5", "021-5555"}};
+    QCOMPARE(DataCode(PostJson({"s=Xcompany.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "ftype=ck",
+                                "jdata=" + dumpJsonQ(c)})),
+             QStringLiteral("200"));
+  }
+  void init() {
+    billkind = QStringLiteral("ck");
+    sysmain->fckmob = Json();
+    sysmain->frkmob = Json();
+    useLibrary(FAKE_QUORBIN_DIR);
+    qunsetenv("FAKE_QUORBIN_SAVES");
+    xhttp::ResetDuplicateMemory();
+  }
+
+  void newNoteWindow() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    QCOMPARE(ed.objectName(), QStringLiteral("Tf_ckdan"));
+    QCOMPARE(ed.windowTitle(), sysmain->kufname + QStringLiteral("-出库开单"));
+    QCOMPARE(ed.cds_detail->recordCount(), 31);
+    QCOMPARE(CountedNoteRows(ed.cds_detail), 0);
+    const QString f28 = ed.inputText("f28");
+    QVERIFY2(f28.startsWith("CK") && f28.size() == 16, qPrintable(f28));
+    QCOMPARE(ed.inputText("f1"), QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(ed.inputText("f3"), QStringLiteral("0.00"));
+    QCOMPARE(ed.lab_money->text(), QStringLiteral("0.00"));
+    QCOMPARE(ed.findChild<QLabel*>("Label1")->text(), QStringLiteral("当前客户历史欠款"));
+    QCOMPARE(ed.lbl_xs->text(), QStringLiteral("刷新"));
+    QCOMPARE(ed.MenuItem1->text(), QStringLiteral("插入空白行"));
+    QCOMPARE(ed.btnSavePrint->text(), QStringLiteral("保存并打印"));
+    QCOMPARE(ed.headerPanelWidth(), 1235);
+    // The header follows the session's "cktitles" exactly as computed.
+    const HeaderLayout l = ComputeHeaderLayout(SessionFieldList(sysmain->fkuset, "cktitles"), 1235);
+    QVERIFY(!l.shown.empty());
+    for (const HeaderCell& c : l.shown) {
+      QCOMPARE(ed.label(c.slot)->pos(), c.label);
+      QCOMPARE(ed.input(c.slot)->pos(), c.input);
+      QCOMPARE(ed.input(c.slot)->width(), c.inputWidth);
+      QCOMPARE(ed.label(c.slot)->text(), c.title);
+      QVERIFY(ed.inputShown(c.slot));
+    }
+    for (const QString& s : l.hidden) QVERIFY(!ed.inputShown(s));
+    QCOMPARE(ed.pnlHeader->height(), l.panelHeight);
+    QVERIFY(ed.grab().save(QDir::temp().filePath("tf_ckdan.png")));
+
+    Tf_rkdan rk;
+    billkind = "rk";
+    rk.show();
+    QCOMPARE(rk.windowTitle(), sysmain->kufname + QStringLiteral("-入库开单"));
+    QVERIFY(rk.inputText("f28").startsWith("RK"));
+    QVERIFY(!rk.lab_money && !rk.grid_pop);
+    QCOMPARE(rk.Label1->text(), QStringLiteral("插入空白行"));
+    QCOMPARE(rk.Label2->text(), QStringLiteral("删除选中行"));
+    QVERIFY(rk.grab().save(QDir::temp().filePath("tf_rkdan.png")));
+    QVERIFY(shown.texts.isEmpty());
+  }
+
+  void rowCommands() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    ed.setCurrentRow(3);
+    ed.MenuItem1Click();
+    QCOMPARE(ed.cds_detail->recordCount(), 32);
+    QCOMPARE(Cell(ed, 3, "id"), QStringLiteral("31"));
+    SetCell(ed, 0, "txt1", "a");
+    SetCell(ed, 0, "txt4", "2");
+    SetCell(ed, 0, "txt5", "3");
+    QCOMPARE(ed.inputText("f3"), QStringLiteral("6.00"));
+    ed.setCurrentRow(0);
+    ed.MenuItem2Click();
+    QCOMPARE(ed.inputText("f3"), QStringLiteral("0.00"));
+    while (!ed.cds_detail->isEmpty()) ed.MenuItem2Click();
+    ed.MenuItem2Click();
+    ed.PickProduct("x");
+    QCOMPARE(shown.texts, (QStringList{"请先选择要删除的行", "请先添加明细行"}));
+    ed.MenuItem1Click();
+    QCOMPARE(Cell(ed, 0, "id"), QStringLiteral("0"));
+  }
+
+  void validationMessages() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    Edit(ed, "f28")->setText("  ");
+    ed.btnSaveClick();
+    Edit(ed, "f28")->setText("CK1");
+    ed.btnSaveClick();
+    Edit(ed, "f2")->setText(QStringLiteral("某客户"));
+    SetCell(ed, 0, "txt1", "只有名称");  // a product without quantity does not count
+    SetCell(ed, 1, "txt4", "5");         // nor a quantity without product
+    ed.btnSavePrintClick();
+    QCOMPARE(shown.texts, (QStringList{"请输入" + ed.label("f28")->text(), "请输入" + ed.label("f2")->text(),
+                                       QStringLiteral("至少要有一行明细")}));
+    QCOMPARE(xhttp::PendingRequests(), 0);
+    QVERIFY(!ed.Saving);
+  }
+
+  void pickSaveReopenChange() {
+    ShownMessages shown;
+    auto ed = std::make_unique<Tf_ckdan>();
+    ed->show();
+    // The customer from the company picker.
+    WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->js_companies->recordCount() > 0; },
+                                 [](Tf_company_select* p) {
+                                   p->gridCompanies->setCurrentRecord(FindRecord(p->js_companies, "f2", "华东五金"));
+                                   QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                 });
+    QTest::mouseClick(ed->f2Button, Qt::LeftButton);
+    QCOMPARE(ed->inputText("f2"), QStringLiteral("华东五金"));
+    if (ed->inputShown("f4")) QCOMPARE(ed->inputText("f4"), QStringLiteral("王经理"));
+    // Two products from the product picker.
+    auto pick = [&](int row, const QString& name) {
+      ed->setCurrentRow(row);
+      xhttp::ResetDuplicateMemory();  // the picker's list request repeats the last one
+      WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return p->js_products->recordCount() > 0; },
+                                   [name](TfrmProductSelect* p) {
+                                     p->gridProducts->setCurrentRecord(FindRecord(p->js_products, "txt1", name));
+                                     QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                   });
+      ed->btnProductDropDownClick();
+    };
+    pick(0, QStringLiteral("六角螺栓"));
+    pick(1, QStringLiteral("平垫片"));
+    QCOMPARE(Cell(*ed, 0, "txt1"), QStringLiteral("六角螺栓"));
+    QCOMPARE(Cell(*ed, 0, "txt4"), QStringLiteral("1"));
+    QCOMPARE(Cell(*ed, 0, "txt5"), QStringLiteral("2.5"));
+    QCOMPARE(Cell(*ed, 0, "txt6"), QStringLiteral("2.5"));
+    SetCell(*ed, 1, "txt4", "3");
+    QCOMPARE(Cell(*ed, 1, "txt6"), QStringLiteral("12"));
+    QCOMPARE(ed->inputText("f3"), QStringLiteral("14.50"));
+    const QString f28 = ed->inputText("f28");
+    QVERIFY(ed->grab().save(QDir::temp().filePath("tf_ckdan_filled.png")));
+    ed->btnSaveClick();
+    QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
+    QCOMPARE(shown.texts, QStringList{"保存成功"});
+    const QString fno = fnoOf(f28);
+    QVERIFY(!fno.isEmpty());
+    Json stored = StoredNote(fno);
+    QCOMPARE(JsonValueAsText(stored["data"]["flist"], "f3"), QStringLiteral("14.50"));
+    QCOMPARE(int(stored["data"]["slist"].size()), 2);
+
+    // Reopen, change a row, save again.
+    shown.texts.clear();
+    ed = std::make_unique<Tf_ckdan>();
+    ed->OpenMode = 1;
+    ed->NoteNo = fno;
+    xhttp::ResetDuplicateMemory();  // the same request as StoredNote() above
+    ed->show();
+    QVERIFY2(QTest::qWaitFor([&] { return ed->loaded(); }, 10000), qPrintable(shown.texts.join("|")));
+    QCOMPARE(ed->cds_detail->recordCount(), 31);
+    QCOMPARE(ed->inputText("f2"), QStringLiteral("华东五金"));
+    QCOMPARE(ed->inputText("f28"), f28);
+    QCOMPARE(Cell(*ed, 1, "txt1"), QStringLiteral("平垫片"));
+    QCOMPARE(Cell(*ed, 1, "txt2"), QStringLiteral("8mm"));
+    QVERIFY(ed->ArrearsTimer()->isActive());  // loading the counterpart starts the lookup
+    SetCell(*ed, 1, "txt4", "5");
+    QCOMPARE(ed->inputText("f3"), QStringLiteral("22.50"));
+    ed->btnSaveClick();
+    QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
+    QCOMPARE(shown.texts, QStringList{"保存成功"});
+    stored = StoredNote(fno);
+    QCOMPARE(JsonValueAsText(stored["data"]["flist"], "f3"), QStringLiteral("22.50"));
+    QCOMPARE(JsonValueAsText(stored["data"]["slist"][1], "txt4"), QStringLiteral("5"));
+    QCOMPARE(JsonValueAsText(stored["data"]["slist"][1], "txt6"), QStringLiteral("20"));
+    QCOMPARE(env.sql("SELECT COUNT(*) FROM kunote WHERE f28 = ?", {f28}).toInt(), 1);
+  }
+
+  void arrearsInTheWindow() {
+    ShownMessages shown;
+    const Json h{{"f1", "2026-01-02"}, {"f2", "欠款甲"}, {"f3", "88.80"}, {"f28", "CKA1"}};
+    QCOMPARE(DataCode(PostJson({"s=Xkuf.daninsert", "jdataf=" + dumpJsonQ(h),
+                                R"(jdatas=[{"txt1":"a","txt4":"1","txt5":"88.8","txt6":"88.8"}])",
+                                "fjzb=" + sysmain->kufjzb, "fname=x", "id=", "fs2z=ck", "isprint=no"})),
+             QStringLiteral("200"));
+    Tf_ckdan ed;
+    ed.show();
+    ed.lbl_xsClick();
+    QCOMPARE(shown.texts, QStringList{"请先选择或填写[" + ed.label("f2")->text() + "]"});
+    Edit(ed, "f2")->setText(QStringLiteral("欠款"));
+    Edit(ed, "f2")->setText(QStringLiteral("欠款甲"));
+    QVERIFY(ed.ArrearsTimer()->isActive());
+    QCOMPARE(ed.ArrearsTimer()->interval(), 600);
+    ed.arrears()->fire();
+    QCOMPARE(ed.ArrearsCompany(), QStringLiteral("欠款甲"));
+    QVERIFY(QTest::qWaitFor([&] { return ed.lab_money->text() == "88.80"; }, 10000));
+    // A reply that comes after the customer changed is not shown.
+    ed.LookupArrears(QStringLiteral("欠款甲"));
+    Edit(ed, "f2")->setText(QStringLiteral("另一家"));
+    QTest::qWait(0);
+    QVERIFY(QTest::qWaitFor([] { return xhttp::PendingRequests() == 0; }, 10000));
+    QCOMPARE(ed.lab_money->text(), QStringLiteral("88.80"));
+    Edit(ed, "f2")->clear();
+    ed.arrears()->fire();
+    QCOMPARE(ed.lab_money->text(), QStringLiteral("0.00"));
+    QCOMPARE(xhttp::PendingRequests(), 0);
+  }
+
+  void secondSaveWhileFirstInFlight() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    fillValidNote(ed, QStringLiteral("双击客户"));
+    const QString f28 = ed.inputText("f28");
+    ed.btnSaveClick();
+    QVERIFY(ed.Saving);
+    ed.btnSaveClick();
+    QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return xhttp::PendingRequests() == 0; }, 10000));
+    QCOMPARE(env.sql("SELECT COUNT(*) FROM kunote WHERE f28 = ?", {f28}).toInt(), 1);
+  }
+
+  void droppedRepeatClearsSaving() {
+    ShownMessages shown;
+    xhttp::SetWallClock([] { return qint64(1767225600000); });  // same "t=" for every request
+    const QString book = sysmain->kufjzb;
+    billkind = "rk";
+    Tf_rkdan ed;
+    ed.show();
+    fillValidNote(ed, QStringLiteral("供应商甲"));
+    sysmain->kufjzb = QStringLiteral("nosuchbook");
+    ed.btnSaveClick();
+    QVERIFY(QTest::qWaitFor([&] { return !ed.Saving; }, 10000));
+    QCOMPARE(shown.texts.size(), 1);  // the refusal
+    ed.btnSaveClick();                // the same request again within 1000 ms: dropped
+    QVERIFY(!ed.Saving);
+    sysmain->kufjzb = book;
+    xhttp::SetWallClock(nullptr);
+    ed.btnSaveClick();
+    QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
+    QCOMPARE(shown.texts.last(), QStringLiteral("保存成功"));
+    QCOMPARE(shown.texts.size(), 2);
+  }
+
+  void saveAndPrintWithoutLibrary() {
+    ShownMessages shown;
+    useLibrary(tmp.filePath("empty"));
+    Tf_ckdan ed;
+    ed.show();
+    fillValidNote(ed, QStringLiteral("打印客户"));
+    const QString f28 = ed.inputText("f28");
+    ed.btnSavePrintClick();
+    QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
+    QCOMPARE(shown.texts, QStringList{"文件损坏，无法加载打印模块"});
+    QVERIFY(!fnoOf(f28).isEmpty());
+  }
+
+  void saveAndPrintHandsTheNoteToSetInit() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    fillValidNote(ed, QStringLiteral("打印客户乙"));
+    SetCell(ed, 2, "txt1", QStringLiteral("第二件"));
+    SetCell(ed, 2, "txt4", "1");
+    ed.btnSavePrintClick();
+    QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
+    QVERIFY(shown.texts.isEmpty());
+    const QList<Json> calls = ReadLog(logFile);
+    QCOMPARE(calls.size(), 1);
+    const Json& c = calls[0];
+    QCOMPARE(toQ(c["mode"]), QStringLiteral("ShowPreview"));
+    QCOMPARE(toQ(c["templ"]), QStringLiteral("{}"));
+    QCOMPARE(c["callback"].get<bool>(), false);
+    QVERIFY(c["help"].is_string());
+    const Json master = parseJsonLenient(c["master"].get<std::string>());
+    QCOMPARE(int(master.size()), 1);
+    QCOMPARE(toQ(master[0][toStd(ed.label("f2")->text())]), QStringLiteral("打印客户乙"));
+    QCOMPARE(toQ(master[0]["历史欠款"]), QStringLiteral("0.00"));
+    QCOMPARE(master[0].items().begin().key() == "历史欠款", false);
+    const Json detail = parseJsonLenient(c["detail"].get<std::string>());
+    QCOMPARE(int(detail.size()), 2);
+    QCOMPARE(detail[1]["序号"].get<int>(), 2);
+  }
+
+  void designNeedsACountedRow() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    ed.btnMobDesClick();
+    QCOMPARE(shown.texts, QStringList{"至少填写一行明细数据，商品名称和数量不能为空的。"});
+    QVERIFY(!QFile::exists(logFile));  // the library was not even loaded
+  }
+
+  void designAndSaveBack() {
+    ShownMessages shown;
+    const std::string first = R"({"v_module":"F","v_name":"one"})";
+    const std::string second = R"({"v_module":"F","v_name":"two"})";
+    qputenv("FAKE_QUORBIN_SAVES", QByteArray::fromStdString(first + "\x1e" + R"({"no":"module"})" + "\x1e" + second));
+    Tf_ckdan ed;
+    ed.show();
+    fillValidNote(ed, QStringLiteral("设计客户"));
+    ed.btnMobDesClick();
+    QVERIFY(shown.texts.isEmpty());
+    const QList<Json> calls = ReadLog(logFile);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(toQ(calls[0]["mode"]), QStringLiteral("ShowDesign"));
+    QCOMPARE(calls[0]["callback"].get<bool>(), true);
+    const Json detail = parseJsonLenient(calls[0]["detail"].get<std::string>());
+    QCOMPARE(int(detail.size()), 1);
+    QCOMPARE(detail[0]["序号"].get<int>(), 1);
+    // The last template with "v_module" stays in the session and on the service.
+    QCOMPARE(dumpJson(sysmain->fckmob), second);
+    QString stored;
+    QVERIFY(QTest::qWaitFor([&] {
+      stored = env.sql("SELECT fckmob FROM books WHERE fjzb = ? AND account_id = ?", {sysmain->kufjzb, env.accountId()})
+                   .toString();
+      return xhttp::PendingRequests() == 0 && stored.toStdString() == second;
+    }, 10000));
+    // A text without "v_module" changes nothing.
+    QVERIFY(!StoreSavedTemplate("fckmob", R"({"x":1})"));
+    QVERIFY(!StoreSavedTemplate("fckmob", "not json"));
+    QCOMPARE(dumpJson(sysmain->fckmob), second);
+    // The next design passes the kept template.
+    QFile::remove(logFile);
+    qunsetenv("FAKE_QUORBIN_SAVES");
+    ed.btnMobDesClick();
+    QCOMPARE(toQ(ReadLog(logFile).value(0)["templ"]).toStdString(), second);
+  }
+
+  void designLibraryFaults() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    fillValidNote(ed, QStringLiteral("设计客户"));
+    useLibrary(FAKE_QUORBIN_NOSYM_DIR);
+    ed.btnMobDesClick();
+    useLibrary(tmp.filePath("empty"));
+    ed.btnMobDesClick();
+    QCOMPARE(shown.texts, (QStringList{"无法获取SetInit函数地址", "无法加载打印DLL: quorbin.dll"}));
+  }
+
+  void libraryIsLoadedFromTheProgramFolderOnly() {
+    PluginLibrary::setLibraryFolder(QString());
+    QCOMPARE(PluginLibrary::pathFor("quorbin.dll"), QCoreApplication::applicationDirPath() + "/libquorbin.so");
+    QCOMPARE(PluginLibrary::pathFor("../../tmp/quorbin.dll"), QCoreApplication::applicationDirPath() + "/libquorbin.so");
+  }
+
+  void realLibraryPreview() {
+    const QString real = QStringLiteral(REAL_QUORBIN_DIR);
+    if (!QFile::exists(real + "/libquorbin.so")) QSKIP("libquorbin.so not built");
+    ShownMessages shown;
+    useLibrary(real);
+    Tf_ckdan ed;
+    ed.show();
+    fillValidNote(ed, QStringLiteral("真实打印"));
+    bool seen = false;
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [&, timer] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || w == &ed) return;
+      seen = true;
+      w->grab().save(QDir::temp().filePath("note_preview.png"));
+      timer->stop();
+      w->close();
+    });
+    timer->start(50);
+    ed.PrintSavedNote();
+    timer->stop();
+    timer->deleteLater();
+    QVERIFY(seen);
+    QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join("|")));
+  }
+};
+
+QTEST_MAIN(TstNoteEditor)
+#include "tst_note_editor.moc"
