@@ -177,7 +177,7 @@ class DataGridFooter : public QWidget {
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
         const QString t = grid_->footerText(c, r);
         if (t.isEmpty()) continue;
-        Qt::Alignment al = col.alignment ? col.alignment : Qt::Alignment();
+        Qt::Alignment al = col.alignment;
         if (!al) {
           const bool num = r < int(col.footers.size()) && col.footers[size_t(r)].kind != FooterKind::Text &&
                            col.footers[size_t(r)].kind != FooterKind::None;
@@ -271,6 +271,7 @@ int DataGrid::addColumn(const DataGridColumn& col) {
   // out of it by re-applying all columns.
   for (int c = 0; c < columnCount(); ++c) applyColumn(c);
   if (sumsEnabled_) recalcFooters();
+  if (JsonDataSet* ds = dataSet()) onDataSetRecNo(ds->recNo());  // the reset dropped the selection
   return columnCount() - 1;
 }
 

@@ -214,6 +214,9 @@ void TstGridView::currentRecordFollowsBothWays() {
   fx.grid.setCurrentIndex(fx.grid.model()->index(1, 1));
   QCOMPARE(fx.ds.recNo(), 1);
   QCOMPARE(fx.grid.currentRecord(), 1);
+  fx.grid.addColumn(QStringLiteral("memo"), QStringLiteral("又一列"));  // columns rebuilt on showing
+  QCOMPARE(fx.grid.currentIndex().row(), 1);
+  QVERIFY(fx.grid.selectionModel()->isRowSelected(1, {}));
 }
 
 void TstGridView::ownerDrawnCells() {
