@@ -102,6 +102,10 @@ TFrmPreview::TFrmPreview(QWidget* parent) : QDialog(parent) {
   scrollBox_ = new QScrollArea(this);
   scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
   scrollBox_->setWidgetResizable(false);
+  QPalette dark = scrollBox_->palette();
+  dark.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  scrollBox_->viewport()->setAutoFillBackground(true);
+  scrollBox_->viewport()->setPalette(dark);
   auto* area = new QWidget;
   area->setObjectName(QStringLiteral("PageArea"));
   area->setAutoFillBackground(true);
@@ -227,8 +231,8 @@ void TFrmPreview::LayoutPageFrame() {
   const int vw = scrollBox_->viewport()->width();
   const int left = frame_->width() < vw ? (vw - frame_->width()) / 2 : 0;
   frame_->move(left, 0);
-  if (QWidget* area = scrollBox_->widget())
-    area->resize(std::max(vw, frame_->width()), std::max(scrollBox_->viewport()->height(), frame_->height()));
+  // As large as the frame, and at least as wide as the view (to centre it).
+  if (QWidget* area = scrollBox_->widget()) area->resize(std::max(vw, frame_->width()), frame_->height());
   frame_->show();
 }
 

@@ -129,6 +129,7 @@ void TRecordingPrintBackend::StartPage() {
   pages.push_back(img);
   if (!painter_) painter_ = std::make_unique<QPainter>();
   painter_->begin(&pages.back());
+  if (onPage) onPage(static_cast<int>(pages.size()));
 }
 
 QRect TRecordingPrintBackend::PageRect() { return pages.empty() ? QRect() : pages.back().rect(); }

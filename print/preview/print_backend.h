@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
+#include <QPainter>
 
 // The printer-list entry that writes a PDF file.
 extern const QString kPdfPrinterName;
@@ -84,6 +84,8 @@ class TRecordingPrintBackend : public TPrintBackend {
   QString failBegin;
   int failAtPage = 0;
   bool paperFails = false;
+  // Called when a page starts (1-based), e.g. to act while a job runs.
+  std::function<void(int page)> onPage;
 
   TPrintJobSetup setup;
   std::vector<QImage> pages;
