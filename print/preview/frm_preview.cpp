@@ -251,18 +251,7 @@ void TFrmPreview::PaintPage(QPainter& p, const QRect& clip) {
 
 QImage TFrmPreview::RenderCurrentPage() {
   if (!curScene_) return QImage();
-  const double ppx = renderer_.PixelPerMmX, ppy = renderer_.PixelPerMmY;
-  const bool landscape = curScene_->Orientation == poLandscape;
-  const int w = std::max(1, static_cast<int>(std::trunc((landscape ? curScene_->Height : curScene_->Width) * ppx)));
-  const int h = std::max(1, static_cast<int>(std::trunc((landscape ? curScene_->Width : curScene_->Height) * ppy)));
-  QImage img(w, h, QImage::Format_RGB32);
-  img.setDotsPerMeterX(static_cast<int>(std::lround(ppx * 1000)));
-  img.setDotsPerMeterY(static_cast<int>(std::lround(ppy * 1000)));
-  img.fill(Qt::white);
-  QPainter p(&img);
-  renderer_.PrepareRows(*curScene_, pageIndex_);
-  renderer_.DrawPage(*curScene_, p, 1.0, pageIndex_, TPageRect{0, 0, w, h});
-  return img;
+  return RenderPageImage(renderer_, *curScene_, pageIndex_, renderer_.PixelPerMmX);
 }
 
 void TFrmPreview::CopyPage() {

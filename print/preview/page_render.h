@@ -13,6 +13,7 @@
 #include "ttext.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -91,6 +92,10 @@ class TPageRenderer {
  private:
   const TprintScene* scene_ = nullptr;  // the scene of the page being drawn
 };
+
+// Page page of a bound scene as an image at pxPerMm (both ways) and 100 %,
+// white behind the page; prepares the page's rows first.
+QImage RenderPageImage(TPageRenderer& r, TprintScene& s, int page, double pxPerMm);
 
 // "round" of the renderer: nearest, ties to even.
 int PageRound(double v);

@@ -143,6 +143,21 @@ double TPageRenderer::DeviceRy(const QPainter& p) {
 
 // ---- page ------------------------------------------------------------------
 
+QImage RenderPageImage(TPageRenderer& r, TprintScene& s, int page, double pxPerMm) {
+  const bool landscape = s.Orientation == poLandscape;
+  const int w = std::max(1, static_cast<int>(std::trunc((landscape ? s.Height : s.Width) * pxPerMm)));
+  const int h = std::max(1, static_cast<int>(std::trunc((landscape ? s.Width : s.Height) * pxPerMm)));
+  QImage img(w, h, QImage::Format_RGB32);
+  const int dpm = static_cast<int>(std::lround(pxPerMm * 1000));
+  img.setDotsPerMeterX(dpm);
+  img.setDotsPerMeterY(dpm);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  r.PrepareRows(s, page);
+  r.DrawPage(s, p, 1.0, page, TPageRect{0, 0, w, h});
+  return img;
+}
+
 void TPageRenderer::DrawPage(TprintScene& s, QPainter& p, double scale, int page, const TPageRect& rect) {
   scene_ = &s;
   const double rx = DeviceRx(p), ry = DeviceRy(p);

@@ -96,21 +96,8 @@ int RunRenderCommand(const QStringList& argsIn) {
 
   if (!pngDir.isEmpty()) {
     QDir().mkpath(pngDir);
-    const double px = GetPixelPerMm(dpi);
-    const bool landscape = scene.Orientation == poLandscape;
-    const int w = std::max(1, static_cast<int>(std::trunc((landscape ? scene.Height : scene.Width) * px)));
-    const int h = std::max(1, static_cast<int>(std::trunc((landscape ? scene.Width : scene.Height) * px)));
     for (int page = 1; page <= r.PageCount; ++page) {
-      QImage img(w, h, QImage::Format_RGB32);
-      const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
-      img.setDotsPerMeterX(dpm);
-      img.setDotsPerMeterY(dpm);
-      img.fill(Qt::white);
-      {
-        QPainter p(&img);
-        r.PrepareRows(scene, page);
-        r.DrawPage(scene, p, 1.0, page, TPageRect{0, 0, w, h});
-      }
+      const QImage img = RenderPageImage(r, scene, page, GetPixelPerMm(dpi));
       const QString file = QDir(pngDir).filePath(QStringLiteral("page-%1.png").arg(page));
       if (!img.save(file, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
