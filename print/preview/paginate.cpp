@@ -3,6 +3,7 @@
 #include "page_render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -95,16 +96,27 @@ int TPageRenderer::RowCapacity(const TprintScene& s, const TCustomTool& table, i
 
 int TPageRenderer::AutoTablePageCount(const TprintScene& s, const TCustomTool& table, int records) const {
   if (!IsAutoRowsTable(&table) || records <= 0) return 1;
-  // Every page holds at least one record, so records pages always suffice.
-  for (int n = 1;; ++n) {
+  // Only the first and the last page differ (header zone, footer zone and
+  // total line), so from three pages on the sum grows by one middle page.
+  for (int n = 1; n <= 2; ++n) {
     long long sum = 0;
-    for (int p = 1; p <= n && sum < records; ++p) sum += RowCapacity(s, table, n, p);
+    for (int p = 1; p <= n; ++p) sum += RowCapacity(s, table, n, p);
     if (sum >= records) return n;
   }
+  const long long first = RowCapacity(s, table, 3, 1), middle = RowCapacity(s, table, 3, 2),
+                  last = RowCapacity(s, table, 3, 3);
+  const long long rest = records - first - last;
+  return rest <= middle ? 3 : static_cast<int>(2 + (rest + middle - 1) / middle);
 }
 
 int TPageRenderer::RowsBeforePage(const TprintScene& s, const TCustomTool& table, int pageCount, int page) const {
-  if (!IsAutoRowsTable(&table)) return 0;
+  if (!IsAutoRowsTable(&table) || page <= 1) return 0;
+  if (page <= pageCount) {
+    // Pages 2 .. page-1 are all middle pages of the same capacity.
+    const long long sum = RowCapacity(s, table, pageCount, 1) +
+                          static_cast<long long>(page - 2) * (page > 2 ? RowCapacity(s, table, pageCount, 2) : 0);
+    return static_cast<int>(std::min<long long>(sum, INT_MAX));
+  }
   int sum = 0;
   for (int p = 1; p < page; ++p) sum += RowCapacity(s, table, pageCount, p);
   return sum;

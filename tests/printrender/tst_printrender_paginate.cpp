@@ -40,6 +40,7 @@ class TestPaginate : public QObject {
   void growingTableWithoutZones();
   void growingTableWithZones_data();
   void growingTableWithZones();
+  void pageCountMatchesTryingEveryCount();
   void zoneHeights();
   void itemZones();
   void fixedTable();
@@ -119,6 +120,35 @@ void TestPaginate::growingTableWithZones() {
   QCOMPARE(r.PageCount, int(rows.size()));
   std::vector<int> got = RowsPerPage(r, *s, *t, records);
   QCOMPARE(QList<int>(got.begin(), got.end()), rows);
+}
+
+// The page count is the smallest n whose n page capacities hold the
+// records; checked against trying n = 1, 2, ... and summing.
+void TestPaginate::pageCountMatchesTryingEveryCount() {
+  for (bool zones : {false, true}) {
+    auto s = Scene(zones);
+    TptGrid* t = AddTable(*s, "明细表", true, 0, 160, 300, 360);
+    TPageRenderer r;
+    for (int records = 1; records <= 200; ++records) {
+      int n = 1;
+      for (;; ++n) {
+        int sum = 0;
+        for (int p = 1; p <= n; ++p) sum += r.RowCapacity(*s, *t, n, p);
+        if (sum >= records) break;
+      }
+      QCOMPARE(r.AutoTablePageCount(*s, *t, records), n);
+      int before = 0;
+      for (int p = 1; p <= n; ++p) {
+        QCOMPARE(r.RowsBeforePage(*s, *t, n, p), before);
+        before += r.RowCapacity(*s, *t, n, p);
+      }
+    }
+    // A million records of one row per page count at once.
+    t->SetDetailRowHeight(200);
+    QCOMPARE(r.RawRowCapacity(*s, *t, 1, 1), 1);
+    QCOMPARE(r.AutoTablePageCount(*s, *t, 1000000), 1000000);
+    QCOMPARE(r.RowsBeforePage(*s, *t, 1000000, 1000000), 999999);
+  }
 }
 
 void TestPaginate::zoneHeights() {
