@@ -159,7 +159,9 @@ void TFrmPrint::Prepare() {
     move(wa.left() + (wa.width() - width()) / 2, wa.top() + (wa.height() - height()) / 2);
   }
   scheme_->setVisible(SelectWay);
-  setWindowTitle(QStringLiteral("打印") + ModuleName + QStringLiteral("-[") + DefaultWayName + QStringLiteral("]"));
+  // As the preview: no empty "[]" when the scene has no scheme name.
+  setWindowTitle(QStringLiteral("打印") + ModuleName +
+                 (DefaultWayName.isEmpty() ? QString() : QStringLiteral("-[") + DefaultWayName + QStringLiteral("]")));
   from_->setText(QStringLiteral("1"));
   to_->setText(QString::number(CountPages));
   content_->setCurrentIndex(0);

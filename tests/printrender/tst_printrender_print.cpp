@@ -312,7 +312,12 @@ void TestPrint::dialogChoices() {
   d.CurPage = 4;
   d.ModuleName = "F";
   d.Prepare();
-  QCOMPARE(d.windowTitle(), QStringLiteral("打印F-[]"));
+  QCOMPARE(d.windowTitle(), QStringLiteral("打印F"));
+  TFrmPrint named;
+  named.ModuleName = "F";
+  named.DefaultWayName = "新建方案";
+  named.Prepare();
+  QCOMPARE(named.windowTitle(), QStringLiteral("打印F-[新建方案]"));
   QCOMPARE(d.findChild<QLineEdit*>("EdTo")->text(), QStringLiteral("5"));
   QVERIFY(!d.findChild<QLineEdit*>("EdFrom")->isEnabled());
   QCOMPARE(d.findChild<QComboBox*>("CmbPrinter")->currentText(), QStringLiteral("打印机A"));  // the current one
