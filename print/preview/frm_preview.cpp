@@ -154,12 +154,8 @@ TFrmPreview::TFrmPreview(QWidget* parent) : QDialog(parent) {
   ShowStatus();
 }
 
-TFrmPreview::~TFrmPreview() {
-  if (previewScene_) {
-    for (TCustomTool* t : previewScene_->ClipboardList) delete t;
-    previewScene_->ClipboardList.Clear();
-  }
-}
+// The reloaded scene goes with its items and clipboard.
+TFrmPreview::~TFrmPreview() = default;
 
 void TFrmPreview::SetInit(TprintScene* scene) {
   curScene_ = scene;
