@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -133,6 +134,23 @@ TFrmPreview::TFrmPreview(QWidget* parent) : QDialog(parent) {
   scrollBox_->setWidget(area);
   root->addWidget(scrollBox_, 1);
 
+  // A data panel to look at the grids; nothing shows it.
+  dataPanel_ = new QWidget(this);
+  dataPanel_->setObjectName(QStringLiteral("PanData"));
+  auto* dl = new QVBoxLayout(dataPanel_);
+  auto* dh = new QHBoxLayout;
+  dh->addWidget(new QLabel(QStringLiteral("数 据 表："), dataPanel_));
+  gridList_ = new QComboBox(dataPanel_);
+  gridList_->setObjectName(QStringLiteral("CmbGrids"));
+  dh->addWidget(gridList_, 1);
+  dl->addLayout(dh);
+  gridView_ = new QTableWidget(dataPanel_);
+  gridView_->setObjectName(QStringLiteral("GridData"));
+  dl->addWidget(gridView_, 1);
+  dataPanel_->hide();
+  root->addWidget(dataPanel_);
+  connect(gridList_, &QComboBox::currentTextChanged, this, [this](const QString& n) { ShowGrid(n); });
+
   auto* status = new QWidget(this);
   status->setObjectName(QStringLiteral("StatusBar"));
   auto* sl = new QHBoxLayout(status);
@@ -160,6 +178,19 @@ TFrmPreview::~TFrmPreview() = default;
 void TFrmPreview::SetInit(TprintScene* scene) {
   curScene_ = scene;
   RefreshPreview();
+  gridList_->clear();
+  for (const TGridRec& rec : GridRegistry()) gridList_->addItem(rec.Name);
+  if (gridList_->count() > 0) gridList_->setCurrentIndex(0);
+}
+
+void TFrmPreview::ShowGrid(const QString& name) {
+  const TDataGrid* g = FindGrid(name);
+  gridView_->clear();
+  gridView_->setRowCount(g ? g->RowCount() : 0);
+  gridView_->setColumnCount(g ? g->ColCount() : 0);
+  if (!g) return;
+  for (int r = 0; r < g->RowCount(); ++r)
+    for (int c = 0; c < g->ColCount(); ++c) gridView_->setItem(r, c, new QTableWidgetItem(g->Cell(c, r)));
 }
 
 void TFrmPreview::RefreshPreview() {

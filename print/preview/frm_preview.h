@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTableWidget;
 
 class TFrmPreview : public QDialog {
   Q_OBJECT
@@ -43,6 +44,10 @@ class TFrmPreview : public QDialog {
   QWidget* PaintBox() const { return paintBox_; }
   QWidget* PageFrame() const { return frame_; }
 
+  // The hidden data panel: the registered grids, and the cells of the one chosen.
+  QWidget* DataPanel() const { return dataPanel_; }
+  void ShowGrid(const QString& name);
+
   // Asks for the bitmap's file name; a file dialog unless replaced (tests).
   static std::function<QString(QWidget* parent)>& AskBitmapFileName();
 
@@ -71,4 +76,7 @@ class TFrmPreview : public QDialog {
   QWidget* bandBottom_;
   QWidget* paintBox_;
   QLabel* status_[3];
+  QWidget* dataPanel_;
+  QComboBox* gridList_;
+  QTableWidget* gridView_;
 };

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -142,6 +143,13 @@ void TestPrint::statusAndNavigation() {
   QCOMPARE(f.PageIndex(), 3);
   f.findChild<QPushButton*>("BtnPrior")->click();
   QCOMPARE(f.PageIndex(), 2);
+  // The hidden data panel lists the grids and shows the first one's cells.
+  QVERIFY(!f.DataPanel()->isVisibleTo(&f));
+  QCOMPARE(f.findChild<QComboBox*>("CmbGrids")->currentText(), QStringLiteral("主表"));
+  auto* cells = f.findChild<QTableWidget*>("GridData");
+  QCOMPARE(cells->rowCount(), 4);
+  QCOMPARE(cells->item(0, 0)->text(), QStringLiteral("n"));
+  QCOMPARE(cells->item(3, 0)->text(), QStringLiteral("第3条"));
 }
 
 void TestPrint::zoomAndFrame_data() {
