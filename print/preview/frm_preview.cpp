@@ -313,14 +313,16 @@ void TFrmPreview::BeginPrint(bool selectWay, bool showDialog) {
     QuorbinExec(&dlg);
     if (dlg.ReturnState != 1) return;
     if (selectWay) {
-      if (!previewScene_) previewScene_ = std::make_unique<TprintScene>(curScene_->ModuleName, 210, 297);
-      previewScene_->NewScene();
+      // Read into a new scene: a template that fails to read leaves the
+      // shown scene as it was.
+      auto scene = std::make_unique<TprintScene>(curScene_->ModuleName, 210, 297);
+      scene->NewScene();
       TemplateReadOptions opt;
       opt.reader = TemplateReader::PrintPath;
       opt.geometry = {renderer_.PixelPerMmX, renderer_.PixelPerMmY};
-      const QString module = curScene_->ModuleName;
+      ReadTemplate(*scene, ParseTemplateText(Engine().EngineTemplateText), curScene_->ModuleName, dlg.WayName, opt);
+      previewScene_ = std::move(scene);
       curScene_ = previewScene_.get();
-      ReadTemplate(*previewScene_, ParseTemplateText(Engine().EngineTemplateText), module, dlg.WayName, opt);
       RefreshPreview();
       paintBox_->update();
     }

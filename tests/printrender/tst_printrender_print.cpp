@@ -460,6 +460,16 @@ void TestPrint::schemeReloadReadsPrintPath() {
   QCOMPARE(f.windowTitle(), QStringLiteral("打印预览"));
   QCOMPARE(int(backend_.pages.size()), 1);
   QCOMPARE(designer.ToolList.Count(), 1);  // the designer's scene is left as it was
+  // A template whose picture cannot be read: the error reaches the caller
+  // (shown there), the scene shown stays, nothing is printed.
+  TprintScene* shown = f.CurScene();
+  Engine().EngineTemplateText = QString::fromUtf8(
+      R"({"v_module":"F","dravo_scene":{"v_PageWidth":210,"v_PageHeight":297},)"
+      R"("dravo_item":[{"v_itemtype":5,"v_image":"AAAA"}]})");
+  backend_.pages.clear();
+  QVERIFY_THROWS_EXCEPTION(QuorbinError, f.BeginPrint(true, true));
+  QCOMPARE(f.CurScene(), shown);
+  QVERIFY(backend_.pages.empty());
   Engine().EngineTemplateText.clear();
 }
 
