@@ -91,6 +91,7 @@ class TPageRenderer {
 
  private:
   const TprintScene* scene_ = nullptr;  // the scene of the page being drawn
+  QString barcodeError_;                // reported once, not per repaint
 };
 
 // Page page of a bound scene as an image at pxPerMm (both ways) and 100 %,

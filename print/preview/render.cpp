@@ -539,7 +539,10 @@ void TPageRenderer::DrawBarcodeItem(TptBarCode& item, QPainter& p, double scale,
   spec.rotate = static_cast<int>(item.Angle());
   QString err;
   if (!DrawBarcode(p, QRectF(box.Left, box.Top, box.Width(), box.Height()), spec, &err)) {
-    if (item.LastBarcodeError() != err) qWarning("quorbin: %s", qPrintable(err));
+    if (barcodeError_ != err) {
+      barcodeError_ = err;
+      qWarning("quorbin: %s", qPrintable(err));
+    }
   }
 #else
   // Without the symbol generator: the frame and the text to encode.
