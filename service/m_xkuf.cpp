@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 
 #include "accounts.h"
+#include "ledger_entries.h"
 #include "api.h"
 #include "stock_books.h"
 #include "stock_notes.h"
@@ -283,32 +284,38 @@ QString RequireNoteKind(ApiCall& call) {
   return k;
 }
 
+QStringList LedgerEntriesTableStatements() {
+  QStringList cols;
+  for (int i = 1; i <= 18; ++i) cols << QStringLiteral("f%1 TEXT NOT NULL DEFAULT ''").arg(i);
+  return {QStringLiteral("CREATE TABLE IF NOT EXISTS ledger_entries (id INTEGER PRIMARY KEY, "
+                         "account_id INTEGER NOT NULL, fjzb TEXT NOT NULL, fno TEXT NOT NULL, "
+                         "f27 TEXT NOT NULL DEFAULT '', f21 TEXT NOT NULL DEFAULT '', "
+                         "f28 TEXT NOT NULL DEFAULT '', fuser TEXT NOT NULL DEFAULT '', "
+                         "fname TEXT NOT NULL DEFAULT '', ") +
+              cols.join(QStringLiteral(", ")) + QStringLiteral(")"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_entries_book ON ledger_entries (account_id, fjzb, f27)")};
+}
+
 void MigrateXkuf(ServiceDb& db) {
-  QStringList header, rows, ledger;
+  QStringList header, rows;
   for (const QString& s : HeaderSlots()) header << s + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
   for (const QString& s : RowSlots()) rows << s + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
-  for (int i = 1; i <= 18; ++i) ledger << QStringLiteral("f%1 TEXT NOT NULL DEFAULT ''").arg(i);
-  db.migrate(QStringLiteral("xkuf"),
-             {{QStringLiteral("CREATE TABLE kunote (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
-                              "fjzb TEXT NOT NULL, fno TEXT NOT NULL, ftype TEXT NOT NULL, "
-                              "fuser TEXT NOT NULL DEFAULT '', fname TEXT NOT NULL DEFAULT '', "
-                              "created TEXT NOT NULL DEFAULT '', updated TEXT NOT NULL DEFAULT '', ") +
-                   header.join(QStringLiteral(", ")) + QStringLiteral(")"),
-               QStringLiteral("CREATE UNIQUE INDEX kunote_fno ON kunote (account_id, fjzb, fno)"),
-               QStringLiteral("CREATE INDEX kunote_book ON kunote (account_id, fjzb, ftype, f1)"),
-               QStringLiteral("CREATE TABLE kunote_row (id INTEGER PRIMARY KEY, note_id INTEGER NOT NULL, "
-                              "rowno INTEGER NOT NULL, ") +
-                   rows.join(QStringLiteral(", ")) + QStringLiteral(")"),
-               QStringLiteral("CREATE INDEX kunote_row_note ON kunote_row (note_id, rowno)"),
-               // Receipts and payments: the receipt editor's family stores
-               // its entries here; created only when it has not done so.
-               QStringLiteral("CREATE TABLE IF NOT EXISTS ledger_entries (id INTEGER PRIMARY KEY, "
-                              "account_id INTEGER NOT NULL, fjzb TEXT NOT NULL, fno TEXT NOT NULL, "
-                              "f27 TEXT NOT NULL DEFAULT '', f21 TEXT NOT NULL DEFAULT '', "
-                              "f28 TEXT NOT NULL DEFAULT '', fuser TEXT NOT NULL DEFAULT '', "
-                              "fname TEXT NOT NULL DEFAULT '', ") +
-                   ledger.join(QStringLiteral(", ")) + QStringLiteral(")"),
-               QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_entries_book ON ledger_entries (account_id, fjzb, f27)")}});
+  QStringList first{
+      QStringLiteral("CREATE TABLE kunote (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
+                     "fjzb TEXT NOT NULL, fno TEXT NOT NULL, ftype TEXT NOT NULL, "
+                     "fuser TEXT NOT NULL DEFAULT '', fname TEXT NOT NULL DEFAULT '', "
+                     "created TEXT NOT NULL DEFAULT '', updated TEXT NOT NULL DEFAULT '', ") +
+          header.join(QStringLiteral(", ")) + QStringLiteral(")"),
+      QStringLiteral("CREATE UNIQUE INDEX kunote_fno ON kunote (account_id, fjzb, fno)"),
+      QStringLiteral("CREATE INDEX kunote_book ON kunote (account_id, fjzb, ftype, f1)"),
+      QStringLiteral("CREATE TABLE kunote_row (id INTEGER PRIMARY KEY, note_id INTEGER NOT NULL, "
+                     "rowno INTEGER NOT NULL, ") +
+          rows.join(QStringLiteral(", ")) + QStringLiteral(")"),
+      QStringLiteral("CREATE INDEX kunote_row_note ON kunote_row (note_id, rowno)")};
+  // Receipts and payments, read by the arrears; created when the ledger
+  // family has not done so yet.
+  first << LedgerEntriesTableStatements();
+  db.migrate(QStringLiteral("xkuf"), {first});
 }
 
 void RegisterXkufMethods(MethodTable& t) {

@@ -434,7 +434,7 @@ void NoteEditorForm::setCurrentRow(int row) {
 
 void NoteEditorForm::postCurrentRow() {
   if (auto* d = dynamic_cast<NoteCellDelegate*>(gridDetail->itemDelegate())) d->finishOpenEditor();
-  if (currentRow() >= 0) PostNoteRow(cds_detail, currentRow());
+  if (currentRow() >= 0) PostNoteRow(cds_detail, currentRow(), traits_.zeroBadPrice);
   gridDetail->recalcFooters();
 }
 
@@ -442,7 +442,7 @@ void NoteEditorForm::rowChanged(int row) {
   if (posting_) return;
   posting_ = true;
   if (SkipAmount) SkipAmount = false;
-  else PostNoteRow(cds_detail, row);
+  else PostNoteRow(cds_detail, row, traits_.zeroBadPrice);
   posting_ = false;
 }
 
@@ -458,7 +458,7 @@ bool NoteEditorForm::eventFilter(QObject* o, QEvent* e) {
       updateTotal();
     } else if (e->type() == QEvent::FocusOut) {
       try {
-        if (currentRow() >= 0) PostNoteRow(cds_detail, currentRow());
+        if (currentRow() >= 0) PostNoteRow(cds_detail, currentRow(), traits_.zeroBadPrice);
       } catch (...) {
       }
     } else if (e->type() == QEvent::KeyPress && gridKeyPress(static_cast<QKeyEvent*>(e))) {
@@ -476,13 +476,13 @@ bool NoteEditorForm::gridKeyPress(QKeyEvent* k) {
   const int f = gridDetail->columnField(col);
   const QString field = f < 0 ? QString() : cds_detail->field(f).name;
   if (field == QLatin1String("txt1")) {
-    PostNoteRow(cds_detail, row);
+    PostNoteRow(cds_detail, row, traits_.zeroBadPrice);
     PickProduct(cds_detail->text(row, QStringLiteral("txt1")));
     return true;
   }
   if (field == QLatin1String("txt4") || field == QLatin1String("txt5")) {
     try {
-      PostNoteRow(cds_detail, row);
+      PostNoteRow(cds_detail, row, traits_.zeroBadPrice);
     } catch (const std::exception& ex) {
       ShowMessage(this, QStringLiteral("保存数据时出错: ") + QString::fromUtf8(ex.what()));
     }
@@ -529,7 +529,7 @@ void NoteEditorForm::PickProduct(const QString& text) {
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("填充商品字段时出错: ") + QString::fromUtf8(e.what()));
   }
-  PostNoteRow(cds_detail, row);
+  PostNoteRow(cds_detail, row, traits_.zeroBadPrice);
   updateTotal();
   delete picker;
 }

@@ -12,7 +12,8 @@ const NoteKindTraits& NoteKindTraits::outbound() {
                                 QStringLiteral("CK"),     QStringLiteral("cktitles"), QStringLiteral("fckmob"),
                                 QSize(1239, 767),         true,
                                 true,                     true,
-                                QStringLiteral("保存数据失败1: "), QString()};
+                                true,                     QStringLiteral("保存数据失败1: "),
+                                QString()};
   return t;
 }
 
@@ -21,7 +22,8 @@ const NoteKindTraits& NoteKindTraits::inbound() {
                                 QStringLiteral("RK"),     QStringLiteral("rktitles"), QStringLiteral("frkmob"),
                                 QSize(1240, 760),         false,
                                 false,                    false,
-                                QStringLiteral("保存数据失败: "), QStringLiteral("加载单据数据失败：")};
+                                false,                    QStringLiteral("保存数据失败: "),
+                                QStringLiteral("加载单据数据失败：")};
   return t;
 }
 
@@ -96,13 +98,13 @@ std::vector<NoteColumn> BuildNoteColumns(const FieldTitleList& stitles, bool* su
 
 // ---- detail rows -----------------------------------------------------------
 
-void ApplyAmountRule(const QString& txt1, const QString& txt4, QString& txt5, QString& txt6) {
+void ApplyAmountRule(const QString& txt1, const QString& txt4, QString& txt5, QString& txt6, bool zeroBadPrice) {
   if (txt1.isEmpty() || txt4.isEmpty() || txt5.isEmpty()) return;
   bool qtyOk = false, priceOk = false;
   const double qty = TextToFloat(txt4, &qtyOk);
   const double price = TextToFloat(txt5, &priceOk);
   if (!qtyOk || !priceOk) {
-    if (!priceOk) txt5 = QStringLiteral("0");
+    if (!priceOk && zeroBadPrice) txt5 = QStringLiteral("0");
     txt6 = QStringLiteral("0");
     return;
   }
@@ -122,13 +124,14 @@ bool NoteRowCounts(const JsonDataSet* ds, int row) {
          !ds->text(row, QStringLiteral("txt4")).trimmed().isEmpty();
 }
 
-void PostNoteRow(JsonDataSet* ds, int row) {
+void PostNoteRow(JsonDataSet* ds, int row, bool zeroBadPrice) {
   const int f5 = ds->fieldIndex(QStringLiteral("txt5")), f6 = ds->fieldIndex(QStringLiteral("txt6"));
   if (row < 0 || row >= ds->recordCount() || f5 < 0 || f6 < 0 || ds->fieldIndex(QStringLiteral("txt1")) < 0 ||
       ds->fieldIndex(QStringLiteral("txt4")) < 0)
     return;
   QString txt5 = ds->text(row, f5), txt6 = ds->text(row, f6);
-  ApplyAmountRule(ds->text(row, QStringLiteral("txt1")), ds->text(row, QStringLiteral("txt4")), txt5, txt6);
+  ApplyAmountRule(ds->text(row, QStringLiteral("txt1")), ds->text(row, QStringLiteral("txt4")), txt5, txt6,
+                  zeroBadPrice);
   if (txt5 != ds->text(row, f5)) ds->setText(row, f5, txt5);
   if (txt6 != ds->text(row, f6)) ds->setText(row, f6, txt6);
 }
@@ -202,7 +205,7 @@ void LoadNoteRows(JsonDataSet* ds, const Json& slist, const FieldTitleList& stit
         if (text.isEmpty() && zeroWhenEmpty) text = QStringLiteral("0");
         ds->setText(row, f, text);
       }
-      PostNoteRow(ds, row);
+      PostNoteRow(ds, row, traits.zeroBadPrice);
     }
   }
   const int n = ds->recordCount();

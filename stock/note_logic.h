@@ -31,6 +31,7 @@ struct NoteKindTraits {
   bool arrears = false;    // arrears lookup, "历史欠款" in the print data
   bool padLoadedRows = false;     // loading pads to 31 rows
   bool loadEmptyQuantityAsZero = false;
+  bool zeroBadPrice = false;      // a price that is no number becomes "0"
   QString saveErrorPrefix;        // "保存数据失败1: " / "保存数据失败: "
   QString loadErrorPrefix;        // error while a load reply is read; empty: dropped
 
@@ -82,17 +83,17 @@ std::vector<NoteColumn> BuildNoteColumns(const FieldTitleList& stitles, bool* su
 
 // The amount of a row before it is posted. txt6 := txt4 × txt5 when
 // txt1, txt4 and txt5 are all non-empty; when txt4 or txt5 is no number
-// the amount is "0" and a price that is no number becomes "0" too (a typed
-// price survives a mistyped quantity). Rows lacking one of the texts keep
-// their amount.
-void ApplyAmountRule(const QString& txt1, const QString& txt4, QString& txt5, QString& txt6);
+// the amount is "0" (a typed price survives a mistyped quantity). Rows lacking one of the texts keep
+// their amount. zeroBadPrice (outbound) sets a price that is no number to
+// "0"; the inbound editor keeps what was typed.
+void ApplyAmountRule(const QString& txt1, const QString& txt4, QString& txt5, QString& txt6, bool zeroBadPrice = true);
 
 // Defines the fields of the detail dataset and opens it.
 void DefineNoteDetail(JsonDataSet* ds);
 // Trimmed "txt1" and trimmed "txt4" both non-empty.
 bool NoteRowCounts(const JsonDataSet* ds, int row);
 // Posts a row: the amount rule on its texts.
-void PostNoteRow(JsonDataSet* ds, int row);
+void PostNoteRow(JsonDataSet* ds, int row, bool zeroBadPrice = true);
 // Appends n blank rows with "id" firstId, firstId+1, ...
 void AppendBlankNoteRows(JsonDataSet* ds, int n, int firstId = 0);
 // Inserts a blank row before row (at the end when row < 0); its "id" is the

@@ -21,6 +21,9 @@
 #include "u_rkdan.h"
 #include "xlinklabel.h"
 #include <QToolButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -436,30 +439,70 @@ class TstNoteEditor : public QObject {
     QCOMPARE(PluginLibrary::pathFor("../../tmp/quorbin.dll"), QCoreApplication::applicationDirPath() + "/libquorbin.so");
   }
 
-  void realLibraryPreview() {
+  // A saved note printed through the real libquorbin.so: the preview, its
+  // "打印" button, the print dialog with the PDF printer, the file name.
+  void realLibraryPrintsToPdf() {
     const QString real = QStringLiteral(REAL_QUORBIN_DIR);
-    if (!QFile::exists(real + "/libquorbin.so")) QSKIP("libquorbin.so not built");
+    QFile sample(qEnvironmentVariable("VANTREL_SOURCE_DIR") + "/tests/printrender/data/outbound_note.json");
+    if (!QFile::exists(real + "/libquorbin.so") || !sample.open(QIODevice::ReadOnly))
+      QSKIP("libquorbin.so or the sample note template is missing");
     ShownMessages shown;
     useLibrary(real);
     Tf_ckdan ed;
     ed.show();
-    fillValidNote(ed, QStringLiteral("真实打印"));
-    bool seen = false;
+    // The sample template with its fields renamed to the titles of this book.
+    QString templ = QString::fromUtf8(sample.readAll());
+    const QList<QPair<QString, QString>> fields{
+        {"khmc", ed.label("f2")->text()}, {"dz", "历史欠款"}, {"rq", ed.label("f1")->text()},
+        {"fno", ed.label("f28")->text()}, {"xh", "序号"},     {"spmc", "商品名称"},
+        {"gg", "规格"},                    {"dw", "单位"},     {"sl", "数量"},
+        {"dj", "单价"},                    {"je", "金额"}};
+    for (const auto& [from, to] : fields)
+      templ.replace("\"" + from + "\"", "\"" + to + "\"");
+    sysmain->fckmob = parseJsonLenient(templ.toStdString());
+    QVERIFY(sysmain->fckmob.is_object());
+    Edit(ed, "f2")->setText(QStringLiteral("华东五金"));
+    ed.lab_money->setText("88.80");
+    const QStringList names{"六角螺栓", "平垫片", "弹簧垫圈"};
+    for (int i = 0; i < names.size(); ++i) {
+      SetCell(ed, i, "txt1", names[i]);
+      SetCell(ed, i, "txt2", "M" + QString::number(8 + i * 2));
+      SetCell(ed, i, "txt4", QString::number(i + 2));
+      SetCell(ed, i, "txt5", QString::number(1.5 * (i + 1)));
+    }
+    const QString pdf = QDir::temp().filePath("note_printed.pdf");
+    QFile::remove(pdf);
+    int step = 0;
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [&, timer] {
+    connect(timer, &QTimer::timeout, this, [&] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w || w == &ed) return;
-      seen = true;
-      w->grab().save(QDir::temp().filePath("note_preview.png"));
-      timer->stop();
-      w->close();
+      if (step == 0 && w->objectName() == "FrmPreview") {
+        w->grab().save(QDir::temp().filePath("note_preview.png"));
+        step = 1;
+        QMetaObject::invokeMethod(w->findChild<QAbstractButton*>("BtnPrint"), "click", Qt::QueuedConnection);
+      } else if (step == 1 && w->objectName() == "FrmPrint") {
+        auto* printers = w->findChild<QComboBox*>("CmbPrinter");
+        printers->setCurrentIndex(printers->findText(QStringLiteral("PDF文件")));
+        step = 2;
+        QMetaObject::invokeMethod(w->findChild<QAbstractButton*>("BtnOk"), "click", Qt::QueuedConnection);
+      } else if (step == 2 && qobject_cast<QFileDialog*>(w)) {
+        auto* fd = qobject_cast<QFileDialog*>(w);
+        fd->setDirectory(QFileInfo(pdf).absolutePath());
+        if (auto* name = fd->findChild<QLineEdit*>("fileNameEdit")) name->setText(QFileInfo(pdf).fileName());
+        step = 3;
+        QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+      } else if (step == 3 && w->objectName() == "FrmPreview") {
+        step = 4;
+        w->close();
+      }
     });
     timer->start(50);
     ed.PrintSavedNote();
     timer->stop();
-    timer->deleteLater();
-    QVERIFY(seen);
+    QCOMPARE(step, 4);
     QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join("|")));
+    QVERIFY(QFileInfo(pdf).size() > 1000);
   }
 };
 

@@ -52,33 +52,43 @@ class TstNoteLogic : public QObject {
   }
 
   void amountRule_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("txt1");
     QTest::addColumn<QString>("txt4");
     QTest::addColumn<QString>("txt5");
     QTest::addColumn<QString>("txt6");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("amount");
-    QTest::newRow("3 x 2.5") << "螺丝" << "3" << "2.5" << "" << "2.5" << "7.5";
-    QTest::newRow("0.1 x 3") << "a" << "0.1" << "3" << "" << "3" << "0.3";
-    QTest::newRow("blanks around") << "a" << " 2 " << "3" << "9" << "3" << "6";
-    QTest::newRow("negative") << "a" << "-2" << "4.25" << "" << "4.25" << "-8.5";
-    // A mistyped quantity keeps the typed price; only the amount is 0.
-    QTest::newRow("letters as quantity") << "a" << "abc" << "5" << "9" << "5" << "0";
-    QTest::newRow("letters as price") << "a" << "3" << "x" << "9" << "0" << "0";
-    QTest::newRow("no quantity keeps amount") << "a" << "" << "5" << "9" << "5" << "9";
-    QTest::newRow("no price keeps amount") << "a" << "3" << "" << "9" << "" << "9";
-    QTest::newRow("no product keeps amount") << "" << "3" << "5" << "9" << "5" << "9";
+    for (const char* kind : {"ck", "rk"}) {
+      auto row = [kind](const char* name) -> QTestData& { return QTest::addRow("%s %s", kind, name) << QString(kind); };
+      row("3 x 2.5") << "螺丝" << "3" << "2.5" << "" << "2.5" << "7.5";
+      row("0.1 x 3") << "a" << "0.1" << "3" << "" << "3" << "0.3";
+      row("blanks around") << "a" << " 2 " << "3" << "9" << "3" << "6";
+      row("negative") << "a" << "-2" << "4.25" << "" << "4.25" << "-8.5";
+      // A mistyped quantity keeps the typed price; only the amount is 0.
+      row("letters as quantity") << "a" << "abc" << "5" << "9" << "5" << "0";
+      row("no quantity keeps amount") << "a" << "" << "5" << "9" << "5" << "9";
+      row("no price keeps amount") << "a" << "3" << "" << "9" << "" << "9";
+      row("no product keeps amount") << "" << "3" << "5" << "9" << "5" << "9";
+    }
+    // A price that is no number: "0" on an outbound note, kept on an inbound one.
+    QTest::newRow("ck letters as price") << "ck" << "a" << "3" << "x" << "9" << "0" << "0";
+    QTest::newRow("rk letters as price") << "rk" << "a" << "3" << "x" << "9" << "x" << "0";
   }
   void amountRule() {
+    QFETCH(QString, kind);
     QFETCH(QString, txt1);
     QFETCH(QString, txt4);
     QFETCH(QString, txt5);
     QFETCH(QString, txt6);
     QFETCH(QString, price);
     QFETCH(QString, amount);
-    ApplyAmountRule(txt1, txt4, txt5, txt6);
-    QCOMPARE(txt5, price);
-    QCOMPARE(txt6, amount);
+    // Through a posted row of the detail dataset, as the editor posts it.
+    Detail d;
+    const int r = d.add(txt1, txt4, txt5, txt6);
+    PostNoteRow(&d.ds, r, NoteKindTraits::of(kind).zeroBadPrice);
+    QCOMPARE(d.ds.text(r, "txt5"), price);
+    QCOMPARE(d.ds.text(r, "txt6"), amount);
   }
 
   void totalCountsOnlySavedRows() {
