@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-qpa-plugins libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   nlohmann-json3-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   libqrencode-dev libssl-dev openssl libicu-dev
-  libzbar-dev poppler-utils
+  libzbar-dev poppler-utils libbenchmark-dev
   fonts-noto-cjk
 )
 
