@@ -14,6 +14,8 @@ void MigrateXzhangtao(ServiceDb& db);
 void RegisterXzhangtaoMethods(MethodTable& t);
 void MigrateXkuf(ServiceDb& db);
 void RegisterXkufMethods(MethodTable& t);
+void MigrateXkufLists(ServiceDb& db);
+void RegisterXkufListsMethods(MethodTable& t);
 void RegisterXzhangtaoConfigMethods(MethodTable& t);
 void MigrateXspbase(ServiceDb& db);
 void RegisterXspbaseMethods(MethodTable& t);
@@ -26,6 +28,7 @@ void RegisterAllMethods(MethodTable& t) {
   RegisterWxloginMethods(t);
   RegisterXzhangtaoMethods(t);
   RegisterXkufMethods(t);
+  RegisterXkufListsMethods(t);
   RegisterXzhangtaoConfigMethods(t);
   RegisterXspbaseMethods(t);
   RegisterXcompanyMethods(t);
@@ -38,6 +41,7 @@ void MigrateAllFamilies(ServiceDb& db) {
   MigrateWxlogin(db);
   MigrateXzhangtao(db);
   MigrateXkuf(db);
+  MigrateXkufLists(db);
   MigrateXspbase(db);
   MigrateXcompany(db);
 }

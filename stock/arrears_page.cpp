@@ -1,0 +1,99 @@
+#include "arrears_page.h"
+
+#include <QComboBox>
+#include <QShowEvent>
+
+#include "MySpButton.h"
+#include "dialogs.h"
+#include "note_list_page.h"
+
+const ArrearsKind& ArrearsKind::customers() {
+  static const ArrearsKind k{QStringLiteral("ck"), QStringLiteral("客户对账"),
+                             {QStringLiteral("全部客户"), QStringLiteral("欠款客户")},
+                             QStringLiteral("ck_count"), QStringLiteral("出库单数"),
+                             QStringLiteral("xssr_count"), QStringLiteral("收款单数"),
+                             {QStringLiteral("开单累计金额"), QStringLiteral("收款累计金额"), QStringLiteral("欠款金额")},
+                             QStringLiteral("客户名称"), ReadingStyle::Direct, QStringLiteral("gridset"),
+                             QStringLiteral("客户对账"), QStringLiteral("grid_ckqiankuan"), QStringLiteral("收款"),
+                             QStringLiteral("Tf_ckjzbedit"), QStringLiteral("出库开单"), 9, QStringLiteral("出库明细"), 6,
+                             QStringLiteral("收款管理"), 7, QStringLiteral("出库单统计"), 11,
+                             QStringLiteral("收款单统计"), 12};
+  return k;
+}
+
+const ArrearsKind& ArrearsKind::suppliers() {
+  static const ArrearsKind k{QStringLiteral("rk"), QStringLiteral("供应商对账"),
+                             {QStringLiteral("全部供应商"), QStringLiteral("应付供应商")},
+                             QStringLiteral("rk_count"), QStringLiteral("入库单数"),
+                             QStringLiteral("cgfk_count"), QStringLiteral("付款单数"),
+                             {QStringLiteral("入库累计金额"), QStringLiteral("付款累计金额"), QStringLiteral("应付金额")},
+                             QStringLiteral("供应商名称"), ReadingStyle::Guarded, QStringLiteral("gridsetrk"),
+                             QStringLiteral("供应商对账"), QStringLiteral("grid_rkqiankuan"), QStringLiteral("付款"),
+                             QStringLiteral("Tf_rkjzbedit"), QStringLiteral("入库开单"), 17, QStringLiteral("入库明细"), 5,
+                             QStringLiteral("付款管理"), 13, QStringLiteral("入库单统计"), 15,
+                             QStringLiteral("付款单统计"), 16};
+  return k;
+}
+
+namespace {
+
+PagedListParams ArrearsParams(const ArrearsKind& k) {
+  PagedListParams p;
+  p.pageKind = k.kind;
+  p.title = k.title;
+  p.method = QStringLiteral("s=Xkuqiankuan.getqiankPage");
+  p.keyOrder = KeyOrder::Note;
+  p.rowListKey = "items";
+  p.reading = k.reading;
+  p.fields.push_back({QStringLiteral("f2"), FieldKind::Text, 200});
+  p.fields.push_back({k.noteCountField, FieldKind::Integer});
+  p.fields.push_back({k.entryCountField, FieldKind::Integer});
+  for (const char* m : {"mon1", "mon2", "mon3"}) p.fields.push_back({QString::fromLatin1(m), FieldKind::Float});
+  p.columns.leading = {ListColumn(QStringLiteral("f2"), k.companyTitle, 200),
+                       ListColumn(k.noteCountField, k.noteCountTitle, 100),
+                       ListColumn(k.entryCountField, k.entryCountTitle, 100),
+                       ListColumn(QStringLiteral("mon1"), k.amountTitles[0], 150, true, true),
+                       ListColumn(QStringLiteral("mon2"), k.amountTitles[1], 150, true, true),
+                       ListColumn(QStringLiteral("mon3"), k.amountTitles[2], 150, true, true)};
+  const QString section = k.layoutSection;
+  p.layoutSection = [section] { return section; };
+  p.sheetName = k.sheetName;
+  p.gridName = k.gridName;
+  return p;
+}
+
+}  // namespace
+
+ArrearsPage::ArrearsPage(const ArrearsKind& k, QWidget* owner) : PagedListPage(ArrearsParams(k), owner), k_(k) {
+  btn_shoukuan = addActionButton(QStringLiteral("btn_shoukuan"), k.entryButton, [this] { btn_shoukuanClick(); });
+  btn_shoukuan->setEnabled(EntryEditorBuilt(k.entryEditor));
+  com_zt = new QComboBox;
+  com_zt->setObjectName(QStringLiteral("com_zt"));
+  com_zt->setEditable(false);
+  com_zt->addItems(k.statusItems);
+  com_zt->setCurrentIndex(0);
+  com_zt->setFixedSize(120, 32);
+  addFilterWidget(com_zt);
+  // The choice goes with the next request.
+  extraKeys = [this] { return QStringList{QStringLiteral("xzt=") + QString::number(std::max(com_zt->currentIndex(), 0))}; };
+  btn_cklistf = addJumpButton(QStringLiteral("btn_cklistf"), k.listfCaption, k.listfKind);
+  btn_lists = addJumpButton(QStringLiteral("btn_lists"), k.listsCaption, k.listsKind);
+  btn_money = addJumpButton(QStringLiteral("btn_money"), k.moneyCaption, k.moneyKind);
+  addStatisticsItem(k.statsCaption, k.statsKind);
+  addStatisticsItem(k.entryStatsCaption, k.entryStatsKind);
+}
+
+void ArrearsPage::showEvent(QShowEvent* e) {
+  btn_shoukuan->setEnabled(EntryEditorBuilt(k_.entryEditor));
+  PagedListPage::showEvent(e);
+}
+
+void ArrearsPage::btn_shoukuanClick() {
+  if (currentRow() < 0) {
+    ShowMessage(this, QStringLiteral("请先选择一条记录"));
+    return;
+  }
+  // A double click reaches here too; the editor must exist.
+  if (!EntryEditorBuilt(k_.entryEditor)) return;
+  OpenEntryEditor(this, k_.entryEditor, rowText(QStringLiteral("f2")), rowText(QStringLiteral("mon3")));
+}

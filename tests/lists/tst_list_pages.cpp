@@ -1,0 +1,646 @@
+// The list pages and their service methods against the real local service:
+// notes written through the client's save request (and through the note
+// editor), paging, totals, date ranges, keywords, delete rights and owners,
+// arrears, export, and the pages driven offscreen.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "MySpButton.h"
+#include "MybtnPoP.h"
+#include "grid_helpers.h"
+#include "note_editor_form.h"
+#include "paged_list_logic.h"
+#include "note_logic.h"
+#include "notes_env.h"
+#include "raw_http_server.h"
+#include "u_ckqiankuan.h"
+#include "u_cklistf.h"
+#include "u_cklists.h"
+#include "u_main.h"
+#include "u_rklistf.h"
+#include "u_rkqiankuan.h"
+
+namespace {
+
+struct Line {
+  QString product, qty, price;
+};
+
+// Where grabs go when VANTREL_SHOT_DIR is set (to look at them).
+void SaveShot(QWidget* w, const QString& name) {
+  const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
+  if (!d.isEmpty()) w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QStringList PageParams(const QString& method, const QString& kind, int page, const QString& perpage,
+                       const QString& sdate, const QString& edate, const QString& xlike,
+                       const QStringList& extra = {}, const QString& xsort = QStringLiteral("0")) {
+  QStringList p{method,
+                QStringLiteral("page=") + QString::number(page),
+                QStringLiteral("perpage=") + perpage,
+                QStringLiteral("fs2z=") + kind,
+                QStringLiteral("sdate=") + sdate,
+                QStringLiteral("edate=") + edate,
+                QStringLiteral("fjzb=") + sysmain->kufjzb,
+                QStringLiteral("xlike=") + xlike};
+  p << extra << QStringLiteral("xsort=") + xsort;
+  return p;
+}
+
+Json Data(const Json& r) { return r.is_object() ? r.value("data", Json::object()) : Json::object(); }
+
+QString Text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
+
+void WaitIdle() {
+  QTRY_COMPARE_WITH_TIMEOUT(xhttp::PendingRequests(), 0, 15000);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class TestListPages : public QObject {
+  Q_OBJECT
+  NotesEnv env_;
+  QTemporaryDir files_;
+  DialogSink sink_;
+  QStringList shown_;
+  bool answer_ = true;
+  QString saveAs_;
+  QString today_ = QDate::currentDate().toString(Qt::ISODate);
+  QString monthStart_ = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate);
+  QStringList adminAuth_;
+  QString adminUser_;
+  double ckTotal_ = 0;  // Σ f3 of the outbound notes of this month
+  int ckMonth_ = 0;     // their number
+
+  // Saves a note the way the editor posts it; returns its "fno".
+  QString addNote(const QString& kind, const QString& date, const QString& company, const QList<Line>& lines,
+                  const QString& token = QString()) {
+    Json rows = Json::array();
+    double total = 0;
+    for (const Line& l : lines) {
+      const double amount = l.qty.toDouble() * l.price.toDouble();
+      total += amount;
+      rows.push_back(Json{{"txt1", toStd(l.product)},
+                          {"txt4", toStd(l.qty)},
+                          {"txt5", toStd(l.price)},
+                          {"txt6", toStd(QString::number(amount, 'g', 15))}});
+    }
+    HeaderTexts h;
+    h[QStringLiteral("f1")] = date;
+    h[QStringLiteral("f2")] = company;
+    h[QStringLiteral("f3")] = QString::number(total, 'f', 2);
+    h[QStringLiteral("f28")] = NewBillNumber(kind.toUpper());
+    const NoteSession s{sysmain->kufjzb, sysmain->sname, token.isEmpty() ? sysmain->token : token, kind};
+    const Json r = PostJsonRaw(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s,
+                                              ApiTimestamp()));
+    if (DataCode(r) != QLatin1String("200")) qWarning() << "save failed:" << DataMsg(r);
+    if (kind == QLatin1String("ck") && date >= monthStart_) {
+      ckTotal_ += QString::number(total, 'f', 2).toDouble();
+      ++ckMonth_;
+    }
+    return JsonValueAsText(Data(r), "fno");
+  }
+  static Json PostJsonRaw(const QStringList& params) {
+    Json j;
+    ParseJsonObject(PostAndWait(params), j);
+    return j;
+  }
+  // Posts with the session's token (or the given one).
+  static Json Post(QStringList params, const QString& token = QString()) {
+    if (!token.isEmpty()) params << QStringLiteral("token=") + token;
+    return PostJsonRaw(params);
+  }
+  void addEntry(const QString& type, const QString& date, const QString& company, const QString& amount) {
+    env_.sql(QStringLiteral("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {env_.accountId(), sysmain->kufjzb, NewBillNumber(QStringLiteral("JZ")), type, date, company, amount});
+  }
+  int noteCount() {
+    return env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote WHERE fjzb = ?"), {sysmain->kufjzb}).toInt();
+  }
+
+ private slots:
+  void initTestCase() {
+    QString err;
+    QVERIFY2(env_.start(&err), qPrintable(err));
+    adminAuth_ = sysmain->sauth;
+    adminUser_ = sysmain->suser;
+    sink_.onMessage = [this](const MsgRecord& m) {
+      shown_ << m.text;
+      return answer_;
+    };
+    sink_.onFile = [this](const QString&, bool) { return saveAs_; };
+    SetDialogSink(&sink_);
+    Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+
+    // 45 outbound notes this month (one or two lines each), three inbound,
+    // two outbound of last month.
+    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    for (int i = 0; i < 45; ++i) {
+      const QString day = first.addDays(i % 5).toString(Qt::ISODate);
+      QList<Line> lines{{QStringLiteral("螺丝%1").arg(i), QStringLiteral("2"), QString::number(1 + i * 0.5)}};
+      if (i % 3 == 0) lines.append({QStringLiteral("垫片"), QStringLiteral("1"), QStringLiteral("0.1")});
+      addNote(QStringLiteral("ck"), day, i % 2 ? QStringLiteral("华东公司") : QStringLiteral("50%_折扣店"), lines);
+    }
+    for (int i = 0; i < 3; ++i)
+      addNote(QStringLiteral("rk"), first.toString(Qt::ISODate), QStringLiteral("供货商%1").arg(i),
+              {{QStringLiteral("钢板"), QStringLiteral("3"), QStringLiteral("10")}});
+    for (int i = 0; i < 2; ++i)
+      addNote(QStringLiteral("ck"), first.addDays(-3).toString(Qt::ISODate), QStringLiteral("旧客户"),
+              {{QStringLiteral("螺母"), QStringLiteral("1"), QStringLiteral("7")}});
+    QCOMPARE(noteCount(), 50);
+    sysmain->perpage = QStringLiteral("20");
+    sysmain->sort = 0;
+    sysmain->dateset = 3;  // the pages start on the first of the month
+  }
+  void cleanupTestCase() {
+    Tf_main::SetModalRunner(nullptr);
+    SetDialogSink(nullptr);
+  }
+  void init() {
+    shown_.clear();
+    answer_ = true;
+    sysmain->sauth = adminAuth_;
+    sysmain->suser = adminUser_;
+    sysmain->token = env_.adminToken;
+    sysmain->perpage = QStringLiteral("20");
+    xhttp::ResetDuplicateMemory();
+  }
+
+  // ---- the service ------------------------------------------------------------
+
+  void notePaging_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("perpage");
+    QTest::addColumn<int>("echo");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("page 1") << "1" << "20" << 1 << 3 << 20;
+    QTest::newRow("page 2") << "2" << "20" << 2 << 3 << 20;
+    QTest::newRow("last page") << "3" << "20" << 3 << 3 << 5;
+    QTest::newRow("past the end clamped") << "9" << "20" << 3 << 3 << 5;
+    QTest::newRow("page 0") << "0" << "20" << 1 << 3 << 20;
+    QTest::newRow("page not a number") << "abc" << "20" << 1 << 3 << 20;
+    QTest::newRow("perpage above 200") << "1" << "500" << 1 << 1 << 45;
+    QTest::newRow("perpage 0") << "1" << "0" << 1 << 45 << 1;
+    QTest::newRow("perpage not a number") << "2" << "x" << 2 << 3 << 20;
+  }
+  void notePaging() {
+    QFETCH(QString, page);
+    QFETCH(QString, perpage);
+    QFETCH(int, echo);
+    QFETCH(int, pages);
+    QFETCH(int, rows);
+    QStringList p = PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, perpage, monthStart_,
+                               QString(), QString());
+    p[1] = QStringLiteral("page=") + page;
+    const Json r = Post(p);
+    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    const Json d = Data(r);
+    QCOMPARE(d.value("page", -1), echo);
+    QCOMPARE(d.value("xnum", -1), pages);
+    QCOMPARE(int(d["items"].size()), rows);
+    // The total covers every match, not the page.
+    QCOMPARE(d["xsum"].get<double>(), std::round(ckTotal_ * 100) / 100);
+  }
+
+  void noteRows() {
+    const Json d = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
+                                        QString(), QString(), QString())));
+    QCOMPARE(d.value("xnum", -1), 1);
+    const Json& items = d["items"];
+    QCOMPARE(int(items.size()), 47);
+    const Json& row = items[0];
+    QVERIFY(row["id"].is_number_integer());
+    for (const char* k : {"f27", "fno", "f1", "f2", "f3", "f15", "f16", "f28", "fuser"})
+      QVERIFY2(row.contains(k) && row[k].is_string(), k);
+    QCOMPARE(Text(row["fuser"]), adminUser_);
+    // Newest first by default, oldest first with xsort 1.
+    QVERIFY(Text(items.front()["f1"]) >= Text(items.back()["f1"]));
+    const Json asc = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
+                                          QString(), QString(), QString(), {}, QStringLiteral("1"))));
+    QVERIFY(Text(asc["items"].front()["f1"]) < Text(asc["items"].back()["f1"]));
+    QCOMPARE(Text(asc["items"].front()["f2"]), QStringLiteral("旧客户"));
+  }
+
+  void noteFilters_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sdate");
+    QTest::addColumn<QString>("edate");
+    QTest::addColumn<QString>("xlike");
+    QTest::addColumn<int>("rows");
+    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QString d0 = first.toString(Qt::ISODate), d1 = first.addDays(1).toString(Qt::ISODate);
+    QTest::newRow("one day, both ends inclusive") << "ck" << d0 << d0 << "" << 9;
+    QTest::newRow("two days") << "ck" << d0 << d1 << "" << 18;
+    QTest::newRow("unpadded dates") << "ck" << d0.left(5) + QString::number(first.month()) + "-1" << d0 << "" << 9;
+    QTest::newRow("start after end") << "ck" << d1 << d0 << "" << 0;
+    QTest::newRow("open range") << "ck" << "" << "" << "" << 47;
+    QTest::newRow("inbound") << "rk" << "" << "" << "" << 3;
+    QTest::newRow("keyword") << "ck" << "" << "" << "华东" << 22;
+    QTest::newRow("percent is literal") << "ck" << "" << "" << "%_" << 23;
+    QTest::newRow("underscore is literal") << "ck" << "" << "" << "0_" << 0;
+    QTest::newRow("keyword on the writer") << "ck" << "" << "" << adminUser_.left(6) << 47;
+    QTest::newRow("keyword and range") << "ck" << d0 << d0 << "旧客户" << 0;
+    QTest::newRow("nothing matches") << "rk" << "" << "" << "没有" << 0;
+  }
+  void noteFilters() {
+    QFETCH(QString, kind);
+    QFETCH(QString, sdate);
+    QFETCH(QString, edate);
+    QFETCH(QString, xlike);
+    QFETCH(int, rows);
+    const Json r = Post(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), kind, 1, "200", sdate, edate, xlike));
+    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(int(Data(r)["items"].size()), rows);
+    if (rows == 0) {
+      QCOMPARE(Data(r).value("xnum", -1), 0);
+      QCOMPARE(Data(r)["xsum"].get<double>(), 0.0);
+      QCOMPARE(Data(r).value("page", -1), 1);
+    }
+  }
+
+  void badRequests_data() {
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("msg");
+    const auto base = [](int at, const QString& line) {
+      QStringList p = PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "20", QString(),
+                                 QString(), QString());
+      p[at] = line;
+      return p;
+    };
+    QTest::newRow("kind") << base(3, "fs2z=jzb") << "单据类型不正确";
+    QTest::newRow("date") << base(4, "sdate=2026-02-30") << "日期格式不正确";
+    QTest::newRow("sort") << base(8, "xsort=f1 desc") << "参数xsort不正确";
+    QTest::newRow("another book") << base(6, "fjzb=nosuchbook") << "";
+    QStringList qk = PageParams(QStringLiteral("s=Xkuqiankuan.getqiankPage"), QStringLiteral("ck"), 1, "20",
+                                QString(), QString(), QString(), {QStringLiteral("xzt=2")});
+    QTest::newRow("status") << qk << "参数xzt不正确";
+  }
+  void badRequests() {
+    QFETCH(QStringList, params);
+    QFETCH(QString, msg);
+    const Json r = Post(params);
+    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY2(DataMsg(r).startsWith(msg), qPrintable(DataMsg(r)));
+  }
+
+  void detailPaging() {
+    // 45 notes with 60 lines this month.
+    const Json d = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "20",
+                                        monthStart_, QString(), QString())));
+    QCOMPARE(d.value("xnum", -1), 3);
+    QCOMPARE(int(d["list"].size()), 20);
+    QCOMPARE(d["xsum"].get<double>(), std::round(ckTotal_ * 100) / 100);
+    const Json& row = d["list"][0];
+    for (const char* k : {"scom", "mfno", "sdate", "txt1", "txt18", "txt22", "fuser"})
+      QVERIFY2(row.contains(k) && row[k].is_string(), k);
+    QVERIFY(row["id"].is_number_integer());
+    // Lines of one note share its number and come in their order.
+    const Json all = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "200",
+                                          monthStart_, QString(), QStringLiteral("垫片"))));
+    QCOMPARE(int(all["list"].size()), 15);
+    QCOMPARE(all["xsum"].get<double>(), 1.5);
+    const Json page3 = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 3, "20",
+                                            monthStart_, QString(), QString())));
+    QCOMPARE(int(page3["list"].size()), 20);
+    QCOMPARE(Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("rk"), 1, "20", QString(),
+                                  QString(), QStringLiteral("供货商1"))))["list"].size(),
+             size_t(1));
+  }
+
+  void arrears() {
+    const QString company = QStringLiteral("对账客户%1").arg(QCoreApplication::applicationPid());
+    addNote(QStringLiteral("ck"), today_, company + "A", {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("100")}});
+    addNote(QStringLiteral("ck"), today_, company + "A", {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("50.5")}});
+    addNote(QStringLiteral("ck"), today_, company + "B", {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("30")}});
+    addEntry(QStringLiteral("xssr"), today_, company + "A", QStringLiteral("80"));
+    addEntry(QStringLiteral("xssr"), today_, company + "B", QStringLiteral("30"));
+    addEntry(QStringLiteral("xssr"), QStringLiteral("2000-01-01"), company + "A", QStringLiteral("1000"));
+    addEntry(QStringLiteral("cgfk"), today_, company + "A", QStringLiteral("5"));
+    const auto ask = [&](const QString& xzt, const QString& kind = QStringLiteral("ck")) {
+      return Data(Post(PageParams(QStringLiteral("s=Xkuqiankuan.getqiankPage"), kind, 1, "20", monthStart_,
+                                  QString(), company, {QStringLiteral("xzt=") + xzt})));
+    };
+    Json d = ask(QStringLiteral("0"));
+    QCOMPARE(int(d["items"].size()), 2);
+    const Json& a = d["items"][0];
+    QCOMPARE(Text(a["f2"]), company + "A");
+    QCOMPARE(a["ck_count"].get<int>(), 2);
+    QCOMPARE(a["xssr_count"].get<int>(), 1);
+    QCOMPARE(a["mon1"].get<double>(), 150.5);
+    QCOMPARE(a["mon2"].get<double>(), 80.0);
+    QCOMPARE(a["mon3"].get<double>(), 70.5);
+    QCOMPARE(d["items"][1]["mon3"].get<double>(), 0.0);
+    QCOMPARE(d["xsum"].get<double>(), 70.5);
+    // Who still owes.
+    d = ask(QStringLiteral("1"));
+    QCOMPARE(int(d["items"].size()), 1);
+    QCOMPARE(d.value("xnum", -1), 1);
+    // Suppliers: inbound notes and payments.
+    d = ask(QStringLiteral("0"), QStringLiteral("rk"));
+    QCOMPARE(int(d["items"].size()), 1);
+    QCOMPARE(d["items"][0]["rk_count"].get<int>(), 0);
+    QCOMPARE(d["items"][0]["cgfk_count"].get<int>(), 1);
+    QCOMPARE(d["items"][0]["mon3"].get<double>(), -5.0);
+  }
+
+  // Delete on the service: the owner rule first, then right "2".
+  void deleteRights() {
+    const QString clerk = env_.sessionFor(QStringLiteral("clerk01"), QStringLiteral("0,1"));
+    const QString mate = env_.sessionFor(QStringLiteral("mate01"), QStringLiteral("0,1,2"));
+    const QString boss = env_.sessionFor(QStringLiteral("boss01"), QStringLiteral("99"));
+    const QString fno = addNote(QStringLiteral("ck"), today_, QStringLiteral("删单客户"),
+                                {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("1")}}, clerk);
+    QVERIFY(!fno.isEmpty());
+    const auto del = [&](const QString& no, const QString& token) {
+      return Post({QStringLiteral("s=Xkuf.delete"), QStringLiteral("fno=") + no,
+                   QStringLiteral("fjzb=") + sysmain->kufjzb},
+                  token);
+    };
+    Json r = del(fno, mate);
+    QCOMPARE(DataMsg(r), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
+    r = del(fno, clerk);
+    QCOMPARE(DataMsg(r), QStringLiteral("你没有【删除权限】，请联系您的管理员分配权限。"));
+    const qint64 id = env_.sql(QStringLiteral("SELECT id FROM kunote WHERE fno = ?"), {fno}).toLongLong();
+    QVERIFY(id > 0);
+    r = del(QStringLiteral("nosuchnote"), boss);
+    QVERIFY(DataCode(r) != QLatin1String("200"));
+    r = del(fno, boss);
+    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote WHERE id = ?"), {id}).toInt(), 0);
+    QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote_row WHERE note_id = ?"), {id}).toInt(), 0);
+    ckTotal_ -= 1;
+    --ckMonth_;
+  }
+
+  // ---- the pages ----------------------------------------------------------------
+
+  void noteListPage() {
+    Tf_cklistf page;
+    page.resize(1235, 700);
+    page.show();
+    QCOMPARE(billkind, QStringLiteral("ck"));
+    WaitIdle();
+    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
+    QCOMPARE(page.lab_count->text(), QString::number((ckMonth_ + 19) / 20));
+    const QString sum = page.lab_sum->text();
+    QCOMPARE(sum.toDouble(), std::round(ckTotal_ * 100) / 100);
+    QCOMPARE(page.dataset->recordCount(), 20);
+    // The page's footer covers its rows only.
+    const int f3 = page.grid->findColumn(QStringLiteral("f3"));
+    QVERIFY(f3 >= 0 && page.grid->footerRowCount() == 1);
+    QVERIFY(page.grid->footerValue(f3, 0) < sum.toDouble());
+    SaveShot(&page, QStringLiteral("cklistf"));
+
+    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
+    QCOMPARE(page.lab_count->text(), QString::number((ckMonth_ + 19) / 20));
+    QTest::mouseClick(page.btn_weiye, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_now->text(), QStringLiteral("3"));
+    QCOMPARE(page.dataset->recordCount(), ckMonth_ - 40);
+    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);  // on the last page: nothing
+    QCOMPARE(xhttp::PendingRequests(), 0);
+    QTest::mouseClick(page.btn_shangyiye, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
+
+    // A new keyword typed while paging starts at its own page 1.
+    page.edt_search->setFocus();
+    page.edt_search->insert(QStringLiteral("华东"));  // typed (key clicks are ASCII only)
+    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
+    QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
+    QCOMPARE(page.dataset->recordCount(), 20);
+    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
+    QCOMPARE(page.dataset->recordCount(), 2);
+    for (int r = 0; r < page.dataset->recordCount(); ++r)
+      QCOMPARE(page.dataset->text(r, QStringLiteral("f2")), QStringLiteral("华东公司"));
+    // "搜索" with a range of one day.
+    page.dates->setDate(QDate::fromString(monthStart_, Qt::ISODate));
+    page.datee->setDate(QDate::fromString(monthStart_, Qt::ISODate));
+    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_count->text(), QStringLiteral("1"));
+    QVERIFY(page.dataset->recordCount() > 0);
+    for (int r = 0; r < page.dataset->recordCount(); ++r)
+      QCOMPARE(page.dataset->text(r, QStringLiteral("f1")), monthStart_);
+    QVERIFY(shown_.isEmpty());
+  }
+
+  // Only the reply of the latest request counts: an older request that
+  // fails late shows nothing and changes nothing.
+  void staleReply() {
+    RawHttpServer stall;
+    QVERIFY(stall.start());
+    stall.setStall(true);
+    Tf_rklistf page;
+    billkind = QStringLiteral("rk");  // as showing the page does
+    const QString url = sysmain->apiurl;
+    xhttp::SetTimeouts(500, 1500);
+    sysmain->apiurl = stall.url();
+    page.LoadListPage(QStringLiteral("old"), 1);
+    sysmain->apiurl = url;
+    page.LoadListPage(QString(), 1);
+    WaitIdle();
+    xhttp::SetTimeouts(8000, 20000);
+    QCOMPARE(stall.received.size(), 1);
+    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+    QCOMPARE(page.dataset->recordCount(), 3);
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("90"));
+  }
+
+  void deleteFromPage() {
+    const QString clerk = env_.sessionFor(QStringLiteral("clerk02"), QStringLiteral("0,1"));
+    addNote(QStringLiteral("rk"), today_, QStringLiteral("删除测试"), {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("2")}});
+    Tf_rklistf page;
+    page.edt_search->setText(QStringLiteral("删除测试"));
+    page.resize(1235, 700);
+    page.show();  // shows page 1 without keyword
+    WaitIdle();
+    QCOMPARE(page.dataset->recordCount(), 4);
+    page.Search();
+    WaitIdle();
+    QCOMPARE(page.dataset->recordCount(), 1);
+    const int before = noteCount();
+
+    // The confirmation answered No: nothing is sent.
+    answer_ = false;
+    page.btn_deleteClick();
+    QCOMPARE(shown_, QStringList{QString::fromUtf8(kConfirmDelete)});
+    QCOMPARE(xhttp::PendingRequests(), 0);
+    answer_ = true;
+
+    // Another user's note: refused before anything is asked.
+    shown_.clear();
+    sysmain->sauth = {QStringLiteral("1"), QStringLiteral("2")};
+    sysmain->suser = QStringLiteral("someoneelse");
+    page.btn_deleteClick();
+    QCOMPARE(shown_, QStringList{QString::fromUtf8(kOwnerOnly)});
+    page.btn_editClick();
+    QCOMPARE(shown_.last(), QString::fromUtf8(kOwnerOnly));
+
+    // The service refuses (its session lacks right 2): the row stays.
+    shown_.clear();
+    sysmain->sauth = adminAuth_;
+    sysmain->suser = adminUser_;
+    sysmain->token = clerk;
+    page.btn_deleteClick();
+    WaitIdle();
+    sysmain->token = env_.adminToken;
+    QCOMPARE(shown_.last(), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
+    QCOMPARE(page.dataset->recordCount(), 1);
+    QCOMPARE(noteCount(), before);
+
+    // Deleted: "删除成功", then page 1 without keyword, the box keeps it.
+    shown_.clear();
+    page.btn_deleteClick();
+    WaitIdle();
+    QCOMPARE(shown_, (QStringList{QString::fromUtf8(kConfirmDelete), QStringLiteral("删除成功")}));
+    QCOMPARE(noteCount(), before - 1);
+    QCOMPARE(page.dataset->recordCount(), 3);
+    QCOMPARE(page.edt_search->text(), QStringLiteral("删除测试"));
+  }
+
+  // Inbound keys: Enter changes, Delete deletes, F5 reloads.
+  void gridKeysAndEditor() {
+    Tf_rklistf page;
+    page.resize(1235, 700);
+    page.show();
+    WaitIdle();
+    QStringList opened;
+    Tf_main::SetModalRunner([&](QDialog* d) {
+      auto* ed = qobject_cast<NoteEditorForm*>(d);
+      opened << d->objectName() + QLatin1Char(':') + QString::number(ed ? ed->OpenMode : -1) + QLatin1Char(':') +
+                    (ed ? ed->NoteNo : QString());
+      return int(QDialog::Rejected);
+    });
+    page.grid->setFocus();
+    page.grid->setCurrentRecord(1);
+    const QString fno = page.dataset->text(1, QStringLiteral("fno"));
+    QTest::keyClick(page.grid, Qt::Key_Return);
+    QCOMPARE(opened, QStringList{QStringLiteral("Tf_rkdan:1:") + fno});
+    const QPoint cell = page.grid->visualRect(page.grid->model()->index(0, page.grid->findColumn(QStringLiteral("f2")))).center();
+    QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(page.grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(opened.size(), 2);
+    answer_ = false;
+    QTest::keyClick(page.grid, Qt::Key_Delete);
+    QCOMPARE(shown_.last(), QString::fromUtf8(kConfirmDelete));
+    page.lab_now->setText(QStringLiteral("9"));
+    xhttp::ResetDuplicateMemory();
+    QTest::keyClick(page.grid, Qt::Key_F5);
+    WaitIdle();
+    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
+
+    // No right to add.
+    sysmain->sauth = {QStringLiteral("1")};
+    page.btn_addClick();
+    QCOMPARE(shown_.last(), QString::fromUtf8(kNoAddRightStock));
+    QCOMPARE(opened.size(), 2);
+    sysmain->sauth = adminAuth_;
+
+    // "开单": a note written in the editor appears after it closes with OK.
+    Tf_main::SetModalRunner([&](QDialog* d) {
+      auto* ed = qobject_cast<NoteEditorForm*>(d);
+      if (!ed) return int(QDialog::Rejected);
+      ed->show();
+      ed->setInputText(QStringLiteral("f2"), QStringLiteral("编辑器供应商"));
+      ed->cds_detail->setText(0, ed->cds_detail->fieldIndex(QStringLiteral("txt1")), QStringLiteral("角钢"));
+      ed->cds_detail->setText(0, ed->cds_detail->fieldIndex(QStringLiteral("txt4")), QStringLiteral("4"));
+      ed->cds_detail->setText(0, ed->cds_detail->fieldIndex(QStringLiteral("txt5")), QStringLiteral("2.5"));
+      ed->btnSaveClick();
+      QTest::qWaitFor([ed] { return ed->result() == QDialog::Accepted; }, 15000);
+      return ed->result();
+    });
+    answer_ = true;
+    page.btn_addClick();
+    WaitIdle();
+    Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+    QCOMPARE(billkind, QStringLiteral("rk"));
+    QCOMPARE(page.dataset->text(0, QStringLiteral("f2")), QStringLiteral("编辑器供应商"));
+    QCOMPARE(page.dataset->text(0, QStringLiteral("f3")), QStringLiteral("10.00"));
+  }
+
+  void exportFile() {
+    Tf_cklistf page;
+    page.show();
+    WaitIdle();
+    saveAs_ = files_.filePath(QStringLiteral("notes.xlsx"));
+    page.ExportClick();
+    saveAs_.clear();
+    QVERIFY(QFileInfo(files_.filePath(QStringLiteral("notes.xlsx"))).size() > 0);
+    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+  }
+
+  void detailPage() {
+    Tf_cklists page;
+    page.edt_search->setText(QStringLiteral("垫片"));
+    page.datee->setDate(MonthEnd(QDate::currentDate()));  // the notes run to the 5th
+    page.resize(1235, 700);
+    page.show();  // with the keyword in the box
+    WaitIdle();
+    QCOMPARE(page.dataset->recordCount(), 15);
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("1.5"));
+    QCOMPARE(page.dataset->text(0, QStringLiteral("txt1")), QStringLiteral("垫片"));
+    const int txt4 = page.grid->findColumn(QStringLiteral("txt4"));
+    QCOMPARE(page.grid->footerText(txt4, 0), QStringLiteral("15.00"));
+    QCOMPARE(page.grid->footerText(page.grid->findColumn(QStringLiteral("sdate")), 0), QStringLiteral("合计"));
+    SaveShot(&page, QStringLiteral("cklists"));
+    // Clicking a title sends nothing.
+    emit page.grid->titleClicked(0);
+    QCOMPARE(xhttp::PendingRequests(), 0);
+  }
+
+  void arrearsPage() {
+    const QString company = QStringLiteral("页面客户%1").arg(QCoreApplication::applicationPid());
+    for (int i = 0; i < 3; ++i)
+      addNote(QStringLiteral("ck"), today_, company + QString::number(i),
+              {{QStringLiteral("件"), QStringLiteral("1"), QString::number(10 * (i + 1))}});
+    addEntry(QStringLiteral("xssr"), today_, company + QStringLiteral("1"), QStringLiteral("20"));
+    sysmain->perpage = QStringLiteral("1");
+    Tf_ckqiankuan page;
+    page.edt_search->setText(company);
+    page.resize(1235, 600);
+    page.show();  // plain reload: every customer
+    WaitIdle();
+    QVERIFY(page.dataset->recordCount() == 1);
+    page.Search();
+    WaitIdle();
+    QCOMPARE(page.lab_count->text(), QStringLiteral("3"));
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("40"));
+    // "欠款客户" goes with the next request and stays through paging.
+    page.com_zt->setCurrentIndex(1);
+    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
+    QCOMPARE(page.dataset->text(0, QStringLiteral("f2")), company + QStringLiteral("0"));
+    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
+    QCOMPARE(page.dataset->text(0, QStringLiteral("f2")), company + QStringLiteral("2"));
+    QCOMPARE(page.grid->footerText(page.grid->findColumn(QStringLiteral("mon3")), 0), QStringLiteral("30.00"));
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("40"));
+    QVERIFY(page.requestParams(company, 2).contains(QStringLiteral("xzt=1")));
+    SaveShot(&page, QStringLiteral("ckqiankuan"));
+    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+
+    // An empty grid: "请先选择一条记录".
+    Tf_rkqiankuan empty;
+    empty.btn_shoukuanClick();
+    QCOMPARE(shown_, QStringList{QString::fromUtf8(kPickRow)});
+  }
+};
+
+QTEST_MAIN(TestListPages)
+#include "tst_list_pages.moc"
