@@ -17,6 +17,8 @@ void RegisterXkufMethods(MethodTable& t);
 void MigrateXkufLists(ServiceDb& db);
 void RegisterXkufListsMethods(MethodTable& t);
 void RegisterXzhangtaoConfigMethods(MethodTable& t);
+void RegisterXzhangtaoSetsMethods(MethodTable& t);
+void RegisterXkuserUsersMethods(MethodTable& t);
 void MigrateXspbase(ServiceDb& db);
 void RegisterXspbaseMethods(MethodTable& t);
 void MigrateXcompany(ServiceDb& db);
@@ -30,6 +32,8 @@ void RegisterAllMethods(MethodTable& t) {
   RegisterXkufMethods(t);
   RegisterXkufListsMethods(t);
   RegisterXzhangtaoConfigMethods(t);
+  RegisterXzhangtaoSetsMethods(t);
+  RegisterXkuserUsersMethods(t);
   RegisterXspbaseMethods(t);
   RegisterXcompanyMethods(t);
 }
