@@ -78,6 +78,7 @@ class NoteCellDelegate : public QStyledItemDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
     p->fillRect(opt.rect, idx.row() == form_->currentRow() ? kCurrentRowColour : QColor(Qt::white));
     QStyleOptionViewItem o(opt);
+    o.state &= ~QStyle::State_Selected;  // the current row shows by its colour
     const bool product = fieldOf(idx) == QLatin1String("txt1");
     if (product) o.rect.setRight(o.rect.right() - kProductButtonWidth);
     QStyledItemDelegate::paint(p, o, idx);

@@ -270,6 +270,68 @@ class TstNoteEditor : public QObject {
     QCOMPARE(env.sql("SELECT COUNT(*) FROM kunote WHERE f28 = ?", {f28}).toInt(), 1);
   }
 
+  void enterInTheGrid() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.show();
+    ed.activateWindow();
+    SetCell(ed, 0, "txt4", "2");
+    SetCell(ed, 0, "txt5", "3");
+    // Enter on the product cell opens the picker with the cell's text.
+    SetCell(ed, 0, "txt1", QStringLiteral("平垫"));
+    QString searched;
+    WhenModal<TfrmProductSelect>([](TfrmProductSelect*) { return true; },
+                                 [&](TfrmProductSelect* p) {
+                                   searched = p->edtSearch->text();
+                                   p->reject();
+                                 });
+    const int col = ed.gridDetail->findColumn("txt1");
+    ed.gridDetail->setCurrentIndex(ed.gridDetail->model()->index(0, col));
+    QTest::keyClick(ed.gridDetail, Qt::Key_Return);
+    QCOMPARE(searched, QStringLiteral("平垫"));
+    QCOMPARE(Cell(ed, 0, "txt6"), QStringLiteral("6"));  // the row was posted, the pick cancelled
+    QVERIFY(shown.texts.isEmpty());
+  }
+
+  void layoutRebuiltInPlace() {
+    Tf_ckdan ed;
+    ed.show();
+    SetCell(ed, 0, "txt1", "a");
+    SetCell(ed, 0, "txt4", "1");
+    const Json saved = sysmain->fkuset;
+    // Show only date, counterpart and total; hide the unit column.
+    Json header = Json::array({Json{{"name", "f1"}, {"title", "开单日期"}}, Json{{"name", "f2"}, {"title", "客户"}},
+                               Json{{"name", "f3"}, {"title", "合计"}}, Json{{"name", "f28"}, {"title", "单号"}, {"visible", false}}});
+    sysmain->fkuset["cktitles"] = header;
+    ed.LayoutHeaderFields();
+    ed.BuildDetailColumns();
+    sysmain->fkuset = saved;
+    QCOMPARE(ed.label("f1")->text(), QStringLiteral("开单日期"));
+    QVERIFY(!ed.inputShown("f28"));
+    QCOMPARE(ed.pnlHeader->height(), 70);
+    QCOMPARE(Cell(ed, 0, "txt1"), QStringLiteral("a"));  // the rows keep their data
+    // A hidden number still gets checked under its own caption.
+    ShownMessages shown;
+    Edit(ed, "f28")->clear();
+    ed.btnSaveClick();
+    QCOMPARE(shown.texts, QStringList{"请输入单号"});
+  }
+
+  void unloadedNoteIsNotSaved() {
+    ShownMessages shown;
+    Tf_ckdan ed;
+    ed.OpenMode = 1;
+    ed.NoteNo = QStringLiteral("nosuchnote");
+    xhttp::ResetDuplicateMemory();
+    ed.show();
+    QVERIFY(QTest::qWaitFor([&] { return !shown.texts.isEmpty(); }, 10000));
+    QCOMPARE(shown.texts, QStringList{"单据不存在或已被删除"});
+    QCOMPARE(ed.cds_detail->recordCount(), 0);
+    ed.btnSaveClick();
+    QCOMPARE(shown.texts.last(), QStringLiteral("单据尚未加载完成，请稍后再保存"));
+    QCOMPARE(xhttp::PendingRequests(), 0);
+  }
+
   void arrearsInTheWindow() {
     ShownMessages shown;
     const Json h{{"f1", "2026-01-02"}, {"f2", "欠款甲"}, {"f3", "88.80"}, {"f28", "CKA1"}};
@@ -470,8 +532,10 @@ class TstNoteEditor : public QObject {
       SetCell(ed, i, "txt4", QString::number(i + 2));
       SetCell(ed, i, "txt5", QString::number(1.5 * (i + 1)));
     }
-    const QString pdf = QDir::temp().filePath("note_printed.pdf");
-    QFile::remove(pdf);
+    const QString pdf = tmp.filePath("note_printed.pdf");
+    // The print dialog keeps its printer in "qel_set.ini" of the current folder.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(tmp.path());
     int step = 0;
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [&] {
@@ -500,6 +564,9 @@ class TstNoteEditor : public QObject {
     timer->start(50);
     ed.PrintSavedNote();
     timer->stop();
+    QDir::setCurrent(cwd);
+    QFile::remove(QDir::temp().filePath("note_printed.pdf"));
+    QFile::copy(pdf, QDir::temp().filePath("note_printed.pdf"));  // to look at
     QCOMPARE(step, 4);
     QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join("|")));
     QVERIFY(QFileInfo(pdf).size() > 1000);
