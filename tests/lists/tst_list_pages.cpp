@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,10 +22,33 @@
 #include "u_cklistf.h"
 #include "u_cklists.h"
 #include "u_main.h"
+#include "u_pages.h"
 #include "u_rklistf.h"
+#include "u_rklists.h"
 #include "u_rkqiankuan.h"
 
+void RegisterStockPages();
+
 namespace {
+
+// A stand-in for the ledger's receipt and payment editors: the inputs the
+// list pages fill, found by name.
+QDialog* FakeEntryEditor(QWidget* owner, const QString& name) {
+  auto* d = new QDialog(owner);
+  d->setObjectName(name);
+  (new QLineEdit(d))->setObjectName(QStringLiteral("f2"));
+  (new QLineEdit(d))->setObjectName(QStringLiteral("f3"));
+  auto* memo = new QPlainTextEdit(d);
+  memo->setObjectName(QStringLiteral("f21"));
+  memo->setPlainText(QStringLiteral("摘要"));
+  return d;
+}
+
+QString EntryInputs(QDialog* d) {
+  return d->objectName() + QLatin1Char('|') + d->findChild<QLineEdit*>(QStringLiteral("f2"))->text() +
+         QLatin1Char('|') + d->findChild<QLineEdit*>(QStringLiteral("f3"))->text() + QLatin1Char('|') +
+         d->findChild<QPlainTextEdit*>(QStringLiteral("f21"))->toPlainText();
+}
 
 struct Line {
   QString product, qty, price;
@@ -639,6 +663,89 @@ class TestListPages : public QObject {
     Tf_rkqiankuan empty;
     empty.btn_shoukuanClick();
     QCOMPARE(shown_, QStringList{QString::fromUtf8(kPickRow)});
+  }
+
+  // The receipt and payment buttons open the editors once they exist,
+  // prefilled from the row; the page does not reload afterwards.
+  void entryEditors() {
+    QStringList opened;
+    Tf_main::SetModalRunner([&](QDialog* d) {
+      opened << EntryInputs(d);
+      return int(QDialog::Accepted);
+    });
+    Tf_cklistf list;
+    QVERIFY(!list.btn_shoukuan->isEnabled());
+    list.btn_shoukuanClick();
+    QCOMPARE(shown_, QStringList{QString::fromUtf8(kPickRow)});
+    RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"), [](QWidget* o, const QString&) {
+      return FakeEntryEditor(o, QStringLiteral("Tf_ckjzbedit"));
+    });
+    RegisterDialogClass(QStringLiteral("Tf_rkjzbedit"), [](QWidget* o, const QString&) {
+      return FakeEntryEditor(o, QStringLiteral("Tf_rkjzbedit"));
+    });
+    list.show();
+    WaitIdle();
+    QVERIFY(list.btn_shoukuan->isEnabled());
+    list.grid->setCurrentRecord(2);
+    const QString f2 = list.dataset->text(2, QStringLiteral("f2")), f3 = list.dataset->text(2, QStringLiteral("f3")),
+                  f28 = list.dataset->text(2, QStringLiteral("f28"));
+    QTest::mouseClick(list.btn_shoukuan, Qt::LeftButton);
+    QCOMPARE(opened.last(), QStringLiteral("Tf_ckjzbedit|%1|%2|摘要\n对应出库单号：%3").arg(f2, f3, f28));
+    QCOMPARE(xhttp::PendingRequests(), 0);
+    list.FillListDataSet(parseJsonLenient(R"([{"fno":"x","f2":"无号客户","f3":"5.00","f28":""}])"));
+    list.btn_shoukuanClick();
+    QCOMPARE(opened.last(), QStringLiteral("Tf_ckjzbedit|无号客户|5.00|摘要\n对应出库单号："));
+
+    Tf_rkqiankuan rq;
+    QVERIFY(rq.btn_shoukuan->isEnabled());
+    rq.FillListDataSet(parseJsonLenient(R"([{"f2":"供甲","rk_count":1,"cgfk_count":0,"mon1":5,"mon2":10,"mon3":-5},
+                                           {"f2":"供乙","rk_count":1,"cgfk_count":1,"mon1":5,"mon2":5,"mon3":0}])"));
+    rq.grid->setCurrentRecord(0);
+    rq.btn_shoukuanClick();
+    QCOMPARE(opened.last(), QStringLiteral("Tf_rkjzbedit|供甲|-5|摘要"));
+    rq.grid->setCurrentRecord(1);
+    emit rq.grid->recordDoubleClicked(1);
+    QCOMPARE(opened.last(), QStringLiteral("Tf_rkjzbedit|供乙|0|摘要"));
+    Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+  }
+
+  // Jumps open the sibling pages in the main window; pages not built yet
+  // stay disabled.
+  void jumps() {
+    RegisterStockPages();
+    Tf_main w;
+    f_main = &w;
+    w.resize(1400, 800);
+    w.show();
+    WaitIdle();
+    auto* list = qobject_cast<Tf_cklistf*>(w.OpenPageByKind(9, QStringLiteral("出库开单")));
+    QVERIFY(list);
+    WaitIdle();
+    QVERIFY(list->btn_lists->isEnabled());
+    QVERIFY(list->btn_qiankuan->isEnabled());
+    QCOMPARE(list->btn_money->isEnabled(), !IsPlaceholderPage(PageClassOfKind(7)));
+    QTest::mouseClick(list->btn_lists, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_cklists"));
+    QVERIFY(list->isHidden());
+    auto* lists = qobject_cast<Tf_cklists*>(w.currentPage());
+    QTest::mouseClick(lists->btn_qiankuan, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_ckqiankuan"));
+    auto* qk = qobject_cast<Tf_ckqiankuan*>(w.currentPage());
+    QTest::mouseClick(qk->btn_cklistf, Qt::LeftButton);
+    WaitIdle();
+    QCOMPARE(w.currentPage(), static_cast<QWidget*>(list));
+    // The inbound detail list opens the inbound note list on Enter.
+    auto* rl = qobject_cast<Tf_rklists*>(w.OpenPageByKind(5));
+    QVERIFY(rl);
+    WaitIdle();
+    QCOMPARE(billkind, QStringLiteral("rk"));
+    QTest::keyClick(rl->grid, Qt::Key_Return);
+    WaitIdle();
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_rklistf"));
+    SaveShot(w.currentPage(), QStringLiteral("rklistf"));
+    f_main = nullptr;
   }
 };
 
