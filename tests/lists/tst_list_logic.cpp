@@ -21,6 +21,7 @@
 #include "u_rklistf.h"
 #include "u_rklists.h"
 #include "u_rkqiankuan.h"
+#include "xhttp.h"
 
 Q_DECLARE_METATYPE(PageButton)
 Q_DECLARE_METATYPE(ReadingStyle)
@@ -476,6 +477,36 @@ class TestListLogic : public QObject {
     Tf_rkqiankuan rq;
     QCOMPARE(rq.btn_shoukuan->text(), QStringLiteral("付款"));
     QCOMPARE(rq.btn_cklistf->text(), QStringLiteral("入库开单"));
+  }
+
+  // A page with a sort column toggles its marker and the "xsort" setting
+  // on that title only, then searches again.
+  void sortColumn() {
+    sysmain->apiurl = QStringLiteral("http://127.0.0.1:1/");
+    PagedListParams p;
+    p.method = QStringLiteral("s=Xdanf.getDanfPage");
+    p.fields = {{QStringLiteral("f1"), FieldKind::Text}, {QStringLiteral("f2"), FieldKind::Text}};
+    p.columns.leading = {ListColumn(QStringLiteral("f1"), QStringLiteral("日期"), 100),
+                         ListColumn(QStringLiteral("f2"), QStringLiteral("名称"), 100)};
+    p.sortField = QStringLiteral("f1");
+    PagedListPage page(p, nullptr);
+    const int f1 = page.grid->findColumn(QStringLiteral("f1"));
+    emit page.grid->titleClicked(page.grid->findColumn(QStringLiteral("f2")));
+    QCOMPARE(xhttp::PendingRequests(), 0);
+    QVERIFY(!page.grid->sortMarker(f1).has_value());
+    emit page.grid->titleClicked(f1);
+    QCOMPARE(page.grid->sortMarker(f1), std::optional<Qt::SortOrder>(Qt::DescendingOrder));
+    QCOMPARE(sysmain->xsort, QStringLiteral("desc"));
+    QCOMPARE(setini->readString(QStringLiteral("myset"), QStringLiteral("xsort")), QStringLiteral("desc"));
+    QVERIFY(xhttp::PendingRequests() > 0);  // searched again
+    QTRY_COMPARE_WITH_TIMEOUT(xhttp::PendingRequests(), 0, 15000);
+    xhttp::ResetDuplicateMemory();
+    emit page.grid->titleClicked(f1);
+    QCOMPARE(page.grid->sortMarker(f1), std::optional<Qt::SortOrder>(Qt::AscendingOrder));
+    QCOMPARE(sysmain->xsort, QStringLiteral("asc"));
+    QTRY_COMPARE_WITH_TIMEOUT(xhttp::PendingRequests(), 0, 15000);
+    // The failed requests said so once each.
+    QCOMPARE(shown_.size(), 2);
   }
 };
 
