@@ -1,5 +1,6 @@
 #include "note_list_page.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -184,6 +185,8 @@ void OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company,
       if (addLine) p->appendPlainText(text); else p->setPlainText(text);
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
       if (addLine) t->append(text); else t->setPlainText(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      c->setCurrentText(text);  // an editable pick list
     }
   };
   setText(QStringLiteral("f2"), company, false);
