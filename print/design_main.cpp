@@ -1,19 +1,32 @@
 #include "design_main.h"
 
+#include "PageSet.h"
+#include "ToolProperty.h"
 #include "engine.h"
 #include "tool_control.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
 
 // The white page; presses on it outside every item go to the designer.
 class TPagePanel : public QWidget {
@@ -26,45 +39,273 @@ class TPagePanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
+    if (owner_->ClientSelected) {
+      p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(owner_->BandRect());
+    }
   }
   void mousePressEvent(QMouseEvent* e) override {
     const QPoint pt = e->position().toPoint();
-    const TMouseButton b = e->button() == Qt::RightButton ? mbRight
-                           : e->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
-    try {
-      owner_->PanPrintMouseDown(b, ShiftStateOf(e->modifiers(), e->buttons()), pt.x(), pt.y());
-    } catch (const std::exception& ex) {
-      qWarning("quorbin: %s", ex.what());
-    }
+    QuorbinGuarded(owner_, [&] { owner_->PanPrintMouseDown(ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), pt.x(), pt.y()); });
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    const QPoint pt = e->position().toPoint();
+    QuorbinGuarded(owner_, [&] { owner_->PanPrintMouseMove(ShiftStateOf(e->modifiers(), e->buttons()), pt.x(), pt.y()); });
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const QPoint pt = e->position().toPoint();
+    // The released button still counts, as the items see a release.
+    QuorbinGuarded(owner_, [&] {
+      owner_->PanPrintMouseUp(ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons() | e->button()), pt.x(), pt.y());
+    });
   }
 
  private:
   TFrmDesignMain* owner_;
 };
 
-QPushButton* AddButton(QWidget* bar, QHBoxLayout* lay, const char* name, const QString& caption,
-                       const QString& hint = QString()) {
-  auto* b = new QPushButton(caption, bar);
+// A ruler along the page: yellow, red millimetre ticks, centimetre numbers.
+class TRuler : public QWidget {
+ public:
+  TRuler(QWidget* parent, const char* name, bool horizontal, std::function<double()> step)
+      : QWidget(parent), horizontal_(horizontal), step_(std::move(step)) {
+    setObjectName(QString::fromLatin1(name));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(255, 255, 0));
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSize(9);
+    p.setFont(f);
+    p.setPen(Qt::red);
+    const double s = step_();
+    if (s <= 0) return;
+    const int len = horizontal_ ? width() : height();
+    const int across = horizontal_ ? height() : width();
+    for (int i = 0;; ++i) {
+      const int pos = RulerTickPos(i, s);
+      if (pos > len) break;
+      const int from = RulerTickStart(i);
+      if (horizontal_) p.drawLine(pos, from, pos, across);
+      else p.drawLine(from, pos, across, pos);
+      if (i % 10 == 0 && i / 10 > 0) {
+        const QString n = QString::number(i / 10);
+        const int ascent = p.fontMetrics().ascent();
+        if (horizontal_) p.drawText(pos + 2, ascent, n);
+        else p.drawText(1, pos + 2 + ascent, n);
+      }
+    }
+  }
+
+ private:
+  bool horizontal_;
+  std::function<double()> step_;
+};
+
+// The dashed line that ends the header zone or begins the footer zone.
+class TZoneSplitter : public QWidget {
+ public:
+  TZoneSplitter(QWidget* parent, const char* name, TFrmDesignMain* owner) : QWidget(parent), owner_(owner) {
+    setObjectName(QString::fromLatin1(name));
+    setCursor(Qt::SplitVCursor);
+    setFixedHeight(8);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {  // ZoneSplitterPaint
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QPen(Qt::red, 1, Qt::DashLine));
+    p.drawLine(0, 2, width(), 2);
+    p.drawLine(0, height() - 3, width(), height() - 3);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    QuorbinGuarded(owner_, [&] { owner_->ZoneSplitterMouseDown(this, e->button(), e->position().toPoint().y()); });
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    QuorbinGuarded(owner_, [&] { owner_->ZoneSplitterMouseMove(this, e->buttons(), e->position().toPoint().y()); });
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { owner_->ZoneSplitterMouseUp(); }
+
+ private:
+  TFrmDesignMain* owner_;
+};
+
+// A zone caption: opaque, light cyan, navy text.
+class TZoneLabel : public QLabel {
+ public:
+  TZoneLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setContentsMargins(3, 1, 3, 1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), ColorToQColor(0xF4F4D0));
+    p.setPen(ColorToQColor(clNavy));
+    p.drawText(contentsRect(), Qt::AlignCenter, text());
+  }
+};
+
+// Button pictures, drawn so the library needs no image files.
+QIcon CommandIcon(const QString& name, int size = 24) {
+  QPixmap px(size, size);
+  px.fill(Qt::transparent);
+  QPainter p(&px);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 70, 140), accent(210, 90, 30);
+  p.setPen(QPen(ink, 1.6));
+  const double u = size / 24.0;
+  p.scale(u, u);
+  auto bars = [&](std::initializer_list<QRectF> rs, const QColor& c) {
+    for (const QRectF& r : rs) p.fillRect(r, c);
+  };
+  if (name == "BtnSave") {
+    p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+    bars({QRectF(7, 3, 10, 6)}, ink);
+    bars({QRectF(6, 13, 12, 7)}, accent);
+  } else if (name == "BtnPageSetup") {
+    p.drawRect(QRectF(5, 2, 14, 20));
+    p.setPen(QPen(accent, 1.2, Qt::DashLine));
+    p.drawRect(QRectF(8, 5, 8, 14));
+  } else if (name == "BtnPrint") {
+    p.drawRect(QRectF(3, 9, 18, 9));
+    p.drawRect(QRectF(7, 3, 10, 6));
+    bars({QRectF(7, 15, 10, 7)}, accent);
+  } else if (name == "BtnPreview") {
+    p.drawRect(QRectF(3, 2, 13, 18));
+    p.setPen(QPen(accent, 2));
+    p.drawEllipse(QRectF(10, 10, 8, 8));
+    p.drawLine(QPointF(17, 17), QPointF(22, 22));
+  } else if (name == "BtnZoomIn" || name == "BtnZoomOut") {
+    p.drawEllipse(QRectF(3, 3, 14, 14));
+    p.drawLine(QPointF(15, 15), QPointF(22, 22));
+    p.setPen(QPen(accent, 2));
+    p.drawLine(QPointF(6, 10), QPointF(14, 10));
+    if (name == "BtnZoomIn") p.drawLine(QPointF(10, 6), QPointF(10, 14));
+  } else if (name == "BtnToFront" || name == "BtnToBack") {
+    const bool front = name == "BtnToFront";
+    p.setBrush(front ? QColor(220, 220, 220) : accent);
+    p.drawRect(QRectF(3, 3, 12, 12));
+    p.setBrush(front ? accent : QColor(220, 220, 220));
+    p.drawRect(QRectF(9, 9, 12, 12));
+  } else if (name == "btn7") {
+    p.drawEllipse(QRectF(2, 2, 20, 20));
+    QFont f = p.font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(accent);
+    p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter, QStringLiteral("?"));
+  } else if (name == "BtnNone") {
+    QPainterPath arrow;
+    arrow.moveTo(6, 2);
+    arrow.lineTo(6, 20);
+    arrow.lineTo(10, 16);
+    arrow.lineTo(13, 22);
+    arrow.lineTo(16, 21);
+    arrow.lineTo(13, 15);
+    arrow.lineTo(18, 15);
+    arrow.closeSubpath();
+    p.setBrush(Qt::white);
+    p.drawPath(arrow);
+  } else if (name == "BtnAddText") {
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(18);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("A"));
+    p.setPen(QPen(accent, 1.6));
+    p.drawLine(QPointF(4, 22), QPointF(20, 22));
+  } else if (name == "BtnAddGrid") {
+    p.drawRect(QRectF(2, 4, 20, 16));
+    p.drawLine(QPointF(2, 9), QPointF(22, 9));
+    p.drawLine(QPointF(2, 14), QPointF(22, 14));
+    p.drawLine(QPointF(9, 4), QPointF(9, 20));
+    p.drawLine(QPointF(15, 4), QPointF(15, 20));
+    bars({QRectF(3, 5, 18, 3)}, accent);
+  } else if (name == "BtnAddPic") {
+    p.drawRect(QRectF(2, 4, 20, 16));
+    p.setBrush(accent);
+    p.drawEllipse(QRectF(14, 6, 5, 5));
+    QPainterPath hill;
+    hill.moveTo(3, 19);
+    hill.lineTo(9, 10);
+    hill.lineTo(14, 16);
+    hill.lineTo(17, 13);
+    hill.lineTo(21, 19);
+    hill.closeSubpath();
+    p.setBrush(QColor(70, 150, 70));
+    p.drawPath(hill);
+  } else if (name == "BtnAddShape") {
+    for (int x : {3, 5, 8, 10, 13, 16, 18, 20}) bars({QRectF(x, 4, x % 3 ? 1.4 : 2.2, 14)}, ink);
+    bars({QRectF(3, 19, 18, 2)}, accent);
+  } else {
+    // Arranging: boxes against a guide line.
+    const QColor box(accent);
+    if (name == "BtnLeft" || name == "BtnRight") {
+      const bool left = name == "BtnLeft";
+      const double gx = left ? 3 : 21;
+      p.drawLine(QPointF(gx, 2), QPointF(gx, 22));
+      bars({left ? QRectF(5, 5, 14, 5) : QRectF(5, 5, 14, 5), left ? QRectF(5, 14, 9, 5) : QRectF(10, 14, 9, 5)}, box);
+    } else if (name == "BtnTop" || name == "BtnBotton") {
+      const bool top = name == "BtnTop";
+      const double gy = top ? 3 : 21;
+      p.drawLine(QPointF(2, gy), QPointF(22, gy));
+      bars({top ? QRectF(5, 5, 5, 14) : QRectF(5, 5, 5, 14), top ? QRectF(14, 5, 5, 9) : QRectF(14, 10, 5, 9)}, box);
+    } else if (name == "Btn1" || name == "Btn2") {
+      bars({QRectF(name == "Btn1" ? 2 : 6, 8, name == "Btn1" ? 20 : 12, 8)}, box);
+      p.drawLine(QPointF(2, 20), QPointF(22, 20));
+    } else if (name == "Btn3" || name == "Btn4") {
+      bars({QRectF(8, name == "Btn3" ? 2 : 6, 8, name == "Btn3" ? 20 : 12)}, box);
+      p.drawLine(QPointF(20, 2), QPointF(20, 22));
+    } else if (name == "Btn5") {
+      bars({QRectF(2, 7, 4, 10), QRectF(10, 7, 4, 10), QRectF(18, 7, 4, 10)}, box);
+    } else if (name == "Btn6") {
+      bars({QRectF(7, 2, 10, 4), QRectF(7, 10, 10, 4), QRectF(7, 18, 10, 4)}, box);
+    }
+  }
+  return QIcon(px);
+}
+
+QPushButton* AddTopButton(QWidget* bar, QHBoxLayout* lay, const char* name, const QString& caption,
+                          const QString& hint = QString()) {
+  auto* b = new QPushButton(CommandIcon(QString::fromLatin1(name)), caption, bar);
   b->setObjectName(QString::fromLatin1(name));
-  if (!hint.isEmpty()) b->setToolTip(hint);
+  b->setIconSize(QSize(22, 22));
+  b->setToolTip(hint.isEmpty() ? caption : hint);
   b->setAutoDefault(false);
+  b->setFlat(true);
+  b->setMinimumHeight(40);
   lay->addWidget(b);
   return b;
 }
 
-// Errors inside the window's own handlers are shown and the window stays.
-template <class F>
-void Guarded(QWidget* w, F&& f) {
-  try {
-    f();
-  } catch (const QuorbinError& e) {
-    QuorbinMessage(w, e.message(), QString(), QuorbinMsgIcon::Error);
-  } catch (const std::exception& e) {
-    QuorbinMessage(w, QString::fromLocal8Bit(e.what()), QString(), QuorbinMsgIcon::Error);
+QToolButton* AddSideButton(QWidget* bar, const char* name, const QString& caption, bool withText) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(caption);
+  b->setToolTip(caption);
+  b->setIcon(CommandIcon(QString::fromLatin1(name)));
+  b->setIconSize(QSize(22, 22));
+  b->setAutoRaise(true);
+  if (withText) {
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(67, 50);
+  } else {
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFixedSize(32, 30);
   }
+  return b;
 }
 
+int TruncPx(double v) { return static_cast<int>(std::trunc(v)); }
+
 }  // namespace
+
+int RulerTickPos(int i, double step) { return static_cast<int>(std::trunc(i * step)); }
+int RulerTickStart(int i) { return i % 10 == 0 ? 0 : i % 5 == 0 ? 8 : 14; }
 
 TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmDesignMain"));
@@ -79,38 +320,125 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
+
+  // Top bar.
   auto* top = new QWidget(this);
   top->setObjectName(QStringLiteral("TopBar"));
   top->setFixedHeight(55);
+  top->setAutoFillBackground(true);
   auto* tl = new QHBoxLayout(top);
-  connect(AddButton(top, tl, "BtnSave", QStringLiteral("保存")), &QPushButton::clicked, this,
-          [this] { Guarded(this, [this] { Save(); }); });
-  connect(AddButton(top, tl, "BtnPrint", QStringLiteral("打印设置"), QStringLiteral("打印")), &QPushButton::clicked,
-          this, [this] { Guarded(this, [this] { DoPrint(false, true); }); });
-  connect(AddButton(top, tl, "BtnPreview", QStringLiteral("预览")), &QPushButton::clicked, this,
-          [this] { Guarded(this, [this] { DoPreview(); }); });
-  connect(AddButton(top, tl, "BtnZoomIn", QStringLiteral("放大")), &QPushButton::clicked, this,
-          [this] { Guarded(this, [this] { ZoomIn(); }); });
-  connect(AddButton(top, tl, "BtnZoomOut", QStringLiteral("缩小")), &QPushButton::clicked, this,
-          [this] { Guarded(this, [this] { ZoomOut(); }); });
-  connect(AddButton(top, tl, "btn7", QStringLiteral("模板设计帮助")), &QPushButton::clicked, this, [this] {
-    // Only web addresses are opened: the help setting must not start programs.
-    const QUrl url(Engine().HelpAddress.trimmed());
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-      QDesktopServices::openUrl(url);
-  });
+  tl->setContentsMargins(6, 4, 6, 4);
+  auto cmd = [this](QAbstractButton* b, auto fn) {
+    connect(b, &QAbstractButton::clicked, this, [this, fn] { QuorbinGuarded(this, [this, fn] { (this->*fn)(); }); });
+  };
+  cmd(AddTopButton(top, tl, "BtnSave", QStringLiteral("保存")), &TFrmDesignMain::Save);
+  cmd(AddTopButton(top, tl, "BtnPageSetup", QStringLiteral("页大小"), QStringLiteral("页面设置")),
+      &TFrmDesignMain::BtnPageSetupClick);
+  connect(AddTopButton(top, tl, "BtnPrint", QStringLiteral("打印设置"), QStringLiteral("打印")), &QPushButton::clicked,
+          this, [this] { QuorbinGuarded(this, [this] { DoPrint(false, true); }); });
+  cmd(AddTopButton(top, tl, "BtnPreview", QStringLiteral("预览")), &TFrmDesignMain::DoPreview);
+  cmd(AddTopButton(top, tl, "BtnZoomIn", QStringLiteral("放大")), &TFrmDesignMain::ZoomIn);
+  cmd(AddTopButton(top, tl, "BtnZoomOut", QStringLiteral("缩小")), &TFrmDesignMain::ZoomOut);
+  cmd(AddTopButton(top, tl, "BtnToFront", QStringLiteral("移到上一层")), &TFrmDesignMain::BringToFront);
+  cmd(AddTopButton(top, tl, "BtnToBack", QStringLiteral("移到下一层")), &TFrmDesignMain::SendToBack);
+  cmd(AddTopButton(top, tl, "btn7", QStringLiteral("模板设计帮助")), &TFrmDesignMain::OpenHelp);
   tl->addStretch(1);
   root->addWidget(top);
 
+  auto* body = new QHBoxLayout;
+  body->setSpacing(0);
+  root->addLayout(body, 1);
+
+  // Left bar: insert tools, then arranging in two columns.
+  auto* left = new QWidget(this);
+  left->setObjectName(QStringLiteral("LeftBar"));
+  left->setFixedWidth(71);
+  auto* ll = new QVBoxLayout(left);
+  ll->setContentsMargins(2, 4, 2, 4);
+  ll->setSpacing(2);
+  auto* insertLabel = new QLabel(QStringLiteral("插入工具"), left);
+  insertLabel->setAlignment(Qt::AlignCenter);
+  ll->addWidget(insertLabel);
+  auto* none = AddSideButton(left, "BtnNone", QStringLiteral("选中"), true);
+  connect(none, &QToolButton::clicked, this, [this] {
+    ToolType = ttNone;
+    panPrint_->unsetCursor();
+  });
+  ll->addWidget(none);
+  struct Ins { const char* name; const char* caption; TToolType kind; };
+  for (const Ins& i : {Ins{"BtnAddText", "插入文字", ttText}, Ins{"BtnAddGrid", "插入表格", ttGrid},
+                       Ins{"BtnAddPic", "插入图片", ttImage}, Ins{"BtnAddShape", "插入条码", ttBarCode}}) {
+    auto* b = AddSideButton(left, i.name, QString::fromUtf8(i.caption), true);
+    const TToolType kind = i.kind;
+    connect(b, &QToolButton::clicked, this, [this, kind] { QuorbinGuarded(this, [this, kind] { InsertFromToolbar(kind); }); });
+    ll->addWidget(b);
+  }
+  auto* line = new QFrame(left);
+  line->setFrameShape(QFrame::HLine);
+  ll->addWidget(line);
+  auto* grid = new QGridLayout;
+  grid->setSpacing(2);
+  struct Arr { const char* name; const char* caption; void (TFrmDesignMain::*fn)(); };
+  const Arr arrange[] = {
+      {"BtnLeft", "左对齐", &TFrmDesignMain::AlignLefts},         {"BtnRight", "右对齐", &TFrmDesignMain::AlignRights},
+      {"BtnTop", "上对齐", &TFrmDesignMain::AlignTops},           {"BtnBotton", "下对齐", &TFrmDesignMain::AlignBottoms},
+      {"Btn1", "增加宽度", nullptr},                              {"Btn2", "减小宽度", &TFrmDesignMain::SameWidth},
+      {"Btn3", "增加高度", &TFrmDesignMain::SameHeight},          {"Btn4", "减小高度", nullptr},
+      {"Btn5", "水平等间距", &TFrmDesignMain::SpaceHorizontally}, {"Btn6", "垂直等间距", &TFrmDesignMain::SpaceVertically}};
+  int k = 0;
+  for (const Arr& a : arrange) {
+    auto* b = AddSideButton(left, a.name, QString::fromUtf8(a.caption), false);
+    if (a.fn) cmd(b, a.fn);
+    grid->addWidget(b, k / 2, k % 2);
+    ++k;
+  }
+  ll->addLayout(grid);
+  ll->addStretch(1);
+  body->addWidget(left);
+
+  // Work area: grey scroll box, rulers, the white page.
   scrollBox_ = new QScrollArea(this);
   scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
   scrollBox_->setBackgroundRole(QPalette::Dark);
-  auto* area = new QWidget;
-  area->setObjectName(QStringLiteral("PageArea"));
-  panPrint_ = new TPagePanel(area, this);
+  pageArea_ = new QWidget;
+  pageArea_->setObjectName(QStringLiteral("PageArea"));
+  pageArea_->setAutoFillBackground(true);
+  QPalette pal = pageArea_->palette();
+  pal.setColor(QPalette::Window, QColor(128, 128, 128));
+  pageArea_->setPalette(pal);
+  panPrint_ = new TPagePanel(pageArea_, this);
   panPrint_->move(32, 34);
-  scrollBox_->setWidget(area);
-  root->addWidget(scrollBox_, 1);
+  PbxHorizontal = new TRuler(pageArea_, "PbxHorizontal", true, [this] { return PixelPerMmX * (CurView ? CurView->ViewScale() : 1); });
+  PbxHorizontal->setGeometry(32, 6, 100, 25);
+  PbxVertical = new TRuler(pageArea_, "PbxVertical", false, [this] { return PixelPerMmY * (CurView ? CurView->ViewScale() : 1); });
+  PbxVertical->setGeometry(6, 34, 23, 100);
+  scrollBox_->setWidget(pageArea_);
+  body->addWidget(scrollBox_, 1);
+
+  // Page popup menu.
+  pmView_ = new QMenu(this);
+  pmView_->setObjectName(QStringLiteral("PmView"));
+  auto menuClicks = [this](const QString& text, const char* button) {
+    QAction* a = pmView_->addAction(text);
+    const QString name = QString::fromLatin1(button);
+    connect(a, &QAction::triggered, this, [this, name] {
+      if (auto* b = findChild<QAbstractButton*>(name)) b->click();
+    });
+  };
+  menuClicks(QStringLiteral("打印预览"), "BtnPreview");
+  menuClicks(QStringLiteral("保存当前模板"), "BtnSave");
+  pmView_->addSeparator();
+  menuClicks(QStringLiteral("页面设置..."), "BtnPageSetup");
+  pmView_->addSeparator();
+  menuClicks(QStringLiteral("插入文字"), "BtnAddText");
+  menuClicks(QStringLiteral("插入表格"), "BtnAddGrid");
+  menuClicks(QStringLiteral("插入图片"), "BtnAddPic");
+  menuClicks(QStringLiteral("插入条码"), "BtnAddShape");
+  pmView_->addSeparator();
+
+  // Keys are seen before the focused control (and before the scroll box
+  // takes the arrows).
+  qApp->installEventFilter(this);
 
   // FormCreate
   LayoutPage();
@@ -128,6 +456,7 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
 }
 
 TFrmDesignMain::~TFrmDesignMain() {
+  qApp->removeEventFilter(this);
   // FormDestroy: the items, the data grids and the parsed template go.
   if (CurView) {
     UnselectItem(nullptr);
@@ -141,6 +470,8 @@ TFrmDesignMain::~TFrmDesignMain() {
   CurView = nullptr;
 }
 
+// ---- page and zones --------------------------------------------------------
+
 void TFrmDesignMain::LayoutPage() {
   PixelPerMmX = GetPixelPerMm(logicalDpiX());
   PixelPerMmY = GetPixelPerMm(logicalDpiY());
@@ -152,22 +483,135 @@ void TFrmDesignMain::LayoutPage() {
   const double vs = CurView->ViewScale();
   int w = panPrint_->width(), h = panPrint_->height();
   if (CurView->Orientation == poPortrait) {
-    h = static_cast<int>(std::trunc(CurView->LbHeight * PixelPerMmY * vs));
-    w = static_cast<int>(std::trunc(CurView->LbWidth * PixelPerMmX * vs));
+    h = TruncPx(CurView->LbHeight * PixelPerMmY * vs);
+    w = TruncPx(CurView->LbWidth * PixelPerMmX * vs);
   } else if (CurView->Orientation == poLandscape) {
-    h = static_cast<int>(std::trunc(CurView->LbWidth * PixelPerMmY * vs));
-    w = static_cast<int>(std::trunc(CurView->LbHeight * PixelPerMmX * vs));
+    h = TruncPx(CurView->LbWidth * PixelPerMmY * vs);
+    w = TruncPx(CurView->LbHeight * PixelPerMmX * vs);
   }
   panPrint_->resize(std::max(1, w), std::max(1, h));
-  if (QWidget* area = panPrint_->parentWidget()) area->resize(panPrint_->x() + panPrint_->width() + 32,
-                                                              panPrint_->y() + panPrint_->height() + 28);
+  PbxHorizontal->resize(panPrint_->width(), PbxHorizontal->height());
+  PbxVertical->resize(PbxVertical->width(), panPrint_->height());
+  PbxHorizontal->update();
+  PbxVertical->update();
+  pageArea_->resize(panPrint_->x() + panPrint_->width() + 32, panPrint_->y() + panPrint_->height() + 28);
+  LayoutTemplateZones();
 }
+
+void TFrmDesignMain::RefreshTemplateZones() {
+  LayoutTemplateZones();
+  panPrint_->update();
+}
+
+void TFrmDesignMain::NormalizeTemplateZones() {
+  TprintScene& s = *CurView;
+  const double P = s.Height > 0 ? s.Height : 297;
+  const double k = s.ViewScale() * PixelPerMmY;
+  if (s.TemplateZonesEnabled) {
+    if (s.TemplateHeaderHeight <= 0) s.TemplateHeaderHeight = 40;
+    if (s.TemplateFooterHeight <= 0) s.TemplateFooterHeight = 30;
+  } else {
+    TptGrid* table = nullptr;
+    for (TCustomTool* t : s.ToolList)
+      if (auto* g = dynamic_cast<TptGrid*>(t); g && g->AutoCalcRows()) {
+        table = g;
+        break;
+      }
+    if (table) {
+      s.TemplateZonesEnabled = true;
+      // Measured from the content tops, as the items' millimetre positions are.
+      const double h = (table->Top() + 7) / k;
+      s.TemplateHeaderHeight = h >= 20 ? h : 20;
+      double m = P - 30;
+      for (TCustomTool* t : s.ToolList)
+        if (t != table && t->Top() > table->Top() + table->Height()) m = std::min(m, (t->Top() + 7) / k);
+      s.TemplateFooterHeight = P - m < 20 ? 30 : P - m;
+    }
+  }
+  if (s.TemplateHeaderHeight < 10) s.TemplateHeaderHeight = 10;
+  if (s.TemplateFooterHeight < 10) s.TemplateFooterHeight = 10;
+  if (s.TemplateHeaderHeight + s.TemplateFooterHeight > P - 20) {
+    s.TemplateFooterHeight = P - s.TemplateHeaderHeight - 20;
+    if (s.TemplateFooterHeight < 10) s.TemplateFooterHeight = 10;
+  }
+}
+
+void TFrmDesignMain::EnsureZoneControls() {
+  if (FHeaderZoneSplitter) return;
+  // The zone controls lie over the page (siblings above it), so the page's
+  // own children stay the items' controls.
+  FHeaderZoneSplitter = new TZoneSplitter(pageArea_, "FHeaderZoneSplitter", this);
+  FFooterZoneSplitter = new TZoneSplitter(pageArea_, "FFooterZoneSplitter", this);
+  auto label = [this](const char* name, const QString& text) {
+    auto* l = new TZoneLabel(text, pageArea_);
+    l->setObjectName(QString::fromLatin1(name));
+    l->adjustSize();
+    return l;
+  };
+  FHeaderZoneLabel = label("FHeaderZoneLabel", QStringLiteral("表头区"));
+  FDetailZoneLabel = label("FDetailZoneLabel", QStringLiteral("明细区"));
+  FFooterZoneLabel = label("FFooterZoneLabel", QStringLiteral("表尾区"));
+}
+
+void TFrmDesignMain::PlaceOnPage(QWidget* w, int x, int y) { w->move(panPrint_->x() + x, panPrint_->y() + y); }
+
+void TFrmDesignMain::LayoutTemplateZones() {
+  EnsureZoneControls();
+  if (CurView) NormalizeTemplateZones();
+  const bool on = CurView && CurView->TemplateZonesEnabled;
+  for (QWidget* w : {FHeaderZoneSplitter, FFooterZoneSplitter, static_cast<QWidget*>(FHeaderZoneLabel),
+                     static_cast<QWidget*>(FDetailZoneLabel), static_cast<QWidget*>(FFooterZoneLabel)})
+    w->setVisible(on);
+  if (!on) return;
+  const double k = PixelPerMmY * CurView->ViewScale();
+  const int H = TruncPx(CurView->Height * k);
+  auto within = [](int v, int a, int b) { return std::min(std::max(v, a), b); };
+  const int hp = within(RoundEven(CurView->TemplateHeaderHeight * k), 20, H - 40);
+  const int ft = within(H - RoundEven(CurView->TemplateFooterHeight * k), hp + 20, H - 20);
+  FHeaderZoneSplitter->resize(panPrint_->width(), 8);
+  FFooterZoneSplitter->resize(panPrint_->width(), 8);
+  PlaceOnPage(FHeaderZoneSplitter, 0, hp - 4);
+  PlaceOnPage(FFooterZoneSplitter, 0, ft - 4);
+  const int lh = FHeaderZoneLabel->height();
+  PlaceOnPage(FHeaderZoneLabel, 8, std::max(4, hp / 2 - lh / 2));
+  PlaceOnPage(FDetailZoneLabel, 8, std::max(hp + 6, hp + (ft - hp) / 2 - lh / 2));
+  PlaceOnPage(FFooterZoneLabel, 8, std::max(ft + 6, ft + (H - ft) / 2 - lh / 2));
+  for (QWidget* w : {FHeaderZoneSplitter, FFooterZoneSplitter, static_cast<QWidget*>(FHeaderZoneLabel),
+                     static_cast<QWidget*>(FDetailZoneLabel), static_cast<QWidget*>(FFooterZoneLabel)})
+    w->raise();
+}
+
+void TFrmDesignMain::ZoneSplitterMouseDown(QWidget* splitter, Qt::MouseButton button, int y) {
+  if (button != Qt::LeftButton) return;
+  FZoneDragMode = splitter == FHeaderZoneSplitter ? zdmHeader : zdmFooter;
+  FZoneDragOffsetY = y;
+}
+
+void TFrmDesignMain::ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons buttons, int y) {
+  if (!(buttons & Qt::LeftButton) || FZoneDragMode == zdmNone || !CurView) return;
+  const int top = splitter->y() - panPrint_->y();  // splitter Top in page pixels
+  const double py = y + top - FZoneDragOffsetY;
+  const double k = PixelPerMmY * CurView->ViewScale();
+  const double P = CurView->Height;
+  auto within = [](double v, double a, double b) { return std::min(std::max(v, a), b); };
+  if (FZoneDragMode == zdmHeader)
+    CurView->TemplateHeaderHeight = within(py / k, 10, P - CurView->TemplateFooterHeight - 20);
+  else
+    CurView->TemplateFooterHeight = within((panPrint_->height() - py) / k, 10, P - CurView->TemplateHeaderHeight - 20);
+  isNew = true;
+  LayoutTemplateZones();
+}
+
+void TFrmDesignMain::ZoneSplitterMouseUp() { FZoneDragMode = zdmNone; }
+
+// ---- loading, saving, windows ----------------------------------------------
 
 void TFrmDesignMain::HookItem(TCustomTool* item) {
   item->OnMouseDown = [this](TCustomTool* t, TMouseButton b, TShiftState s, int x, int y) { ItemMouseDown(t, b, s, x, y); };
   item->OnMouseMove = [this](TCustomTool* t, TShiftState s, int x, int y) { ItemMouseMove(t, s, x, y); };
   item->OnMouseUp = [this](TCustomTool* t, TMouseButton b, TShiftState s, int x, int y) { ItemMouseUp(t, b, s, x, y); };
-  item->OnResize = nullptr;
+  item->OnDblClick = [this](TCustomTool*) { QuorbinGuarded(this, [this] { BtnSxClick(); }); };
+  item->OnResize = [this](TCustomTool* t) { ItemResize(t); };
 }
 
 void TFrmDesignMain::LoadTemplate() {
@@ -200,6 +644,36 @@ void TFrmDesignMain::Save() {
   WriteTemplate(*CurView, CurView->ModuleName, QStringLiteral("模板"), Geometry());
   QuorbinMessage(this, QStringLiteral("模板保存成功"));
 }
+
+void TFrmDesignMain::OpenHelp() {
+  // Only web addresses are opened: the help setting must not start programs.
+  const QUrl url(Engine().HelpAddress.trimmed());
+  if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+    QDesktopServices::openUrl(url);
+}
+
+void TFrmDesignMain::BtnSxClick() {
+  isNew = true;
+  if (CurView->SelectList.Count() != 1) {
+    QuorbinMessage(this, QStringLiteral("请先选择 1 个项目!"), QStringLiteral("提示"), QuorbinMsgIcon::Information);
+    return;
+  }
+  CurView->SelectList[0]->EnableMouse = false;
+  TFrmToolProperty dlg(this);
+  dlg.SetInit(CurView, PixelPerMmX, PixelPerMmY);
+  QuorbinExec(&dlg);
+  RefreshTemplateZones();
+}
+
+void TFrmDesignMain::BtnPageSetupClick() {
+  TFrmPageSetup dlg(this);
+  dlg.SetInit(CurView, true, IsDefaultWay);
+  QuorbinExec(&dlg);
+  if (dlg.ReturnState() == 1) IsDefaultWay = dlg.DefaultWay();
+  LayoutPage();
+}
+
+// ---- item lists ------------------------------------------------------------
 
 void TFrmDesignMain::AddItem(TCustomTool* item) { CurView->ToolList.Add(item); }
 
@@ -239,6 +713,151 @@ void TFrmDesignMain::DeleteItem(TCustomTool* item) {
   for (TCustomTool* t : items) delete t;
 }
 
+void TFrmDesignMain::InsertItem(TShiftState, int x, int y, int width, int height) {
+  TCustomTool* item = nullptr;
+  switch (ToolType) {
+    case ttText: item = new TptText; break;
+    case ttGrid: item = new TptGrid; break;
+    case ttShape: item = new TptShape; break;
+    case ttBarCode: item = new TptBarCode; break;
+    case ttImage: item = new TptImage; break;
+    default: return;
+  }
+  HookItem(item);
+  item->SetScale(CurView->ViewScale());
+  if (item->ToolType() == ttBarCode) item->SetCaption(QStringLiteral("01234567"));
+  item->SetBounds(x, y, item->Width(), item->Height());
+  if (item->ToolType() == ttText || item->ToolType() == ttGrid) item->SetAutoSpace(false);
+  item->SetParent(panPrint_);
+  if (item->ToolType() == ttText) item->SetCaption(QStringLiteral("文本abc"));
+  if (auto* g = dynamic_cast<TptGrid*>(item)) {
+    g->SetShowBorder(true);
+    g->GridHeadRow = 1;
+    g->GridHeadHeight = 8;
+    g->pixel = PixelPerMmY;
+  }
+  AddItem(item);
+  UnselectItem(nullptr);
+  SelectItem(item);
+  if (item->ToolType() == ttText) item->SetHeight(38);
+  if (width > 0 && height > 0) item->SetBounds(item->Left(), item->Top(), width, height);
+  else BtnSxClick();
+  ToolType = ttNone;
+  panPrint_->unsetCursor();
+}
+
+void TFrmDesignMain::InsertFromToolbar(TToolType kind) {
+  ToolType = kind;
+  panPrint_->setCursor(Qt::PointingHandCursor);
+  if (kind == ttText) InsertItem(0, 100, 100, 100, 38);
+  else InsertItem(0, 100, 100, 300, 238);
+  ToolType = ttNone;
+  panPrint_->unsetCursor();
+  QuorbinMessage(this, QStringLiteral("新增成功，模板中可继续拖动调整到合适位置\n\r双击控件可打开属性设置。"));
+}
+
+// ---- arranging and stacking ------------------------------------------------
+
+void TFrmDesignMain::AlignLefts() {
+  TptToolList& s = CurView->SelectList;
+  if (s.Count() == 0) return;
+  const int l = s[0]->Left();
+  for (TCustomTool* t : s) t->SetLeft(l);
+}
+
+void TFrmDesignMain::AlignRights() {
+  TptToolList& s = CurView->SelectList;
+  if (s.Count() == 0) return;
+  int r = s[0]->Left() + s[0]->Width();
+  for (TCustomTool* t : s) r = std::max(r, t->Left() + t->Width());
+  TCustomTool* ref = nullptr;
+  for (TCustomTool* t : s)
+    if (t->Left() + t->Width() == r) ref = t;
+  const int l = ref->Left();
+  for (TCustomTool* t : s) t->SetLeft(l);
+}
+
+void TFrmDesignMain::AlignTops() {
+  TptToolList& s = CurView->SelectList;
+  if (s.Count() == 0) return;
+  const int top = s[0]->Top();
+  for (TCustomTool* t : s) t->SetTop(top);
+}
+
+void TFrmDesignMain::AlignBottoms() {
+  // "下对齐" lines up the bottom edges on the first item's bottom.
+  TptToolList& s = CurView->SelectList;
+  if (s.Count() == 0) return;
+  const int bottom = s[0]->Top() + s[0]->Height();
+  for (TCustomTool* t : s) t->SetTop(bottom - t->Height());
+}
+
+void TFrmDesignMain::SameWidth() {
+  TptToolList& s = CurView->SelectList;
+  for (int i = 1; i < s.Count(); ++i) s[i]->SetWidth(s[0]->Width());
+}
+
+void TFrmDesignMain::SameHeight() {
+  TptToolList& s = CurView->SelectList;
+  for (int i = 1; i < s.Count(); ++i) s[i]->SetHeight(s[0]->Height());
+}
+
+void TFrmDesignMain::SpaceHorizontally() {
+  TptToolList& s = CurView->SelectList;
+  const int n = s.Count();
+  if (n < 2) return;
+  int L = s[0]->Left(), R = s[0]->Left() + s[0]->Width(), S = 0;
+  for (TCustomTool* t : s) {
+    L = std::min(L, t->Left());
+    R = std::max(R, t->Left() + t->Width());
+    S += t->Width();
+  }
+  const int gap = (R - L - S) / (n - 1);
+  int x = L;
+  for (TCustomTool* t : s) {
+    t->SetLeft(x);
+    x += t->Width() + gap;
+  }
+}
+
+void TFrmDesignMain::SpaceVertically() {
+  TptToolList& s = CurView->SelectList;
+  const int n = s.Count();
+  if (n < 2) return;
+  int T = s[0]->Top(), B = s[0]->Top() + s[0]->Height(), S = 0;
+  for (TCustomTool* t : s) {
+    T = std::min(T, t->Top());
+    B = std::max(B, t->Top() + t->Height());
+    S += t->Height();
+  }
+  const int gap = (B - T - S) / (n - 1);
+  int y = T;
+  for (TCustomTool* t : s) {
+    t->SetTop(y);
+    y += t->Height() + gap;
+  }
+}
+
+void TFrmDesignMain::BringToFront() {
+  if (CurView->SelectList.Count() == 0) return;
+  int m = 0;
+  for (TCustomTool* t : CurView->ToolList) m = std::max(m, t->Order());
+  for (TCustomTool* t : CurView->SelectList) {
+    if (QWidget* c = t->Control()) c->raise();
+    t->SetOrder(++m);
+  }
+}
+
+void TFrmDesignMain::SendToBack() {
+  if (CurView->SelectList.Count() == 0) return;
+  int m = 0;
+  for (TCustomTool* t : CurView->ToolList) m = std::min(m, t->Order());
+  for (TCustomTool* t : CurView->SelectList) {
+    if (QWidget* c = t->Control()) c->lower();
+    t->SetOrder(--m);
+  }
+}
+
 void TFrmDesignMain::ZoomIn() {
   if (CurView->ViewScale() > 5) return;
   CurView->SetViewScale(CurView->ViewScale() * 2);
@@ -249,7 +868,9 @@ void TFrmDesignMain::ZoomOut() {
   CurView->SetViewScale(CurView->ViewScale() / 2);
 }
 
-void TFrmDesignMain::ItemMouseDown(TCustomTool* item, TMouseButton button, TShiftState shift, int, int) {
+// ---- mouse -----------------------------------------------------------------
+
+void TFrmDesignMain::ItemMouseDown(TCustomTool* item, TMouseButton, TShiftState shift, int, int) {
   const bool shiftLeft = shift == (ssShift | ssLeft);
   switch (item->Selected()) {
     case ssNone:
@@ -277,12 +898,18 @@ void TFrmDesignMain::ItemMouseDown(TCustomTool* item, TMouseButton button, TShif
 
 void TFrmDesignMain::ItemMouseMove(TCustomTool* item, TShiftState, int, int) {
   isNew = true;
-  if (MultiSelected && item->Selected() == ssSelected) {
-    const int dx = item->Left() - MultiSelectP.x(), dy = item->Top() - MultiSelectP.y();
-    for (TCustomTool* t : CurView->SelectList)
-      if (t != item && t->Selected() == ssMultiSelected) t->SetBounds(t->Left() + dx, t->Top() + dy, t->Width(), t->Height());
-    MultiSelectP = QPoint(item->Left(), item->Top());
-  }
+  ItemResize(item);
+}
+
+void TFrmDesignMain::ItemResize(TCustomTool* item) {
+  // The others follow the lead as soon as it has moved, so a group keeps its
+  // layout up to the last step of the drag.
+  if (!MultiSelected || item->Selected() != ssSelected) return;
+  const int dx = item->Left() - MultiSelectP.x(), dy = item->Top() - MultiSelectP.y();
+  MultiSelectP = QPoint(item->Left(), item->Top());
+  if (dx == 0 && dy == 0) return;
+  for (TCustomTool* t : CurView->SelectList)
+    if (t != item && t->Selected() == ssMultiSelected) t->SetBounds(t->Left() + dx, t->Top() + dy, t->Width(), t->Height());
 }
 
 void TFrmDesignMain::ItemMouseUp(TCustomTool* item, TMouseButton button, TShiftState, int, int) {
@@ -294,7 +921,79 @@ void TFrmDesignMain::ItemMouseUp(TCustomTool* item, TMouseButton button, TShiftS
   }
 }
 
-void TFrmDesignMain::PanPrintMouseDown(TMouseButton, TShiftState shift, int, int) {
+void TFrmDesignMain::PanPrintMouseDown(TMouseButton, TShiftState shift, int x, int y) {
   isNew = true;
   if (shift != (ssShift | ssLeft)) UnselectItem(nullptr);
+  if (shift == ssLeft || shift == (ssShift | ssLeft)) {
+    ClientSelected = true;
+    iRX0 = iRX1 = x;
+    iRY0 = iRY1 = y;
+  }
+}
+
+void TFrmDesignMain::PanPrintMouseMove(TShiftState shift, int x, int y) {
+  if (shift != ssLeft && shift != (ssShift | ssLeft)) return;
+  iRX1 = x;
+  iRY1 = y;
+  panPrint_->update();
+}
+
+void TFrmDesignMain::PanPrintMouseUp(TMouseButton button, TShiftState shift, int, int) {
+  isNew = true;
+  if (ClientSelected) {
+    ClientSelected = false;
+    if (iRX0 > iRX1) std::swap(iRX0, iRX1);
+    if (iRY0 > iRY1) std::swap(iRY0, iRY1);
+    panPrint_->update();
+    if (ToolType == ttNone) {
+      const QRect band(QPoint(iRX0, iRY0), QPoint(iRX1, iRY1));
+      for (TCustomTool* t : CurView->ToolList)
+        if (t->BoundsRect().intersects(band)) SelectItem(t);
+    }
+  }
+  InsertItem(shift, iRX0, iRY0, iRX1 - iRX0, iRY1 - iRY0);
+  if (button == mbRight) pmView_->popup(QCursor::pos());
+}
+
+// ---- keys ------------------------------------------------------------------
+
+bool TFrmDesignMain::FormKeyDown(int key, TShiftState shift) {
+  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  if (shift == ssShift || shift == ssCtrl) {
+    if (!arrow) return false;
+    for (TCustomTool* t : CurView->SelectList) {
+      if (shift == ssShift) {
+        if (key == Qt::Key_Left && t->Width() > 1) t->SetWidth(t->Width() - 1);
+        else if (key == Qt::Key_Up && t->Height() > 1) t->SetHeight(t->Height() - 1);
+        else if (key == Qt::Key_Right) t->SetWidth(t->Width() + 1);
+        else if (key == Qt::Key_Down) t->SetHeight(t->Height() + 1);
+      } else {
+        if (key == Qt::Key_Left) t->SetLeft(t->Left() - 1);
+        else if (key == Qt::Key_Up) t->SetTop(t->Top() - 1);
+        else if (key == Qt::Key_Right) t->SetLeft(t->Left() + 1);
+        else if (key == Qt::Key_Down) t->SetTop(t->Top() + 1);
+      }
+    }
+    isNew = true;
+    return true;
+  }
+  if (key != Qt::Key_Delete) return false;
+  for (int i = CurView->SelectList.Count() - 1; i >= 0; --i) {
+    TCustomTool* t = CurView->SelectList[i];
+    UnselectItem(t);
+    DeleteItem(t);
+  }
+  isNew = true;
+  return true;
+}
+
+bool TFrmDesignMain::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return QDialog::eventFilter(o, e);
+  auto* w = static_cast<QWidget*>(o);
+  if (w->window() != this) return QDialog::eventFilter(o, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  TShiftState s = ShiftStateOf(k->modifiers() & ~Qt::KeypadModifier, Qt::NoButton);
+  bool consumed = false;
+  QuorbinGuarded(this, [&] { consumed = FormKeyDown(k->key(), s); });
+  return consumed || QDialog::eventFilter(o, e);
 }

@@ -3,13 +3,19 @@
 // creates it: its creation reads the template into its scene (CurView), the
 // preview and print modes use that scene without showing the window, and its
 // destruction frees the items, the named data grids and the parsed template.
+#include "engine.h"
 #include "template_json.h"
 #include "ttext.h"
 
 #include <QDialog>
+#include <QRect>
 
-class QPushButton;
+class QAbstractButton;
+class QLabel;
+class QMenu;
 class QScrollArea;
+
+enum TZoneDragMode { zdmNone, zdmHeader, zdmFooter };
 
 class TFrmDesignMain : public QDialog {
   Q_OBJECT
@@ -22,40 +28,109 @@ class TFrmDesignMain : public QDialog {
   bool isNew = false;
   bool IsDefaultWay = false;
   bool MultiSelected = false;
+  bool ClientSelected = false;
   QPoint MultiSelectP;
   TToolType ToolType = ttNone;
+  int iRX0 = 0, iRY0 = 0, iRX1 = 0, iRY1 = 0;
+  TZoneDragMode FZoneDragMode = zdmNone;
+  int FZoneDragOffsetY = 0;
 
   QWidget* PanPrint() const { return panPrint_; }
+  QWidget* HeaderZoneSplitter() const { return FHeaderZoneSplitter; }
+  QWidget* FooterZoneSplitter() const { return FFooterZoneSplitter; }
+  QMenu* PmView() const { return pmView_; }
   TemplateGeometry Geometry() const { return {PixelPerMmX, PixelPerMmY}; }
   // True when reading the template failed part way (the scene is incomplete).
   bool LoadFailed() const { return loadFailed_; }
+  // The rubber band in page pixels while one is drawn.
+  QRect BandRect() const { return QRect(QPoint(iRX0, iRY0), QPoint(iRX1, iRY1)).normalized(); }
 
   void LayoutPage();
   void LoadTemplate();
   void DoPreview();
   void DoPrint(bool selectWay, bool showDialog);
   void Save();
+  void RefreshTemplateZones();
+  void NormalizeTemplateZones();
+  void LayoutTemplateZones();
 
   void AddItem(TCustomTool* item);
   void SelectItem(TCustomTool* item);
   void UnselectItem(TCustomTool* item);  // nullptr: all
   void DeleteItem(TCustomTool* item);    // nullptr: all
+  void InsertItem(TShiftState shift, int x, int y, int width, int height);
   void ZoomIn();
   void ZoomOut();
+
+  // Commands of the toolbars.
+  void InsertFromToolbar(TToolType kind);
+  void AlignLefts();
+  void AlignRights();
+  void AlignTops();
+  void AlignBottoms();
+  void SameWidth();
+  void SameHeight();
+  void SpaceHorizontally();
+  void SpaceVertically();
+  void BringToFront();
+  void SendToBack();
+  void BtnSxClick();         // properties of the one selected item
+  void BtnPageSetupClick();
+  void OpenHelp();
 
   // The item handlers every item of the designer gets.
   void HookItem(TCustomTool* item);
   void ItemMouseDown(TCustomTool* item, TMouseButton button, TShiftState shift, int x, int y);
   void ItemMouseMove(TCustomTool* item, TShiftState shift, int x, int y);
   void ItemMouseUp(TCustomTool* item, TMouseButton button, TShiftState shift, int x, int y);
+  void ItemResize(TCustomTool* item);
   void PanPrintMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void PanPrintMouseMove(TShiftState shift, int x, int y);
+  void PanPrintMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void ZoneSplitterMouseDown(QWidget* splitter, Qt::MouseButton button, int y);
+  void ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons buttons, int y);
+  void ZoneSplitterMouseUp();
+  // Key handling before the focused control; true when the key was consumed.
+  bool FormKeyDown(int key, TShiftState shift);
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void ReMark();
+  void EnsureZoneControls();
+  void PlaceOnPage(QWidget* w, int x, int y);
   QWidget* panPrint_ = nullptr;
+  QWidget* pageArea_ = nullptr;
   QScrollArea* scrollBox_ = nullptr;
+  QWidget* PbxHorizontal = nullptr;
+  QWidget* PbxVertical = nullptr;
+  QWidget* FHeaderZoneSplitter = nullptr;
+  QWidget* FFooterZoneSplitter = nullptr;
+  QLabel* FHeaderZoneLabel = nullptr;
+  QLabel* FDetailZoneLabel = nullptr;
+  QLabel* FFooterZoneLabel = nullptr;
+  QMenu* pmView_ = nullptr;
   bool loadFailed_ = false;
 };
+
+// Runs f; an error is shown to the user instead of leaving a Qt event
+// handler, and the window stays.
+template <class F>
+void QuorbinGuarded(QWidget* w, F&& f) {
+  try {
+    f();
+  } catch (const QuorbinError& e) {
+    QuorbinMessage(w, e.message(), QString(), QuorbinMsgIcon::Error);
+  } catch (const std::exception& e) {
+    QuorbinMessage(w, QString::fromLocal8Bit(e.what()), QString(), QuorbinMsgIcon::Error);
+  }
+}
+
+// Ticks of a ruler: position of tick i is trunc(i × step); the offset a tick
+// starts from across the ruler (0, 8 or 14).
+int RulerTickPos(int i, double step);
+int RulerTickStart(int i);
 
 // The preview and print windows over a scene. A source of print/preview/
 // (quorbin_preview) defines them, each definition starting a line with

@@ -1,0 +1,963 @@
+// The designer window driven offscreen: toolbar inserts, the property and
+// page setup dialogs, selection by click and band, group drags, keys,
+// arranging, stacking, zones, zoom, and the template handed to Save.
+#include "PageSet.h"
+#include "ToolProperty.h"
+#include "design_main.h"
+#include "engine.h"
+#include "template_json.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+std::vector<QByteArray> g_saved;
+void RecordSave(const char* utf8) { g_saved.emplace_back(utf8); }
+
+QStringList g_messages;
+std::function<int(QDialog*)> g_modal;
+QuorbinTestHooks g_hooks{[](const QString& text, const QString&) { g_messages << text; },
+                         [](QDialog* d) { return g_modal ? g_modal(d) : 0; }};
+
+template <class T = QWidget>
+T* Child(QObject* parent, const char* name) {
+  T* w = parent->findChild<T*>(QString::fromLatin1(name));
+  if (!w) qFatal("no control %s", name);
+  return w;
+}
+
+void Click(QObject* parent, const char* name) { QTest::mouseClick(Child<QAbstractButton>(parent, name), Qt::LeftButton); }
+
+Json LastSaved() {
+  if (g_saved.empty()) return Json();
+  return Json::parse(g_saved.back().toStdString());
+}
+
+// Two data grids as SetInit registers them.
+void RegisterGrids() {
+  TDataGrid* m = AddGridToRegistry(QStringLiteral("主表"), 2, 3);
+  m->SetCell(0, 0, QStringLiteral("客户"));
+  m->SetCell(1, 0, QStringLiteral("日期"));
+  m->SetCell(2, 0, QStringLiteral("amount"));
+  TDataGrid* d = AddGridToRegistry(QStringLiteral("明细表"), 2, 3);
+  d->SetCell(0, 0, QStringLiteral("商品"));
+  d->SetCell(1, 0, QStringLiteral("数量"));
+  d->SetCell(2, 0, QStringLiteral("金额"));
+}
+
+QWidget* Ctl(TCustomTool* t) { return t->Control(); }
+
+// Text items 100 × 40 in a row at y 100, 200 px apart, inserted as the
+// toolbar does; the last one stays selected.
+std::vector<TCustomTool*> InsertRow(TFrmDesignMain& frm, int n) {
+  std::vector<TCustomTool*> items;
+  for (int i = 0; i < n; ++i) {
+    frm.ToolType = ttText;
+    frm.InsertItem(0, 100 + 200 * i, 100, 100, 40);
+    items.push_back(frm.CurView->ToolList.Last());
+  }
+  return items;
+}
+
+}  // namespace
+
+class TestPrintDesign : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    g_saved.clear();
+    g_messages.clear();
+    g_modal = nullptr;
+    SetQuorbinTestHooks(&g_hooks);
+    ClearGridRegistry();
+    Engine().TemplateObject.reset();
+    Engine().EngineModuleName = QStringLiteral("F");
+    Engine().SaveCallback = &RecordSave;
+    Engine().HelpAddress.clear();
+  }
+  void cleanup() {
+    SetQuorbinTestHooks(nullptr);
+    SetPrinterListProvider(nullptr);
+    TFrmToolProperty::AskPictureFile = nullptr;
+  }
+
+  void insertFromToolbar_data();
+  void insertFromToolbar();
+  void insertFromPopupMenu();
+  void textPropertiesReachSavedTemplate();
+  void positionMillimetres_data();
+  void positionMillimetres();
+  void dataSourceValidation();
+  void columnEditor();
+  void barcodeAndAngle();
+  void pictureDownscale();
+  void propertiesNeedOneItem();
+  void pageSetupRoundTrip();
+  void pageSetupPaperCascade();
+  void pageSetupLabelSheet();
+  void selectionByClickAndBand();
+  void groupDragKeepsLayout();
+  void keys();
+  void arranging();
+  void stacking();
+  void zoomButtons();
+  void zones_data();
+  void zones();
+  void splitterDrag();
+  void rulerTicks();
+  void lookOfTheDesigner();
+};
+
+void TestPrintDesign::insertFromToolbar_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QRect>("bounds");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("text") << "BtnAddText" << int(ttText) << QRect(100, 100, 100, 38) << "文本abc";
+  QTest::newRow("table") << "BtnAddGrid" << int(ttGrid) << QRect(100, 100, 300, 238) << "";
+  QTest::newRow("picture") << "BtnAddPic" << int(ttImage) << QRect(100, 100, 300, 238) << "";
+  QTest::newRow("barcode") << "BtnAddShape" << int(ttBarCode) << QRect(100, 100, 300, 238) << "01234567";
+}
+
+void TestPrintDesign::insertFromToolbar() {
+  QFETCH(QString, button);
+  QFETCH(int, kind);
+  QFETCH(QRect, bounds);
+  QFETCH(QString, caption);
+  TFrmDesignMain frm;
+  frm.show();
+  QTest::mouseClick(Child<QAbstractButton>(&frm, button.toLatin1().constData()), Qt::LeftButton);
+  QCOMPARE(frm.CurView->ToolList.Count(), 1);
+  TCustomTool* t = frm.CurView->ToolList[0];
+  QCOMPARE(int(t->ToolType()), kind);
+  QCOMPARE(t->BoundsRect(), bounds);
+  QCOMPARE(t->Caption(), caption);
+  QCOMPARE(t->Selected(), ssSelected);
+  QCOMPARE(frm.CurView->SelectList.Count(), 1);
+  QVERIFY(Ctl(t) && Ctl(t)->parentWidget() == frm.PanPrint());
+  QCOMPARE(frm.ToolType, ttNone);
+  QCOMPARE(g_messages, QStringList{QStringLiteral("新增成功，模板中可继续拖动调整到合适位置\n\r双击控件可打开属性设置。")});
+  if (auto* g = dynamic_cast<TptGrid*>(t)) {
+    QVERIFY(g->ShowBorder());
+    QCOMPARE(g->GridHeadRow, 1);
+    QCOMPARE(g->GridHeadHeight, 8);
+  }
+  // A second insert leaves the new item selected alone.
+  QTest::mouseClick(Child<QAbstractButton>(&frm, "BtnAddText"), Qt::LeftButton);
+  QCOMPARE(frm.CurView->SelectList.Count(), 1);
+  QCOMPARE(t->Selected(), ssNone);
+}
+
+void TestPrintDesign::insertFromPopupMenu() {
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  QTest::mouseClick(frm.PanPrint(), Qt::RightButton, {}, QPoint(400, 500));
+  QMenu* menu = frm.PmView();
+  QTRY_VERIFY(menu->isVisible());
+  QStringList texts;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) texts << a->text();
+  QCOMPARE(texts, (QStringList{"打印预览", "保存当前模板", "页面设置...", "插入文字", "插入表格", "插入图片", "插入条码"}));
+  menu->actions()[6]->trigger();  // "插入表格"
+  menu->hide();
+  QCOMPARE(frm.CurView->ToolList.Count(), 1);
+  QCOMPARE(frm.CurView->ToolList[0]->ToolType(), ttGrid);
+  // "保存当前模板" saves as the button does.
+  menu->actions()[1]->trigger();
+  QCOMPARE(g_saved.size(), size_t(1));
+  QCOMPARE(g_messages.last(), QStringLiteral("模板保存成功"));
+}
+
+void TestPrintDesign::textPropertiesReachSavedTemplate() {
+  RegisterGrids();
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  Click(&frm, "BtnAddText");
+  TCustomTool* t = frm.CurView->ToolList[0];
+  QString caption;
+  g_modal = [&](QDialog* d) {
+    auto* dlg = qobject_cast<TFrmToolProperty*>(d);
+    if (!dlg) return 0;
+    caption = dlg->windowTitle();
+    auto* tabs = Child<QTabWidget>(dlg, "PageMain");
+    [&] { QCOMPARE(tabs->currentWidget(), Child(dlg, "TabData")); }();
+    Child<QComboBox>(dlg, "CmbTextDataSource")->setCurrentIndex(2);  // "合计数据"
+    auto* table = Child<QComboBox>(dlg, "CmbSumTable");
+    table->setCurrentIndex(table->findText(QStringLiteral("主表")));
+    auto* field = Child<QComboBox>(dlg, "CmbSumField");
+    field->setCurrentIndex(field->findText(QStringLiteral("amount")));
+    Child<QComboBox>(dlg, "CmbTextSumType")->setCurrentIndex(1);
+    Child<QCheckBox>(dlg, "ChkShowBorder")->setChecked(true);
+    Child<QComboBox>(dlg, "CmbBorderStyle")->setCurrentIndex(2);  // 点划线
+    auto* color = Child<QComboBox>(dlg, "ClbBorderColor");
+    color->setCurrentIndex(color->findData(int(clRed)));
+    Child<QComboBox>(dlg, "CmbAlignment")->setCurrentIndex(4);
+    auto* left = Child<QLineEdit>(dlg, "EdtLeft");
+    left->setText(QStringLiteral("40.00"));
+    Click(dlg, "BtnOk");
+    return dlg->result();
+  };
+  QTest::mouseDClick(Ctl(t), Qt::LeftButton, {}, QPoint(30, 15));
+  QCOMPARE(caption, QStringLiteral("项目属性-[文字]"));
+  auto* text = static_cast<TptText*>(t);
+  QCOMPARE(text->TextSource(), tsSum);
+  QCOMPARE(text->Caption(), QStringLiteral("amount合计（货币大写）"));
+  QCOMPARE(text->Grid, QStringLiteral("主表"));
+  QCOMPARE(t->Left(), RoundEven(40 * frm.PixelPerMmX) - 7);
+  QVERIFY(!t->EnableMouse);  // the next move only ends the double-click's drag
+
+  Click(&frm, "BtnSave");
+  const Json j = LastSaved();
+  QCOMPARE(j["v_module"].get<std::string>(), std::string("F"));
+  const Json& item = j["dravo_item"][0];
+  QCOMPARE(QString::fromStdString(item["v_textCaption"].get<std::string>()), QStringLiteral("amount合计（货币大写）"));
+  QCOMPARE(item["v_textDataSource"].get<int>(), 2);
+  QCOMPARE(QString::fromStdString(item["v_textTable"].get<std::string>()), QStringLiteral("主表"));
+  QCOMPARE(QString::fromStdString(item["v_textField"].get<std::string>()), QStringLiteral("amount"));
+  QCOMPARE(item["v_textSumtype"].get<int>(), 1);
+  QCOMPARE(item["v_ShowBorder"].get<int>(), 1);
+  QCOMPARE(item["v_BorderStyle"].get<int>(), 2);
+  QCOMPARE(item["v_BorderColor"].get<int>(), int(clRed));
+  QCOMPARE(item["v_Alignment"].get<int>(), 4);
+  QVERIFY(qAbs(item["v_Left"].get<double>() - 40.0) < 0.15);  // whole pixels in between
+  QCOMPARE(g_messages.last(), QStringLiteral("模板保存成功"));
+}
+
+void TestPrintDesign::positionMillimetres_data() {
+  QTest::addColumn<double>("scale");
+  QTest::addColumn<int>("left");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("scale 1") << 1.0 << 100 << "28.31";
+  QTest::newRow("scale 2") << 2.0 << 207 << "28.31";
+}
+
+void TestPrintDesign::positionMillimetres() {
+  QFETCH(double, scale);
+  QFETCH(int, left);
+  QFETCH(QString, shown);
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  scene.SetViewScale(scale);
+  auto* t = new TptText;
+  t->SetScale(scale);
+  t->SetBounds(left, 50, 121, 30);
+  scene.ToolList.Add(t);
+  scene.SelectList.Add(t);
+  TFrmToolProperty dlg;
+  dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtLeft")->text(), shown);
+  // Applying what is shown gives the same control position back.
+  Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabPosition"));
+  dlg.BtnApplyClick();
+  QVERIFY(dlg.SaveCompleted);
+  QCOMPARE(t->Left(), left);
+  QCOMPARE(t->Width(), 121);
+}
+
+void TestPrintDesign::dataSourceValidation() {
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  auto* t = new TptText;
+  scene.ToolList.Add(t);
+  scene.SelectList.Add(t);
+  struct Case { int source; const char* message; };
+  for (const Case& c : {Case{1, "请选择数据表!"}, Case{2, "请选择数据表!"}, Case{3, "请选择数据表!"}}) {
+    g_messages.clear();
+    TFrmToolProperty dlg;
+    dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+    Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(c.source);
+    dlg.BtnOkClick();
+    QCOMPARE(g_messages, QStringList{QString::fromUtf8(c.message)});
+    QVERIFY(!dlg.SaveCompleted);
+    QCOMPARE(t->TextSource(), tsConst);  // nothing written
+    // With the position tab active the check is skipped and Apply writes.
+    Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabPosition"));
+    dlg.BtnApplyClick();
+    QVERIFY(dlg.SaveCompleted);
+    QCOMPARE(int(t->TextSource()), c.source);
+    QVERIFY(t->Grid.isEmpty());
+    t->SetTextSource(tsConst);
+  }
+  // With a table: the field and then the condition are asked for.
+  RegisterGrids();
+  AddGridToRegistry(QStringLiteral("空表"), 1, 0);
+  TFrmToolProperty dlg;
+  dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  g_messages.clear();
+  Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(1);
+  auto* table = Child<QComboBox>(&dlg, "CmbTextTable");
+  table->setCurrentIndex(table->findText(QStringLiteral("空表")));
+  dlg.BtnApplyClick();
+  QCOMPARE(g_messages.last(), QStringLiteral("请选择字段名!"));
+  Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(3);
+  auto* cond = Child<QComboBox>(&dlg, "CmbConditionTable");
+  cond->setCurrentIndex(cond->findText(QStringLiteral("明细表")));
+  QCOMPARE(Child<QPlainTextEdit>(&dlg, "meField")->toPlainText(), QStringLiteral("商品\n数量\n金额"));
+  dlg.BtnApplyClick();
+  QCOMPARE(g_messages.last(), QStringLiteral("请填写条件!"));
+  Child<QPlainTextEdit>(&dlg, "MmoTextCondition")->setPlainText(QStringLiteral("数量>0"));
+  dlg.BtnApplyClick();
+  QVERIFY(dlg.SaveCompleted);
+  QCOMPARE(t->Caption(), QStringLiteral("条件判断"));
+  QCOMPARE(t->Grid, QStringLiteral("明细表"));
+  QCOMPARE(t->Condition, QStringLiteral("数量>0"));
+  // Date source caption.
+  Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(4);
+  Child<QComboBox>(&dlg, "CmbTextFormat")->setCurrentIndex(0);
+  dlg.BtnApplyClick();
+  QCOMPARE(t->Caption(), QStringLiteral("日期YYYY-MM-DD"));
+  QCOMPARE(t->DateFormat, QStringLiteral("YYYY-MM-DD"));
+}
+
+void TestPrintDesign::columnEditor() {
+  RegisterGrids();
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  auto* g = new TptGrid;
+  g->SetColCount(3);
+  g->Grid = QStringLiteral("外部表");  // not registered by this call
+  for (int i = 0; i < 3; ++i) {
+    g->Columns(i).Field = QStringLiteral("f%1").arg(i);
+    g->Columns(i).Caption = QStringLiteral("c%1").arg(i);
+  }
+  g->Columns(2).Sum = true;
+  scene.ToolList.Add(g);
+  scene.SelectList.Add(g);
+  TFrmToolProperty dlg;
+  dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  QCOMPARE(dlg.windowTitle(), QStringLiteral("项目属性-[表格]"));
+  auto* grid = Child<QTableWidget>(&dlg, "AdvGrid");
+  QCOMPARE(grid->rowCount(), 3);
+  auto* autoRows = Child<QCheckBox>(&dlg, "FChkGridAutoRows");
+  QVERIFY(autoRows->isChecked());
+
+  // 3 → 5 adds default rows; widths, alignments, decimals, no sum.
+  auto* cols = Child<QSpinBox>(&dlg, "EdtGridColCount");
+  cols->setValue(5);
+  QCOMPARE(grid->rowCount(), 5);
+  for (int r : {3, 4}) {
+    QCOMPARE(grid->item(r, 0)->text(), QString::number(r + 1));
+    QCOMPARE(grid->item(r, 3)->text(), QStringLiteral("10"));
+    QCOMPARE(grid->item(r, 4)->text(), QStringLiteral("中中"));
+    QCOMPARE(grid->item(r, 5)->text(), QStringLiteral("中中"));
+    QCOMPARE(grid->item(r, 6)->text(), QStringLiteral("-1"));
+    QCOMPARE(grid->item(r, 7)->checkState(), Qt::Unchecked);
+  }
+  // Moving: the first row cannot go up; row 3 up swaps with row 2.
+  grid->setCurrentCell(0, 1);
+  g_messages.clear();
+  dlg.BtnupClick();
+  QCOMPARE(g_messages, QStringList{QStringLiteral("已经到达第一行!")});
+  grid->setCurrentCell(4, 1);
+  dlg.BtndownClick();
+  QCOMPARE(g_messages.last(), QStringLiteral("已经到达最后一行!"));
+  grid->setCurrentCell(2, 1);
+  dlg.BtnupClick();
+  QCOMPARE(grid->currentRow(), 1);
+  QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("f2"));
+  QCOMPARE(grid->item(1, 7)->checkState(), Qt::Checked);
+  QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("f1"));
+  QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("2"));  // the number stays
+  // Width and precision parsing.
+  grid->item(0, 3)->setText(QStringLiteral("12.6"));
+  grid->item(0, 6)->setText(QStringLiteral("x"));
+  grid->item(0, 4)->setText(QStringLiteral("右下"));
+  // The sum-column list of the capitals line follows the ticked rows.
+  Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabColumn"));
+  Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabGrid"));
+  auto* daxie = Child<QComboBox>(&dlg, "CmbDaXie");
+  QCOMPARE(daxie->count(), 1);
+  QCOMPARE(daxie->itemText(0), QStringLiteral("f2"));
+  Child<QLineEdit>(&dlg, "EdtGridHeadHeight")->setText(QStringLiteral("8.5"));
+  autoRows->setChecked(false);
+  Child<QSpinBox>(&dlg, "EdtGridRowCount")->setValue(12);
+  dlg.BtnApplyClick();
+  QVERIFY(dlg.SaveCompleted);
+  QCOMPARE(g->ColCount(), 5);
+  QCOMPARE(g->Columns(0).Width, 13.0);
+  QCOMPARE(g->Columns(0).Precision, 0);
+  QCOMPARE(g->Columns(0).HeadAlign, 8);
+  QCOMPARE(g->Columns(1).Field, QStringLiteral("f2"));
+  QVERIFY(g->Columns(1).Sum);
+  QCOMPARE(g->Columns(4).Width, 10.0);
+  QCOMPARE(g->GridHeadHeight, 0);  // whole millimetres only
+  QVERIFY(!g->AutoCalcRows());
+  QCOMPARE(g->RowCount(), 12);
+  QCOMPARE(g->Grid, QStringLiteral("外部表"));  // kept, not unbound
+  // Lowering to 2 drops the rows; Apply leaves two columns.
+  cols->setValue(2);
+  QCOMPARE(grid->rowCount(), 2);
+  dlg.BtnApplyClick();
+  QCOMPARE(g->ColCount(), 2);
+}
+
+void TestPrintDesign::barcodeAndAngle() {
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  auto* b = new TptBarCode;
+  b->SetBarType(14);  // EAN13
+  b->SetModul(3);
+  scene.ToolList.Add(b);
+  scene.SelectList.Add(b);
+  TFrmToolProperty dlg;
+  dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  auto* type = Child<QComboBox>(&dlg, "CmbBarType");
+  QCOMPARE(type->currentText(), QStringLiteral("EAN13"));
+  QCOMPARE(Child<QComboBox>(&dlg, "CmbBarModul")->currentText(), QStringLiteral("3"));
+  type->setCurrentIndex(0);  // "Code128A"
+  Child<QComboBox>(&dlg, "CmbAngle")->setCurrentIndex(1);
+  dlg.BtnApplyClick();
+  QCOMPARE(b->BarType(), 5);  // the Code128A symbology, not list position 0
+  QCOMPARE(b->Angle(), r090);
+  QCOMPARE(b->ShowTextPosition(), 1);
+  QCOMPARE(b->Zoom(), 100.0);
+  QCOMPARE(BarcodeListIndexToType(BarcodeTypeToListIndex(7)), 7);
+  for (int i = 0; i < 23; ++i) QCOMPARE(BarcodeTypeToListIndex(BarcodeListIndexToType(i)), i);
+}
+
+void TestPrintDesign::pictureDownscale() {
+  QImage wide(1000, 400, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  QCOMPARE(ScalePictureForBox(wide).size(), QSize(500, 200));
+  QImage ok(500, 300, QImage::Format_RGB32);
+  QCOMPARE(ScalePictureForBox(ok).size(), QSize(500, 300));
+
+  // Through the dialog: the chosen file goes into the item scaled.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.jpg");
+  QVERIFY(wide.save(path, "JPEG"));
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  auto* img = new TptImage;
+  scene.ToolList.Add(img);
+  scene.SelectList.Add(img);
+  TFrmToolProperty dlg;
+  dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  QCOMPARE(dlg.windowTitle(), QStringLiteral("项目属性-[图片]"));
+  g_messages.clear();
+  dlg.BtnApplyClick();  // no picture yet
+  QCOMPARE(g_messages, QStringList{QStringLiteral("请选择图片!")});
+  TFrmToolProperty::AskPictureFile = [&](QWidget*) { return path; };
+  Click(&dlg, "BtnPicFile");
+  dlg.BtnApplyClick();
+  QVERIFY(dlg.SaveCompleted);
+  QCOMPARE(img->Picture().Image.size(), QSize(500, 200));
+}
+
+void TestPrintDesign::propertiesNeedOneItem() {
+  TFrmDesignMain frm;
+  frm.BtnSxClick();
+  QCOMPARE(g_messages, QStringList{QStringLiteral("请先选择 1 个项目!")});
+}
+
+void TestPrintDesign::pageSetupRoundTrip() {
+  QTemporaryDir dir;
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  SetPrinterListProvider([] { return TPrinterList{{QStringLiteral("打印机A"), QStringLiteral("标签机,2号")}, QStringLiteral("打印机A")}; });
+  WriteSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QStringLiteral("标签机,2号"));
+  TFrmDesignMain frm;
+  frm.show();
+  int opened = 0;
+  g_modal = [&](QDialog* d) {
+    auto* dlg = qobject_cast<TFrmPageSetup*>(d);
+    if (!dlg) return 0;
+    ++opened;
+    dlg->show();
+    [&] {
+      QCOMPARE(dlg->windowTitle(), QStringLiteral("页面设置"));
+      QCOMPARE(Child<QComboBox>(dlg, "CmbPaper")->currentText(), QStringLiteral("A4 210×297 mm"));
+      QCOMPARE(Child<QComboBox>(dlg, "CmbPrintName")->currentText(), QStringLiteral("标签机,2号"));
+      QCOMPARE(Child<QLineEdit>(dlg, "EdtPaperWidth")->text(), QStringLiteral("210.00"));
+    }();
+    if (opened == 1) {
+      Child<QComboBox>(dlg, "CmbPaper")->setCurrentIndex(1);  // A5
+      Child<QLineEdit>(dlg, "EdtLeftMargin")->setText(QStringLiteral("5"));
+      Child<QRadioButton>(dlg, "RadLandscape")->setChecked(true);
+      Child<QCheckBox>(dlg, "ChkDefaultWay")->setChecked(false);
+      Click(dlg, "BtnOk");
+    } else {
+      Click(dlg, "BtnCancel");
+    }
+    return dlg->result();
+  };
+  Click(&frm, "BtnPageSetup");
+  QCOMPARE(opened, 1);
+  QCOMPARE(frm.CurView->Width, 148.0);
+  QCOMPARE(frm.CurView->Height, 210.0);
+  QCOMPARE(frm.CurView->LbWidth, 148.0);
+  QCOMPARE(frm.CurView->LbHeight, 210.0);
+  QCOMPARE(frm.CurView->LeftMargin, 5.0);
+  QCOMPARE(frm.CurView->Orientation, poLandscape);
+  QCOMPARE(frm.CurView->DefaultPrint(), QStringLiteral("标签机,2号"));
+  QVERIFY(!frm.IsDefaultWay);
+  // Landscape: the page panel is the label turned.
+  QCOMPARE(frm.PanPrint()->size(), QSize(int(210 * frm.PixelPerMmX), int(148 * frm.PixelPerMmY)));
+  // Saved template carries the page.
+  Click(&frm, "BtnSave");
+  const Json scene = LastSaved()["dravo_scene"];
+  QCOMPARE(scene["v_PageWidth"].get<double>(), 148.0);
+  // Reopening: Cancel changes nothing; the paper shows A5 then.
+  frm.CurView->Width = 210;
+  frm.CurView->Height = 297;
+  Click(&frm, "BtnPageSetup");
+  QCOMPARE(frm.CurView->Orientation, poLandscape);
+  QCOMPARE(ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QString()), QStringLiteral("标签机,2号"));
+  QDir::setCurrent(old);
+}
+
+void TestPrintDesign::pageSetupPaperCascade() {
+  QTemporaryDir dir;
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  double w = 0, h = 0;
+  ParsePaperEntry(QStringLiteral("A5 148×210 mm"), &w, &h);
+  QCOMPARE(w, 148.0);
+  QCOMPARE(h, 210.0);
+  ParsePaperEntry(QStringLiteral("32开 130×184 mm"), &w, &h);
+  QCOMPARE(w, 130.0);
+  QCOMPARE(FindPaperIndex(210, 297), 2);
+  QCOMPARE(FindPaperIndex(200, 297), 0);
+
+  TprintScene scene(QStringLiteral("F"), 200, 297);
+  TFrmPageSetup dlg;
+  dlg.SetInit(&scene, true, true);
+  auto* paper = Child<QComboBox>(&dlg, "CmbPaper");
+  QCOMPARE(paper->currentIndex(), 0);
+  paper->setCurrentIndex(1);
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtPaperWidth")->text(), QStringLiteral("148.00"));
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtPaperHeight")->text(), QStringLiteral("210.00"));
+  QCOMPARE(paper->currentText(), QStringLiteral("A5 148×210 mm"));
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtWidth")->text(), QStringLiteral("148.00"));
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtHeight")->text(), QStringLiteral("210.00"));
+  // Typing a width copies it to the label at once.
+  Child<QLineEdit>(&dlg, "EdtPaperWidth")->setText(QStringLiteral("100"));
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtWidth")->text(), QStringLiteral("100"));
+  QCOMPARE(paper->currentIndex(), 0);
+  // No printers: OK stores an empty printer and still writes the key.
+  SetPrinterListProvider([] { return TPrinterList{}; });
+  dlg.show();
+  dlg.BtnOkClick();
+  QCOMPARE(dlg.ReturnState(), 1);
+  QVERIFY(dlg.DefaultWay());
+  QCOMPARE(scene.Width, 100.0);
+  QVERIFY(QFile::exists(dir.filePath("qel_set.ini")));
+  QCOMPARE(ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QStringLiteral("x")), QString());
+  QDir::setCurrent(old);
+}
+
+void TestPrintDesign::pageSetupLabelSheet() {
+  QTemporaryDir dir;
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  QCOMPARE(LabelSheetLength(50, 3, 2, 5, 5), 164.0);
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  TFrmPageSetup dlg;
+  dlg.SetInit(&scene, true, false);
+  Child<QCheckBox>(&dlg, "chkAuto")->setChecked(true);
+  const std::pair<const char*, const char*> edits[] = {
+      {"EdtWidth", "50"}, {"EdtHeight", "30"}, {"EdtColCount", "3"}, {"EdtRowCount", "4"}, {"Edth", "2"},
+      {"Edtz", "3"}, {"EdtLeftMargin", "5"}, {"EdtRightMargin", "5"}, {"EdtTopMargin", "5"}, {"EdtBottomMargin", "5"}};
+  for (const auto& [name, value] : edits) Child<QLineEdit>(&dlg, name)->setText(QString::fromLatin1(value));
+  dlg.BtnOkClick();
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtPaperWidth")->text(), QStringLiteral("164"));
+  QCOMPARE(Child<QLineEdit>(&dlg, "EdtPaperHeight")->text(), QStringLiteral("139"));
+  QCOMPARE(scene.Width, 164.0);
+  QCOMPARE(scene.Height, 139.0);
+  QCOMPARE(scene.LbWidth, 50.0);
+  QCOMPARE(scene.LbColCount, 3);
+  QCOMPARE(scene.LbRowCount, 4);
+  QCOMPARE(scene.LbLandscape, 2.0);
+  QCOMPARE(scene.Lbportrait, 3.0);
+  // Row count 0: the label takes the paper height.
+  TFrmPageSetup dlg2;
+  dlg2.SetInit(&scene, true, false);
+  Child<QLineEdit>(&dlg2, "EdtRowCount")->setText(QStringLiteral("0"));
+  dlg2.BtnOkClick();
+  QCOMPARE(scene.LbHeight, 139.0);
+  QCOMPARE(scene.LbRowCount, 0);
+  QDir::setCurrent(old);
+}
+
+void TestPrintDesign::selectionByClickAndBand() {
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  const auto items = InsertRow(frm, 3);
+  TCustomTool *a = items[0], *b = items[1], *c = items[2];
+  QWidget* page = frm.PanPrint();
+  // Ctrl+click selects alone; Shift+click adds and removes.
+  QTest::mouseClick(Ctl(a), Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseClick(Ctl(b), Qt::LeftButton, Qt::ControlModifier, QPoint(50, 20));
+  QCOMPARE(frm.CurView->SelectList.Count(), 1);
+  QCOMPARE(b->Selected(), ssSelected);
+  QTest::mouseClick(Ctl(a), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 20));
+  QTest::mouseClick(Ctl(c), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 20));
+  QCOMPARE(frm.CurView->SelectList.Count(), 3);
+  QTest::mouseClick(Ctl(a), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 20));
+  QCOMPARE(a->Selected(), ssNone);
+  QCOMPARE(b->Selected(), ssMultiSelected);
+  QTest::mouseClick(Ctl(b), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 20));
+  QCOMPARE(c->Selected(), ssSelected);
+  // A Shift+click on the empty page keeps the selection; a plain one empties it.
+  QTest::mouseClick(page, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 600));
+  QCOMPARE(frm.CurView->SelectList.Count(), 1);
+  QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(50, 600));
+  QCOMPARE(frm.CurView->SelectList.Count(), 0);
+
+  // A band touching a and b (intersection, not containment), either way round.
+  for (const auto& [from, to] : {std::pair{QPoint(150, 50), QPoint(350, 120)}, std::pair{QPoint(350, 120), QPoint(150, 50)}}) {
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(50, 600));
+    QTest::mousePress(page, Qt::LeftButton, {}, from);
+    QTest::mouseMove(page, (from + to) / 2);
+    QVERIFY(frm.ClientSelected);
+    QTest::mouseMove(page, to);
+    QTest::mouseRelease(page, Qt::LeftButton, {}, to);
+    QVERIFY(!frm.ClientSelected);
+    QCOMPARE(frm.CurView->SelectList.Count(), 2);
+    QCOMPARE(frm.CurView->SelectList[0], a);
+    QCOMPARE(frm.CurView->SelectList[1], b);
+  }
+  // A Shift band over a selected item keeps it once and adds c.
+  QTest::mousePress(page, Qt::LeftButton, Qt::ShiftModifier, QPoint(250, 50));
+  QTest::mouseMove(page, QPoint(600, 120));
+  QTest::mouseRelease(page, Qt::LeftButton, Qt::ShiftModifier, QPoint(600, 120));
+  QCOMPARE(frm.CurView->SelectList.Count(), 3);
+  QCOMPARE(frm.CurView->SelectList[2], c);
+}
+
+void TestPrintDesign::groupDragKeepsLayout() {
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  const auto items = InsertRow(frm, 2);
+  TCustomTool *a = items[0], *b = items[1];
+  frm.SelectItem(a);
+  QCOMPARE(a->Selected(), ssMultiSelected);
+  QTest::mousePress(Ctl(a), Qt::LeftButton, {}, QPoint(50, 20));
+  QVERIFY(frm.MultiSelected);
+  QCOMPARE(a->Selected(), ssSelected);
+  QTest::mouseMove(Ctl(a), QPoint(60, 20));  // the lead moves 10 px ...
+  QCOMPARE(a->Left(), 110);
+  QCOMPARE(b->Left(), 310);  // ... and the other at once
+  QTest::mouseMove(Ctl(a), QPoint(50 + 10, 20 + 5));
+  QTest::mouseRelease(Ctl(a), Qt::LeftButton, {}, QPoint(60, 25));
+  QCOMPARE(b->Left() - a->Left(), 200);
+  QCOMPARE(b->Top() - a->Top(), 0);
+  QCOMPARE(a->Top(), 105);
+  QVERIFY(!frm.MultiSelected);
+  QCOMPARE(a->Selected(), ssMultiSelected);
+}
+
+void TestPrintDesign::keys() {
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  QAbstractButton* focus = Child<QAbstractButton>(&frm, "BtnSave");
+  // A recorder on the focused control sees what the designer lets through.
+  struct Recorder : QObject {
+    int keys = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() >= Qt::Key_Left &&
+          static_cast<QKeyEvent*>(e)->key() <= Qt::Key_Down)
+        ++keys;
+      return false;
+    }
+  } rec;
+  focus->installEventFilter(&rec);
+  QTest::keyClick(focus, Qt::Key_Right, Qt::ControlModifier);  // nothing selected: consumed
+  QCOMPARE(rec.keys, 0);
+  QTest::keyClick(focus, Qt::Key_Right);  // plain: passes on
+  QCOMPARE(rec.keys, 1);
+
+  for (int i = 0; i < 3; ++i) {
+    frm.ToolType = ttText;
+    frm.InsertItem(0, 100, 100 + 60 * i, 100, 40);
+  }
+  TCustomTool* a = frm.CurView->ToolList[0];
+  frm.UnselectItem(nullptr);
+  frm.SelectItem(a);
+  QTest::keyClick(focus, Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(focus, Qt::Key_Down, Qt::ControlModifier);
+  QCOMPARE(a->BoundsRect().topLeft(), QPoint(101, 101));
+  QTest::keyClick(focus, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(focus, Qt::Key_Up, Qt::ShiftModifier);
+  QCOMPARE(a->BoundsRect().size(), QSize(101, 39));
+  a->SetWidth(14);
+  QTest::keyClick(focus, Qt::Key_Left, Qt::ShiftModifier);
+  QCOMPARE(a->Width(), 14);  // the minimum
+  QTest::keyClick(focus, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);  // other sets pass on
+  QCOMPARE(a->Left(), 101);
+  QCOMPARE(rec.keys, 2);
+
+  for (TCustomTool* t : frm.CurView->ToolList) frm.SelectItem(t);
+  QTest::keyClick(focus, Qt::Key_Delete, Qt::ShiftModifier);
+  QTest::keyClick(focus, Qt::Key_Delete, Qt::ControlModifier);
+  QCOMPARE(frm.CurView->ToolList.Count(), 3);
+  QTest::keyClick(focus, Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier);
+  QCOMPARE(frm.CurView->ToolList.Count(), 0);
+  QCOMPARE(frm.CurView->SelectList.Count(), 0);
+  QVERIFY(frm.PanPrint()->findChildren<QWidget*>().isEmpty());
+}
+
+void TestPrintDesign::arranging() {
+  TFrmDesignMain frm;
+  auto add = [&](int l, int t, int w, int h) {
+    frm.ToolType = ttText;
+    frm.InsertItem(0, l, t, w, h);
+    return frm.CurView->ToolList.Last();
+  };
+  TCustomTool* a = add(100, 10, 20, 20);
+  TCustomTool* b = add(0, 50, 20, 40);
+  TCustomTool* c = add(15, 80, 20, 30);
+  frm.UnselectItem(nullptr);
+  for (TCustomTool* t : {a, b, c}) frm.SelectItem(t);
+  // Equal spacing: L 0, R 120, S 60 → gap 30, in selection order.
+  Click(&frm, "Btn5");
+  QCOMPARE(a->Left(), 0);
+  QCOMPARE(b->Left(), 50);
+  QCOMPARE(c->Left(), 100);
+  Click(&frm, "Btn6");  // T 10, B 110, S 90 → gap 5
+  QCOMPARE(a->Top(), 10);
+  QCOMPARE(b->Top(), 35);
+  QCOMPARE(c->Top(), 80);
+  Click(&frm, "BtnBotton");  // bottoms on the first's bottom (30)
+  QCOMPARE(b->Top() + b->Height(), 30);
+  QCOMPARE(c->Top() + c->Height(), 30);
+  Click(&frm, "BtnTop");
+  QCOMPARE(c->Top(), 10);
+  Click(&frm, "BtnLeft");
+  QCOMPARE(c->Left(), 0);
+  a->SetLeft(10);
+  a->SetWidth(50);
+  b->SetLeft(30);
+  b->SetWidth(50);
+  c->SetLeft(0);
+  Click(&frm, "BtnRight");  // R = 80, reference b
+  QCOMPARE(a->Left(), 30);
+  QCOMPARE(c->Left(), 30);
+  Click(&frm, "Btn2");
+  QCOMPARE(c->Width(), 50);
+  Click(&frm, "Btn3");
+  QCOMPARE(b->Height(), 20);
+  Click(&frm, "Btn1");  // no action
+  Click(&frm, "Btn4");
+  QCOMPARE(b->Height(), 20);
+  // Equal spacing with overlap lays out overlapping.
+  frm.UnselectItem(nullptr);
+  a->SetLeft(0);
+  b->SetLeft(20);
+  frm.SelectItem(a);
+  frm.SelectItem(b);
+  Click(&frm, "Btn5");  // L 0, R 70, S 100 → gap -30
+  QCOMPARE(b->Left(), 20);
+}
+
+void TestPrintDesign::stacking() {
+  TFrmDesignMain frm;
+  for (int i = 0; i < 3; ++i) {
+    frm.ToolType = ttText;
+    frm.InsertItem(0, 50 * i, 0, 100, 40);
+  }
+  TCustomTool* a = frm.CurView->ToolList[0];
+  TCustomTool* b = frm.CurView->ToolList[1];
+  frm.UnselectItem(nullptr);
+  frm.SelectItem(a);
+  frm.SelectItem(b);
+  Click(&frm, "BtnToFront");
+  QCOMPARE(a->Order(), 1);
+  QCOMPARE(b->Order(), 2);
+  QCOMPARE(frm.PanPrint()->children().last(), Ctl(b));
+  frm.UnselectItem(nullptr);
+  frm.SelectItem(b);
+  Click(&frm, "BtnToBack");
+  QCOMPARE(b->Order(), -1);
+  QCOMPARE(frm.PanPrint()->children().first(), Ctl(b));
+  frm.UnselectItem(nullptr);
+  Click(&frm, "BtnToFront");  // nothing selected: nothing happens
+  QCOMPARE(a->Order(), 1);
+}
+
+void TestPrintDesign::zoomButtons() {
+  TFrmDesignMain frm;
+  frm.ToolType = ttText;
+  frm.InsertItem(0, 93, 0, 121, 30);
+  TCustomTool* t = frm.CurView->ToolList[0];
+  const QSize page = frm.PanPrint()->size();
+  QList<double> scales;
+  for (int i = 0; i < 4; ++i) {
+    Click(&frm, "BtnZoomIn");
+    scales << frm.CurView->ViewScale();
+  }
+  QCOMPARE(scales, (QList<double>{2, 4, 8, 8}));
+  QCOMPARE(frm.PanPrint()->width(), int(210 * frm.PixelPerMmX * 8));
+  QCOMPARE(Child(&frm, "PbxHorizontal")->width(), frm.PanPrint()->width());
+  QCOMPARE(t->Left(), (93 + 7) * 8 - 7);
+  scales.clear();
+  for (int i = 0; i < 4; ++i) {
+    Click(&frm, "BtnZoomOut");
+    scales << frm.CurView->ViewScale();
+  }
+  QCOMPARE(scales, (QList<double>{4, 2, 1, 1}));
+  QCOMPARE(frm.PanPrint()->size(), page);
+  QCOMPARE(t->BoundsRect(), QRect(93, 0, 121, 30));
+}
+
+void TestPrintDesign::zones_data() {
+  QTest::addColumn<bool>("enabled");
+  QTest::addColumn<double>("pageHeight");
+  QTest::addColumn<double>("header");
+  QTest::addColumn<double>("footer");
+  QTest::addColumn<double>("tableTop");   // content top in mm, < 0: no table
+  QTest::addColumn<double>("textTop");    // content top in mm of a text below, < 0: none
+  QTest::addColumn<double>("wantHeader");
+  QTest::addColumn<double>("wantFooter");
+  QTest::newRow("clamped footer") << true << 100.0 << 60.0 << 50.0 << -1.0 << -1.0 << 60.0 << 20.0;
+  QTest::newRow("footer at least 10") << true << 100.0 << 75.0 << 50.0 << -1.0 << -1.0 << 75.0 << 10.0;
+  QTest::newRow("zero heights") << true << 297.0 << 0.0 << 0.0 << -1.0 << -1.0 << 40.0 << 30.0;
+  QTest::newRow("from table") << false << 297.0 << 0.0 << 0.0 << 25.0 << 260.0 << 25.0 << 37.0;
+  QTest::newRow("text low") << false << 297.0 << 0.0 << 0.0 << 25.0 << 285.0 << 25.0 << 30.0;
+  QTest::newRow("header at least 20") << false << 297.0 << 0.0 << 0.0 << 5.0 << -1.0 << 20.0 << 30.0;
+}
+
+void TestPrintDesign::zones() {
+  QFETCH(bool, enabled);
+  QFETCH(double, pageHeight);
+  QFETCH(double, header);
+  QFETCH(double, footer);
+  QFETCH(double, tableTop);
+  QFETCH(double, textTop);
+  QFETCH(double, wantHeader);
+  QFETCH(double, wantFooter);
+  TFrmDesignMain frm;
+  const double k = frm.PixelPerMmY;
+  if (tableTop >= 0) {
+    auto* g = new TptGrid;
+    g->SetBounds(50, RoundEven(tableTop * k) - 7, 300, 100);
+    frm.AddItem(g);
+  }
+  if (textTop >= 0) {
+    auto* t = new TptText;
+    t->SetBounds(50, RoundEven(textTop * k) - 7, 100, 30);
+    frm.AddItem(t);
+  }
+  frm.CurView->Height = pageHeight;
+  frm.CurView->TemplateZonesEnabled = enabled;
+  frm.CurView->TemplateHeaderHeight = header;
+  frm.CurView->TemplateFooterHeight = footer;
+  frm.NormalizeTemplateZones();
+  QVERIFY(frm.CurView->TemplateZonesEnabled);
+  QVERIFY(qAbs(frm.CurView->TemplateHeaderHeight - wantHeader) < 0.2);
+  QVERIFY(qAbs(frm.CurView->TemplateFooterHeight - wantFooter) < 0.2);
+}
+
+void TestPrintDesign::splitterDrag() {
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  QWidget* hs = frm.HeaderZoneSplitter();
+  QWidget* fs = frm.FooterZoneSplitter();
+  QVERIFY(hs->isVisible() && fs->isVisible());
+  const double k = frm.PixelPerMmY;
+  const int page = frm.PanPrint()->y();
+  QCOMPARE(hs->y() - page, RoundEven(40 * k) - 4);
+  QCOMPARE(Child<QLabel>(&frm, "FDetailZoneLabel")->text(), QStringLiteral("明细区"));
+  // Drag the header line 38 px down: its top edge, 4 px above the line's
+  // middle, becomes the header height.
+  QTest::mousePress(hs, Qt::LeftButton, {}, QPoint(100, 4));
+  QMouseEvent move(QEvent::MouseMove, QPointF(100, 4 + 38), hs->mapToGlobal(QPointF(100, 42)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(hs, &move);
+  QTest::mouseRelease(hs, Qt::LeftButton, {}, QPoint(100, 42));
+  QVERIFY(qAbs(frm.CurView->TemplateHeaderHeight - (RoundEven(40 * k) + 34) / k) < 0.01);
+  QVERIFY(frm.isNew);
+  // Above the page top: at least 10 mm.
+  QTest::mousePress(hs, Qt::LeftButton, {}, QPoint(100, 4));
+  QMouseEvent up(QEvent::MouseMove, QPointF(100, -500), hs->mapToGlobal(QPointF(100, -500)), Qt::NoButton,
+                 Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(hs, &up);
+  QTest::mouseRelease(hs, Qt::LeftButton, {}, QPoint(100, -500));
+  QCOMPARE(frm.CurView->TemplateHeaderHeight, 10.0);
+  QCOMPARE(hs->y() - page, RoundEven(10 * k) - 4);
+  // Into the footer: at most P - footer - 20.
+  QTest::mousePress(hs, Qt::LeftButton, {}, QPoint(100, 4));
+  QMouseEvent down(QEvent::MouseMove, QPointF(100, 5000), hs->mapToGlobal(QPointF(100, 5000)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(hs, &down);
+  QTest::mouseRelease(hs, Qt::LeftButton, {}, QPoint(100, 5000));
+  QCOMPARE(frm.CurView->TemplateHeaderHeight, 297.0 - 30 - 20);
+}
+
+void TestPrintDesign::rulerTicks() {
+  const double s = 96 / 25.4;
+  QCOMPARE(RulerTickPos(0, s), 0);
+  QCOMPARE(RulerTickPos(10, s), 37);
+  QCOMPARE(RulerTickPos(10, 2 * s), 75);
+  QCOMPARE(RulerTickStart(10), 0);
+  QCOMPARE(RulerTickStart(5), 8);
+  QCOMPARE(RulerTickStart(3), 14);
+}
+
+void TestPrintDesign::lookOfTheDesigner() {
+  RegisterGrids();
+  TprintScene s(QStringLiteral("F"), 210, 297);
+  auto* title = new TptText;
+  title->SetBounds(250, 20, 300, 50);
+  title->SetCaption(QStringLiteral("销售出库单"));
+  TFont big;
+  big.Size = 18;
+  big.Bold = true;
+  title->SetFont(big);
+  title->SetAlignment(4);
+  s.ToolList.Add(title);
+  auto* cust = new TptText;
+  cust->SetBounds(40, 100, 260, 36);
+  cust->SetCaption(QStringLiteral("客户：客户名称"));
+  s.ToolList.Add(cust);
+  auto* g = new TptGrid;
+  g->SetBounds(40, 170, 700, 300);
+  g->SetShowBorder(true);
+  g->GridHeadHeight = 8;
+  g->SetColCount(4);
+  const char* caps[] = {"商品", "数量", "单价", "金额"};
+  for (int i = 0; i < 4; ++i) {
+    g->Columns(i).Caption = QString::fromUtf8(caps[i]);
+    g->Columns(i).Width = 40;
+  }
+  s.ToolList.Add(g);
+  auto* bar = new TptBarCode;
+  bar->SetBounds(520, 90, 220, 70);
+  bar->SetCaption(QStringLiteral("01234567"));
+  bar->SetBarType(14);
+  s.ToolList.Add(bar);
+  auto* foot = new TptText;
+  foot->SetBounds(40, 1000, 260, 36);
+  foot->SetCaption(QStringLiteral("制单人："));
+  s.ToolList.Add(foot);
+  Engine().TemplateObject = BuildTemplateJson(s, "F", "模板", {});
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  frm.SelectItem(frm.CurView->ToolList[1]);
+  QCoreApplication::processEvents();
+  const QString path = QDir::temp().filePath("quorbin_designer_full.png");
+  QVERIFY(frm.grab().save(path));
+  qInfo("designer picture: %s", qPrintable(path));
+  QCOMPARE(frm.CurView->ToolList.Count(), 5);
+  // Save writes the same items back.
+  Click(&frm, "BtnSave");
+  QCOMPARE(LastSaved()["dravo_item"].size(), size_t(5));
+}
+
+QTEST_MAIN(TestPrintDesign)
+#include "tst_printdesign.moc"
