@@ -9,6 +9,7 @@
 
 #include "AppUniqueInstance.h"
 #include "u_data.h"
+#include "u_jzbnum.h"
 #include "u_login.h"
 #include "u_main.h"
 
@@ -54,6 +55,7 @@ int RunProgram(int argc, char** argv, void (*registerPages)()) {
   LoadClassLibraryTexts();
   EnsureSingleInstance();
 
+  RegisterAccountDialogs();
   if (registerPages) registerPages();
 
   f_data = new Tf_data(nullptr);

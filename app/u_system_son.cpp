@@ -1,0 +1,185 @@
+#include "u_system_son.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "MySpButton.h"
+#include "data_grid.h"
+#include "dialogs.h"
+#include "grid_helpers.h"
+#include "json_dataset.h"
+#include "myxtitle.h"
+#include "u_data.h"
+#include "u_main.h"
+#include "u_system_add.h"
+
+namespace {
+
+const QString kNetworkDown = QStringLiteral("网络开小差啦，请检测网络！");
+
+std::function<int(QDialog*)>& modalRunner() {
+  static std::function<int(QDialog*)> r;
+  return r;
+}
+
+}  // namespace
+
+const Json* ReplyDataOrShow(QWidget* parent, const QString& reply, Json& j, const QString& parseFailText,
+                            bool quietCode) {
+  if (!ParseJsonObject(reply, j)) {
+    if (!parseFailText.isEmpty()) ShowMessage(parent, parseFailText);
+    return nullptr;
+  }
+  if (JsonValueAsText(j, "ret") != QLatin1String("200")) {
+    ShowMessage(parent, JsonValueAsText(j, "msg"));
+    return nullptr;
+  }
+  const Json* data = j.contains("data") && j["data"].is_object() ? &j["data"] : nullptr;
+  if (!data || JsonValueAsText(data, "code") != QLatin1String("200")) {
+    if (!quietCode) ShowMessage(parent, JsonValueAsText(data, "msg"));
+    return nullptr;
+  }
+  return data;
+}
+
+void CentreOverMainForm(QDialog* dlg) {
+  if (!dlg || !f_main) return;
+  const QRect g = f_main->frameGeometry();
+  dlg->move(g.center() - QPoint(dlg->width() / 2, dlg->height() / 2));
+}
+
+void TF_system_son::SetModalRunner(std::function<int(QDialog*)> runner) { modalRunner() = std::move(runner); }
+
+TF_system_son::TF_system_son(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("TF_system_son"));
+  setWindowTitle(QStringLiteral("子用户管理"));
+  setStyleSheet(QStringLiteral("QDialog#TF_system_son { background: white; }"));
+  cds_user = new JsonDataSet(this);
+  cds_user->addField(QStringLiteral("id"), FieldKind::Integer);
+  cds_user->addField(QStringLiteral("suser"), FieldKind::Text, 150);
+  cds_user->addField(QStringLiteral("sname"), FieldKind::Text, 150);
+  cds_user->addField(QStringLiteral("sauth"), FieldKind::Text, 500);
+  cds_user->addField(QStringLiteral("xauths"), FieldKind::Text, 500);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(12, 12, 12, 12);
+  lay->setSpacing(10);
+  auto* row = new QHBoxLayout();
+  btn_add = NewDialogButton(this, QStringLiteral("btn_add"), QStringLiteral("增加"), true, 80);
+  btn_edit = NewDialogButton(this, QStringLiteral("btn_edit"), QStringLiteral("修改"), false, 80);
+  btn_del = NewDialogButton(this, QStringLiteral("btn_del"), QStringLiteral("删除"), false, 80);
+  btn_set = NewDialogButton(this, QStringLiteral("btn_set"), QStringLiteral("更多"), false, 80);
+  row->addWidget(btn_add);
+  row->addWidget(btn_edit);
+  row->addWidget(btn_del);
+  row->addWidget(btn_set);
+  row->addStretch(1);
+  lay->addLayout(row);
+  DBG_user = new DataGrid(this);
+  DBG_user->setObjectName(QStringLiteral("DBG_user"));
+  DBG_user->setDataSet(cds_user);
+  DBG_user->setReadOnly(true);
+  DBG_user->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBG_user->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBG_user->verticalHeader()->hide();
+  DBG_user->verticalHeader()->setDefaultSectionSize(32);
+  DBG_user->addColumn(QStringLiteral("id"), QStringLiteral("id"), 60, false);
+  DBG_user->addColumn(QStringLiteral("sname"), QStringLiteral("姓名"), 200);
+  DBG_user->addColumn(QStringLiteral("suser"), QStringLiteral("用户名"), 150);
+  DBG_user->addColumn(QStringLiteral("xauths"), QStringLiteral("用户权限"), 600);
+  lay->addWidget(DBG_user, 1);
+  connect(btn_add, &QToolButton::clicked, this, &TF_system_son::btn_addClick);
+  connect(btn_edit, &QToolButton::clicked, this, &TF_system_son::btn_editClick);
+  connect(btn_del, &QToolButton::clicked, this, &TF_system_son::btn_delClick);
+  // A double click on the title row opens nothing.
+  connect(DBG_user, &DataGrid::titleClicked, this, [this](int) { titleClicked_ = true; });
+  connect(DBG_user, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { titleClicked_ = false; });
+  connect(DBG_user, &QAbstractItemView::pressed, this, [this](const QModelIndex&) { titleClicked_ = false; });
+  connect(DBG_user, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+    if (!titleClicked_) btn_editClick();
+  });
+  resize(900, 520);
+  AttachMyxTitle(this, false);
+  AddDropShadow(this);
+}
+
+void TF_system_son::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TF_system_son::FormShow() {
+  const QString t = ApiTimestamp();
+  PostApi({QStringLiteral("s=Xkuser.getusers"), QStringLiteral("xtime=") + t, QStringLiteral("t=") + t,
+           QStringLiteral("token=") + sysmain->token},
+          this, [this](const QString& r) { UsersLoaded(r); });
+}
+
+void TF_system_son::UsersLoaded(const QString& reply) {
+  Json j;
+  const Json* data = ReplyDataOrShow(this, reply, j, kNetworkDown, true);
+  if (!data) return;
+  JsonArrayToDataSet(cds_user, data->contains("items") ? (*data)["items"] : Json::array());
+}
+
+int TF_system_son::runEditor(QDialog* dlg) {
+  CentreOverMainForm(dlg);
+  return modalRunner() ? modalRunner()(dlg) : dlg->exec();
+}
+
+void TF_system_son::btn_addClick() {
+  editid = QStringLiteral("0");
+  EditUserRights.clear();
+  TF_system_add dlg(this);
+  if (runEditor(&dlg) != QDialog::Accepted) return;
+  const int r = cds_user->appendRecord();
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("suser")), dlg.edt_suser->text());
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sname")), dlg.edt_sname->text());
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sauth")), SavedRightCodes);
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("xauths")), SavedRightNames);
+  DBG_user->setCurrentRecord(r);
+  // The new row has no id until the list comes again: fetch it, so that
+  // editing it at once does not post an empty "sid".
+  FormShow();
+}
+
+void TF_system_son::btn_editClick() {
+  if (cds_user->isEmpty()) return;
+  const int r = std::max(0, cds_user->recNo());
+  editid = cds_user->text(r, QStringLiteral("id"));
+  EditUserRights = cds_user->text(r, QStringLiteral("sauth"));
+  TF_system_add dlg(this);
+  dlg.edt_suser->setText(cds_user->text(r, QStringLiteral("suser")));
+  dlg.edt_suser->setEnabled(false);
+  dlg.edt_sname->setText(cds_user->text(r, QStringLiteral("sname")));
+  dlg.edt_spwd->setText(QString::fromLatin1(kKeepPasswordText));
+  dlg.edt_pwd2->setText(QString::fromLatin1(kKeepPasswordText));
+  if (runEditor(&dlg) != QDialog::Accepted) return;
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sname")), dlg.edt_sname->text());
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sauth")), SavedRightCodes);
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("xauths")), SavedRightNames);
+}
+
+void TF_system_son::btn_delClick() {
+  if (cds_user->isEmpty()) return;
+  if (!AskYesNo(this, QStringLiteral("是否确认删除所选用户？"))) return;
+  const int r = std::max(0, cds_user->recNo());
+  PostApi({QStringLiteral("s=Xkuser.userdelete"), QStringLiteral("u=") + cds_user->text(r, QStringLiteral("suser")),
+           QStringLiteral("t=") + ApiTimestamp(), QStringLiteral("token=") + sysmain->token},
+          this, [this](const QString& reply) { UserDeleted(reply); });
+}
+
+void TF_system_son::UserDeleted(const QString& reply) {
+  Json j;
+  const Json* data = ReplyDataOrShow(this, reply, j, kNetworkDown);
+  if (!data || JsonValueAsText(data, "msg") != QLatin1String("del")) return;
+  const int r = std::max(0, cds_user->recNo());
+  cds_user->removeRecord(r);
+  if (cds_user->isEmpty()) {
+    cds_user->close();
+    cds_user->open();
+  }
+  ShowMessage(this, QStringLiteral("删除成功"));
+}
