@@ -16,6 +16,7 @@ void MigrateXkuf(ServiceDb& db);
 void RegisterXkufMethods(MethodTable& t);
 void MigrateXkufLists(ServiceDb& db);
 void RegisterXkufListsMethods(MethodTable& t);
+void RegisterXkufTongjiMethods(MethodTable& t);
 void RegisterXzhangtaoConfigMethods(MethodTable& t);
 void RegisterXzhangtaoSetsMethods(MethodTable& t);
 void RegisterXkuserUsersMethods(MethodTable& t);
@@ -24,17 +25,14 @@ void RegisterXspbaseMethods(MethodTable& t);
 void MigrateXcompany(ServiceDb& db);
 void RegisterXcompanyMethods(MethodTable& t);
 
-void MigrateXdanf(ServiceDb& db);
-void RegisterXdanfMethods(MethodTable& t);
-
 void RegisterAllMethods(MethodTable& t) {
-  RegisterXdanfMethods(t);
   RegisterSiteMethods(t);
   RegisterXkuserMethods(t);
   RegisterWxloginMethods(t);
   RegisterXzhangtaoMethods(t);
   RegisterXkufMethods(t);
   RegisterXkufListsMethods(t);
+  RegisterXkufTongjiMethods(t);
   RegisterXzhangtaoConfigMethods(t);
   RegisterXzhangtaoSetsMethods(t);
   RegisterXkuserUsersMethods(t);
@@ -44,7 +42,6 @@ void RegisterAllMethods(MethodTable& t) {
 
 void MigrateAllFamilies(ServiceDb& db) {
   MigrateSessions(db);
-  MigrateXdanf(db);
   MigrateSite(db);
   MigrateXkuser(db);
   MigrateWxlogin(db);

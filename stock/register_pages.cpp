@@ -6,12 +6,15 @@
 #include "u_cklistf.h"
 #include "u_cklists.h"
 #include "u_company_edit.h"
+#include "u_cktongji.h"
 #include "u_company_select.h"
 #include "u_pages.h"
 #include "u_product_select.h"
+#include "u_kucun.h"
 #include "u_rklistf.h"
 #include "u_rklists.h"
 #include "u_rkqiankuan.h"
+#include "u_rktongji.h"
 #include "u_spbase_edit.h"
 #include "u_spbase_field_config.h"
 
@@ -32,4 +35,7 @@ void RegisterStockPages() {
   RegisterPageClass(QStringLiteral("Tf_rklists"), 5, [](QWidget* o) { return new Tf_rklists(o); });
   RegisterPageClass(QStringLiteral("Tf_ckqiankuan"), 10, [](QWidget* o) { return new Tf_ckqiankuan(o); });
   RegisterPageClass(QStringLiteral("Tf_rkqiankuan"), 14, [](QWidget* o) { return new Tf_rkqiankuan(o); });
+  RegisterPageClass(QStringLiteral("Tf_cktongji"), 11, [](QWidget* o) { return new Tf_cktongji(o); });
+  RegisterPageClass(QStringLiteral("Tf_rktongji"), 15, [](QWidget* o) { return new Tf_rktongji(o); });
+  RegisterPageClass(QStringLiteral("Tf_kucun"), -1, [](QWidget* o) { return new Tf_kucun(o); });
 }

@@ -1,0 +1,23 @@
+#include "u_rktongji.h"
+
+#include "u_rkgroup_selector.h"
+
+Tf_rktongji::Tf_rktongji(QWidget* owner)
+    : StockStatsPage(
+          {QStringLiteral("入库统计分析"),
+           QStringLiteral("入库单统计"),
+           QStringLiteral("tongjirk"),
+           QStringLiteral("rk"),
+           true,
+           true,
+           {{QStringLiteral("btn_qiankuan"), QStringLiteral("供应商对账"), 14},
+            {QStringLiteral("btn_money"), QStringLiteral("付款管理"), 13},
+            {QStringLiteral("btn_cklistf"), QStringLiteral("入库开单"), 17},
+            {QStringLiteral("btn_lists"), QStringLiteral("入库明细"), 5}},
+           {{QString(), QStringLiteral("入库单统计"), 15}, {QString(), QStringLiteral("付款单统计"), 16}},
+           QStringLiteral("入库统计分析表"),
+           true,
+           [](QWidget* o) -> StockGroupSelector* { return new TF_rkgroup_selector(o); }},
+          owner) {
+  setObjectName(QStringLiteral("Tf_rktongji"));
+}
