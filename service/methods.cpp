@@ -25,7 +25,11 @@ void RegisterXspbaseMethods(MethodTable& t);
 void MigrateXcompany(ServiceDb& db);
 void RegisterXcompanyMethods(MethodTable& t);
 
+void MigrateXdanf(ServiceDb& db);
+void RegisterXdanfMethods(MethodTable& t);
+
 void RegisterAllMethods(MethodTable& t) {
+  RegisterXdanfMethods(t);
   RegisterSiteMethods(t);
   RegisterXkuserMethods(t);
   RegisterWxloginMethods(t);
@@ -42,6 +46,7 @@ void RegisterAllMethods(MethodTable& t) {
 
 void MigrateAllFamilies(ServiceDb& db) {
   MigrateSessions(db);
+  MigrateXdanf(db);
   MigrateSite(db);
   MigrateXkuser(db);
   MigrateWxlogin(db);
