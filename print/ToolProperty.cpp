@@ -43,6 +43,7 @@ QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items = {
   c->setObjectName(QString::fromLatin1(name));
   c->setEditable(editable);
   c->addItems(items);
+  c->setMinimumWidth(180);
   return c;
 }
 

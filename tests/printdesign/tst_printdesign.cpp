@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,15 @@ std::vector<TCustomTool*> InsertRow(TFrmDesignMain& frm, int n) {
 
 }  // namespace
 
+// Stands in for the desktop's URL handlers.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& u) { opened << u; }
+};
+
 class TestPrintDesign : public QObject {
   Q_OBJECT
  private slots:
@@ -119,6 +129,10 @@ class TestPrintDesign : public QObject {
   void splitterDrag();
   void rulerTicks();
   void lookOfTheDesigner();
+  void tabsByKind_data();
+  void tabsByKind();
+  void lookTabDetails();
+  void helpOpensOnlyWebAddresses();
 };
 
 void TestPrintDesign::insertFromToolbar_data() {
@@ -481,6 +495,7 @@ void TestPrintDesign::pageSetupRoundTrip() {
       QCOMPARE(Child<QLineEdit>(dlg, "EdtPaperWidth")->text(), QStringLiteral("210.00"));
     }();
     if (opened == 1) {
+      dlg->grab().save(QDir::temp().filePath("quorbin_pagesetup.png"));
       Child<QComboBox>(dlg, "CmbPaper")->setCurrentIndex(1);  // A5
       Child<QLineEdit>(dlg, "EdtLeftMargin")->setText(QStringLiteral("5"));
       Child<QRadioButton>(dlg, "RadLandscape")->setChecked(true);
@@ -957,6 +972,124 @@ void TestPrintDesign::lookOfTheDesigner() {
   // Save writes the same items back.
   Click(&frm, "BtnSave");
   QCOMPARE(LastSaved()["dravo_item"].size(), size_t(5));
+}
+
+void TestPrintDesign::tabsByKind_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QStringList>("tabs");
+  QTest::addColumn<QString>("active");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("text") << int(ttText) << QStringList{"外观", "位置", "数据"} << "数据" << "项目属性-[文字]";
+  QTest::newRow("table") << int(ttGrid) << QStringList{"外观", "位置", "表格", "列属性"} << "表格" << "项目属性-[表格]";
+  QTest::newRow("shape") << int(ttShape) << QStringList{"外观", "位置", "形状"} << "形状" << "项目属性-[形状]";
+  QTest::newRow("barcode") << int(ttBarCode) << QStringList{"外观", "位置", "数据", "条码"} << "条码" << "项目属性-[条码]";
+  QTest::newRow("picture") << int(ttImage) << QStringList{"外观", "位置", "图片"} << "图片" << "项目属性-[图片]";
+}
+
+void TestPrintDesign::tabsByKind() {
+  QFETCH(int, kind);
+  QFETCH(QStringList, tabs);
+  QFETCH(QString, active);
+  QFETCH(QString, caption);
+  RegisterGrids();
+  TFrmDesignMain frm;
+  frm.ToolType = static_cast<TToolType>(kind);
+  frm.InsertItem(0, 100, 100, 300, 200);
+  TFrmToolProperty dlg(&frm);
+  dlg.SetInit(frm.CurView, frm.PixelPerMmX, frm.PixelPerMmY);
+  auto* pages = Child<QTabWidget>(&dlg, "PageMain");
+  QStringList shown;
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->isTabVisible(i)) shown << pages->tabText(i);
+  QCOMPARE(shown, tabs);
+  QCOMPARE(pages->tabText(pages->currentIndex()), active);
+  QCOMPARE(dlg.windowTitle(), caption);
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+  const QString path = QDir::temp().filePath(QStringLiteral("quorbin_property_%1.png").arg(QTest::currentDataTag()));
+  QVERIFY(dlg.grab().save(path));
+  // OK on an unchanged dialog keeps the item where it is.
+  TCustomTool* t = frm.CurView->ToolList[0];
+  const QRect before = t->BoundsRect();
+  if (kind == ttImage) {
+    pages->setCurrentIndex(0);  // no picture: only the picture tab refuses
+  }
+  dlg.BtnOkClick();
+  QVERIFY(dlg.SaveCompleted);
+  QCOMPARE(t->BoundsRect(), before);
+}
+
+void TestPrintDesign::lookTabDetails() {
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  auto* t = new TptText;
+  t->SetAlignment(7);
+  scene.ToolList.Add(t);
+  scene.SelectList.Add(t);
+  TFrmToolProperty dlg;
+  dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  dlg.show();
+  Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabGui"));
+  QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+  auto* align = Child<QComboBox>(&dlg, "CmbAlignment");
+  QCOMPARE(align->currentText(), QStringLiteral("右中对齐"));
+  QTest::mouseClick(Child<QCheckBox>(&dlg, "ChkWordWrap"), Qt::LeftButton, {}, QPoint(6, 8));
+  QCOMPARE(align->currentText(), QStringLiteral("左上对齐"));
+  align->setCurrentIndex(5);
+  QTest::mouseClick(Child<QCheckBox>(&dlg, "ChkWordWrap"), Qt::LeftButton, {}, QPoint(6, 8));  // unchecking changes nothing
+  QCOMPARE(align->currentIndex(), 5);
+  QCOMPARE(AlignmentToName(9), QStringLiteral("右下"));
+  QCOMPARE(NameToAlignment(QStringLiteral("左下")), 2);
+  QCOMPARE(NameToAlignment(QStringLiteral("?")), 4);
+  // The font button runs the font dialog through the library's modal runner.
+  QStringList modal;
+  g_modal = [&](QDialog* d) {
+    modal << d->metaObject()->className();
+    return int(QDialog::Rejected);
+  };
+  Click(&dlg, "BtnFont");
+  QCOMPARE(modal, QStringList{"QFontDialog"});
+  // Border width and an unnamed colour survive Apply.
+  TPen pen = t->Pen();
+  pen.Color = 0x123456;
+  t->SetPen(pen);
+  TFrmToolProperty dlg2;
+  dlg2.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  Child<QSpinBox>(&dlg2, "EdtBorderWidth")->setValue(3);
+  dlg2.BtnApplyClick();
+  QCOMPARE(t->Pen().Width, 3);
+  QCOMPARE(t->Pen().Color, TColor(0x123456));
+
+  // The capitals line asks for a ticked column first.
+  auto* g = new TptGrid;
+  scene.ToolList.Add(g);
+  scene.SelectList.Clear();
+  scene.SelectList.Add(g);
+  TFrmToolProperty dlg3;
+  dlg3.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  dlg3.show();
+  g_messages.clear();
+  auto* daxie = Child<QCheckBox>(&dlg3, "CkDaxie");
+  QTest::mouseClick(daxie, Qt::LeftButton, {}, QPoint(6, 8));
+  QCOMPARE(g_messages, QStringList{QStringLiteral("请先在【列属性】里勾选需要参与合计的列。")});
+  QVERIFY(daxie->isChecked());
+  QApplication::setActiveWindow(&dlg3);
+  Child<QComboBox>(&dlg3, "CmbDaXie")->setFocus();
+  QTRY_VERIFY(!daxie->isChecked());
+  QCOMPARE(g_messages.size(), 2);
+}
+
+void TestPrintDesign::helpOpensOnlyWebAddresses() {
+  UrlRecorder h;
+  for (const char* scheme : {"http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, &h, "open");
+  TFrmDesignMain frm;
+  Engine().HelpAddress = QStringLiteral("file:///bin/sh");
+  Click(&frm, "btn7");
+  Engine().HelpAddress = QStringLiteral("/usr/bin/xterm");
+  Click(&frm, "btn7");
+  Engine().HelpAddress = QStringLiteral(" https://help.example.com/print ");
+  Click(&frm, "btn7");
+  for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+  QCOMPARE(h.opened, QList<QUrl>{QUrl(QStringLiteral("https://help.example.com/print"))});
 }
 
 QTEST_MAIN(TestPrintDesign)
