@@ -2,6 +2,7 @@
 #include "u_data.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
+#include "u_jzbx.h"
 #include "u_pages.h"
 
 void RegisterLedgerPages() {
@@ -11,5 +12,6 @@ void RegisterLedgerPages() {
     editid.clear();
     return new Tf_jzbdanx(o);
   });
+  RegisterPageClass(QStringLiteral("Tf_jzbx"), 19, [](QWidget* o) { return new Tf_jzbx(o); });
   RegisterDialogClass(QStringLiteral("TF_jzb_fieldconfig"), [](QWidget* o, const QString&) { return new TF_jzb_fieldconfig(o); });
 }

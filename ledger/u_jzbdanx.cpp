@@ -17,6 +17,7 @@
 #include "note_print.h"
 #include "u_data.h"
 #include "u_jzb_fieldconfig.h"
+#include "u_main.h"
 
 QString jzbs2z;
 
@@ -389,7 +390,7 @@ void Tf_jzbdanx::btnMobDesClick() {
 
 void Tf_jzbdanx::btn_fieldconfigClick() {
   TF_jzb_fieldconfig dlg(this);
-  if (dlg.exec() != QDialog::Accepted) return;
+  if (Tf_main::RunModal(&dlg) != QDialog::Accepted) return;
   ApplyLayout();
   if (!EntryId.isEmpty()) pnl_sel->hide();
   lab_ts->show();

@@ -188,7 +188,7 @@ PagedListPage::~PagedListPage() = default;
 
 void PagedListPage::FormCreate() {
   AddDropShadow(this);
-  lab_zt->setText(sysmain ? sysmain->kufname : QString());
+  lab_zt->setText(p_.bookName ? p_.bookName() : sysmain ? sysmain->kufname : QString());
   const QDate today = QDate::currentDate();
   dates->setDate(ListStartDate(sysmain ? sysmain->dateset : 3, today));
   setEndDateEmpty(p_.endDateEmpty);
@@ -197,7 +197,7 @@ void PagedListPage::FormCreate() {
 }
 
 void PagedListPage::FormShow() {
-  lab_zt->setText(sysmain ? sysmain->kufname : QString());
+  lab_zt->setText(p_.bookName ? p_.bookName() : sysmain ? sysmain->kufname : QString());
   if (!p_.pageKind.isEmpty()) billkind = p_.pageKind;
   updateJumps();
   BuildListColumns();
@@ -223,6 +223,10 @@ bool PagedListPage::endDateIsEmpty() const { return datee->date() == kNoDate; }
 // ---- columns -------------------------------------------------------------------
 
 void PagedListPage::BuildListColumns() {
+  if (p_.buildColumns) {
+    p_.buildColumns();
+    return;
+  }
   const PagedListColumns& c = p_.columns;
   grid->setSumsEnabled(false);
   grid->clearColumns();
@@ -277,10 +281,10 @@ QStringList PagedListPage::requestParams(const QString& keyword, int page) const
   r.method = p_.method;
   r.page = page;
   r.perpage = sysmain ? sysmain->perpage : QStringLiteral("20");
-  r.kind = billkind;
+  r.kind = p_.kindText ? p_.kindText() : billkind;
   r.sdate = dates->date().toString(QStringLiteral("yyyy-MM-dd"));
   r.edate = endDate().toString(QStringLiteral("yyyy-MM-dd"));
-  r.fjzb = sysmain ? sysmain->kufjzb : QString();
+  r.fjzb = p_.bookId ? p_.bookId() : sysmain ? sysmain->kufjzb : QString();
   r.xlike = keyword;
   r.sort = sysmain ? sysmain->sort : 0;
   if (extraKeys) r.extra = extraKeys();
@@ -294,6 +298,7 @@ QString PagedListPage::RequestKey(const QStringList& params) { return params.joi
 
 QString PagedListPage::filterKey(const QString& keyword) const {
   QStringList f{dates->date().toString(Qt::ISODate), endDate().toString(Qt::ISODate), keyword};
+  if (p_.kindText) f << p_.kindText();
   if (extraKeys) f << extraKeys();
   return f.join(QLatin1Char('\n'));
 }

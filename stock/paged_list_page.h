@@ -59,6 +59,11 @@ struct PagedListParams {
   bool endDateEmpty = false;  // the end date box starts empty (today)
   QString gridName;           // objectName of the grid
   QString sortField;          // the column whose title toggles the sort marker
+  // Pages of other books (the general ledger): the book sent as "fjzb=",
+  // the name in lab_zt, the "fs2z=" text (also part of the filter) and
+  // the columns. Unset: the stock book, billkind, BuildListColumns' own.
+  std::function<QString()> bookId, bookName, kindText;
+  std::function<void()> buildColumns;
 };
 
 class PagedListPage : public QWidget {
