@@ -543,6 +543,7 @@ QWidget* TFrmToolProperty::BuildPictureTab() {
   picPanels_ = new QStackedWidget(tab);
   v->addWidget(picPanels_, 2, 0, 1, 2);
   v->setRowStretch(2, 1);
+  v->setColumnStretch(1, 1);
 
   auto* file = new QWidget;
   file->setObjectName(QStringLiteral("PnlPicFile"));

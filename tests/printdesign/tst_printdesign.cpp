@@ -470,8 +470,29 @@ void TestPrintDesign::pictureDownscale() {
 
 void TestPrintDesign::propertiesNeedOneItem() {
   TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
   frm.BtnSxClick();
   QCOMPARE(g_messages, QStringList{QStringLiteral("请先选择 1 个项目!")});
+  QStringList opened;
+  g_modal = [&](QDialog* d) {
+    opened << d->windowTitle();
+    return 0;
+  };
+  // An insert on a rectangle without size opens the new item's properties.
+  frm.ToolType = ttBarCode;
+  frm.InsertItem(0, 40, 40, 0, 0);
+  QCOMPARE(opened, QStringList{QStringLiteral("项目属性-[条码]")});
+  QCOMPARE(frm.CurView->ToolList[0]->Caption(), QStringLiteral("01234567"));
+  QCOMPARE(frm.ToolType, ttNone);
+  // A double-click with two items selected asks for one.
+  frm.ToolType = ttText;
+  frm.InsertItem(0, 400, 40, 100, 38);
+  frm.SelectItem(frm.CurView->ToolList[0]);
+  g_messages.clear();
+  QTest::mouseDClick(Ctl(frm.CurView->ToolList[1]), Qt::LeftButton, {}, QPoint(30, 15));
+  QCOMPARE(g_messages, QStringList{QStringLiteral("请先选择 1 个项目!")});
+  QCOMPARE(opened.size(), 1);
 }
 
 void TestPrintDesign::pageSetupRoundTrip() {
