@@ -6,6 +6,7 @@
 // export).
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -843,6 +844,31 @@ class TestStockStats : public QObject {
     QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
     QCOMPARE(shown_, QStringList{"读取字段配置失败"});
     sysmain->fkuset = seededConfig_;
+  }
+
+  void stockLayoutSaved() {
+    sysmain->fkuset = seededConfig_;
+    Tf_kucun page;
+    page.resize(900, 400);
+    page.show();
+    QVERIFY(WaitIdle());
+    // The user drags "当前库存" to the front and widens it, then saves.
+    QHeaderView* h = page.grid_kucun->horizontalHeader();
+    const int rest = page.grid_kucun->findColumn(QStringLiteral("sumyu"));
+    h->moveSection(h->visualIndex(rest), 0);
+    page.grid_kucun->setGridColumnWidth(rest, 177);
+    page.mmore->Items[0].OnClick(page.mmore);
+    QCOMPARE(shown_, (QStringList{"1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置", "表格布局保存成功"}));
+    // Rebuilding the columns (every showing) restores it from "gridset".
+    page.BuildStockColumns();
+    const int again = page.grid_kucun->findColumn(QStringLiteral("sumyu"));
+    QCOMPARE(page.grid_kucun->visualColumns().front(), again);
+    QCOMPARE(page.grid_kucun->gridColumnWidth(again), 177);
+    // A page made later restores it from the same section.
+    Tf_kucun other;
+    other.BuildStockColumns();
+    QCOMPARE(other.grid_kucun->visualColumns().front(), other.grid_kucun->findColumn(QStringLiteral("sumyu")));
+    QVERIFY(GridLayoutIni(other.grid_kucun, QStringLiteral("gridset"), true));
   }
 
   void stockRefusal() {
