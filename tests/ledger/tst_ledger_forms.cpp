@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -224,6 +225,78 @@ class TestLedgerForms : public QObject {
     Click(ed2->btnMobDes);
     QCOMPARE(log.texts(), QStringList({"文件损坏，无法加载打印模块"}));
     QVERIFY(ed2->isVisible());
+  }
+
+  // A repeat the client drops (same request within a second) gets no
+  // reply: the editor must not stay locked in its saving state.
+  void droppedRepeatDoesNotLock() {
+    MessageLog log;
+    const QString reader = env.ledgerUser("formrepeat", "x");
+    const QString own = sysmain->token;
+    auto ed = openNew("收入");
+    Edit(ed.get(), "f2")->setText("重复");
+    xhttp::SetWallClock([] { return qint64(1767225600000); });
+    xhttp::SetTickSource([] { return qint64(5000); });
+    sysmain->token = reader;
+    xhttp::ResetDuplicateMemory();
+    Click(ed->btnSave);
+    WaitIdle();
+    QCOMPARE(log.shown.size(), 1);  // refused: no right to add
+    Click(ed->btnSave);               // the same request again: dropped
+    WaitIdle();
+    xhttp::SetWallClock(nullptr);
+    xhttp::SetTickSource(nullptr);
+    sysmain->token = own;
+    QCOMPARE(log.shown.size(), 1);
+    QVERIFY(!ed->isSaving());
+    save(ed.get());
+    QCOMPARE(log.last(), QString("保存成功"));
+  }
+
+  void printAndDesignThroughTheLibrary() {
+    MessageLog log;
+    QTemporaryDir tmp;
+    const QString logFile = tmp.filePath("calls.jsonl");
+    qputenv("FAKE_QUORBIN_LOG", logFile.toUtf8());
+    const QString saved = R"({"v_module":"jzb","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
+    qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8() + "\x1e" + "not json");
+    PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
+    sysmain->fzcmob = Json{{"old", true}};
+    auto ed = openNew("支出");
+    Edit(ed.get(), "f2")->setText("打印对方");
+    ed->f3->setText("7");
+    Click(ed->btnMobDes);
+    WaitIdle();
+    QVERIFY(ed->isVisible());
+    save(ed.get(), ed->btnSavePrint);
+    QCOMPARE(ed->result(), int(QDialog::Accepted));
+    PluginLibrary::setLibraryFolder(noLibrary.path());
+    qunsetenv("FAKE_QUORBIN_SAVES");
+    qunsetenv("FAKE_QUORBIN_LOG");
+    QFile f(logFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const Json design = Json::parse(lines[0].toStdString());
+    const Json preview = Json::parse(lines[1].toStdString());
+    QCOMPARE(design["mode"], Json("ShowDesign"));
+    QCOMPARE(preview["mode"], Json("ShowPreview"));
+    QCOMPARE(design["templ"], Json(R"({"old":true})"));
+    QCOMPARE(preview["detail"], Json("[]"));
+    const Json master = Json::parse(preview["master"].get<std::string>());
+    QCOMPARE(master.size(), size_t(1));
+    QCOMPARE(master[0]["往来单位"], Json("打印对方"));
+    QCOMPARE(master[0]["金额"], Json("7"));  // printed as typed, without the sign
+    QVERIFY(!master[0].contains("字段10"));  // hidden
+    // The designer's save replaced the expense template and reached the book.
+    QCOMPARE(sysmain->fzcmob["v_module"], Json("jzb"));
+    WaitIdle();
+    const Json books = env.call({"s=Xzhangtao.getListload"});
+    QString stored;
+    for (const Json& b : books["data"]["list"])
+      if (b.value("fjzb", "") == "sys") stored = toQ(b.value("fzcmob", ""));
+    QVERIFY(stored.contains("v_module"));
+    QCOMPARE(lastStored("f3"), QString("-7"));
   }
 
   void categoryPanel() {
