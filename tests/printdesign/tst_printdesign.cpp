@@ -127,6 +127,7 @@ class TestPrintDesign : public QObject {
   void zones_data();
   void zones();
   void splitterDrag();
+  void smallPageZoneLines();
   void rulerTicks();
   void lookOfTheDesigner();
   void tabsByKind_data();
@@ -932,6 +933,23 @@ void TestPrintDesign::splitterDrag() {
   QApplication::sendEvent(hs, &down);
   QTest::mouseRelease(hs, Qt::LeftButton, {}, QPoint(100, 5000));
   QCOMPARE(frm.CurView->TemplateHeaderHeight, 297.0 - 30 - 20);
+}
+
+void TestPrintDesign::smallPageZoneLines() {
+  TFrmDesignMain frm;
+  frm.show();
+  frm.CurView->Height = frm.CurView->LbHeight = 15;  // H = 56 px < 60
+  frm.LayoutPage();
+  const int page = frm.PanPrint()->y();
+  const int H = int(15 * frm.PixelPerMmY);
+  QCOMPARE(frm.HeaderZoneSplitter()->y() - page, H - 40 - 4);  // the header bounds cross: H - 40 wins
+  QCOMPARE(frm.FooterZoneSplitter()->y() - page, H - 20 - 4);
+  // Inserted items of every kind and a zoom, to look at.
+  for (const char* b : {"BtnAddText", "BtnAddGrid", "BtnAddPic", "BtnAddShape"}) Click(&frm, b);
+  frm.CurView->Height = frm.CurView->LbHeight = 297;
+  Click(&frm, "BtnZoomIn");
+  QVERIFY(frm.grab().save(QDir::temp().filePath("quorbin_designer_zoom2.png")));
+  QCOMPARE(frm.HeaderZoneSplitter()->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
 }
 
 void TestPrintDesign::rulerTicks() {
