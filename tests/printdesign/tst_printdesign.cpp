@@ -117,6 +117,7 @@ class TestPrintDesign : public QObject {
   void propertiesNeedOneItem();
   void pageSetupRoundTrip();
   void pageSetupPaperCascade();
+  void pageSetupKeys();
   void pageSetupLabelSheet();
   void selectionByClickAndBand();
   void groupDragKeepsLayout();
@@ -593,6 +594,27 @@ void TestPrintDesign::pageSetupPaperCascade() {
   QDir::setCurrent(old);
 }
 
+void TestPrintDesign::pageSetupKeys() {
+  TprintScene scene(QStringLiteral("F"), 210, 297);
+  TFrmPageSetup dlg;
+  dlg.SetInit(&scene, true, false);
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+  QApplication::setActiveWindow(&dlg);
+  auto* left = Child<QLineEdit>(&dlg, "EdtLeftMargin");
+  left->setFocus();
+  QTRY_VERIFY(left->hasFocus());
+  QTest::keyClick(&dlg, Qt::Key_Return);  // Enter moves on, sent to the form itself
+  QVERIFY(!left->hasFocus());
+  QTest::keyClick(&dlg, Qt::Key_Up);
+  QVERIFY(left->hasFocus());
+  left->setText(QStringLiteral("9"));
+  QTest::keyClick(&dlg, Qt::Key_Escape);  // Cancel: nothing reaches the scene
+  QCOMPARE(dlg.ReturnState(), 0);
+  QVERIFY(!dlg.isVisible());
+  QCOMPARE(scene.LeftMargin, 0.0);
+}
+
 void TestPrintDesign::pageSetupLabelSheet() {
   QTemporaryDir dir;
   const QString old = QDir::currentPath();
@@ -645,6 +667,15 @@ void TestPrintDesign::selectionByClickAndBand() {
   QCOMPARE(a->Selected(), ssNone);
   QCOMPARE(b->Selected(), ssMultiSelected);
   QTest::mouseClick(Ctl(b), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 20));
+  QCOMPARE(c->Selected(), ssSelected);
+  // A right click on a table neither selects it nor changes the selection.
+  frm.ToolType = ttGrid;
+  frm.InsertItem(0, 100, 400, 300, 100);
+  TCustomTool* table = frm.CurView->ToolList.Last();
+  frm.UnselectItem(nullptr);
+  frm.SelectItem(c);
+  QTest::mouseClick(Ctl(table), Qt::RightButton, {}, QPoint(150, 50));
+  QCOMPARE(table->Selected(), ssNone);
   QCOMPARE(c->Selected(), ssSelected);
   // A Shift+click on the empty page keeps the selection; a plain one empties it.
   QTest::mouseClick(page, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 600));
