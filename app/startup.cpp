@@ -51,7 +51,6 @@ int RunProgram(int argc, char** argv, void (*registerPages)()) {
 
   QApplication::setApplicationName(QStringLiteral("vantrel"));
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Corbelline"));
   LoadClassLibraryTexts();
   EnsureSingleInstance();
 

@@ -286,6 +286,10 @@ void Tf_login::FormCreate() {
   auto* wxHint = new QLabel(QStringLiteral("请在2分钟内完成微信扫码授权登陆"), pnl_wx);
   wxHint->setStyleSheet(QStringLiteral("color:#888;"));
   wl->addWidget(wxHint, 0, Qt::AlignHCenter);
+  lab_wxstate = new QLabel(pnl_wx);
+  lab_wxstate->setObjectName(QStringLiteral("lab_wxstate"));
+  lab_wxstate->setStyleSheet(QStringLiteral("color:#1aad19;"));
+  wl->addWidget(lab_wxstate, 0, Qt::AlignHCenter);
   pnl_wx->setGeometry(0, 0, 420, 430);
   pnl_wx->hide();
 
@@ -347,6 +351,7 @@ void Tf_login::Label5Click() {
   qrText_ = QrLoginText(LoginPageUrl(), NewQrToken(LocalClockAsUtcSeconds(now())));
   qr_pay->setText(qrText_);
   pnl_wx->setGeometry(pnl_wx->parentWidget()->rect());
+  lab_wxstate->clear();
   pnl_wx->show();
   pnl_wx->raise();
   timer_wx->start();
@@ -406,7 +411,10 @@ void Tf_login::loginReply(bool qr, const QString& reply) {
     const Json* data = dataIt != obj.end() && dataIt->is_object() ? &*dataIt : nullptr;
     const QString code = JsonValueAsText(data, "code");
     if (code != QLatin1String("200")) {
-      if (!qr || code == QLatin1String("201")) ShowMessage(this, JsonValueAsText(data, "msg"));
+      // A scanned key answers "201" on every poll: a status line, not a
+      // new message box every five seconds.
+      if (!qr) ShowMessage(this, JsonValueAsText(data, "msg"));
+      else if (code == QLatin1String("201")) lab_wxstate->setText(JsonValueAsText(data, "msg"));
       return;
     }
     ApplyLoginReply(*data, *sysmain);

@@ -89,6 +89,7 @@ class Tf_login : public QDialog {
   QLabel* fclose = nullptr;
   QLabel* Label4 = nullptr;
   QLabel* Label5 = nullptr;
+  QLabel* lab_wxstate = nullptr;  // QR status ("已扫码…")
   QFrame* pnl_wx = nullptr;
   TQrCodeView* qr_pay = nullptr;
   QToolButton* SpeedButton1 = nullptr;

@@ -269,11 +269,11 @@ class TestLoginDialogs : public QObject {
       QCOMPARE(calls.back().method(), QStringLiteral("s=Wxlogin.loginok"));
       QCOMPARE(calls.back().value("xid"), qr);
       QCOMPARE(calls.back().value("token"), QStringLiteral("<missing>"));
-      // "201" is shown every time it comes; other codes are silent.
+      // "201" shows in the panel's status line; other codes are silent.
       calls.back().done(i % 2 ? refusal("201", "已扫码，请确认") : refusal("202", "等待扫码"));
     }
-    QCOMPARE(shown.size(), size_t(13));
-    QCOMPARE(shown.back().text, QStringLiteral("已扫码，请确认"));
+    QCOMPARE(shown.size(), size_t(0));  // no stack of message boxes
+    QCOMPARE(child<QLabel>(dlg.get(), "lab_wxstate")->text(), QStringLiteral("已扫码，请确认"));
     QVERIFY(panel->isVisible());
     shown.clear();
     timer->start();
