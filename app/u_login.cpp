@@ -381,7 +381,12 @@ void Tf_login::fcloseClick() {
     TF_sys_reg dlg(this);
     if (dlg.exec() == QDialog::Accepted) name = dlg.registeredUser;
   }
-  if (!name.isEmpty()) s_user->setText(name);
+  if (!name.isEmpty()) {
+    // The remembered password belongs to the old name.
+    if (s_user->text() != name) s_pwd->clear();
+    s_user->setText(name);
+    s_pwd->setFocus();
+  }
 }
 
 void Tf_login::Label4Click() {

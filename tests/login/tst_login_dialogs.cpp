@@ -316,8 +316,12 @@ class TestLoginDialogs : public QObject {
       return name;
     };
     dlg->runLost = [&](QWidget*) { ++lost; };
+    typeInto(dlg.get(), "s_user", QStringLiteral("oldboss01"));
+    typeInto(dlg.get(), "s_pwd", QStringLiteral("remembered"));
     QTest::mouseClick(child<QLabel>(dlg.get(), "fclose"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("newboss01"));
+    // The old name's password is not offered for the new name.
+    QCOMPARE(child<QLineEdit>(dlg.get(), "s_pwd")->text(), QString());
     name.clear();  // cancelled: the box keeps its text
     QTest::mouseClick(child<QLabel>(dlg.get(), "fclose"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("newboss01"));
