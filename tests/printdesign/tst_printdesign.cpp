@@ -468,6 +468,23 @@ void TestPrintDesign::pictureDownscale() {
   dlg.BtnApplyClick();
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(img->Picture().Image.size(), QSize(500, 200));
+
+  // Source 3: the picture comes from the local path in the file edit.
+  auto* local = new TptImage;
+  local->PicFile = path;
+  local->SetPicDataSource(3);
+  scene.ToolList.Add(local);
+  scene.SelectList.Clear();
+  scene.SelectList.Add(local);
+  TFrmToolProperty dlg3;
+  dlg3.SetInit(&scene, 96 / 25.4, 96 / 25.4);
+  QVERIFY(!Child<QLineEdit>(&dlg3, "EdtPicFile")->isHidden());
+  QCOMPARE(Child<QLabel>(&dlg3, "Image")->pixmap().size(), QSize(1000, 400));
+  QVERIFY(!Child<QComboBox>(&dlg3, "CmbPicSource")->isEnabled());
+  dlg3.BtnApplyClick();
+  QVERIFY(dlg3.SaveCompleted);
+  QCOMPARE(local->PicDataSource(), 3);
+  QCOMPARE(local->Picture().Image.size(), QSize(1000, 400));
 }
 
 void TestPrintDesign::propertiesNeedOneItem() {
