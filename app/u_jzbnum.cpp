@@ -482,13 +482,12 @@ bool Tf_jzbnum::eventFilter(QObject* o, QEvent* e) {
     }
   } else if (o == JvGradientHeaderPanel2) {
     // Dragging the header moves the editor panel inside the dialog.
-    static QPoint grab;
     if (e->type() == QEvent::MouseButtonPress) {
-      grab = static_cast<QMouseEvent*>(e)->position().toPoint();
+      headerGrab_ = static_cast<QMouseEvent*>(e)->position().toPoint();
       return true;
     }
     if (e->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)) {
-      const QPoint to = group_save->mapToParent(static_cast<QMouseEvent*>(e)->position().toPoint() - grab);
+      const QPoint to = group_save->mapToParent(static_cast<QMouseEvent*>(e)->position().toPoint() - headerGrab_);
       group_save->move(std::clamp(to.x(), 0, std::max(0, width() - group_save->width())),
                        std::clamp(to.y(), 0, std::max(0, height() - group_save->height())));
       return true;

@@ -109,6 +109,7 @@ class Tf_jzbnum : public QDialog {
   bool membersLoaded_ = false;
   int hoverKind_ = 0;
   QPoint downPoint_{2147483647, 2147483647};
+  QPoint headerGrab_;
 };
 
 // Registers "Tf_jzbnum" and "TF_system_son" with the page host's dialog

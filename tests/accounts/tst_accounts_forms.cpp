@@ -18,6 +18,7 @@
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "u_jzbnum.h"
+#include "u_main.h"
 #include "u_pages.h"
 #include "u_system_add.h"
 #include "u_system_son.h"
@@ -142,6 +143,37 @@ class TestAccountsForms : public QObject {
     QVERIFY(qobject_cast<TF_system_son*>(b.get()));
     QCOMPARE(a->windowTitle(), QString("账套管理"));
     QCOMPARE(b->windowTitle(), QString("子用户管理"));
+  }
+
+  void mainWindowOpensTheDialogs() {
+    MessageLog log;
+    RegisterAccountDialogs();
+    const QString id = env.newSet("主窗口切换", "ku");
+    auto* main = new Tf_main(nullptr);
+    f_main = main;
+    QStringList opened;
+    Tf_main::SetModalRunner([&](QDialog* dlg) {
+      opened << dlg->objectName();
+      auto* sets = qobject_cast<Tf_jzbnum*>(dlg);
+      if (!sets) return int(QDialog::Rejected);
+      xhttp::ResetDuplicateMemory();
+      sets->show();
+      WaitIdle();
+      ClickCell(*sets, RowOf(*sets, id), "btn_switch");
+      WaitFor([&] { return sets->result() == QDialog::Accepted; });
+      return sets->result();
+    });
+    main->accountSetsClick();
+    QCOMPARE(opened, QStringList{"Tf_jzbnum"});
+    QCOMPARE(sysmain->kufjzb, id);
+    QVERIFY(main->currentPage());
+    QCOMPARE(main->currentPage(), main->page("TF_welcom"));
+    main->subUsersClick();
+    QCOMPARE(opened, (QStringList{"Tf_jzbnum", "TF_system_son"}));
+    Tf_main::SetModalRunner({});
+    WaitIdle();
+    f_main = nullptr;
+    delete main;
   }
 
   void isSetMember_data() {
@@ -363,6 +395,12 @@ class TestAccountsForms : public QObject {
     d->com_type->setCurrentIndex(d->com_type->findText("库存账套"));
     m->setCheckState(Qt::Checked);
     QCOMPARE(d->com_type->currentText(), QString("库存账套"));
+    // Dragging the header moves the panel.
+    const QPoint at = d->group_save->pos();
+    QTest::mousePress(d->JvGradientHeaderPanel2, Qt::LeftButton, {}, QPoint(50, 10));
+    QTest::mouseMove(d->JvGradientHeaderPanel2, QPoint(30, 5));
+    QTest::mouseRelease(d->JvGradientHeaderPanel2, Qt::LeftButton, {}, QPoint(30, 5));
+    QCOMPARE(d->group_save->pos(), at + QPoint(-20, -5));
     Grab(d.get(), "jzbnum_editor");
     Click(d->BCButton5);
     WaitIdle();
