@@ -116,6 +116,11 @@ constexpr ChildTable kChildTables[] = {{"kunote_row", "note_id", "kunote"}};
 void deleteSetRecords(ServiceDb& db, qint64 accountId, const QString& fjzb) {
   QSqlDatabase& sql = db.db();
   const QStringList tables = sql.tables(QSql::Tables);
+  // Module bills file their module id as "fjzb": an id that is also a
+  // module's would take the module's records with it.
+  if (tables.contains(QStringLiteral("modules")) &&
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM modules WHERE mjzb = ?"), {fjzb}).toInt() > 0)
+    throw ApiError(QStringLiteral("账套编号与模块编号相同，不能删除"), QStringLiteral("409"));
   db.transaction([&] {
     for (const ChildTable& c : kChildTables) {
       const QString child = QString::fromLatin1(c.table), parent = QString::fromLatin1(c.parentTable);

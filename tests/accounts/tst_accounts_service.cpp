@@ -195,6 +195,19 @@ class TestAccountsService : public QObject {
     QVERIFY(env.sql("DROP TABLE zz_locked"));
   }
 
+  void aSetNamedLikeAModuleStays() {
+    const QString id = env.newSet("和模块同号", "ku");
+    const qint64 account = env.accountOf(env.token);
+    QVERIFY(env.sql("CREATE TABLE IF NOT EXISTS modules (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
+                    "mjzb TEXT NOT NULL UNIQUE, mtitle TEXT NOT NULL, mtype TEXT NOT NULL, created INTEGER NOT NULL)"));
+    QVERIFY(env.sql("INSERT INTO modules (account_id, mjzb, mtitle, mtype, created) VALUES (?, ?, 'm', 'one', 0)",
+                    {account, id}));
+    const Json r = env.call({"s=Xzhangtao.delete", "fjzb=" + id, "ftype=ku", "pwd=" + env.password});
+    QCOMPARE(CodeOf(r), QString("409"));
+    QVERIFY(!env.setById(id).is_null());
+    QVERIFY(env.sql("DELETE FROM modules WHERE mjzb = ?", {id}));
+  }
+
   void mainLedgerBookStays() {
     const Json r = env.call({"s=Xzhangtao.delete", "fjzb=sys", "ftype=jzb", "pwd=" + env.password});
     QCOMPARE(CodeOf(r), QString("400"));
