@@ -22,6 +22,7 @@
 
 #include "accounts.h"
 #include "api.h"
+#include "ledger_entries.h"
 #include "stock_books.h"
 
 namespace {
@@ -434,22 +435,13 @@ Json fenleiDelete(ApiCall& call) {
 }  // namespace
 
 void MigrateXdanf(ServiceDb& db) {
-  QStringList ledger;
-  for (int i = 1; i <= 18; ++i) ledger << QStringLiteral("f%1 TEXT NOT NULL DEFAULT ''").arg(i);
-  db.migrate(QStringLiteral("xdanf"),
-             {{// The same shape as the stock notes' family creates for the arrears.
-               QStringLiteral("CREATE TABLE IF NOT EXISTS ledger_entries (id INTEGER PRIMARY KEY, "
-                              "account_id INTEGER NOT NULL, fjzb TEXT NOT NULL, fno TEXT NOT NULL, "
-                              "f27 TEXT NOT NULL DEFAULT '', f21 TEXT NOT NULL DEFAULT '', "
-                              "f28 TEXT NOT NULL DEFAULT '', fuser TEXT NOT NULL DEFAULT '', "
-                              "fname TEXT NOT NULL DEFAULT '', ") +
-                   ledger.join(QStringLiteral(", ")) + QStringLiteral(")"),
-               QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_entries_book ON ledger_entries (account_id, fjzb, f27)"),
-               QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ledger_entries_fno ON ledger_entries (account_id, fjzb, fno)"),
-               QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_entries_date ON ledger_entries (account_id, fjzb, f1)"),
-               QStringLiteral("CREATE TABLE fenlei (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
-                              "fjzb TEXT NOT NULL, ftype TEXT NOT NULL, fname TEXT NOT NULL)"),
-               QStringLiteral("CREATE INDEX fenlei_book ON fenlei (account_id, fjzb)")}});
+  QStringList first = LedgerEntriesTableStatements();
+  first << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ledger_entries_fno ON ledger_entries (account_id, fjzb, fno)")
+        << QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_entries_date ON ledger_entries (account_id, fjzb, f1)")
+        << QStringLiteral("CREATE TABLE fenlei (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
+                          "fjzb TEXT NOT NULL, ftype TEXT NOT NULL, fname TEXT NOT NULL)")
+        << QStringLiteral("CREATE INDEX fenlei_book ON fenlei (account_id, fjzb)");
+  db.migrate(QStringLiteral("xdanf"), {first});
 }
 
 void RegisterXdanfMethods(MethodTable& t) {
