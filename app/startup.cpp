@@ -12,16 +12,14 @@
 #include "u_jzbnum.h"
 #include "u_login.h"
 #include "u_main.h"
+#include "u_upd.h"
 
 
 bool IsApplyUpdateCall(const QStringList& args) {
   return args.size() > 1 && args.at(1).compare(QLatin1String("--apply-update"), Qt::CaseInsensitive) == 0;
 }
 
-void RunApplyUpdate(const QStringList&) {
-  std::fputs("vantrel: --apply-update: the self-updater's apply step is not available in this build\n", stderr);
-  std::exit(3);
-}
+void RunApplyUpdate(const QStringList& args) { ApplyUpdateAndExit(args); }
 
 bool LoadClassLibraryTexts() {
   auto* tr = new QTranslator(qApp);

@@ -1,11 +1,10 @@
 #pragma once
-// The update window: the notice of the service and the update and close
-// buttons. The download and apply steps are not in this build yet; the
-// update button says so. The main window opens it by the dialog name
-// "TF_up" (u_pages.h), so the self-updater can register its own.
+// The update window: the update notes of the login reply, then the
+// download, check and hand-over to the apply step (u_upd.h). The main
+// window opens it by the dialog name "TF_up" (u_pages.h).
 #include <QDialog>
+#include <functional>
 
-class QLabel;
 class QTextEdit;
 class TMyspButton;
 
@@ -15,11 +14,25 @@ class TF_up : public QDialog {
   explicit TF_up(QWidget* parent = nullptr);
   // Captions of the update and close buttons.
   void setButtonCaptions(const QString& update, const QString& close);
-  TMyspButton* updateButton() const { return btn_up; }
-  TMyspButton* closeButton() const { return btn_close; }
+  TMyspButton* updateButton() const { return btn_save; }
+  TMyspButton* closeButton() const { return btn_save1; }
+  bool busy() const { return busy_; }
+  // What ends the program once the apply step runs (tests replace it).
+  void setTerminator(std::function<void()> terminate) { terminate_ = std::move(terminate); }
+
+  void btn_saveClick();
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
 
  private:
-  QTextEdit* mem_notes = nullptr;
-  TMyspButton* btn_up = nullptr;
-  TMyspButton* btn_close = nullptr;
+  void showProgress(int percent, const QString& kbText);
+  void setMessage(const QString& text);
+
+  QTextEdit* meo_msg = nullptr;
+  TMyspButton* btn_save = nullptr;
+  TMyspButton* btn_save1 = nullptr;
+  bool busy_ = false;
+  std::function<void()> terminate_;
 };

@@ -254,8 +254,7 @@ class TestMainWin : public QObject {
       if (auto* up = qobject_cast<TF_up*>(d)) {
         upCaption = up->updateButton()->text();
         closeCaption = up->closeButton()->text();
-        notes = d->findChild<QTextEdit*>("mem_notes")->toPlainText();
-        up->updateButton()->click();
+        notes = d->findChild<QTextEdit*>("meo_msg")->toPlainText();
       }
       SaveShot(d, d->objectName());
       return int(QDialog::Rejected);
@@ -265,8 +264,7 @@ class TestMainWin : public QObject {
     QCOMPARE(closeCaption, QString("关闭"));
     QCOMPARE(notes, QString("当出现异常时，可点击下面[立即强制升级修复]，可以修复软件安装异常带来的问题"));
     QCOMPARE(sysmain->svermsg, notes);
-    // Updating is not in this build: the button says so.
-    QVERIFY(env->lastMessage().contains("暂不支持在线升级"));
+    // The update itself is tested in tests/update.
     f_main->sideItem("手机版下载")->click();
     f_main->sideItem("客服中心")->click();
     f_main->findChild<QLabel*>("lab_sj")->setProperty("x", 1);
