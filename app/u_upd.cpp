@@ -51,7 +51,9 @@ QByteArray KeyFromIni(const IniFile& ini) {
 }
 
 // One GET into a file. Returns false with the reason in err.
-bool FetchToFile(const QString& url, const QString& fileName, TUpdHttpHook* hook, QString& err) {
+// finalUrl: where the redirects ended.
+bool FetchToFile(const QString& url, const QString& fileName, TUpdHttpHook* hook, QString& err,
+                 QUrl* finalUrl = nullptr) {
   const QUrl u(url);
   if (u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || u.host().isEmpty()) {
     err = Msg("升级地址必须是 HTTPS 地址");
@@ -124,6 +126,7 @@ bool FetchToFile(const QString& url, const QString& fileName, TUpdHttpHook* hook
   else if (reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
     err = Msg("升级地址必须是 HTTPS 地址");
   else ok = true;
+  if (finalUrl) *finalUrl = reply->url();
   delete reply;
   return ok;
 }
@@ -216,16 +219,16 @@ bool DownloadUpdatePackage(const QString& url, const QString& fileName, UpdProgr
   QDir().mkpath(QFileInfo(fileName).absolutePath());
   TUpdHttpHook hook(std::move(onProgress));
   QString err;
-  if (!FetchToFile(url, fileName, &hook, err)) return fail(Msg("下载失败：") + err);
+  QUrl where;
+  if (!FetchToFile(url, fileName, &hook, err, &where)) return fail(Msg("下载失败：") + err);
   const qint64 size = QFileInfo(fileName).size();
   if (size == 0) return fail(Msg("升级包内容为空，请稍后重试"));
   if (hook.contentLength() > 0 && hook.contentLength() != size)
     return fail(Msg("升级包下载不完整（") + QString::number(size) + QStringLiteral("/") +
                 QString::number(hook.contentLength()) + Msg(" 字节），请重试"));
-  // The signature comes from the same place; without it nothing is run.
-  const QUrl u(url);
-  QUrl sigUrl = u;
-  sigUrl.setPath(u.path() + QStringLiteral(".sig"));
+  // The signature lies beside the package; without it nothing is run.
+  QUrl sigUrl = where;
+  sigUrl.setPath(where.path() + QStringLiteral(".sig"));
   if (!FetchToFile(sigUrl.toString(), sigFile, nullptr, err)) return fail(Msg("下载失败：") + err);
   return true;
 }

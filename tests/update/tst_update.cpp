@@ -216,6 +216,7 @@ class TestUpdate : public QObject {
     QTest::newRow("no-length") << "nolength" << "";
     QTest::newRow("404") << "404" << "下载失败：服务器返回 404";
     QTest::newRow("signature-404") << "nosig" << "下载失败：服务器返回 404";
+    QTest::newRow("redirect-to-https") << "tohttps" << "";
     QTest::newRow("redirect-to-http") << "tohttp" << "下载失败：升级地址被重定向到不安全的 HTTP 地址";
     QTest::newRow("plain-http-address") << "http" << "下载失败：升级地址必须是 HTTPS 地址";
     QTest::newRow("empty") << "empty" << "升级包内容为空，请稍后重试";
@@ -235,6 +236,10 @@ class TestUpdate : public QObject {
     if (kind == "tohttp") {
       server.routes["/moved"] = {"302 Found", {}, "Location: http://127.0.0.1:" +
                                                        QByteArray::number(server.serverPort()) + "/down/vantrel.fmy\r\n"};
+      url = server.url("/moved");
+    }
+    if (kind == "tohttps") {
+      server.routes["/moved"] = {"302 Found", {}, "Location: " + server.url("/down/vantrel.fmy").toUtf8() + "\r\n"};
       url = server.url("/moved");
     }
     if (kind == "http") url.replace("https:", "http:");
