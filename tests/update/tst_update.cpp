@@ -325,6 +325,16 @@ class TestUpdate : public QObject {
     QVERIFY(!QFileInfo::exists(r.folder));
   }
 
+  void applyGoesOnWhenTheOldProgramDoesNotEnd() {
+    ApplyRun r;
+    prepare(r);
+    ApplyHooks h = r.hooks();
+    h.waitForExit = [&](qint64 pid, int ms) { r.waited << pid << ms; return false; };
+    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 77, r.folder), h, keys.publicB64), 0);
+    QCOMPARE(r.waited, (QList<qint64>{77, 120000}));
+    QCOMPARE(ReadFile(r.target), ProbeProgram(130000, 'N'));
+  }
+
   void applyRefusesAnUnsignedFileAndKeepsForeignFolders() {
     ApplyRun r;
     prepare(r, false);

@@ -105,6 +105,8 @@ class TestUpdateWindow : public QObject {
       closedWhileBusy = !w.isVisible();
       seen << QString::number(w.updateButton()->isEnabled()) + QString::number(w.closeButton()->isEnabled());
     });
+    QStringList texts;
+    connect(memo, &QTextEdit::textChanged, &w, [&] { texts << memo->toPlainText(); });
     w.updateButton()->click();
     upd::SetExtraCaCertificates({});
     QCOMPARE(memo->toPlainText(), message);
@@ -117,6 +119,12 @@ class TestUpdateWindow : public QObject {
       QVERIFY(!closedWhileBusy);
       QCOMPARE(seen.value(1), QString("00"));
       QVERIFY(w.grab().save(QDir::temp().filePath("tst_update_window_failed_" + kind + ".png")));
+    }
+    if (kind == "unsigned") {
+      // Progress, then the check, then the refusal.
+      QCOMPARE(texts.first(), QString("正在下载升级包，请稍候…"));
+      QVERIFY(texts.contains("正在下载升级包… 100%  200 KB"));
+      QCOMPARE(texts.at(texts.size() - 2), QString("正在校验升级包…"));
     }
   }
 };
