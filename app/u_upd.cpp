@@ -26,6 +26,7 @@
 #include <minizip/unzip.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "app_paths.h"
 #include "dialogs.h"
@@ -145,6 +146,13 @@ QByteArray ReadAll(const QString& file) {
 bool CopyOver(const QString& from, const QString& to) {
   QFile::remove(to);
   return QFile::copy(from, to);
+}
+
+// On disk before it is renamed over the program, so a crash leaves the old
+// program or the whole new one.
+bool SyncFile(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadWrite) && ::fsync(f.handle()) == 0;
 }
 
 // Default one-try replacement: rename(2) over the target, atomic on one
@@ -460,7 +468,7 @@ int ApplyUpdate(const QStringList& args, const ApplyHooks& h, const QByteArray& 
   const QString fresh = target + QStringLiteral(".new");
   const QString backup = target + QStringLiteral(".bak");
   // The copy in the program folder must be the very file that was signed.
-  const bool written = CopyOver(newFile, fresh) && QFileInfo(fresh).size() == QFileInfo(newFile).size() &&
+  const bool written = CopyOver(newFile, fresh) && SyncFile(fresh) && QFileInfo(fresh).size() == QFileInfo(newFile).size() &&
                        HasProgramMagic(fresh) &&
                        VerifyDetachedSignature(ReadAll(fresh), ReadAll(SignatureFileOf(newFile)), key);
   if (!written) {
