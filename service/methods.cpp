@@ -25,11 +25,15 @@ void RegisterXspbaseMethods(MethodTable& t);
 void MigrateXcompany(ServiceDb& db);
 void RegisterXcompanyMethods(MethodTable& t);
 
+void MigrateXmoban(ServiceDb& db); void RegisterXmobanMethods(MethodTable& t); void SeedXmobanDemo(ServiceContext& ctx);
+void MigrateXdanone(ServiceDb& db); void RegisterXdanoneMethods(MethodTable& t);
 void MigrateXdanf(ServiceDb& db);
 void RegisterXdanfMethods(MethodTable& t);
 
 void RegisterAllMethods(MethodTable& t) {
   RegisterXdanfMethods(t);
+  RegisterXmobanMethods(t);
+  RegisterXdanoneMethods(t);
   RegisterSiteMethods(t);
   RegisterXkuserMethods(t);
   RegisterWxloginMethods(t);
@@ -47,6 +51,8 @@ void RegisterAllMethods(MethodTable& t) {
 void MigrateAllFamilies(ServiceDb& db) {
   MigrateSessions(db);
   MigrateXdanf(db);
+  MigrateXmoban(db);
+  MigrateXdanone(db);
   MigrateSite(db);
   MigrateXkuser(db);
   MigrateWxlogin(db);
@@ -60,4 +66,5 @@ void MigrateAllFamilies(ServiceDb& db) {
 void SeedDemoData(ServiceContext& ctx) {
   SeedXkuserDemo(ctx);
   SeedStockBaseDemo(ctx);
+  SeedXmobanDemo(ctx);
 }

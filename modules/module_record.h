@@ -1,0 +1,151 @@
+#pragma once
+// The module record ("Xmoban.getmob" data) and its field layout ("mjson"),
+// shared by every module page: the bill editors, their designers, the
+// lists, the statistics and the Excel import.
+//
+//   ModuleRecord rec = ModuleRecord::fromJson(data);   // any value: defaults
+//   rec.title(); rec.kind(); rec.templateText();
+//   ModuleFieldLayout lay = rec.layout();             // a copy, always an object
+//   SlotLayout s = lay.header("f5", SlotLayout::builtIn(...)); // editor defaults
+//   lay.caption("f5");        // slot object's "caption", else the name
+//   lay.ensureSlot("f5")["caption"] = "客户";           // designers write here
+//   QString text = lay.text();                        // "mjson" to post
+//
+// Members keep the order they were written in (Json is ordered), so a
+// layout read and written back keeps its member order.
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "json.h"
+
+class IniFile;
+class QWidget;
+
+namespace modrec {
+
+inline constexpr int kOneTableSlots = 28;
+inline constexpr int kTwoTableSlots = 21;
+inline constexpr int kDetailColumns = 21;
+
+// "f5" -> 5; "f05" -> 5; names shorter than two characters, not beginning
+// with "f" or not followed by a number give 0.
+int SlotNumber(const QString& name);
+QString SlotName(int n);  // 5 -> "f5"
+
+// Reads a Boolean as the layout writes it: true/false, numbers, "1"/"true".
+bool LayoutFlag(const Json& obj, const char* key, bool def);
+int LayoutInt(const Json& obj, const char* key, int def);
+QString LayoutText(const Json& obj, const char* key, const QString& def);
+
+// One header slot as a reader sees it, defaults filled in.
+struct SlotLayout {
+  QString caption;
+  bool visible = true;
+  QRect place;
+  int taborder = 0;
+  bool ishao = false;
+  bool ismore = false;
+  QString more;
+};
+
+class ModuleFieldLayout {
+ public:
+  ModuleFieldLayout() = default;
+  // A value that is not an object gives an empty layout.
+  explicit ModuleFieldLayout(const Json& value);
+  static ModuleFieldLayout fromText(const QString& text);
+
+  const Json& json() const { return obj_; }
+  QString text() const;  // compact JSON text
+  bool isEmpty() const { return obj_.empty(); }
+
+  // The member when it is an object, else nullptr.
+  const Json* slotObject(const QString& name) const;
+  // The member, created (as an empty object) when missing or not an object.
+  Json& ensureSlot(const QString& name);
+  // The slot object's "caption", or the name itself.
+  QString caption(const QString& name) const;
+  // The slot as an editor reads it: each key defaulting to def's value.
+  SlotLayout header(const QString& name, const SlotLayout& def) const;
+  // As the lists and the import read it: caption "无", hidden, taborder 1.
+  SlotLayout listHeader(const QString& name) const;
+
+ private:
+  Json obj_ = Json::object();
+};
+
+class ModuleRecord {
+ public:
+  ModuleRecord() = default;
+  static ModuleRecord fromJson(const Json& data);
+  const Json& json() const { return rec_; }
+  bool isValid() const { return rec_.is_object() && !id().isEmpty(); }
+
+  QString id() const;      // "mjzb"
+  QString title() const;   // "mtitle"
+  QString category() const;  // "mclass"
+  QString buttonName() const;  // "mbtn"
+  QString members() const;     // "musers", "a,b,"
+  QString admin() const;       // "madmin"
+  QString kind() const;        // "mtype": "one" / "two"
+  int width() const;           // "mwidth", 980
+  int height() const;          // "mheight", 680
+  int gridHeight() const;      // "gmheight", 150
+  QString templateText() const;  // "mprint", may be empty
+  ModuleFieldLayout layout() const;  // "mjson"
+  QString url() const;    // "murl"
+  QString intro() const;  // "mother"
+
+  QString text(const char* key, const QString& def = QString()) const;
+
+ private:
+  Json rec_ = Json::object();
+};
+
+// True when suser is a whole name of "a,b," (no partial names).
+bool IsModuleMember(const QString& musers, const QString& suser);
+QStringList MemberNames(const QString& musers);
+// The member text the designers post: the checked names each followed by
+// ","; a non-empty administrator not among them is appended.
+QString MemberListText(const QStringList& checked, const QString& admin);
+
+// Captions made unique in slot order (trimmed; empty ones left and not
+// recorded; a clash, compared without regard to case, gets the smallest
+// number from 2 up that is still free).
+QStringList UniqueCaptions(const QStringList& captions);
+
+// Tab order by position: indexes of rects in the order a bubble sort of
+// neighbours leaves them (tops within 19 pixels count as one row, then
+// left to right).
+std::vector<int> TabOrderByPosition(const std::vector<QRect>& panels);
+
+// The module's settings section ([<id>] "width", "height", "gmheight").
+QString ModuleSection(const QString& moduleId);
+// Window size: the section's when its "width" > 0, else the record's.
+QSize ModuleWindowSize(const ModuleRecord& rec, const IniFile* ini, int* gridHeight = nullptr);
+void StoreModuleWindowSize(IniFile* ini, const QString& moduleId, QSize size);
+
+// "更新mob" keys of a layout save: the record fields in the order posted.
+struct ModuleSave {
+  QString title, category, admin, buttonName, members, displayName;
+  QSize area;
+  int gridHeight = 0;
+  ModuleFieldLayout layout;
+};
+QStringList UpdateMobParams(const QString& moduleId, const ModuleSave& s);
+
+// params + "token=" (the session's) and "t=".
+QStringList WithSession(QStringList params);
+// Parses a module reply: false with msg (what the user is shown) when the
+// text is no object, "ret" or data "code" is not "200"; data set on success.
+bool ReadModuleReply(const QString& reply, Json& root, const Json*& data, QString& msg,
+                     const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
+// ReadModuleReply that shows the message itself: data, or nullptr after
+// the user was told why.
+const Json* ModuleReplyData(QWidget* parent, const QString& reply, Json& root,
+                            const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
+
+}  // namespace modrec

@@ -1,0 +1,471 @@
+// The module home page, the one-table editor with its designer, printing
+// and the Excel import, offscreen against the local service.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "data_grid.h"
+#include "excel_helpers.h"
+#include "json_dataset.h"
+#include "lib_loader.h"
+#include "module_env.h"
+#include "string_grid.h"
+#include "u_editoneimp.h"
+#include "u_indexx.h"
+#include "u_xeditone.h"
+
+namespace {
+const QString kLayout = QStringLiteral(
+    R"({"f1":{"caption":"日期","visible":true},"f2":{"caption":"单号","ishao":true},)"
+    R"("f3":{"caption":"客户","ismore":true,"more":"f3^f4"},"f4":{"caption":"电话"},)"
+    R"("f5":{"caption":"隐藏","visible":false},"f21":{"caption":"备注"}})");
+
+// Typing any text the way a keyboard (or input method) delivers it.
+void TypeText(QWidget* w, const QString& text) {
+  w->setFocus();
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, c == QLatin1Char('\n') ? Qt::Key_Return : 0, Qt::NoModifier,
+                    c == QLatin1Char('\n') ? QString() : QString(c));
+    QApplication::sendEvent(w, &press);
+  }
+}
+
+QString OutDir() {
+  const QString d = QDir::temp().filePath(QStringLiteral("vantrel-module-shots"));
+  QDir().mkpath(d);
+  return d;
+}
+}  // namespace
+
+class TstModuleForms : public QObject {
+  Q_OBJECT
+  ModuleEnv env;
+  QString mod;
+
+  Tf_xeditone* openEditor(const QString& id, const QString& bill = QString()) {
+    sysmain->curfjzb = id;
+    editid = bill;
+    mobtitle = QStringLiteral("回访单");
+    auto* e = new Tf_xeditone;
+    e->show();
+    if (!WaitFor([e] { return e->layoutApplied(); })) qWarning("layout not applied");
+    return e;
+  }
+  template <class T>
+  T* child(QWidget* w, const QString& name) {
+    return w->findChild<T*>(name);
+  }
+
+ private slots:
+  void initTestCase() {
+    QString err;
+    QVERIFY2(env.start(QStringLiteral("modform01"), &err), qPrintable(err));
+    QVERIFY(env.newUser(QStringLiteral("modformsub"), QStringLiteral("subpass01"), QStringLiteral("0")) > 0);
+    mod = env.newModule(QStringLiteral("回访单"), QStringLiteral("one"), QString(), kLayout);
+  }
+
+  void homePageTilesAndOpening() {
+    MessageLog log;
+    const QString other = env.newModule(QStringLiteral("他人的"), QStringLiteral("two"), QStringLiteral("zhangli,"));
+    env.sql(QStringLiteral("UPDATE modules SET mclass = '售后' WHERE mjzb = ?"), {other});
+    Tf_indexx page;
+    page.resize(1100, 700);
+    page.show();
+    QVERIFY(WaitIdle());
+    QVERIFY(page.tile(mod));
+    QVERIFY(page.tile(other));  // "99" sees every module
+    QVERIFY(page.categories().contains(QStringLiteral("售后")));
+    QVERIFY(page.users().contains(QStringLiteral("modformsub")));
+    page.hide();
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.tileIds().count(mod), 1);
+    QCOMPARE(page.findChildren<QPushButton*>(QStringLiteral("lab_class_售后")).size(), 1);
+    page.grab().save(OutDir() + "/indexx.png");
+
+    // Category filter.
+    page.categoryClick(QStringLiteral("售后"));
+    QVERIFY(page.tile(mod)->isHidden());
+    QVERIFY(!page.tile(other)->isHidden());
+    page.categoryClick(QStringLiteral("全部分类"));
+    QVERIFY(!page.tile(mod)->isHidden());
+
+    // Opening: the new-bill link hands the module over.
+    QString ranClass;
+    int openedKind = -1;
+    QString seenModule, seenTitle, seenEdit = QStringLiteral("?");
+    QStringList seenUsers;
+    Tf_indexx::editorRunner = [&](const QString& cls, QWidget*) {
+      ranClass = cls;
+      seenModule = sysmain->curfjzb;
+      seenTitle = mobtitle;
+      seenEdit = editid;
+      seenUsers = mobusers;
+      mobsaved = QStringLiteral("1");
+      return 1;
+    };
+    Tf_indexx::pageOpener = [&](int kind, const QString&) { openedKind = kind; };
+    editid = QStringLiteral("7");
+    page.newBillClick(mod);
+    QCOMPARE(ranClass, QStringLiteral("Tf_xeditone"));
+    QCOMPARE(seenModule, mod);
+    QCOMPARE(seenTitle, QStringLiteral("回访单"));
+    QVERIFY(seenEdit.isEmpty());
+    QVERIFY(seenUsers.contains(QStringLiteral("modformsub")));
+    QCOMPARE(openedKind, 0);
+    page.listClick(other);
+    QCOMPARE(openedKind, 2);
+    QCOMPARE(sysmain->curfname, QStringLiteral("他人的"));
+    page.statsClick(mod);
+    QCOMPARE(openedKind, 3);
+    QVERIFY(WaitIdle());
+
+    // A plain user: membership is a whole name; right "0" needed.
+    const QString keepUser = sysmain->suser;
+    const QStringList keepAuth = sysmain->sauth;
+    sysmain->suser = QStringLiteral("li");
+    sysmain->sauth = {QStringLiteral("1")};
+    const QString fake = QStringLiteral(
+        R"({"ret":200,"msg":"","data":{"code":"200","msg":"","items":[{"mjzb":"Z1","mtitle":"甲","mclass":"c","mtype":"one","mbtn":"b","musers":"zhangli,"},)"
+        R"({"mjzb":"Z2","mtitle":"乙","mclass":"d","mtype":"one","mbtn":"b","musers":"li,"}],"users":[]}})");
+    page.listReply(fake);
+    QVERIFY(!page.tile(QStringLiteral("Z1")));
+    QVERIFY(page.tile(QStringLiteral("Z2")));
+    ranClass.clear();
+    page.newBillClick(QStringLiteral("Z2"));
+    QCOMPARE(log.last(), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
+    QVERIFY(ranClass.isEmpty());
+    QVERIFY(!page.menuClick(QStringLiteral("Z2")));
+    QCOMPARE(log.last(), QStringLiteral("你不是管理员，不能操作此功能。"));
+    sysmain->suser = keepUser;
+    sysmain->sauth = keepAuth;
+
+    // Copy from the menu, then delete the copy with the password.
+    QVERIFY(page.menuClick(mod));
+    page.menuCopy();
+    QVERIFY(child<QWidget>(&page, "pnl_copy")->isVisible());
+    page.copySave();
+    QCOMPARE(log.last(), QStringLiteral("请填写模块名称！"));
+    TypeText(child<QLineEdit>(&page, "edt_copytitle"), QStringLiteral("回访单二"));
+    page.grab().save(OutDir() + "/indexx_copy.png");
+    page.copySave();
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.last(), QStringLiteral("创建成功！"));
+    const QString copy = page.tileIds().last();
+    QVERIFY(copy != mod && copy != QStringLiteral("Z2"));
+    QCOMPARE(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {copy}).toString(), kLayout);
+    QVERIFY(page.menuClick(copy));
+    page.menuDelete();
+    TypeText(child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("12345"));
+    page.deleteConfirm();
+    QCOMPARE(log.last(), QStringLiteral("管理员密码不正确！"));
+    TypeText(child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("xyz"));  // a wrong password of 8
+    page.deleteConfirm();
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.last(), QStringLiteral("管理员密码不正确！"));
+    QVERIFY(page.tile(copy));
+    TypeText(child<QLineEdit>(&page, "edt_delpwd"), env.password);
+    page.deleteConfirm();
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.last(), QStringLiteral("删除成功！"));
+    QVERIFY(!page.tile(copy));
+    Tf_indexx::editorRunner = nullptr;
+    Tf_indexx::pageOpener = nullptr;
+  }
+
+  void editorLayoutAndSave() {
+    MessageLog log;
+    xeditone::ClearModuleCache();
+    Tf_xeditone* e = openEditor(mod);
+    QCOMPARE(child<QLabel>(e, "lab_f3")->text(), QStringLiteral("客户"));
+    QVERIFY(e->slotPanel(5)->isHidden());
+    QVERIFY(!e->slotPanel(6)->isHidden());  // built-in: visible
+    QCOMPARE(e->slotPanel(6)->geometry(), QRect(400, 104, 380, 40));
+    QVERIFY(!child<QLineEdit>(e, "edt_f2")->text().isEmpty());  // new bill number
+    QVERIFY(e->width() >= 880);
+    e->grab().save(OutDir() + "/xeditone.png");
+
+    auto* f1 = child<QLineEdit>(e, "edt_f1");
+    f1->clear();
+    e->btn_saveClick();
+    QCOMPARE(log.last(), QStringLiteral("这个是必填项，请不要空白"));
+    TypeText(f1, QStringLiteral("2024-05-06"));
+    TypeText(child<QLineEdit>(e, "edt_f3"), QStringLiteral("张三"));
+    TypeText(child<QLineEdit>(e, "edt_f4"), QStringLiteral("13800000000"));
+    TypeText(child<QPlainTextEdit>(e, "edt_f21"), QStringLiteral("第一行\n第二行"));
+    const qint64 before = env.billCount(mod);
+    QTest::mouseClick(child<QPushButton>(e, "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e, "btn_save"), Qt::LeftButton);  // a second click while saving
+    QVERIFY(WaitFor([e] { return !e->isSaving(); }));
+    QVERIFY(WaitIdle());
+    QCOMPARE(env.billCount(mod), before + 1);
+    QCOMPARE(log.texts().count(QStringLiteral("保存成功")), 1);
+    QCOMPARE(e->result(), int(QDialog::Accepted));
+    QCOMPARE(env.billValue(mod, "f3", int(before)), QStringLiteral("张三"));
+    QCOMPARE(env.billValue(mod, "f5", int(before)), QString());
+    QCOMPARE(env.billValue(mod, "f21", int(before)), QStringLiteral("第一行\r\n第二行\r\n"));
+    delete e;
+
+    // Cached: the next editor lays out at once, without a request.
+    sysmain->curfjzb = mod;
+    auto* e2 = new Tf_xeditone;
+    QCOMPARE(xhttp::PendingRequests(), 0);
+    e2->show();
+    QVERIFY(e2->layoutApplied());
+    QCOMPARE(child<QLabel>(e2, "lab_f3")->text(), QStringLiteral("客户"));
+
+    // Quick input on f3 ("more" f3^f4) fills f3 and f4 from the chosen row.
+    child<QLineEdit>(e2, "edt_f3")->setText(QStringLiteral("张"));
+    e2->edt_f2ButtonClick(3);
+    auto* grid = child<TStringGrid>(e2, "sel_gridf");
+    QVERIFY(WaitFor([grid] { return grid->rowCount() >= 2; }));
+    QCOMPARE(grid->columnKey(1), QStringLiteral("f4"));
+    QCOMPARE(grid->cell(0, 0), QStringLiteral("客户"));
+    child<QLineEdit>(e2, "edt_f4")->clear();
+    e2->sel_gridfClick(1);
+    QCOMPARE(child<QLineEdit>(e2, "edt_f4")->text(), QStringLiteral("13800000000"));
+    QVERIFY(grid->isHidden());
+    delete e2;
+  }
+
+  void designerModeSavesLayout() {
+    MessageLog log;
+    xeditone::ClearModuleCache();
+    mobusers = QStringList{QStringLiteral("modform01"), QStringLiteral("modformsub")};
+    mobclasses = QStringList{QStringLiteral("测试")};
+    Tf_xeditone* e = openEditor(mod);
+    auto* memo = child<QPlainTextEdit>(e, "edt_f21");
+    memo->setPlainText(QStringLiteral("正在写的备注"));
+    const int w = e->width();
+    QTest::mouseClick(child<QCheckBox>(e, "ck_design"), Qt::LeftButton);
+    QVERIFY(e->designMode());
+    QVERIFY(child<QWidget>(e, "pnl_set")->isVisible());
+    QVERIFY(e->width() > w);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("长文本组件"));
+    QVERIFY(!child<QPushButton>(e, "btn_save")->isEnabled());
+    // Member list: module members ticked.
+    auto* users = child<QListWidget>(e, "edt_mobuser");
+    QCOMPARE(users->count(), 2);
+    QCOMPARE(users->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(users->item(1)->checkState(), Qt::Unchecked);
+    users->item(1)->setCheckState(Qt::Checked);
+
+    // Captions: typed in the settings tab; two equal ones become unique.
+    auto* x6 = child<QLineEdit>(e, "x_f6");
+    x6->selectAll();
+    TypeText(x6, QStringLiteral("客户"));
+    QCOMPARE(child<QLabel>(e, "lab_f6")->text(), QStringLiteral("客户"));
+    // Hide f7 through its check box.
+    child<QCheckBox>(e, "ck_f7")->setChecked(false);
+    QVERIFY(e->slotPanel(7)->isHidden());
+    // Drag f4 by its label 30 pixels right and 5 down.
+    QLabel* lab4 = child<QLabel>(e, "lab_f4");
+    const QPoint start = e->slotPanel(4)->pos();
+    QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(lab4, &mv);
+    QTest::mouseRelease(lab4, Qt::LeftButton, {}, QPoint(40, 15));
+    QCOMPARE(e->slotPanel(4)->pos(), start + QPoint(30, 5));
+    // Pop-up of f5: its candidates, "more" and ishao/ismore exclusive.
+    e->x_f1ButtonClick(5);
+    QVERIFY(child<QWidget>(e, "pnl_fpop")->isVisible());
+    QStringList expect;
+    for (int n = 2; n <= 20; ++n)
+      if (n != 5) expect << QStringLiteral("f%1").arg(n);
+    QCOMPARE(e->offeredSlots(), expect);
+    auto* more = child<QListWidget>(e, "cklist_moref");
+    more->item(0)->setCheckState(Qt::Checked);  // f2
+    more->item(4)->setCheckState(Qt::Checked);  // f7
+    QCOMPARE(toQ(e->layout().json()["f5"]["more"].get<std::string>()), QStringLiteral("f5^f2^f7"));
+    child<QCheckBox>(e, "ck_ismoref")->setChecked(true);
+    child<QCheckBox>(e, "ck_fhao")->setChecked(true);
+    QVERIFY(!child<QCheckBox>(e, "ck_ismoref")->isChecked());
+    QCOMPARE(e->layout().json()["f5"]["ishao"].get<bool>(), true);
+    QCOMPARE(e->layout().json()["f5"]["ismore"].get<bool>(), false);
+    e->grab().save(OutDir() + "/xeditone_design.png");
+
+    // Title required.
+    auto* title = child<QLineEdit>(e, "edt_mobtitle");
+    title->clear();
+    e->btn_setsaveClick();
+    QCOMPARE(log.last(), QStringLiteral("请输入模块名称"));
+    TypeText(title, QStringLiteral("回访单"));
+    e->btn_setsaveClick();
+    e->btn_setsaveClick();  // one request
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.texts().count(QStringLiteral("自定义设置保存成功")), 1);
+    QCOMPARE(mobsaved, QStringLiteral("1"));
+    QVERIFY(xeditone::mobcache.is_null());
+    const Json stored = parseJsonLenient(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {mod}).toString().toStdString());
+    QCOMPARE(int(stored.size()), 28);
+    QCOMPARE(toQ(stored["f6"]["caption"].get<std::string>()), QStringLiteral("客户2"));
+    QCOMPARE(stored["f7"]["visible"].get<bool>(), false);
+    QCOMPARE(stored["f4"]["left"].get<int>(), start.x() + 30);
+    QCOMPARE(toQ(stored["f5"]["more"].get<std::string>()), QStringLiteral("f5^f2^f7"));
+    QCOMPARE(stored["f26"]["taborder"].get<int>(), 25);  // by position: rows of 19 pixels, then left
+    QCOMPARE(stored["f21"]["taborder"].get<int>(), 27);
+    QCOMPARE(env.scalar("SELECT musers FROM modules WHERE mjzb = ?", {mod}).toString(),
+             QStringLiteral("modform01,modformsub,"));
+    QCOMPARE(env.scalar("SELECT gmheight FROM modules WHERE mjzb = ?", {mod}).toInt(), 0);
+    delete e;
+
+    // Leaving design mode gives the memo back.
+    Tf_xeditone* e2 = openEditor(mod);
+    auto* memo2 = child<QPlainTextEdit>(e2, "edt_f21");
+    memo2->setPlainText(QStringLiteral("保留"));
+    e2->ck_designChange(true);
+    e2->ck_designChange(false);
+    QCOMPARE(memo2->toPlainText(), QStringLiteral("保留"));
+    QVERIFY(child<QPushButton>(e2, "btn_save")->isEnabled());
+    // Not the module administrator: refused.
+    const QString keepUser = sysmain->suser;
+    const QStringList keepAuth = sysmain->sauth;
+    sysmain->suser = QStringLiteral("modformsub");
+    sysmain->sauth = {QStringLiteral("0")};
+    QTest::mouseClick(child<QCheckBox>(e2, "ck_design"), Qt::LeftButton);
+    QVERIFY(!child<QCheckBox>(e2, "ck_design")->isChecked());
+    QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
+    e2->btn_mobprintClick();
+    QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
+    sysmain->suser = keepUser;
+    sysmain->sauth = keepAuth;
+    delete e2;
+  }
+
+  void printingThroughTheLibrary() {
+    MessageLog log;
+    QTemporaryDir tmp;
+    const QString logFile = tmp.filePath(QStringLiteral("calls.log"));
+    qputenv("FAKE_QUORBIN_LOG", logFile.toUtf8());
+    qputenv("FAKE_QUORBIN_SAVES", QByteArray("{\"v_module\":\"x\"}"));
+    xeditone::PrintLibrary().reset();
+    PluginLibrary::setLibraryFolder(QStringLiteral(FAKE_QUORBIN_DIR));
+    xeditone::ClearModuleCache();
+    Tf_xeditone* e = openEditor(mod);
+    const int loads = xeditone::PrintLibrary().loadCount();
+    child<QPushButton>(e, "btn_print")->setText(QStringLiteral("预览打印"));
+    child<QLineEdit>(e, "edt_f3")->setText(QStringLiteral("李四"));
+    e->btn_printClick();
+    QVERIFY(WaitIdle());
+    e->btn_mobprintClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(xeditone::PrintLibrary().loadCount(), loads + 1);  // loaded once, kept
+    QFile f(logFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const Json first = Json::parse(lines[0].toStdString());
+    QCOMPARE(toQ(first["mode"].get<std::string>()), QStringLiteral("ShowPreview"));
+    QCOMPARE(toQ(first["detail"].get<std::string>()), QStringLiteral("[]"));
+    QVERIFY(first["templ"].is_string());  // never null
+    const Json master = Json::parse(first["master"].get<std::string>());
+    QCOMPARE(toQ(master[0]["客户"].get<std::string>()), QStringLiteral("李四"));
+    QCOMPARE(QString::fromStdString(master[0].begin().key()), QStringLiteral("日期"));
+    QCOMPARE(int(master[0].size()), 28);  // hidden slots too
+    QCOMPARE(toQ(Json::parse(lines[1].toStdString())["mode"].get<std::string>()), QStringLiteral("ShowDesign"));
+    // The save-back stored the template with the module and dropped the cache.
+    QCOMPARE(env.scalar("SELECT mprint FROM modules WHERE mjzb = ?", {mod}).toString(), QStringLiteral("{\"v_module\":\"x\"}"));
+    QCOMPARE(xeditone::mobprint, QStringLiteral("{\"v_module\":\"x\"}"));
+    QVERIFY(xeditone::mobcache.is_null());
+
+    // A missing entry point, then a missing library.
+    xeditone::PrintLibrary().reset();
+    PluginLibrary::setLibraryFolder(QStringLiteral(FAKE_QUORBIN_NOSYM_DIR));
+    e->btn_printClick();
+    QCOMPARE(log.last(), QStringLiteral("打印组件已损坏2"));
+    xeditone::PrintLibrary().reset();
+    PluginLibrary::setLibraryFolder(tmp.path());
+    e->btn_printClick();
+    QCOMPARE(log.last(), QStringLiteral("打印组件已损坏1"));
+    PluginLibrary::setLibraryFolder(QString());
+    qunsetenv("FAKE_QUORBIN_SAVES");
+    delete e;
+  }
+
+  void excelImport() {
+    MessageLog log;
+    // A workbook written the way the template button writes it, then filled.
+    const QString imp = env.newModule(QStringLiteral("导入"), QStringLiteral("one"), QString(),
+                                      QStringLiteral(R"({"f1":{"caption":"日期","visible":true,"taborder":1},)"
+                                                     R"("f2":{"caption":"金额","visible":true,"taborder":2},"f3":{"caption":"隐藏"}})"));
+    sysmain->curfjzb = imp;
+    sysmain->curfname = QStringLiteral("导入");
+    TF_editoneimp form;
+    QVERIFY(WaitFor([&] { return form.columnsReady(); }));
+    QCOMPARE(form.grid()->gridColumn(0).title, QStringLiteral("日期"));
+    QVERIFY(!form.grid()->isColumnVisible(form.grid()->findColumn("f3")));
+    QTemporaryDir tmp;
+    JsonDataSet src;
+    src.addField("a", FieldKind::Text);
+    src.addField("b", FieldKind::Text);
+    src.addField("c", FieldKind::Text);
+    src.open();
+    for (int i = 0; i < 120; ++i) {
+      const int r = src.appendRecord();
+      src.setText(r, 0, QDate(2024, 1, 1).addDays(i).toString("yyyy-MM-dd"));
+      src.setText(r, 1, QString::number(i));
+      src.setText(r, 2, QStringLiteral("不导入"));
+    }
+    DataGrid g;
+    g.setDataSet(&src);
+    g.addColumn("a", QStringLiteral("日期"));
+    g.addColumn("b", QStringLiteral("金额"));
+    g.addColumn("c", QStringLiteral("隐藏"));
+    const QString file = tmp.filePath("rows.xlsx");
+    QVERIFY(ExportGridToFile(&g, QStringLiteral("导入"), file).ok());
+    QVERIFY(form.loadFile(file));
+    QCOMPARE(form.dataSet()->recordCount(), 120);
+    QCOMPARE(form.findChild<QLabel*>("lab_count")->text(), QStringLiteral("120"));
+    form.resize(900, 500);
+    form.grab().save(OutDir() + "/editoneimp.png");
+
+    // Without right "4": nothing sent.
+    const QStringList keep = sysmain->sauth;
+    sysmain->sauth = {QStringLiteral("0")};
+    form.btn_importClick();
+    QCOMPARE(log.last(), QStringLiteral("你没有【Excel数据导入权限】，请联系您的账本管理员分配权限。"));
+    sysmain->sauth = keep;
+    // A date without leading zeros stops at its row.
+    form.dataSet()->setText(2, 0, QStringLiteral("2018-8-18"));
+    form.btn_importClick();
+    QVERIFY(log.last().startsWith(QStringLiteral("第（3）行，日期列不是日期格式【2018-8-18】")));
+    QCOMPARE(env.billCount(imp), 0);
+    form.dataSet()->setText(2, 0, QStringLiteral("2018-08-18"));
+    form.btn_importClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.last(), QStringLiteral("导入成功"));
+    QCOMPARE(env.billCount(imp), 120);
+    QCOMPARE(env.billValue(imp, "f2", 119), QStringLiteral("119"));
+    QCOMPARE(env.billValue(imp, "f3", 0), QString());  // hidden: not read
+    QCOMPARE(form.dataSet()->recordCount(), 0);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+  }
+
+  void importLimits() {
+    MessageLog log;
+    sysmain->curfjzb = mod;
+    TF_editoneimp form;
+    QVERIFY(WaitFor([&] { return form.columnsReady(); }));
+    auto fill = [&](int n) {
+      form.dataSet()->clearRows();
+      for (int i = 0; i < n; ++i) {
+        const int r = form.dataSet()->appendRecord();
+        form.dataSet()->setText(r, 0, QStringLiteral("2024-01-01"));
+      }
+    };
+    fill(501);
+    form.btn_importClick();
+    QCOMPARE(log.last(), QStringLiteral("你的网速不给力，一次最多导入500条\r\n请分批导入！"));
+    QCOMPARE(xhttp::PendingRequests(), 0);
+    fill(0);
+    form.btn_importClick();
+    QCOMPARE(log.last(), QStringLiteral("导入成功"));
+  }
+};
+
+QTEST_MAIN(TstModuleForms)
+#include "tst_module_forms.moc"
