@@ -132,7 +132,9 @@ class TestLoginRoad : public QObject {
     QByteArray page = httpRequest(qr, nullptr, &status);
     QCOMPARE(status, 200);
     dlg.timer_wxTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t(1), 10000);
+    // The status line says so; no message box opens.
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(&dlg, "lab_wxstate")->text().isEmpty(), 10000);
+    QVERIFY(shown.empty());
     QCOMPARE(dlg.result(), 0);
 
     const QString key = qr.section(QStringLiteral("xid="), 1);
