@@ -27,6 +27,8 @@ void RegisterXcompanyMethods(MethodTable& t);
 
 void MigrateXmoban(ServiceDb& db); void RegisterXmobanMethods(MethodTable& t); void SeedXmobanDemo(ServiceContext& ctx);
 void MigrateXdanone(ServiceDb& db); void RegisterXdanoneMethods(MethodTable& t);
+void MigrateXdantwo(ServiceDb& db); void RegisterXdantwoMethods(MethodTable& t);
+void RegisterXmobanPublicMethods(MethodTable& t); void RegisterXmoduleStatsMethods(MethodTable& t);
 void MigrateXdanf(ServiceDb& db);
 void RegisterXdanfMethods(MethodTable& t);
 
@@ -34,6 +36,8 @@ void RegisterAllMethods(MethodTable& t) {
   RegisterXdanfMethods(t);
   RegisterXmobanMethods(t);
   RegisterXdanoneMethods(t);
+  RegisterXdantwoMethods(t);
+  RegisterXmobanPublicMethods(t); RegisterXmoduleStatsMethods(t);
   RegisterSiteMethods(t);
   RegisterXkuserMethods(t);
   RegisterWxloginMethods(t);
@@ -53,6 +57,7 @@ void MigrateAllFamilies(ServiceDb& db) {
   MigrateXdanf(db);
   MigrateXmoban(db);
   MigrateXdanone(db);
+  MigrateXdantwo(db);
   MigrateSite(db);
   MigrateXkuser(db);
   MigrateWxlogin(db);
