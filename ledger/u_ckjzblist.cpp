@@ -1,0 +1,22 @@
+#include "u_ckjzblist.h"
+
+#include "u_ckjzbedit.h"
+
+namespace {
+ReceiptListKind ReceiptsKind() {
+  return {QStringLiteral("Tf_ckjzblist"),
+          QStringLiteral("收款管理"),
+          QStringLiteral("xssr"),
+          {{QStringLiteral("xssr"), QStringLiteral("销售收入")}, {QStringLiteral("xszc"), QStringLiteral("销售支出")}},
+          QStringLiteral("ckjzblist"),
+          QStringLiteral("记账本"),
+          &ckjzbs2z,
+          [](QWidget* owner) -> ReceiptEditorForm* { return new Tf_ckjzbedit(owner); },
+          {{"btn_qiankuan", QStringLiteral("客户对账"), 10},
+           {"btn_money", QStringLiteral("出库开单"), 9},
+           {"btn_lists", QStringLiteral("出库明细"), 6}},
+          {{QStringLiteral("出库单统计"), 11}, {QStringLiteral("收款单统计"), 12}}};
+}
+}  // namespace
+
+Tf_ckjzblist::Tf_ckjzblist(QWidget* owner) : ReceiptListPage(ReceiptsKind(), owner) {}

@@ -1,0 +1,22 @@
+#include "u_rkjzblist.h"
+
+#include "u_rkjzbedit.h"
+
+namespace {
+ReceiptListKind PaymentsKind() {
+  return {QStringLiteral("Tf_rkjzblist"),
+          QStringLiteral("付款管理"),
+          QStringLiteral("cgfk"),
+          {{QStringLiteral("cgfk"), QStringLiteral("采购付款")}, {QStringLiteral("xszc"), QStringLiteral("采购退款")}},
+          QStringLiteral("rkjzblist"),
+          QStringLiteral("付款单"),
+          &rkjzbs2z,
+          [](QWidget* owner) -> ReceiptEditorForm* { return new Tf_rkjzbedit(owner); },
+          {{"btn_qiankuan", QStringLiteral("供应商对账"), 14},
+           {"btn_money", QStringLiteral("入库开单"), 17},
+           {"btn_lists", QStringLiteral("入库明细"), 5}},
+          {{QStringLiteral("入库单统计"), 15}, {QStringLiteral("付款单统计"), 16}}};
+}
+}  // namespace
+
+Tf_rkjzblist::Tf_rkjzblist(QWidget* owner) : ReceiptListPage(PaymentsKind(), owner) {}
