@@ -18,6 +18,7 @@
 #include "lib_loader.h"
 #include "note_list_page.h"
 #include "u_ckjzbedit.h"
+#include "u_company_select.h"
 #include "u_ckjzblist.h"
 #include "u_main.h"
 #include "u_pages.h"
@@ -35,6 +36,18 @@ void Click(QAbstractButton* b) {
 QString Png(const QString& name) {
   QDir().mkpath(QDir::temp().filePath("receipts_png"));
   return QDir::temp().filePath("receipts_png/" + name + ".png");
+}
+template <class T>
+void WhenModal(std::function<bool(T*)> ready, std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+    auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dlg || !ready(dlg)) return;
+    timer->stop();
+    timer->deleteLater();
+    act(dlg);
+  });
+  timer->start(20);
 }
 }  // namespace
 
@@ -125,6 +138,44 @@ class TestReceiptsForms : public QObject {
     Click(ed2.btnMobDes);
     QCOMPARE(log.last(), QString("请填写付款单数据后再进行模板设计"));
     QVERIFY(ed2.isVisible());
+  }
+
+
+  // Enter in the company input opens the picker of the kind the opener
+  // left (suppliers here) with the typed text; the pick fills the input and
+  // offers the pick list. The number button makes a "JZ" number.
+  void companyAndNumber() {
+    for (const auto& [kind, name] : {std::pair{"rk", "华南供应"}, std::pair{"ck", "华南客户"}})
+      QCOMPARE(CodeOf(env.call({"s=Xcompany.insert", "fjzb=" + env.kufjzb, "fname=x", QString("ftype=") + kind,
+                                "jdata=" + dumpJsonQ(Json{{"f2", name}})})),
+               QString("200"));
+    billkind = "rk";
+    Tf_rkjzbedit ed;
+    ed.show();
+    WaitIdle();
+    ed.f2->setText("华南");
+    QString search;
+    QStringList listed;
+    WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->js_companies->recordCount() > 0; },
+                                 [&](Tf_company_select* p) {
+                                   search = p->SearchText;
+                                   for (int r = 0; r < p->js_companies->recordCount(); ++r)
+                                     listed << p->js_companies->text(r, "f2");
+                                   p->gridCompanies->setCurrentRecord(0);
+                                   QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                 });
+    xhttp::ResetDuplicateMemory();
+    QTest::keyClick(ed.f2, Qt::Key_Return);
+    QCOMPARE(search, QString("华南"));
+    QCOMPARE(listed, QStringList({"华南供应"}));
+    QCOMPARE(ed.f2->text(), QString("华南供应"));
+    QVERIFY(ed.pnl_sel->isVisible());
+    QCOMPARE(ed.pnl_sel->targetSlot(), QString("f2"));
+    QVERIFY(ed.isVisible());  // Enter did not reach the dialog's default button
+    ed.f28ButtonClick();
+    QVERIFY(ed.f28->text().startsWith("JZ"));
+    QTest::mouseClick(ed.pnlHeader, Qt::LeftButton);
+    QVERIFY(!ed.pnl_sel->isVisible());
   }
 
   void saveReplies_data() {
