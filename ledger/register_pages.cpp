@@ -1,13 +1,16 @@
 // The ledger's forms, known to the shell by class name.
 #include "u_ckjzbedit.h"
+#include "u_ckjzbtongji.h"
 #include "u_ckjzblist.h"
 #include "u_data.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
+#include "u_jzbtongjix.h"
 #include "u_jzbx.h"
 #include "u_pages.h"
 #include "u_rkjzbedit.h"
 #include "u_rkjzblist.h"
+#include "u_rkjzbtongji.h"
 
 void RegisterLedgerPages() {
   // From the side bar: a new entry of the type named by arg.
@@ -18,6 +21,9 @@ void RegisterLedgerPages() {
   });
   RegisterPageClass(QStringLiteral("Tf_jzbx"), 19, [](QWidget* o) { return new Tf_jzbx(o); });
   RegisterDialogClass(QStringLiteral("TF_jzb_fieldconfig"), [](QWidget* o, const QString&) { return new TF_jzb_fieldconfig(o); });
+  RegisterPageClass(QStringLiteral("Tf_jzbtongjix"), 18, [](QWidget* o) { return new Tf_jzbtongjix(o); });
+  RegisterPageClass(QStringLiteral("Tf_ckjzbtongji"), 12, [](QWidget* o) { return new Tf_ckjzbtongji(o); });
+  RegisterPageClass(QStringLiteral("Tf_rkjzbtongji"), 16, [](QWidget* o) { return new Tf_rkjzbtongji(o); });
   // Receipts and payments: the note lists and arrears pages open the editors by name.
   RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"), [](QWidget* o, const QString&) { return new Tf_ckjzbedit(o); });
   RegisterDialogClass(QStringLiteral("Tf_rkjzbedit"), [](QWidget* o, const QString&) { return new Tf_rkjzbedit(o); });

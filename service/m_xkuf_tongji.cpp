@@ -11,6 +11,7 @@
 #include <map>
 
 #include "api.h"
+#include "stat_groups.h"
 #include "stock_books.h"
 #include "stock_notes.h"
 
@@ -20,8 +21,8 @@ constexpr int kMaxGroups = 12;
 constexpr int kRowSlots = 18;     // kunote_row txt1..txt18
 constexpr int kHeaderSlots = 14;  // kunote f1..f14 (+ f28)
 
-// Splits comma text: items separated by ","; an item starting with a double
-// quote runs to the closing quote, with "" standing for one quote.
+}  // namespace
+
 QStringList ParseCommaText(const QString& text) {
   QStringList out;
   int i = 0;
@@ -58,6 +59,8 @@ QStringList ParseCommaText(const QString& text) {
   return out;
 }
 
+namespace {
+
 // Group name -> column expression over kunote n and kunote_row r.
 QString StatisticsColumn(const QString& name) {
   if (name == QLatin1String("yymm")) return QStringLiteral("SUBSTR(n.f1, 1, 7)");
@@ -77,11 +80,8 @@ QString StockColumn(const QString& name) {
   return name.startsWith(QLatin1String("txt")) ? StatisticsColumn(name) : QString();
 }
 
-struct Group {
-  QString name, column;
-};
+}  // namespace
 
-// The posted "xgroup" as whitelisted groups, each once, in order.
 std::vector<Group> GroupsOf(ApiCall& call, QString (*columnOf)(const QString&)) {
   const QStringList names = ParseCommaText(call.require(QStringLiteral("xgroup")));
   std::vector<Group> groups;
@@ -98,7 +98,6 @@ std::vector<Group> GroupsOf(ApiCall& call, QString (*columnOf)(const QString&)) 
   return groups;
 }
 
-// "yyyy-m-d" or "yyyy/m/d" as "yyyy-mm-dd"; empty stays empty (no bound).
 QString DateParam(ApiCall& call, const QString& key) {
   QString t = call.value(key).trimmed();
   if (t.isEmpty()) return t;
@@ -109,6 +108,8 @@ QString DateParam(ApiCall& call, const QString& key) {
   if (!a || !b || !c || !d.isValid()) throw ApiError(QStringLiteral("日期格式不正确：") + t, QStringLiteral("400"));
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+namespace {
 
 double NumberOf(const QString& text) {
   bool ok = false;

@@ -17,6 +17,7 @@ void RegisterXkufMethods(MethodTable& t);
 void MigrateXkufLists(ServiceDb& db);
 void RegisterXkufListsMethods(MethodTable& t);
 void RegisterXkufTongjiMethods(MethodTable& t);
+void RegisterXdanfTongjiMethods(MethodTable& t);
 void RegisterXzhangtaoConfigMethods(MethodTable& t);
 void RegisterXzhangtaoSetsMethods(MethodTable& t);
 void RegisterXkuserUsersMethods(MethodTable& t);
@@ -45,6 +46,7 @@ void RegisterAllMethods(MethodTable& t) {
   RegisterXkufMethods(t);
   RegisterXkufListsMethods(t);
   RegisterXkufTongjiMethods(t);
+  RegisterXdanfTongjiMethods(t);
   RegisterXzhangtaoConfigMethods(t);
   RegisterXzhangtaoSetsMethods(t);
   RegisterXkuserUsersMethods(t);

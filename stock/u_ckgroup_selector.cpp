@@ -157,8 +157,9 @@ void StockGroupSelector::SaveButtonClick() {
     return;
   }
   if (!sysmain) return;
+  Json& config = p_.config ? p_.config() : sysmain->fkuset;
   try {
-    if (AddStatTab(sysmain->fkuset, p_.tabList, title, CheckedFields) == AddTabResult::Duplicate) {
+    if (AddStatTab(config, p_.tabList, title, CheckedFields) == AddTabResult::Duplicate) {
       ShowMessage(this, QStringLiteral("统计名称\"") + title + QStringLiteral("\"已存在，请使用其他名称！"));
       SettingNameEdit->setFocus();
       return;
@@ -168,8 +169,9 @@ void StockGroupSelector::SaveButtonClick() {
     return;
   }
   try {
-    PostApi(ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp()), nullptr,
-            [](const QString&) {});
+    PostApi(p_.saveParams ? p_.saveParams(config)
+                          : ConfigSaveParams(config, sysmain->kufjzb, sysmain->token, ApiTimestamp()),
+            nullptr, [](const QString&) {});
     accept();
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("保存失败：") + QString::fromUtf8(e.what()));

@@ -8,6 +8,9 @@
 #include <QEvent>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
+
+#include "json.h"
 
 class QGroupBox;
 class QLabel;
@@ -36,6 +39,10 @@ struct GroupSelectorParams {
   QPoint labelPos, editPos;
   QRect groupBox;
   QSize checkList;
+  // Another book's chooser: the configuration the tabs are kept in and the
+  // lines that post it (none: the stock book's, "ftype=fkuset").
+  std::function<Json&()> config;
+  std::function<QStringList(const Json& config)> saveParams;
 };
 
 class StockGroupSelector : public QDialog {

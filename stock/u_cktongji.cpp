@@ -390,15 +390,19 @@ void StockStatsPage::RunStatistics(const QStringList& entries, const QString& ke
     r.fjzb = sysmain ? sysmain->kufjzb : QString();
     r.kind = p_.kind;
     r.token = sysmain ? sysmain->token : QString();
-    lastRequest = StatisticsParams(r);
-    const QString key = lastRequest.join(QLatin1Char('\n'));
-    latestRequest_ = key;
-    PostApi(lastRequest + QStringList{QStringLiteral("t=") + ApiTimestamp()}, this, [this, key](const QString& reply) {
-      if (key == latestRequest_) StatisticsReply(reply);
-    });
+    PostStatistics(StatisticsParams(r));
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("发送网络请求失败：") + What(e));
   }
+}
+
+void StockStatsPage::PostStatistics(const QStringList& params) {
+  lastRequest = params;
+  const QString key = lastRequest.join(QLatin1Char('\n'));
+  latestRequest_ = key;
+  PostApi(lastRequest + QStringList{QStringLiteral("t=") + ApiTimestamp()}, this, [this, key](const QString& reply) {
+    if (key == latestRequest_) StatisticsReply(reply);
+  });
 }
 
 void StockStatsPage::BuildResultGrid(const std::vector<StatGroup>& groups) {

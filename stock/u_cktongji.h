@@ -85,22 +85,22 @@ class StockStatsPage : public QWidget {
   int CurrentTab() const { return currentTab_; }
 
   // ---- operations ----
-  const Json* GetStatTabs() const;
+  virtual const Json* GetStatTabs() const;
   void RefreshTabs();
   void SetActiveTab(int i);
   void ScrollTabs(int delta);
-  void SearchCurrentTab(const QString& keyword);
-  void RunStatistics(const QStringList& entries, const QString& keyword);
-  void BuildResultGrid(const std::vector<StatGroup>& groups);
+  virtual void SearchCurrentTab(const QString& keyword);
+  virtual void RunStatistics(const QStringList& entries, const QString& keyword);
+  virtual void BuildResultGrid(const std::vector<StatGroup>& groups);
   void FillResultGrid(const Json& list);
-  void StatisticsReply(const QString& reply);
+  virtual void StatisticsReply(const QString& reply);
 
   void btn_searchClick();
   void btn_custom_statsClick() { OpenGroupSelector(); }
-  void OpenGroupSelector();
-  void TabButtonClick(int tag);
-  void CloseButtonClick(int tag);
-  void ExportClick();
+  virtual void OpenGroupSelector();
+  virtual void TabButtonClick(int tag);
+  virtual void CloseButtonClick(int tag);
+  virtual void ExportClick();
 
   // The date range as sent: an empty box counts as today.
   QDate startDate() const;
@@ -112,14 +112,20 @@ class StockStatsPage : public QWidget {
   bool event(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
+ protected:
+  // The ledger statistics page shares the strip and bars and runs its own steps.
+  virtual void FormShow();
+  virtual void PreviewMessage(const QStringList* fields);
+  // Posts a statistics request (params without "t="); only the newest
+  // request's reply reaches StatisticsReply.
+  void PostStatistics(const QStringList& params);
+
  private:
   void FormCreate();
-  void FormShow();
   void ClearTabs();
   void LoadTabs();
   void CreateTabButtons(int i);
   void LayoutTabs();
-  void PreviewMessage(const QStringList* fields);
   void updateJumps();
 
   StatPageParams p_;

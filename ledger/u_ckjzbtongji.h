@@ -1,0 +1,39 @@
+#pragma once
+// Tf_ckjzbtongji ("收款单统计", page kind 12): totals the receipts of the
+// current stock book by one of six fixed groupings (com_group). The
+// payments twin Tf_rkjzbtongji (u_rkjzbtongji.h) is the same page with
+// the parameters of ReceiptStatParamsOf. The bars and the grid are the
+// stock statistics page's, without its tab strip.
+#include "u_cktongji.h"
+
+class QComboBox;
+
+class ReceiptStatsPage : public StockStatsPage {
+  Q_OBJECT
+ public:
+  ReceiptStatsPage(bool payments, QWidget* owner);
+
+  QComboBox* com_group = nullptr;
+  bool payments() const { return payments_; }
+  QString moneyField() const;
+
+  using StockStatsPage::RunStatistics;
+  void RunStatistics(const QString& keyword);
+  void RunStatistics(const QStringList& entries, const QString& keyword) override;
+  void BuildResultGrid(const QString& key, const QString& title);
+  void StatisticsReply(const QString& reply) override;
+  void ExportClick() override;
+  void ShowError(const QString& msg);
+
+ protected:
+  void FormShow() override;
+
+ private:
+  bool payments_;
+};
+
+class Tf_ckjzbtongji : public ReceiptStatsPage {
+  Q_OBJECT
+ public:
+  explicit Tf_ckjzbtongji(QWidget* owner = nullptr) : ReceiptStatsPage(false, owner) {}
+};

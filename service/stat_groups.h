@@ -1,0 +1,21 @@
+#pragma once
+// What the statistics methods share: the group keys of "xgroup" as comma
+// text, checked against a whitelist of fixed columns, and the date bounds.
+#include <QStringList>
+#include <vector>
+
+#include "api.h"
+
+// Splits comma text: items separated by ","; an item starting with a double
+// quote runs to the closing quote, with "" standing for one quote.
+QStringList ParseCommaText(const QString& text);
+
+struct Group {
+  QString name, column;
+};
+// The posted "xgroup" as whitelisted groups, each once, in order; columnOf
+// maps a key to its fixed column expression (empty: refused).
+std::vector<Group> GroupsOf(ApiCall& call, QString (*columnOf)(const QString&));
+
+// "yyyy-m-d" or "yyyy/m/d" as "yyyy-mm-dd"; empty stays empty (no bound).
+QString DateParam(ApiCall& call, const QString& key);

@@ -1,0 +1,369 @@
+// The ledger statistics page, its grouping chooser and the receipt and
+// payment statistics pages, offscreen against the real local service:
+// tabs, search, delete, preview and save with the saved configuration read
+// back from the service, the fixed groupings, and what the user sees.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+#include "MySpButton.h"
+#include "MybtnPoP.h"
+#include "ledger_env.h"
+#include "u_ckjzbtongji.h"
+#include "u_group_selector.h"
+#include "u_jzbtongjix.h"
+#include "u_main.h"
+#include "u_rkjzbtongji.h"
+
+namespace {
+
+void Grab(QWidget* w, const QString& name) {
+  const QString dir = QDir::temp().filePath("ledgerstats_png");
+  QDir().mkpath(dir);
+  w->grab().save(dir + "/" + name + ".png");
+}
+
+void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0, 15000); }
+
+void Click(QAbstractButton* b) {
+  QVERIFY(b);
+  xhttp::ResetDuplicateMemory();
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Titles, then one line per row, then the footer of every column.
+QStringList GridText(DataGrid* g) {
+  QStringList titles, footer;
+  for (int c = 0; c < g->columnCount(); ++c) {
+    titles << g->gridColumn(c).title;
+    footer << g->footerText(c, 0);
+  }
+  QStringList out{titles.join('|')};
+  const int rows = g->dataSet() ? g->dataSet()->recordCount() : 0;
+  for (int r = 0; r < rows; ++r) {
+    QStringList cells;
+    for (int c = 0; c < g->columnCount(); ++c) cells << g->cellText(r, c);
+    out << cells.join('|');
+  }
+  out << footer.join('|');
+  return out;
+}
+
+QString Line(const QStringList& request, const QString& key) {
+  for (const QString& l : request)
+    if (l.startsWith(key + "=")) return l.mid(key.size() + 1);
+  return "<none>";
+}
+
+QStringList Keys(const QStringList& request) {
+  QStringList k;
+  for (const QString& l : request) k << l.section('=', 0, 0);
+  return k;
+}
+
+Json Item(const char* name, const char* title) {
+  return Json{{"title", title}, {"name", name}, {"visible", true}, {"width", 100}, {"isheji", false}, {"oldname", title}};
+}
+
+Json Tab(const char* title, Json groups) { return Json{{"title", title}, {"groups", std::move(groups)}}; }
+
+}  // namespace
+
+class TestLedgerStatsPages : public QObject {
+  Q_OBJECT
+  LedgerEnv env;
+  Json defaults;
+  std::function<int(QDialog*)> runner;
+  const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+
+  Json storedLedgerConfig() {
+    const Json books = env.call({"s=Xzhangtao.getListload"});
+    for (const Json& b : books["data"]["list"])
+      if (b.value("fjzb", "") == "sys") return Json::parse(b["fjzbset"].get<std::string>());
+    return Json();
+  }
+  void addReceipt(const QString& kind, const QString& company, const QString& amount) {
+    const Json h{{"f28", "SK1"}, {"f1", toStd(today)}, {"f2", toStd(company)}, {"f3", toStd(amount)},
+                 {"f4", "现金"}, {"f21", ""},        {"f27", toStd(kind)}};
+    QCOMPARE(CodeOf(env.call({"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=" + kind, "fname=x", "isprint=no",
+                              "jdataf=" + dumpJsonQ(h)})),
+             QString("200"));
+  }
+  std::unique_ptr<Tf_jzbtongjix> openLedgerPage() {
+    auto page = std::make_unique<Tf_jzbtongjix>();
+    page->resize(1100, 600);
+    page->dates->setDate(QDate::currentDate().addDays(-3));
+    xhttp::ResetDuplicateMemory();
+    page->show();
+    return page;
+  }
+
+ private slots:
+  void initTestCase() {
+    QString err;
+    QVERIFY2(env.start(&err), qPrintable(err));
+    sysmain->curfjzb = "sys";
+    sysmain->jzbfname = "系统主账套";
+    defaults = sysmain->fjzbset;
+    Tf_main::SetModalRunner([this](QDialog* d) { return runner ? runner(d) : int(QDialog::Rejected); });
+    for (const auto& [company, amount, type] :
+         {std::tuple{"甲公司", "100", "收入"}, {"甲公司", "30", "支出"}, {"乙公司", "45.5", "收入"}})
+      QVERIFY(!env.addEntry(Entry(today, company, amount, type)).isEmpty());
+    QVERIFY(!env.addEntry(Entry("2020-01-01", "旧公司", "999", "收入")).isEmpty());  // outside the range
+    addReceipt("xssr", "客户甲", "30");
+    addReceipt("xssr", "客户乙", "12.5");
+    addReceipt("cgfk", "供应商甲", "80");
+  }
+  void cleanupTestCase() { Tf_main::SetModalRunner(nullptr); }
+  void init() {
+    sysmain->fjzbset = defaults;
+    sysmain->fjzbset["tongjijzb"] = Json::array({Tab("按类型", Json::array({"类型-f27"})),
+                                                 Tab("按单位", Json::array({"单位-f2", "年月-yymm"})),
+                                                 Tab("空统计", Json::array()),
+                                                 Tab("有空白项", Json::array({"   ", "类型-f27"}))});
+    runner = nullptr;
+  }
+
+  void showingRunsTheFirstStatistic() {
+    MessageLog log;
+    auto page = openLedgerPage();
+    QCOMPARE(page->lab_zt->text(), QString("系统主账套"));
+    QCOMPARE(page->Tabs().size(), size_t(4));
+    QCOMPARE(page->CurrentTab(), 0);
+    QCOMPARE(Line(page->lastRequest, "s"), QString("Xdanf.gettongji"));
+    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27"));
+    QCOMPARE(Line(page->lastRequest, "fjzb"), QString("sys"));
+    QCOMPARE(Line(page->lastRequest, "edate"), today);
+    QCOMPARE(Keys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    WaitIdle();
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(GridText(page->grid), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
+                                                "收入|145.50|0.00|145.50", "|145.50|30.00|115.50"}));
+    auto* tab0 = page->findChild<TMyspButton*>("tab_0");
+    QVERIFY(tab0 && tab0->isChecked());
+    Grab(page.get(), "jzbtongjix");
+  }
+
+  void tabsAndSearch() {
+    MessageLog log;
+    auto page = openLedgerPage();
+    WaitIdle();
+    page->edt_search->setText("  甲公司 ");
+    Click(page->findChild<TMyspButton*>("tab_1"));
+    // A chosen tab runs without the search text.
+    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f2,yymm"));
+    QCOMPARE(Line(page->lastRequest, "xlike"), QString(""));
+    WaitIdle();
+    const QString month = today.left(7);
+    QCOMPARE(GridText(page->grid), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
+                                                "甲公司|" + month + "|100.00|30.00|70.00", "||145.50|30.00|115.50"}));
+    // The highlighted tab is not run again.
+    page->lastRequest.clear();
+    Click(page->findChild<TMyspButton*>("tab_1"));
+    QCOMPARE(page->lastRequest, QStringList());
+    // "搜索" runs it with the trimmed search text.
+    Click(page->btn_search);
+    QCOMPARE(Line(page->lastRequest, "xlike"), QString("甲公司"));
+    WaitIdle();
+    QCOMPARE(page->grid->dataSet()->recordCount(), 1);
+    // A statistic without groups posts nothing.
+    page->lastRequest.clear();
+    Click(page->findChild<TMyspButton*>("tab_2"));
+    QCOMPARE(log.last(), QString("错误1：没有有效的分组字段可以进行统计！"));
+    QCOMPARE(page->lastRequest, QStringList());
+    // A blank entry: left out when the tab is chosen, sent quoted by the search.
+    Click(page->findChild<TMyspButton*>("tab_3"));
+    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27"));
+    WaitIdle();
+    log.clear();
+    page->edt_search->clear();
+    Click(page->btn_search);
+    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("\"   \",f27"));
+    WaitIdle();
+    QVERIFY2(log.last().startsWith("统计分组字段不正确"), qPrintable(log.last()));
+    QCOMPARE(page->grid->dataSet()->recordCount(), 0);
+  }
+
+  void deletingTabs() {
+    MessageLog log;
+    auto page = openLedgerPage();
+    WaitIdle();
+    log.answer = false;
+    Click(page->findChild<TMyspButton*>("tabclose_1"));
+    QCOMPARE(log.last(), QString("确定要删除选中的自定义统计吗?"));
+    QCOMPARE(sysmain->fjzbset["tongjijzb"].size(), size_t(4));
+    log.answer = true;
+    Click(page->findChild<TMyspButton*>("tabclose_1"));
+    WaitIdle();
+    QCOMPARE(page->Tabs().size(), size_t(3));
+    QCOMPARE(page->Tabs()[1].Title, QString("空统计"));
+    QCOMPARE(page->CurrentTab(), 0);
+    QCOMPARE(storedLedgerConfig()["tongjijzb"], sysmain->fjzbset["tongjijzb"]);
+    QVERIFY(storedLedgerConfig().contains("jzbtitles"));
+    // Deleting every tab leaves the rows and no highlighted tab.
+    const int rows = page->grid->dataSet()->recordCount();
+    for (int i = 0; i < 3; ++i) {
+      Click(page->findChild<TMyspButton*>("tabclose_0"));
+      WaitIdle();
+    }
+    QCOMPARE(page->Tabs().size(), size_t(0));
+    QCOMPARE(page->CurrentTab(), -1);
+    QCOMPARE(page->grid->dataSet()->recordCount(), rows);
+    Click(page->btn_search);
+    QCOMPARE(log.last(), QString("请先创建自定义统计配置后再使用搜索功能！"));
+    QCOMPARE(storedLedgerConfig()["tongjijzb"], Json::array());
+  }
+
+  void noStatisticsConfigured() {
+    MessageLog log;
+    sysmain->fjzbset.erase("tongjijzb");
+    auto page = openLedgerPage();
+    QCOMPARE(page->Tabs().size(), size_t(0));
+    QCOMPARE(log.last(), QString("统计配置不存在，请检查系统配置。"));
+    Click(page->btn_search);
+    QCOMPARE(log.last(), QString("请先创建自定义统计配置后再使用搜索功能！"));
+  }
+
+  void chooserOffersTheLedgerFields() {
+    sysmain->fjzbset["jzbtitles"] = Json::array({Item("f1", "日期"), Item("f2", "客户"), Item("f3", "金额"),
+                                                 Json{{"name", "f4"}, {"title", "账户"}},  // no "visible": offered
+                                                 Item("f5", ""), Item("f6", "分类")});
+    sysmain->fjzbset["jzbtitles"][5]["visible"] = false;
+    TF_group_selector dlg;
+    QCOMPARE(dlg.OfferedFields, (QStringList{"日期-f1", "客户-f2", "账户-f4", "年月-yymm", "年度-yyyy", "类型-f27"}));
+    sysmain->fjzbset = Json();
+    TF_group_selector bare;
+    QCOMPARE(bare.OfferedFields, (QStringList{"年月-yymm", "年度-yyyy", "类型-f27"}));
+    QCOMPARE(bare.windowTitle(), QString("记账本自定义分组统计设置"));
+  }
+
+  void chooserPreviewAndSave() {
+    MessageLog log;
+    auto page = openLedgerPage();
+    WaitIdle();
+    bool ran = false;
+    runner = [&](QDialog* d) {
+      auto* dlg = qobject_cast<TF_group_selector*>(d);
+      if (!dlg) return int(QDialog::Rejected);
+      ran = true;
+      dlg->show();
+      QListWidget* list = dlg->GroupCheckList;
+      const int n = list->count();
+      [&] { QCOMPARE(list->item(n - 1)->text(), QString("类型-f27")); }();
+      list->item(n - 3)->setCheckState(Qt::Checked);  // 年月-yymm
+      list->item(n - 1)->setCheckState(Qt::Checked);  // 类型-f27
+      list->setCurrentRow(n - 1);
+      Click(dlg->MoveUpButton);
+      Click(dlg->MoveUpButton);
+      Click(dlg->PreviewButton);
+      [&] { QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27,yymm")); }();
+      WaitIdle();
+      [&] { QCOMPARE(page->grid->gridColumn(0).title, QString("类型")); }();
+      Grab(dlg, "group_selector");
+      // Failed checks keep the dialog open with the input.
+      Click(dlg->SaveButton);
+      [&] { QCOMPARE(log.last(), QString("请输入统计名称！")); }();
+      dlg->SettingNameEdit->setText("按类型");
+      Click(dlg->SaveButton);
+      [&] { QCOMPARE(log.last(), QString("统计名称\"按类型\"已存在，请使用其他名称！")); }();
+      [&] { QVERIFY(dlg->isVisible()); }();
+      dlg->SettingNameEdit->setText("按类型 ");  // trailing blank: another name
+      Click(dlg->SaveButton);
+      WaitIdle();
+      return dlg->result();
+    };
+    const size_t tabsBefore = page->Tabs().size();
+    Click(page->btn_custom_stats);
+    QVERIFY(ran);
+    QCOMPARE(page->Tabs().size(), tabsBefore + 1);
+    QCOMPARE(page->Tabs().back().Title, QString("按类型 "));
+    QCOMPARE(page->CurrentTab(), 0);
+    const Json saved = sysmain->fjzbset["tongjijzb"].back();
+    QCOMPARE(saved, Tab("按类型 ", Json::array({"类型-f27", "年月-yymm"})));
+    QCOMPARE(storedLedgerConfig()["tongjijzb"].back(), saved);
+    // The grid keeps the preview.
+    QCOMPARE(page->grid->gridColumn(1).title, QString("年月"));
+  }
+
+  void chooserPreviewNeedsTheLedgerPage() {
+    MessageLog log;
+    TF_group_selector dlg;
+    dlg.show();
+    Click(dlg.PreviewButton);
+    QCOMPARE(log.last(), QString("未设置父窗体"));
+    QWidget other;
+    dlg.ParentPage = &other;
+    Click(dlg.PreviewButton);
+    QCOMPARE(log.last(), QString("预览功能仅在统计窗体中可用"));
+    Tf_jzbtongjix page;
+    dlg.ParentPage = &page;
+    Click(dlg.PreviewButton);
+    QCOMPARE(log.last(), QString("请至少选择一个分组字段进行预览！"));
+  }
+
+  void receiptsPage() {
+    MessageLog log;
+    Tf_ckjzbtongji page;
+    page.resize(1100, 500);
+    page.dates->setDate(QDate::currentDate().addDays(-3));
+    QCOMPARE(page.datee->text().trimmed(), QString());  // empty: today
+    xhttp::ResetDuplicateMemory();
+    page.show();
+    QCOMPARE(page.lab_title->text(), QString("收款单统计"));
+    QCOMPARE(Keys(page.lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(Line(page.lastRequest, "s"), QString("Xdanf.getkujzbtongji"));
+    QCOMPARE(Line(page.lastRequest, "xgroup"), QString("f2"));
+    QCOMPARE(Line(page.lastRequest, "fjzb"), env.kufjzb);
+    QCOMPARE(Line(page.lastRequest, "edate"), today);
+    WaitIdle();
+    QCOMPARE(log.texts(), QStringList());
+    QCOMPARE(GridText(page.grid), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
+    Grab(&page, "ckjzbtongji");
+    // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
+    page.lastRequest.clear();
+    page.com_group->setCurrentIndex(5);
+    QCOMPARE(page.lastRequest, QStringList());
+    page.edt_search->setText("  客户甲 ");
+    Click(page.btn_search);
+    QCOMPARE(Line(page.lastRequest, "xgroup"), QString("yymm"));
+    QCOMPARE(Line(page.lastRequest, "xlike"), QString("客户甲"));
+    WaitIdle();
+    QCOMPARE(GridText(page.grid), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
+    page.com_group->setCurrentIndex(4);
+    page.edt_search->setText("没有这个客户");
+    Click(page.btn_search);
+    WaitIdle();
+    QCOMPARE(page.grid->gridColumn(0).title, QString("日期"));
+    QCOMPARE(page.grid->dataSet()->recordCount(), 0);
+    QCOMPARE(page.grid->footerText(1, 0), QString());  // an empty list shows no total
+  }
+
+  void paymentsPage() {
+    MessageLog log;
+    Tf_rkjzbtongji page;
+    page.resize(1100, 500);
+    const QDate d = QDate::currentDate();
+    const QString monthEnd = QDate(d.year(), d.month(), d.daysInMonth()).toString("yyyy-MM-dd");
+    QCOMPARE(page.datee->date().toString("yyyy-MM-dd"), monthEnd);
+    page.dates->setDate(d.addDays(-3));
+    xhttp::ResetDuplicateMemory();
+    page.show();
+    QCOMPARE(page.windowTitle(), QString("付款单统计分析"));
+    QCOMPARE(Keys(page.lastRequest), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(Line(page.lastRequest, "fs2z"), QString("cgfk"));
+    QCOMPARE(Line(page.lastRequest, "edate"), monthEnd);
+    WaitIdle();
+    QCOMPARE(GridText(page.grid), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
+    QVERIFY(page.findChild<QObject*>("grid_rkjzbtongji"));
+    auto* money = page.findChild<TMyspButton*>("btn_money");
+    QVERIFY(money && money->text() == "付款管理");
+    Grab(&page, "rkjzbtongji");
+  }
+};
+
+QTEST_MAIN(TestLedgerStatsPages)
+#include "tst_ledgerstats_pages.moc"
