@@ -2,10 +2,12 @@
 #include "u_editoneimp.h"
 #include "u_indexx.h"
 #include "u_pages.h"
+#include "u_xeditonelist.h"
 #include "u_xeditone.h"
 
 void RegisterModulePages() {
   RegisterPageClass(QStringLiteral("Tf_indexx"), 0, [](QWidget* o) { return new Tf_indexx(o); });
   RegisterDialogClass(QStringLiteral("Tf_xeditone"), [](QWidget* o, const QString&) { return new Tf_xeditone(o); });
   RegisterDialogClass(QStringLiteral("TF_editoneimp"), [](QWidget* o, const QString&) { return new TF_editoneimp(o); });
+  RegisterPageClass(QStringLiteral("TF_editonelistx"), 1, [](QWidget* o) { return new TF_editonelistx(o); });
 }

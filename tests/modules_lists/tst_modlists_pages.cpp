@@ -1,0 +1,287 @@
+// The module list, statistics and gallery pages offscreen against the real
+// local service: what they post, what the grid, chart and labels show, the
+// messages, the editor hand-over and the copy flow.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "MySpButton.h"
+#include "data_grid.h"
+#include "json_dataset.h"
+#include "modlists_env.h"
+#include "u_xeditone.h"
+#include "u_xeditonelist.h"
+
+namespace {
+
+bool WaitIdle() {
+  for (int i = 0; i < 1500 && xhttp::PendingRequests() > 0; ++i) QTest::qWait(10);
+  QCoreApplication::processEvents();
+  return xhttp::PendingRequests() == 0;
+}
+
+void SaveShot(QWidget* w, const QString& name) {
+  const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
+  if (!d.isEmpty()) w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Titles of the visible columns in the order shown.
+QStringList ShownTitles(DataGrid* g) {
+  QStringList out;
+  QHeaderView* h = g->horizontalHeader();
+  for (int pos = 0; pos < h->count(); ++pos) {
+    const int c = h->logicalIndex(pos);
+    if (g->isColumnVisible(c)) out << g->gridColumn(c).title;
+  }
+  return out;
+}
+
+QStringList ColumnTexts(DataGrid* g, const QString& field) {
+  QStringList out;
+  const int c = g->findColumn(field);
+  for (int r = 0; r < g->dataSet()->recordCount(); ++r) out << g->cellText(r, c);
+  return out;
+}
+
+QString Param(const QStringList& p, const QString& key) {
+  for (const QString& l : p)
+    if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
+  return QStringLiteral("<none>");
+}
+
+}  // namespace
+
+class TestModListsPages : public QObject {
+  Q_OBJECT
+  ModulesEnv env_;
+  ShownMessages* shown_ = nullptr;
+  QString one_, other_;
+
+ private slots:
+  void initTestCase() {
+    QString err;
+    QVERIFY2(env_.start(&err), qPrintable(err));
+    shown_ = new ShownMessages;
+    sysmain->perpage = QStringLiteral("2");
+    sysmain->dateset = 3;
+    one_ = env_.addModule(QStringLiteral("one"),
+                          LayoutOf({{"f1", "日期"}, {"f3", "金额"}, {"f2", "客户"}, {"f5", "备注"}}),
+                          QStringLiteral("销售登记"), QStringLiteral("销售"), sysmain->suser + QStringLiteral(",clerk01,"));
+    other_ = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "访问日"}, {"f4", "联系人"}}), QStringLiteral("回访"),
+                            QString(), sysmain->suser + QStringLiteral(","));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString clerk = env_.clerk(QStringLiteral("clerk01"), QStringLiteral("0"));
+    env_.addBill(one_, {{"f1", today}, {"f2", QStringLiteral("华东公司")}, {"f3", "10"}, {"f5", QStringLiteral("首单")}});
+    env_.addBill(one_, {{"f1", today}, {"f2", QStringLiteral("华南公司")}, {"f3", "2.5"}});
+    env_.addBill(one_, {{"f1", today}, {"f2", QStringLiteral("员工客户")}, {"f3", "1"}}, clerk);
+    env_.addBill(other_, {{"f1", today}, {"f4", QStringLiteral("王五")}});
+  }
+  void cleanupTestCase() { delete shown_; }
+  void init() {
+    shown_->texts.clear();
+    sysmain->token = env_.adminToken;
+    sysmain->sauth = QStringList{"0", "1", "2", "4", "99"};
+    xhttp::ResetDuplicateMemory();
+    TF_editonelistx::modalRunner = nullptr;
+    TF_editonelistx::pageOpener = nullptr;
+  }
+
+  void listShowsModule() {
+    sysmain->curfjzb = one_;
+    sysmain->curfname = QStringLiteral("销售登记");
+    setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("f3"));
+    TF_editonelistx page;
+    page.resize(1200, 600);
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
+    // Order and titles from the layout, each slot moved to its "taborder" on
+    // the order the earlier moves left (so "制单人" stays between them);
+    // hidden slots and the id column are not shown.
+    QCOMPARE(ShownTitles(page.dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "制单人", "备注", "客户"}));
+    QCOMPARE(ShownTitles(page.dbg_danf).size(), 5);
+    QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
+    QVERIFY(page.pnl_issum->isVisible() && !page.lab_issum->isVisible());
+    QCOMPARE(page.cds_danf->recordCount(), 2);
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("f3"));
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QString());
+    SaveShot(&page, QStringLiteral("modlist_one"));
+
+    // Paging: the second page keeps total and count of page 1.
+    const QStringList first = page.lastRequest;
+    page.btn_shangyiyeClick();  // on page 1: nothing sent
+    page.btn_shouyeClick();
+    QCOMPARE(page.lastRequest, first);
+    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
+    QCOMPARE(page.cds_danf->recordCount(), 1);
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
+    const QStringList before = page.lastRequest;
+    page.btn_xiayiyeClick();  // the last page: nothing sent
+    page.btn_weiyeClick();
+    QCOMPARE(page.lastRequest, before);
+
+    // Keyword, trimmed.
+    page.Edt_key->setText(QStringLiteral("  华东 "));
+    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华东"));
+    QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
+  }
+
+  void combinedQuery() {
+    sysmain->curfjzb = one_;
+    TF_editonelistx page;
+    page.show();
+    QVERIFY(WaitIdle());
+    page.Edt_keyButtonClick();
+    QVERIFY(page.Group_search->isVisible());
+    QVERIFY(page.Edt_key->isReadOnly());
+    QStringList fields;
+    for (int i = 0; i < page.Com_akey->count(); ++i) fields << page.Com_akey->itemText(i);
+    QCOMPARE(fields, (QStringList{"请选择查询条件", "客户", "金额", "备注", "制单人"}));
+    // "查询" while the panel is open only tells the user.
+    const QStringList before = page.lastRequest;
+    page.btn_searchClick();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("高级综合查询，请点下面按钮"));
+    QCOMPARE(page.lastRequest, before);
+    page.Com_akey->setCurrentText(QStringLiteral("金额"));
+    page.Com_atype->setCurrentText(QStringLiteral(">"));
+    page.Edt_avalue->setText(QStringLiteral("2"));
+    page.Com_bkey->setCurrentText(QStringLiteral("客户"));  // blank value: not used
+    QTest::mouseClick(page.btn_hight, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey2")), QString());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(page.cds_danf->recordCount(), 2);
+    SaveShot(&page, QStringLiteral("modlist_query"));
+    page.SpeedButton1Click();
+    QVERIFY(!page.Group_search->isVisible() && !page.Edt_key->isReadOnly());
+  }
+
+  void totalsColumn() {
+    sysmain->curfjzb = one_;
+    setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("0"));
+    TF_editonelistx page;
+    page.resize(1000, 600);
+    page.show();
+    QVERIFY(WaitIdle());
+    QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
+    page.Menu_sumClick();
+    QVERIFY(page.pnl_sumset->isVisible());
+    QStringList items;
+    for (int i = 0; i < page.Com_sum->count(); ++i) items << page.Com_sum->itemText(i);
+    QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "备注", "客户"}));
+    page.Com_sum->setCurrentIndex(2);
+    QTest::mouseClick(page.btn_saveSum, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("设置成功！"));
+    QCOMPARE(setini->readString(one_, QStringLiteral("sum")), QStringLiteral("f3"));
+    QVERIFY(page.pnl_issum->isVisible() && !page.lab_issum->isVisible());
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
+    SaveShot(&page, QStringLiteral("modlist_sum"));
+    page.Com_sum->setCurrentIndex(0);
+    page.btn_saveClick();
+    QVERIFY(WaitIdle());
+    QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
+  }
+
+  void editHandOverAndOwner() {
+    sysmain->curfjzb = one_;
+    sysmain->curfname = QStringLiteral("销售登记");
+    TF_editonelistx page;
+    page.show();
+    QVERIFY(WaitIdle());
+    page.Edt_key->setText(QStringLiteral("员工客户"));
+    page.btn_searchClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.cds_danf->recordCount(), 1);
+    page.cds_danf->setRecNo(0);
+    // Without "99", another user's bill opens for preview only.
+    sysmain->sauth = QStringList{"0", "1", "2"};
+    QString f2, saveEnabled, print;
+    TF_editonelistx::modalRunner = [&](QDialog* d) {
+      auto* ed = qobject_cast<Tf_xeditone*>(d);
+      f2 = ed->fieldText(2);
+      saveEnabled = d->findChild<QPushButton*>(QStringLiteral("btn_save"))->isEnabled() ? "yes" : "no";
+      print = d->findChild<QPushButton*>(QStringLiteral("btn_print"))->text();
+      return int(QDialog::Rejected);
+    };
+    page.gridDoubleClick(20);  // on the title row: nothing
+    QVERIFY(f2.isEmpty());
+    page.gridDoubleClick(60);
+    QCOMPARE(f2, QStringLiteral("员工客户"));
+    QCOMPARE(editid, page.cds_danf->text(0, page.cds_danf->fieldIndex(QStringLiteral("fno"))));
+    QCOMPARE(saveEnabled, QStringLiteral("no"));
+    QCOMPARE(print, QStringLiteral("预览打印"));
+    QCOMPARE(mobtitle, QStringLiteral("销售登记"));
+    // And cannot delete it.
+    page.btn_delClick();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("只有管理员才能修改、删除他人记账"));
+    sysmain->sauth = QStringList{"0", "1"};
+    shown_->texts.clear();
+    page.btn_delClick();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("你没有【删除权限】，请联系您的账本管理员分配权限。"));
+    sysmain->sauth = QStringList{"1"};
+    shown_->texts.clear();
+    page.btn_addClick();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
+    // With "99" the editor may save.
+    sysmain->sauth = QStringList{"0", "1", "2", "99"};
+    page.btn_editClick();
+    QCOMPARE(saveEnabled, QStringLiteral("yes"));
+  }
+
+  void deleteRow() {
+    const QString fno = env_.addBill(one_, {{"f1", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+                                            {"f2", QStringLiteral("待删除")}});
+    sysmain->curfjzb = one_;
+    TF_editonelistx page;
+    page.show();
+    QVERIFY(WaitIdle());
+    page.Edt_key->setText(QStringLiteral("待删除"));
+    page.btn_searchClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.cds_danf->recordCount(), 1);
+    page.cds_danf->setRecNo(0);
+    QTest::mouseClick(page.btn_del, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(shown_->texts, (QStringList{"是否确认删除所选记录？", "删除成功"}));
+    QCOMPARE(page.cds_danf->recordCount(), 0);
+    QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM danone_bills WHERE fno = ?"), {fno}).toInt(), 0);
+  }
+
+  void followsAnotherModule() {
+    sysmain->curfjzb = one_;
+    TF_editonelistx page;
+    page.show();
+    QVERIFY(WaitIdle());
+    page.hide();
+    sysmain->curfjzb = other_;
+    sysmain->curfname = QStringLiteral("回访");
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.moduleId(), other_);
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("fjzb")), other_);
+    QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"访问日", "联系人", "制单人"}));
+    QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f4")), QStringList{"王五"});
+    // The statistics jump names the module.
+    int kind = -1;
+    TF_editonelistx::pageOpener = [&](int k, const QString&) { kind = k; };
+    QTest::mouseClick(page.btn_tongji, Qt::LeftButton);
+    QCOMPARE(kind, 3);
+  }
+};
+
+QTEST_MAIN(TestModListsPages)
+#include "tst_modlists_pages.moc"

@@ -1,0 +1,205 @@
+// The master/detail bill editor and its designer offscreen against the
+// local service.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "../modules/module_env.h"
+#include "string_grid.h"
+#include "u_xedittwo.h"
+
+namespace {
+const QString kLayout = QStringLiteral(
+    "{\"f1\":{\"caption\":\"日期\"},\"f2\":{\"caption\":\"单号\"},\"f5\":{\"caption\":\"合计\"},"
+    "\"txt1\":{\"caption\":\"商品名称\",\"gorder\":0,\"visible\":true},"
+    "\"txt2\":{\"caption\":\"数量\",\"gorder\":1,\"visible\":true,\"issum\":true,\"sum1\":\"txt3\",\"sum2\":\"乘\",\"sum3\":\"txt4\"},"
+    "\"txt3\":{\"caption\":\"单价\",\"gorder\":2,\"visible\":true},"
+    "\"txt4\":{\"caption\":\"金额\",\"gorder\":3,\"visible\":true,\"isheji\":true,\"heji\":\"f5\"},"
+    "\"txt5\":{\"caption\":\"备用\",\"gorder\":4,\"visible\":false}}");
+
+QString OutDir() {
+  const QString d = QDir::temp().filePath(QStringLiteral("vantrel-two-shots"));
+  QDir().mkpath(d);
+  return d;
+}
+
+// Any text the way a keyboard (or input method) delivers it.
+void TypeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+  }
+}
+
+// Types into a grid cell through the cell editor, the way a user does.
+void TypeCell(TStringGrid* g, int col, int row, const QString& text) {
+  g->setCurrentCell(col, row);
+  const QModelIndex idx = g->model()->index(row - g->fixedRows(), col);
+  g->edit(idx);
+  auto* ed = g->viewport()->findChild<QLineEdit*>();
+  QVERIFY(ed);
+  ed->selectAll();
+  if (text.isEmpty()) QTest::keyClick(ed, Qt::Key_Delete);
+  TypeText(ed, text);
+  QTest::keyClick(ed, Qt::Key_Tab);
+  g->closePersistentEditor(g->currentIndex());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+class TstTwoForms : public QObject {
+  Q_OBJECT
+  ModuleEnv env;
+  QString mod;
+
+  Tf_xedittwo* openEditor(const QString& bill = QString()) {
+    sysmain->curfjzb = mod;
+    editid = bill;
+    mobtitle = QStringLiteral("报价单");
+    auto* e = new Tf_xedittwo;
+    e->show();
+    if (!WaitFor([e] { return e->layoutApplied(); })) qWarning("layout not applied");
+    return e;
+  }
+  static QLineEdit* field(QWidget* e, int n) { return e->findChild<QLineEdit*>(QStringLiteral("edt_f%1").arg(n)); }
+
+ private slots:
+  void initTestCase() {
+    QString err;
+    QVERIFY2(env.start(QStringLiteral("twoform01"), &err), qPrintable(err));
+    mod = env.newModule(QStringLiteral("报价单"), QStringLiteral("two"), QString(), kLayout);
+  }
+
+  void typeTotalSaveReopen() {
+    MessageLog log;
+    Tf_xedittwo* e = openEditor();
+    TStringGrid* g = e->grid();
+    QCOMPARE(g->rowCount(), 50);
+    QCOMPARE(g->columnTitle(1), QStringLiteral("数量"));
+    QVERIFY(!g->columnVisible(4));
+    TypeCell(g, 2, 1, QStringLiteral("2.5"));
+    TypeCell(g, 0, 1, QStringLiteral("苹果"));
+    TypeCell(g, 1, 1, QStringLiteral("3"));
+    QCOMPARE(g->cell(3, 1), QStringLiteral("7.5"));
+    QCOMPARE(field(e, 5)->text(), QStringLiteral("7.5"));
+    TypeCell(g, 0, 2, QStringLiteral("梨"));
+    TypeCell(g, 2, 2, QStringLiteral("4"));  // the operand column computes nothing
+    QCOMPARE(g->cell(3, 2), QString());
+    TypeCell(g, 1, 2, QStringLiteral("abc"));
+    QCOMPARE(g->cell(3, 2), QStringLiteral("0"));
+    TypeCell(g, 1, 2, QStringLiteral("0.5"));
+    QCOMPARE(g->cell(3, 2), QStringLiteral("2"));
+    QCOMPARE(field(e, 5)->text(), QStringLiteral("9.5"));
+    field(e, 2)->setText(QStringLiteral("NO-1"));
+    e->grab().save(OutDir() + QStringLiteral("/xedittwo.png"));
+
+    // A row with data but no product name stops the save there.
+    TypeCell(g, 2, 4, QStringLiteral("1"));
+    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
+    QCOMPARE(log.texts().value(0), QStringLiteral("当本行其它单元格有数据时，此处要填写，不能空白"));
+    QCOMPARE(g->currentGridRow(), 4);
+    QCOMPARE(g->currentGridCol(), 0);
+    g->setCell(2, 4, QString());
+
+    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
+    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);  // ignored
+    QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
+    const QString fno = env.scalar(QStringLiteral("SELECT fno FROM dantwo_bills WHERE fjzb = ?"), {mod}).toString();
+    QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(), QStringLiteral("9.5"));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
+                                       "WHERE b.fno = ?"), {fno}).toInt(), 2);
+    delete e;
+
+    // Reopening loads the rows itself; a changed row is saved as an update.
+    Tf_xedittwo* again = openEditor(fno);
+    QCOMPARE(again->grid()->cell(0, 1), QStringLiteral("苹果"));
+    QCOMPARE(again->grid()->cell(3, 2), QStringLiteral("2"));
+    QCOMPARE(again->grid()->cell(0, 3), QString());
+    field(again, 1)->setText(QStringLiteral("2026-05-01"));
+    TypeCell(again->grid(), 1, 1, QStringLiteral("10"));
+    QCOMPARE(again->grid()->cell(3, 1), QStringLiteral("25"));
+    again->btn_saveClick();
+    QVERIFY(WaitFor([again] { return again->result() == QDialog::Accepted; }));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(), QStringLiteral("27"));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
+    delete again;
+  }
+
+  void blankDateAndCache() {
+    MessageLog log;
+    Tf_xedittwo* e = openEditor();
+    QCOMPARE(xedittwo::twomobcacheid, mod);
+    field(e, 1)->clear();
+    e->btn_saveClick();
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("这个是必填项，请不要空白")});
+    QVERIFY(!e->isSaving());
+    e->btn_save1Click();  // 保存并打印 with nothing to print still stops at the date
+    QCOMPARE(log.texts().size(), 2);
+    delete e;
+  }
+
+  void designerSavesLayout() {
+    MessageLog log;
+    Tf_xedittwo* e = openEditor();
+    TStringGrid* g = e->grid();
+    auto* ck = e->findChild<QCheckBox*>(QStringLiteral("ck_design"));
+    const int w = e->width();
+    ck->setChecked(true);
+    QVERIFY(e->designMode());
+    QVERIFY(e->width() > w);
+    QVERIFY(!e->findChild<QPushButton*>(QStringLiteral("btn_save"))->isEnabled());
+    // Retitle 数量, move 单价 to position 1.
+    auto* xs2 = e->findChild<QLineEdit*>(QStringLiteral("x_s2"));
+    xs2->selectAll();
+    TypeText(xs2, QStringLiteral("件数"));
+    QCOMPARE(g->columnTitle(1), QStringLiteral("件数"));
+    e->x_s1ButtonClick(3);
+    auto* order = e->findChild<QSpinBox*>(QStringLiteral("edt_suborder"));
+    QCOMPARE(order->value(), 2);
+    QCOMPARE(order->minimum(), 1);
+    order->setValue(1);
+    QCOMPARE(g->columnKey(1), QStringLiteral("txt3"));
+    QCOMPARE(g->columnKey(2), QStringLiteral("txt2"));
+    e->grab().save(OutDir() + QStringLiteral("/xedittwo-design.png"));
+    // The first column cannot move.
+    e->x_s1ButtonClick(1);
+    QCOMPARE(order->minimum(), 0);
+    order->setValue(2);
+    QCOMPARE(order->value(), 0);
+    QCOMPARE(log.texts().last(), QStringLiteral("第一列是[固定列]不能移动位置，其它列可以排序移动位置"));
+
+    e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单2"));
+    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_setsave")), Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
+    QVERIFY(!e->designMode());
+    QCOMPARE(mobsaved, QStringLiteral("1"));
+    QVERIFY(xedittwo::twomobcacheid.isEmpty());
+    const Json lay = parseJsonLenient(toStd(
+        env.scalar(QStringLiteral("SELECT mjson FROM modules WHERE mjzb = ?"), {mod}).toString()));
+    QCOMPARE(lay["txt3"]["gorder"].get<int>(), 1);
+    QCOMPARE(lay["txt2"]["gorder"].get<int>(), 2);
+    QCOMPARE(toQ(lay["txt2"]["caption"].get<std::string>()), QStringLiteral("件数"));
+    QCOMPARE(lay["txt2"]["issum"].get<bool>(), true);  // the formula is kept
+    QCOMPARE(toQ(lay["f5"]["caption"].get<std::string>()), QStringLiteral("合计"));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT mtitle FROM modules WHERE mjzb = ?"), {mod}).toString(),
+             QStringLiteral("报价单2"));
+    delete e;
+
+    // The next editor takes the saved layout; formulas follow the move.
+    Tf_xedittwo* next = openEditor();
+    QCOMPARE(next->grid()->columnTitle(2), QStringLiteral("件数"));
+    TypeCell(next->grid(), 1, 1, QStringLiteral("2"));
+    TypeCell(next->grid(), 2, 1, QStringLiteral("4"));
+    QCOMPARE(next->grid()->cell(3, 1), QStringLiteral("8"));
+    delete next;
+  }
+};
+
+QTEST_MAIN(TstTwoForms)
+#include "tst_two_forms.moc"
