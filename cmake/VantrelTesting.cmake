@@ -10,8 +10,12 @@ function(vantrel_add_qtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # Each test gets its own configuration and cache folders, so tests that
+  # run in parallel never share a key file, dialog history or lock.
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   set(env "QT_QPA_PLATFORM=offscreen" "VANTREL_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-          "VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+          "VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "XDG_CONFIG_HOME=${home}/config" "XDG_CACHE_HOME=${home}/cache" "XDG_DATA_HOME=${home}/data")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(TARGET vantrel-service)
     add_dependencies(${name} vantrel-service)

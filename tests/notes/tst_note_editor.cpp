@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "MySpButton.h"
@@ -537,10 +538,20 @@ class TstNoteEditor : public QObject {
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(tmp.path());
     int step = 0;
+    bool gaveUp = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [&] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w || w == &ed) return;
+      // Never hang the suite: after 60 s close whatever is open and fail.
+      if (elapsed.elapsed() > 60000) {
+        gaveUp = true;
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else w->close();
+        return;
+      }
       if (step == 0 && w->objectName() == "FrmPreview") {
         w->grab().save(QDir::temp().filePath("note_preview.png"));
         step = 1;
@@ -550,7 +561,8 @@ class TstNoteEditor : public QObject {
         printers->setCurrentIndex(printers->findText(QStringLiteral("PDF文件")));
         step = 2;
         QMetaObject::invokeMethod(w->findChild<QAbstractButton*>("BtnOk"), "click", Qt::QueuedConnection);
-      } else if (step == 2 && qobject_cast<QFileDialog*>(w)) {
+      } else if ((step == 2 || step == 3) && qobject_cast<QFileDialog*>(w)) {
+        // Also a file dialog that is still open after its accept.
         auto* fd = qobject_cast<QFileDialog*>(w);
         fd->setDirectory(QFileInfo(pdf).absolutePath());
         if (auto* name = fd->findChild<QLineEdit*>("fileNameEdit")) name->setText(QFileInfo(pdf).fileName());
@@ -567,6 +579,7 @@ class TstNoteEditor : public QObject {
     QDir::setCurrent(cwd);
     QFile::remove(QDir::temp().filePath("note_printed.pdf"));
     QFile::copy(pdf, QDir::temp().filePath("note_printed.pdf"));  // to look at
+    QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stuck at step %1").arg(step)));
     QCOMPARE(step, 4);
     QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join("|")));
     QVERIFY(QFileInfo(pdf).size() > 1000);
