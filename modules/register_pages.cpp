@@ -3,6 +3,7 @@
 #include "u_indexx.h"
 #include "u_pages.h"
 #include "u_xeditonelist.h"
+#include "u_xeditonetj.h"
 #include "u_xeditone.h"
 
 void RegisterModulePages() {
@@ -10,4 +11,5 @@ void RegisterModulePages() {
   RegisterDialogClass(QStringLiteral("Tf_xeditone"), [](QWidget* o, const QString&) { return new Tf_xeditone(o); });
   RegisterDialogClass(QStringLiteral("TF_editoneimp"), [](QWidget* o, const QString&) { return new TF_editoneimp(o); });
   RegisterPageClass(QStringLiteral("TF_editonelistx"), 1, [](QWidget* o) { return new TF_editonelistx(o); });
+  RegisterPageClass(QStringLiteral("TF_xeditonetj"), 3, [](QWidget* o) { return new TF_xeditonetj(o); });
 }

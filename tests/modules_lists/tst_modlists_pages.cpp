@@ -16,6 +16,11 @@
 #include "modlists_env.h"
 #include "u_xeditone.h"
 #include "u_xeditonelist.h"
+#include "u_xeditonetj.h"
+#include "string_grid.h"
+#include <QListWidget>
+#include <QTabWidget>
+#include <QChartView>
 
 namespace {
 
@@ -89,6 +94,117 @@ class TestModListsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     TF_editonelistx::modalRunner = nullptr;
     TF_editonelistx::pageOpener = nullptr;
+  }
+
+  static QListWidgetItem* Item(QListWidget* l, const QString& text) {
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->text() == text) return l->item(i);
+    return nullptr;
+  }
+  static QStringList GridRows(TStringGrid* g) {
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) out << g->rowTexts(r).join(QLatin1Char('|'));
+    return out;
+  }
+
+  void statisticsPage() {
+    sysmain->curfjzb = one_;
+    sysmain->curfname = QStringLiteral("销售登记");
+    env_.sql(QStringLiteral("UPDATE modules SET mselect = '[]' WHERE mjzb = ?"), {one_});
+    TF_xeditonetj page;
+    page.resize(1100, 650);
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
+    QStringList groups;
+    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
+    QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "金额", "备注"}));
+    QCOMPARE(page.ck_sum->count(), 3);
+    // Nothing saved yet: running asks for a selection and opens the settings.
+    page.btn_searchClick();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("请选择统计设置，如果没有先创建"));
+    QVERIFY(page.pnl_ext->isVisible());
+    shown_->texts.clear();
+    // No group: refused.
+    page.SpeedButton2Click();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("请至少选择一项分组列！"));
+    // Checking 金额 as a sum unchecks it as a group.
+    Item(page.ck_group, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    Item(page.ck_sum, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    QCOMPARE(Item(page.ck_group, QStringLiteral("金额"))->checkState(), Qt::Unchecked);
+    Item(page.ck_group, QStringLiteral("按月分组"))->setCheckState(Qt::Checked);
+    Item(page.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    QCOMPARE(page.com_chartx->count(), 3);
+    page.com_chartx->setCurrentText(QStringLiteral("客户"));
+    page.com_charty->setCurrentText(QStringLiteral("金额"));
+    page.edt_mseltitle->setText(QStringLiteral("按客户"));
+    QTest::mouseClick(page.SpeedButton2, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xgroup")),
+             QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
+                            "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
+    const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    QCOMPARE(GridRows(page.grid_chart), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
+                                                     ym + "|员工客户|1"}));
+    QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司", "员工客户"}));
+    QCOMPARE(page.chartValues(), (QList<double>{10, 2.5, 1}));
+    // Save: the whole list goes to the service and the box lists it after the prompt.
+    QTest::mouseClick(page.SpeedButton3, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(shown_->texts.last(), QStringLiteral("保存成功！"));
+    QVERIFY(!page.pnl_ext->isVisible());
+    QCOMPARE(page.Com_mselect->count(), 2);
+    QCOMPARE(page.Com_mselect->itemText(1), QStringLiteral("按客户"));
+    const Json stored = parseJsonLenient(
+        toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString()));
+    QCOMPARE(stored.size(), size_t(1));
+    QCOMPARE(JsonValueAsText(stored[0], "y"), QStringLiteral("金额"));
+    // Running the saved one from the box; the chart tab shows the bars.
+    page.Com_mselect->setCurrentIndex(1);
+    QCOMPARE(setini->readInteger(one_, QStringLiteral("tjsel")), 1);
+    page.Edt_key->setText(QStringLiteral("华"));
+    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华"));
+    QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
+    page.PageControl1->setCurrentIndex(0);
+    SaveShot(&page, QStringLiteral("modstats_chart"));
+    page.PageControl1->setCurrentIndex(1);
+    SaveShot(&page, QStringLiteral("modstats_grid"));
+    // Combined query in the statistics form (no "!*" between field and operator).
+    page.Edt_keyButtonClick();
+    page.btn_searchClick();
+    QCOMPARE(shown_->texts.last(), QStringLiteral("高级查询时，请点下面按钮"));
+    page.Com_akey->setCurrentText(QStringLiteral("金额"));
+    page.Com_atype->setCurrentText(QStringLiteral(">"));
+    page.Edt_avalue->setText(QStringLiteral("2"));
+    page.btn_hightClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
+    page.SpeedButton1Click();
+    // The delete mark removes the selection on the service too.
+    page.DeleteSelection(1);
+    QVERIFY(WaitIdle());
+    QCOMPARE(shown_->texts.last(), QStringLiteral("删除成功！"));
+    QCOMPARE(page.Com_mselect->count(), 1);
+    QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(), QStringLiteral("[]"));
+  }
+
+  void statisticsFollowModule() {
+    sysmain->curfjzb = one_;
+    TF_xeditonetj page;
+    page.show();
+    QVERIFY(WaitIdle());
+    page.hide();
+    sysmain->curfjzb = other_;
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.moduleId(), other_);
+    QStringList groups;
+    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
+    QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "联系人"}));
   }
 
   void listShowsModule() {

@@ -1,0 +1,690 @@
+#include "u_xeditonetj.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "MySpButton.h"
+#include "dialogs.h"
+#include "excel_helpers.h"
+#include "grid_helpers.h"
+#include "module_record.h"
+#include "mycombdata.h"
+#include "string_grid.h"
+#include "u_data.h"
+#include "u_main.h"
+
+using namespace modrec;
+
+std::function<void(int, const QString&)> TF_xeditonetj::pageOpener;
+
+namespace {
+
+constexpr int kSlots = 28;
+constexpr int kMarkWidth = 25;
+const QString kBoxPrompt = QStringLiteral("请选择统计设置");
+const QString kXPrompt = QStringLiteral("请选择横轴显示列");
+const QString kYPrompt = QStringLiteral("请选择横轴对应值");
+const QString kPrompt1 = QStringLiteral("请选择查询条件");
+const QString kPrompt2 = QStringLiteral("组合更多查询条件");
+
+TMyspButton* Button(QWidget* parent, const QString& name, const QString& text) {
+  auto* b = new TMyspButton(parent);
+  b->setObjectName(name);
+  b->setText(text);
+  b->setMinimumSize(64, 30);
+  return b;
+}
+
+// The selection box's items: 33 pixels high, a delete mark ("X" on a
+// rounded face) at the right end of the highlighted saved selection.
+class SelectionDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    return QSize(QStyledItemDelegate::sizeHint(o, i).width(), 33);
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    QStyledItemDelegate::paint(p, o, i);
+    if (i.row() < 1 || !(o.state & (QStyle::State_Selected | QStyle::State_MouseOver))) return;
+    const QRect mark(o.rect.right() - kMarkWidth + 1, o.rect.top(), kMarkWidth, o.rect.height());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setBrush(o.palette.button());
+    p->setPen(Qt::NoPen);
+    p->drawRoundedRect(mark.adjusted(1, 2, -1, -2), 4, 4);
+    p->setPen(Qt::red);
+    p->drawText(mark.adjusted(0, 2, 0, 0), Qt::AlignCenter, QStringLiteral("X"));
+    p->restore();
+  }
+};
+
+QFrame* Popup(QWidget* parent, const QString& name, QVBoxLayout** body) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(name);
+  f->setAutoFillBackground(true);
+  f->setStyleSheet(QStringLiteral("QFrame#%1{background:#FFFFFF;border:1px solid #C8C8C8;}").arg(name));
+  *body = new QVBoxLayout(f);
+  f->hide();
+  return f;
+}
+
+QListWidgetItem* CheckItem(QListWidget* list, const QString& caption, const QString& key) {
+  auto* it = new QListWidgetItem(caption, list);
+  it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+  it->setCheckState(Qt::Unchecked);
+  it->setData(Qt::UserRole, TMyCombData::variant(key));
+  return it;
+}
+
+QComboBox* OperatorBox(QWidget* parent, const QString& name) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<")});
+  return c;
+}
+
+// Text of a member that holds a value (null, arrays and objects count as none).
+bool MemberText(const Json& row, const QString& name, QString* out) {
+  const std::string k = toStd(name);
+  if (!row.contains(k)) return false;
+  const Json& v = row[k];
+  if (v.is_null() || v.is_array() || v.is_object()) return false;
+  *out = JsonValueAsText(row, k);
+  return true;
+}
+
+}  // namespace
+
+TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
+  setObjectName(QStringLiteral("F_xeditonetj"));
+  setWindowTitle(QStringLiteral("统计"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(6, 6, 6, 6);
+
+  auto* title = new QWidget(this);
+  title->setObjectName(QStringLiteral("pnl_title"));
+  auto* tl = new QHBoxLayout(title);
+  lab_zt = new QLabel(title);
+  lab_zt->setObjectName(QStringLiteral("lab_zt"));
+  lab_zt->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+  tl->addWidget(lab_zt);
+  tl->addStretch(1);
+  btn_tongji = Button(title, QStringLiteral("btn_tongji"), QStringLiteral("开单管理"));
+  tl->addWidget(btn_tongji);
+  root->addWidget(title);
+
+  auto* top = new QWidget(this);
+  top->setObjectName(QStringLiteral("pnl_top"));
+  auto* bl = new QHBoxLayout(top);
+  Com_mselect = new QComboBox(top);
+  Com_mselect->setObjectName(QStringLiteral("Com_mselect"));
+  Com_mselect->setMinimumWidth(200);
+  Com_mselect->setItemDelegate(new SelectionDelegate(Com_mselect));
+  Com_mselect->addItem(kBoxPrompt);
+  Com_mselect->view()->viewport()->installEventFilter(this);
+  btn_mselect = Button(top, QStringLiteral("btn_mselect"), QStringLiteral("设置"));
+  lab_sx = new QLabel(QStringLiteral("筛选："), top);
+  lab_sx->setObjectName(QStringLiteral("lab_sx"));
+  date_s = new QDateEdit(top);
+  date_s->setObjectName(QStringLiteral("date_s"));
+  date_e = new QDateEdit(top);
+  date_e->setObjectName(QStringLiteral("date_e"));
+  for (QDateEdit* d : {date_s, date_e}) {
+    d->setDisplayFormat(QString::fromLatin1(kDateFormat));
+    d->setCalendarPopup(true);
+  }
+  Edt_key = new QLineEdit(top);
+  Edt_key->setObjectName(QStringLiteral("Edt_key"));
+  Edt_key->setMaxLength(80);
+  Edt_key->setPlaceholderText(QStringLiteral("关键字模糊查询"));
+  QAction* more = Edt_key->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+  more->setObjectName(QStringLiteral("Edt_keyButton"));
+  connect(more, &QAction::triggered, this, &TF_xeditonetj::Edt_keyButtonClick);
+  btn_search = Button(top, QStringLiteral("btn_search"), QStringLiteral("查询"));
+  btn_more = Button(top, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  bl->addWidget(Com_mselect);
+  bl->addWidget(btn_mselect);
+  bl->addWidget(lab_sx);
+  bl->addWidget(date_s);
+  bl->addWidget(new QLabel(QStringLiteral("~"), top));
+  bl->addWidget(date_e);
+  bl->addWidget(Edt_key, 1);
+  bl->addWidget(btn_search);
+  bl->addWidget(btn_more);
+  root->addWidget(top);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  auto* chartTab = new QWidget;
+  auto* cl = new QVBoxLayout(chartTab);
+  chart_ = new QChart;
+  chart_->legend()->hide();
+  Chart1 = new QChartView(chart_, chartTab);
+  Chart1->setObjectName(QStringLiteral("Chart1"));
+  Chart1->setRenderHint(QPainter::Antialiasing);
+  cl->addWidget(Chart1, 1);
+  ChartScroll = new QScrollBar(Qt::Horizontal, chartTab);
+  ChartScroll->setObjectName(QStringLiteral("ChartScroll"));
+  cl->addWidget(ChartScroll);
+  auto* panel = new QWidget(chartTab);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  auto* pl = new QHBoxLayout(panel);
+  pl->addWidget(new QLabel(QStringLiteral("图表底部文字旋转角度调整"), panel));
+  SpinEdit1 = new QSpinBox(panel);
+  SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+  SpinEdit1->setRange(0, 3600);
+  SpinEdit1->setSingleStep(10);
+  SpinEdit1->setValue(300);
+  pl->addWidget(SpinEdit1);
+  btn_more1 = Button(panel, QStringLiteral("btn_more1"), QStringLiteral("缩小"));
+  btn_more2 = Button(panel, QStringLiteral("btn_more2"), QStringLiteral("放大"));
+  btn_more3 = Button(panel, QStringLiteral("btn_more3"), QStringLiteral("图表另存为图片"));
+  pl->addWidget(btn_more1);
+  pl->addWidget(btn_more2);
+  pl->addWidget(btn_more3);
+  pl->addStretch(1);
+  cl->addWidget(panel);
+  grid_chart = new TStringGrid;
+  grid_chart->setObjectName(QStringLiteral("grid_chart"));
+  grid_chart->setDefaultColWidth(120);
+  grid_chart->setSelectionBehavior(QAbstractItemView::SelectRows);
+  PageControl1->addTab(chartTab, QStringLiteral("图表统计"));
+  PageControl1->addTab(grid_chart, QStringLiteral("列表统计"));
+  PageControl1->setCurrentIndex(1);
+  root->addWidget(PageControl1, 1);
+
+  QVBoxLayout* el = nullptr;
+  pnl_ext = Popup(this, QStringLiteral("pnl_ext"), &el);
+  auto* lists = new QHBoxLayout;
+  auto* g = new QVBoxLayout;
+  g->addWidget(new QLabel(QStringLiteral("设置分组列"), pnl_ext));
+  ck_group = new QListWidget(pnl_ext);
+  ck_group->setObjectName(QStringLiteral("ck_group"));
+  g->addWidget(ck_group);
+  auto* s = new QVBoxLayout;
+  s->addWidget(new QLabel(QStringLiteral("设置求和列"), pnl_ext));
+  ck_sum = new QListWidget(pnl_ext);
+  ck_sum->setObjectName(QStringLiteral("ck_sum"));
+  s->addWidget(ck_sum);
+  lists->addLayout(g);
+  lists->addLayout(s);
+  el->addLayout(lists, 1);
+  edt_mseltitle = new QLineEdit(pnl_ext);
+  edt_mseltitle->setObjectName(QStringLiteral("edt_mseltitle"));
+  edt_mseltitle->setPlaceholderText(QStringLiteral("请输入统计名称"));
+  el->addWidget(edt_mseltitle);
+  el->addWidget(new QLabel(QStringLiteral("设置图表横轴显示列"), pnl_ext));
+  com_chartx = new QComboBox(pnl_ext);
+  com_chartx->setObjectName(QStringLiteral("com_chartx"));
+  el->addWidget(com_chartx);
+  el->addWidget(new QLabel(QStringLiteral("设置图表横轴对应的值"), pnl_ext));
+  com_charty = new QComboBox(pnl_ext);
+  com_charty->setObjectName(QStringLiteral("com_charty"));
+  el->addWidget(com_charty);
+  auto* eb = new QHBoxLayout;
+  SpeedButton2 = Button(pnl_ext, QStringLiteral("SpeedButton2"), QStringLiteral("预览统计设置"));
+  SpeedButton3 = Button(pnl_ext, QStringLiteral("SpeedButton3"), QStringLiteral("保存统计设置"));
+  auto* close4 = Button(pnl_ext, QStringLiteral("SpeedButton4"), QStringLiteral("关闭"));
+  eb->addWidget(SpeedButton2);
+  eb->addWidget(SpeedButton3);
+  eb->addWidget(close4);
+  el->addLayout(eb);
+  pnl_ext->resize(460, 460);
+  FillAxisBoxes();
+
+  QVBoxLayout* ql = nullptr;
+  Group_search = Popup(this, QStringLiteral("Group_search"), &ql);
+  ql->addWidget(new QLabel(QStringLiteral("高级组合查询"), Group_search));
+  auto row = [&](QComboBox*& key, QComboBox*& op, QLineEdit*& value, const QString& k, const QString& o,
+                 const QString& v) {
+    auto* h = new QHBoxLayout;
+    key = new QComboBox(Group_search);
+    key->setObjectName(k);
+    key->setMinimumWidth(160);
+    op = OperatorBox(Group_search, o);
+    value = new QLineEdit(Group_search);
+    value->setObjectName(v);
+    h->addWidget(key);
+    h->addWidget(op);
+    h->addWidget(value, 1);
+    ql->addLayout(h);
+  };
+  row(Com_akey, Com_atype, Edt_avalue, QStringLiteral("Com_akey"), QStringLiteral("Com_atype"), QStringLiteral("Edt_avalue"));
+  row(Com_bkey, Com_btype, edt_bvalue, QStringLiteral("Com_bkey"), QStringLiteral("Com_btype"), QStringLiteral("edt_bvalue"));
+  auto* qb = new QHBoxLayout;
+  btn_hight = Button(Group_search, QStringLiteral("btn_hight"), QStringLiteral("高级查询"));
+  auto* close1 = Button(Group_search, QStringLiteral("SpeedButton1"), QStringLiteral("关闭"));
+  qb->addWidget(btn_hight);
+  qb->addWidget(close1);
+  ql->addLayout(qb);
+  Group_search->resize(520, 170);
+  Com_akey->addItem(kPrompt1);
+  Com_bkey->addItem(kPrompt2);
+
+  Pop_gridset = new QMenu(this);
+  Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
+  UsePopupMenuItemDrawing(Pop_gridset);
+  Pop_gridset->addAction(QStringLiteral("导出Excel表格"), this, &TF_xeditonetj::MenuItem1Click)->setObjectName(QStringLiteral("MenuItem1"));
+  Pop_gridset->addAction(QStringLiteral("查看统计图表"), this, [this] { PageControl1->setCurrentIndex(0); })
+      ->setObjectName(QStringLiteral("MenuItem2"));
+  Pop_gridset->addAction(QStringLiteral("查看统计列表"), this, [this] { PageControl1->setCurrentIndex(1); })
+      ->setObjectName(QStringLiteral("MenuItem3"));
+  Pop_gridset->addAction(QStringLiteral("自定义统计设置"), this, [this] { pnl_ext->show(); pnl_ext->raise(); })
+      ->setObjectName(QStringLiteral("MenuItem4"));
+
+  connect(btn_search, &QToolButton::clicked, this, &TF_xeditonetj::btn_searchClick);
+  connect(btn_mselect, &QToolButton::clicked, this, &TF_xeditonetj::btn_mselectClick);
+  connect(btn_more, &QToolButton::clicked, this,
+          [this] { Pop_gridset->popup(btn_more->mapToGlobal(QPoint(0, btn_more->height()))); });
+  connect(btn_tongji, &QToolButton::clicked, this, [] {
+    if (pageOpener)
+      pageOpener(1, sysmain->curfname);
+    else if (f_main)
+      f_main->OpenPageByKind(1, sysmain->curfname);
+  });
+  connect(SpeedButton2, &QToolButton::clicked, this, &TF_xeditonetj::SpeedButton2Click);
+  connect(SpeedButton3, &QToolButton::clicked, this, &TF_xeditonetj::SpeedButton3Click);
+  connect(close4, &QToolButton::clicked, pnl_ext, &QWidget::hide);
+  connect(close1, &QToolButton::clicked, this, &TF_xeditonetj::SpeedButton1Click);
+  connect(btn_hight, &QToolButton::clicked, this, &TF_xeditonetj::btn_hightClick);
+  connect(btn_more1, &QToolButton::clicked, this, &TF_xeditonetj::btn_more1Click);
+  connect(btn_more2, &QToolButton::clicked, this, &TF_xeditonetj::btn_more2Click);
+  connect(btn_more3, &QToolButton::clicked, this, &TF_xeditonetj::btn_more3Click);
+  connect(ChartScroll, &QScrollBar::valueChanged, this, [this] { ShowWindow(); });
+  connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowWindow(); });
+  connect(ck_group, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) { ItemClicked(ck_group, it); });
+  connect(ck_sum, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) { ItemClicked(ck_sum, it); });
+  connect(Com_mselect, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (setini && i >= 0 && Com_mselect->count() > 1) setini->writeInteger(ModuleSection(module_), QStringLiteral("tjsel"), i);
+  });
+
+  const QDate today = QDate::currentDate();
+  date_s->setDate(today.addDays(-90));
+  date_e->setDate(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
+  LoadSelections();
+}
+
+void TF_xeditonetj::LoadSelections() {
+  module_ = sysmain->curfjzb;
+  PostApi(WithSession({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + module_,
+                       QStringLiteral("mselect=id,mjson,mselect")}),
+          this, [this](const QString& r) { SelectionsReply(r); });
+}
+
+void TF_xeditonetj::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  lab_zt->setText(sysmain->curfname);
+  if (module_ != sysmain->curfjzb) {
+    // Another module: its selections and fields, never the old list.
+    list_ = Json::array();
+    QSignalBlocker b(Com_mselect);
+    Com_mselect->clear();
+    Com_mselect->addItem(kBoxPrompt);
+    ck_group->clear();
+    ck_sum->clear();
+    grid_chart->setRowCount(1);
+    grid_chart->setColCount(0);
+    ClearChart();
+    LoadSelections();
+  }
+}
+
+void TF_xeditonetj::SelectionsReply(const QString& reply) {
+  Json root;
+  if (!ParseJsonObject(reply, root)) return;
+  const Json* data = nullptr;
+  QString msg;
+  if (!CheckApiReply(&root, data, msg)) {
+    ShowMessage(this, msg);
+    return;
+  }
+  const Json sel = data->value("mselect", Json());
+  {
+    QSignalBlocker b(Com_mselect);
+    if (sel.is_array()) {
+      list_ = sel;
+      Com_mselect->clear();
+      Com_mselect->addItem(kBoxPrompt);
+      for (const Json& s : list_)
+        if (s.is_object()) Com_mselect->addItem(JsonValueAsText(s, "title"), QString::fromStdString(dumpJson(s)));
+    }
+    const int tjsel = setini ? setini->readInteger(ModuleSection(module_), QStringLiteral("tjsel"), 0) : 0;
+    if (tjsel >= 1 && tjsel < Com_mselect->count()) Com_mselect->setCurrentIndex(tjsel);
+  }
+  QSignalBlocker bg(ck_group), bs(ck_sum);
+  ck_group->clear();
+  ck_sum->clear();
+  CheckItem(ck_group, QStringLiteral("按日分组"), QStringLiteral("f1"));
+  CheckItem(ck_group, QStringLiteral("按月分组"), QStringLiteral("DATE_FORMAT(f1,'%Y-%m')"));
+  CheckItem(ck_group, QStringLiteral("按年分组"), QStringLiteral("DATE_FORMAT(f1,'%Y')"));
+  fieldMap_.clear();
+  for (QComboBox* c : {Com_akey, Com_bkey}) c->clear();
+  Com_akey->addItem(kPrompt1);
+  Com_bkey->addItem(kPrompt2);
+  const Json mjson = data->value("mjson", Json());
+  if (mjson.is_object()) {
+    for (int i = 2; i <= kSlots; ++i) {
+      const std::string slot = toStd(SlotName(i));
+      if (!mjson.contains(slot) || !mjson[slot].is_object() || !LayoutFlag(mjson[slot], "visible", false)) continue;
+      const QString caption = JsonValueAsText(mjson[slot], "caption");
+      CheckItem(ck_group, caption, SlotName(i));
+      CheckItem(ck_sum, caption, SlotName(i));
+      fieldMap_ << caption + QLatin1Char('=') + SlotName(i);
+      Com_akey->addItem(caption);
+      Com_bkey->addItem(caption);
+    }
+  }
+  fieldMap_ << QStringLiteral("制单人=fname");
+  Com_akey->addItem(QStringLiteral("制单人"));
+  Com_bkey->addItem(QStringLiteral("制单人"));
+  FillAxisBoxes();
+}
+
+// A column is never grouped and summed at once.
+void TF_xeditonetj::ItemClicked(QListWidget* list, QListWidgetItem* item) {
+  QListWidget* other = list == ck_group ? ck_sum : ck_group;
+  if (item->checkState() == Qt::Checked) {
+    QSignalBlocker b(other);
+    for (int i = 0; i < other->count(); ++i)
+      if (other->item(i)->text() == item->text()) other->item(i)->setCheckState(Qt::Unchecked);
+  }
+  FillAxisBoxes();
+}
+
+void TF_xeditonetj::FillAxisBoxes() {
+  com_chartx->clear();
+  com_charty->clear();
+  com_chartx->addItem(kXPrompt);
+  com_charty->addItem(kYPrompt);
+  for (int i = 0; i < ck_group->count(); ++i)
+    if (ck_group->item(i)->checkState() == Qt::Checked) com_chartx->addItem(ck_group->item(i)->text());
+  for (int i = 0; i < ck_sum->count(); ++i)
+    if (ck_sum->item(i)->checkState() == Qt::Checked) com_charty->addItem(ck_sum->item(i)->text());
+  com_chartx->setCurrentIndex(0);
+  com_charty->setCurrentIndex(0);
+}
+
+Json TF_xeditonetj::BuildSelection() const {
+  Json group = Json::object(), sum = Json::object();
+  for (int i = 0; i < ck_group->count(); ++i)
+    if (ck_group->item(i)->checkState() == Qt::Checked)
+      group[toStd(TMyCombData::of(ck_group->item(i)->data(Qt::UserRole)))] = toStd(ck_group->item(i)->text());
+  for (int i = 0; i < ck_sum->count(); ++i)
+    if (ck_sum->item(i)->checkState() == Qt::Checked)
+      sum[toStd(TMyCombData::of(ck_sum->item(i)->data(Qt::UserRole)))] = toStd(ck_sum->item(i)->text());
+  if (group.empty()) {
+    ShowMessage(const_cast<TF_xeditonetj*>(this), QStringLiteral("请至少选择一项分组列！"));
+    return Json();
+  }
+  Json sel = Json::object();
+  sel["title"] = toStd(edt_mseltitle->text());
+  sel["group"] = group;
+  sel["sum"] = sum;
+  sel["x"] = toStd(com_chartx->currentText());
+  sel["y"] = toStd(com_charty->currentText());
+  return sel;
+}
+
+void TF_xeditonetj::btn_mselectClick() {
+  pnl_ext->move(std::max(0, (width() - pnl_ext->width()) / 2), 80);
+  pnl_ext->show();
+  pnl_ext->raise();
+}
+
+void TF_xeditonetj::SpeedButton2Click() {
+  const Json sel = BuildSelection();
+  if (sel.is_null()) return;
+  runX_ = com_chartx->currentText();
+  runY_ = com_charty->currentText();
+  Run(sel, false);
+}
+
+void TF_xeditonetj::SpeedButton3Click() {
+  if (edt_mseltitle->text().trimmed().isEmpty()) {
+    ShowMessage(this, QStringLiteral("请输入统计名称！"));
+    edt_mseltitle->setFocus();
+    return;
+  }
+  const Json sel = BuildSelection();
+  if (sel.is_null()) return;
+  list_.push_back(sel);
+  PostSelections(QStringLiteral("保存成功！"));
+  Com_mselect->addItem(edt_mseltitle->text(), QString::fromStdString(dumpJson(sel)));
+  pnl_ext->hide();
+  Com_mselect->setFocus();
+}
+
+void TF_xeditonetj::PostSelections(const QString& fmsg) {
+  PostApi(WithSession({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + module_,
+                       QStringLiteral("mselect=") + QString::fromStdString(dumpJson(list_)),
+                       QStringLiteral("fmsg=") + fmsg}),
+          this, [this](const QString& r) {
+            Json root;
+            if (!ParseJsonObject(r, root)) return;
+            if (JsonValueAsText(root, "ret") != QLatin1String("200"))
+              ShowMessage(this, JsonValueAsText(root, "msg"));
+            else
+              ShowMessage(this, JsonValueAsText(root.value("data", Json::object()), "msg"));
+          });
+}
+
+void TF_xeditonetj::DeleteSelection(int boxIndex) {
+  if (boxIndex < 1 || boxIndex >= Com_mselect->count()) return;
+  const std::string title = toStd(Com_mselect->itemText(boxIndex));
+  for (size_t i = 0; i < list_.size(); ++i)
+    if (list_[i].is_object() && list_[i].value("title", std::string()) == title) {
+      list_.erase(list_.begin() + std::ptrdiff_t(i));
+      break;
+    }
+  PostSelections(QStringLiteral("删除成功！"));
+  Com_mselect->removeItem(boxIndex);
+}
+
+bool TF_xeditonetj::eventFilter(QObject* o, QEvent* e) {
+  if (o == Com_mselect->view()->viewport() && e->type() == QEvent::MouseButtonRelease) {
+    const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+    const QModelIndex idx = Com_mselect->view()->indexAt(pos);
+    const QRect r = Com_mselect->view()->visualRect(idx);
+    if (idx.isValid() && idx.row() >= 1 && pos.x() > r.right() - kMarkWidth) {
+      Com_mselect->hidePopup();
+      DeleteSelection(idx.row());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+void TF_xeditonetj::btn_searchClick() {
+  if (Group_search->isVisible()) {
+    ShowMessage(this, QStringLiteral("高级查询时，请点下面按钮"));
+    return;
+  }
+  const int i = Com_mselect->currentIndex();
+  if (i < 1) {
+    ShowMessage(this, QStringLiteral("请选择统计设置，如果没有先创建"));
+    Com_mselect->setFocus();
+    if (Com_mselect->count() < 2) btn_mselectClick();
+    return;
+  }
+  const Json sel = parseJsonLenient(toStd(Com_mselect->itemData(i).toString()));
+  runX_ = JsonValueAsText(sel, "x");
+  runY_ = JsonValueAsText(sel, "y");
+  Run(sel, false);
+}
+
+void TF_xeditonetj::Run(const Json& sel, bool combined) {
+  QStringList p{QStringLiteral("s=Xdanone.getchart"), QStringLiteral("xgroup=") + QString::fromStdString(dumpJson(sel)),
+                QStringLiteral("sdate=") + date_s->date().toString(QString::fromLatin1(kDateFormat)),
+                QStringLiteral("edate=") + date_e->date().toString(QString::fromLatin1(kDateFormat)),
+                QStringLiteral("fjzb=") + module_};
+  if (combined)
+    p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_;
+  else
+    p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
+  lastRequest = p;
+  const int seq = ++seq_;
+  PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); });
+}
+
+void TF_xeditonetj::ClearChart() {
+  labels_.clear();
+  values_.clear();
+  ShowWindow();
+}
+
+void TF_xeditonetj::ResultReply(const QString& reply, int seq) {
+  if (seq != seq_) return;  // the grid shows the latest run only
+  ClearChart();
+  Json root;
+  if (!ParseJsonObject(reply, root)) {
+    ShowMessage(this, QStringLiteral("统计结果加载失败：网络返回数据异常"));
+    return;
+  }
+  const Json* data = nullptr;
+  QString msg;
+  if (!CheckApiReply(&root, data, msg)) {
+    ShowMessage(this, msg);
+    return;
+  }
+  const Json items = data->value("items", Json());
+  if (!items.is_array()) return;
+  JsonArrayToStringGrid(grid_chart, items);
+  AutoSizeStringGridColumns(grid_chart);
+  for (const Json& row : items) {
+    if (!row.is_object()) continue;
+    QString x, y;
+    if (!MemberText(row, runX_, &x) || !MemberText(row, runY_, &y)) break;
+    bool ok = false;
+    const double v = y.toDouble(&ok);
+    labels_ << x;
+    values_ << (ok ? v : 0);
+  }
+  ChartScroll->setValue(0);
+  ShowWindow();
+}
+
+QStringList TF_xeditonetj::chartLabels() const { return labels_; }
+QList<double> TF_xeditonetj::chartValues() const { return values_; }
+
+// The live view: visible_ points from the scroll position over the full
+// value range.
+void TF_xeditonetj::ShowWindow() {
+  chart_->removeAllSeries();
+  for (QAbstractAxis* a : chart_->axes()) chart_->removeAxis(a);
+  ChartScroll->setRange(0, std::max(0, int(labels_.size()) - visible_));
+  if (labels_.isEmpty()) return;
+  const int first = std::clamp(ChartScroll->value(), 0, std::max(0, int(labels_.size()) - visible_));
+  const int last = std::min(int(labels_.size()), first + visible_);
+  auto* set = new QBarSet(QString());
+  set->setColor(Qt::red);
+  QStringList cats;
+  for (int i = first; i < last; ++i) {
+    *set << values_[i];
+    cats << labels_[i];
+  }
+  auto* series = new QBarSeries;
+  series->append(set);
+  series->setBarWidth(0.4);
+  series->setLabelsVisible(true);
+  series->setLabelsFormat(QStringLiteral("@value"));
+  series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+  chart_->addSeries(series);
+  auto* ax = new QBarCategoryAxis;
+  ax->append(cats);
+  ax->setLabelsAngle(-SpinEdit1->value() / 10);
+  QFont f(QStringLiteral("微软雅黑"));
+  ax->setLabelsFont(f);
+  chart_->addAxis(ax, Qt::AlignBottom);
+  series->attachAxis(ax);
+  auto* ay = new QValueAxis;
+  double lo = 0, hi = 0;
+  for (double v : values_) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  ay->setRange(lo, hi > lo ? hi * 1.1 : lo + 1);
+  ay->applyNiceNumbers();
+  chart_->addAxis(ay, Qt::AlignLeft);
+  series->attachAxis(ay);
+}
+
+void TF_xeditonetj::btn_more1Click() {
+  ++visible_;
+  ShowWindow();
+}
+void TF_xeditonetj::btn_more2Click() {
+  if (visible_ > 1) --visible_;
+  ShowWindow();
+}
+
+void TF_xeditonetj::btn_more3Click() {
+  const QString name = QStringLiteral("图表文件") + QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-hhmmss")) +
+                       QStringLiteral(".bmp");
+  QString file = AskSaveFileName(this, QStringLiteral("图表保存图片路径"), name, QStringLiteral("图片(*.bmp)"));
+  if (file.isEmpty()) return;
+  if (!file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) file += QStringLiteral(".bmp");
+  Chart1->grab().save(file, "BMP");
+}
+
+void TF_xeditonetj::MenuItem1Click() { ExportStringGridToExcel(grid_chart, sysmain->curfname + QStringLiteral("_统计")); }
+
+void TF_xeditonetj::Edt_keyButtonClick() {
+  Edt_key->clear();
+  Edt_key->setReadOnly(!Edt_key->isReadOnly());
+  for (QAction* a : Edt_key->actions()) a->setEnabled(!Edt_key->isReadOnly());
+  Group_search->setVisible(!Group_search->isVisible());
+  if (Group_search->isVisible()) {
+    Group_search->move(std::max(0, (width() - Group_search->width()) / 2), 90);
+    Group_search->raise();
+  }
+}
+
+void TF_xeditonetj::SpeedButton1Click() {
+  Group_search->hide();
+  Edt_key->setReadOnly(false);
+  for (QAction* a : Edt_key->actions()) a->setEnabled(true);
+}
+
+QString TF_xeditonetj::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
+  if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
+  for (const QString& line : fieldMap_)
+    if (line.left(line.lastIndexOf(QLatin1Char('='))) == field->currentText())
+      return line.mid(line.lastIndexOf(QLatin1Char('=')) + 1) + op->currentText() + QStringLiteral("!*") + value->text();
+  return QString();
+}
+
+void TF_xeditonetj::btn_hightClick() {
+  const int i = Com_mselect->currentIndex();
+  if (i < 1) {
+    ShowMessage(this, QStringLiteral("请选择统计设置，如果没有先创建"));
+    Com_mselect->setFocus();
+    return;
+  }
+  cond1_ = ConditionText(Com_akey, Com_atype, Edt_avalue);
+  cond2_ = ConditionText(Com_bkey, Com_btype, edt_bvalue);
+  const Json sel = parseJsonLenient(toStd(Com_mselect->itemData(i).toString()));
+  runX_ = JsonValueAsText(sel, "x");
+  runY_ = JsonValueAsText(sel, "y");
+  Run(sel, true);
+}
