@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -146,6 +148,14 @@ class TestLedgerStatsPages : public QObject {
     auto* tab0 = page->findChild<TMyspButton*>("tab_0");
     QVERIFY(tab0 && tab0->isChecked());
     Grab(page.get(), "jzbtongjix");
+    // "更多": the settings dialog, then the export of what the grid shows.
+    QCOMPARE(page->mmore->Items.size(), size_t(2));
+    QCOMPARE(page->mmore->Items[0].Caption, QString("系统设置"));
+    QCOMPARE(page->mmore->Items[1].Caption, QString("导出Excel"));
+    QTemporaryDir out;
+    log.file = out.filePath("stats.xlsx");
+    page->mmore->Items[1].OnClick(page->mmore);
+    QVERIFY2(QFileInfo(log.file).size() > 0, qPrintable(log.texts().join('\n')));
   }
 
   void tabsAndSearch() {
