@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kFormWidth = 982;
-constexpr int kBodyHeight = 690;  // below the 48-pixel caption bar
+constexpr int kCaptionHeight = 48;
 const QString kIncome = QStringLiteral("收入");
 
 struct Place {
@@ -170,7 +170,7 @@ ReceiptEditorForm::ReceiptEditorForm(const ReceiptEditorKind& kind, QWidget* own
   lay->setContentsMargins(0, 0, 0, 0);
   auto* body = new QWidget(this);
   body->setObjectName(QStringLiteral("pnl_body"));
-  body->setFixedSize(kFormWidth, kBodyHeight);
+  body->setFixedSize(kFormWidth, k_.formHeight - kCaptionHeight);
   body->setAutoFillBackground(true);
   QPalette pal = body->palette();
   pal.setColor(QPalette::Window, QColor(237, 247, 255));
@@ -233,7 +233,7 @@ ReceiptEditorForm::ReceiptEditorForm(const ReceiptEditorKind& kind, QWidget* own
 
   auto* bar = new QWidget(body);
   bar->setObjectName(QStringLiteral("pnlButtons"));
-  bar->setGeometry(0, 600, kFormWidth, 80);
+  bar->setGeometry(0, k_.formHeight - kCaptionHeight - 90, kFormWidth, 80);
   auto* bl = new QHBoxLayout(bar);
   bl->setContentsMargins(128, 10, 42, 10);
   auto mk = [bar, bl](const char* name, const QString& text) {
@@ -256,7 +256,7 @@ ReceiptEditorForm::ReceiptEditorForm(const ReceiptEditorKind& kind, QWidget* own
   pnl_sel->hide();
   FormCreate();
   AttachMyxTitle(this, false);
-  setFixedSize(kFormWidth, 738);
+  setFixedSize(kFormWidth, k_.formHeight);
   AddDropShadow(this);
 }
 

@@ -26,6 +26,7 @@ struct ReceiptEditorKind {
   QString designRefusal;  // the design's refusal without print data
   bool paymentReading;    // how the save reply's "ret" and "code" are read
   void (*templateSaved)(const char* utf8);  // the designer's save-back
+  int formHeight = 738;
 };
 
 // ---- rules without a screen ----

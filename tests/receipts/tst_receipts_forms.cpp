@@ -124,7 +124,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ed.windowTitle(), sysmain->kufname + "-采购付款");
     QCOMPARE(ed.captionLabel("f28")->text(), QString("付款单号"));
     QCOMPARE(ed.captionLabel("f2")->text(), QString("供应商"));
-    QCOMPARE(ed.size(), QSize(982, 738));
+    QCOMPARE(ed.size(), QSize(982, 743));
     ed.grab().save(Png("rkjzbedit"));
     ed.f2->setText("界面供应商");
     ed.f3->setText("7");
@@ -138,6 +138,17 @@ class TestReceiptsForms : public QObject {
     Click(ed2.btnMobDes);
     QCOMPARE(log.last(), QString("请填写付款单数据后再进行模板设计"));
     QVERIFY(ed2.isVisible());
+    // A reply that comes after the editor closed reaches nothing.
+    log.clear();
+    auto* gone = new Tf_ckjzbedit;
+    gone->show();
+    gone->f2->setText("关闭之后");
+    Click(gone->btnSave);
+    delete gone;
+    WaitIdle();
+    QTest::qWait(50);
+    QCOMPARE(log.shown.size(), 0);
+    QCOMPARE(stored("关闭之后", "f27"), QString("xssr"));
   }
 
 
