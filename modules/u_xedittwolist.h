@@ -1,0 +1,92 @@
+#pragma once
+// TF_xedittwolist: the paged bill list of the open master/detail module
+// (page kind 2). Header columns f1..f21 then "制单人" are named, ordered
+// and hidden by the module's layout; the detail panel under the list shows
+// the rows of the bill opened last (Xdantwo.getdansitem). Bills are added
+// and changed through Tf_xedittwo, deleted with Xdantwo.dandelete.
+//
+// The page is kept for the run; shown for another module than the one it
+// was built for, it takes that module's layout and grid layout again.
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+#include "json.h"
+
+class DataGrid;
+class JsonDataSet;
+class QDateEdit;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class TMyspButton;
+
+class TF_xedittwolist : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TF_xedittwolist(QWidget* owner = nullptr);
+
+  // Test seams: how the editor runs (default exec) and how a page kind
+  // opens (default the main window).
+  static std::function<int(QDialog*)> modalRunner;
+  static std::function<void(int kind, const QString& title)> pageOpener;
+  // The detail panel's height for a number of detail rows.
+  static int DetailPanelHeight(int rows, int rowHeight);
+
+  void btn_searchClick();
+  void btn_shouyeClick();
+  void btn_shangyiyeClick();
+  void btn_xiayiyeClick();
+  void btn_weiyeClick();
+  void btn_addClick();
+  void btn_editClick();
+  void btn_delClick();
+  void btn_tongjiClick();
+  void dbg_danfRowDetailPanelShow();
+  void LoadPage(int page);
+
+  TMyspButton* btn_add = nullptr;
+  TMyspButton* btn_edit = nullptr;
+  TMyspButton* btn_del = nullptr;
+  QDateEdit* date_s = nullptr;
+  QDateEdit* date_e = nullptr;
+  QLineEdit* Edt_key = nullptr;
+  TMyspButton* btn_search = nullptr;
+  TMyspButton* btn_more = nullptr;
+  QLabel* lab_zt = nullptr;
+  TMyspButton* btn_tongji = nullptr;
+  DataGrid* dbg_danf = nullptr;
+  JsonDataSet* cds_danf = nullptr;
+  QWidget* pnl_detail = nullptr;
+  DataGrid* dbg_dans = nullptr;
+  JsonDataSet* cds_dans = nullptr;
+  QLabel* lab_sum = nullptr;
+  QLabel* lab_count = nullptr;
+  QLabel* lab_now = nullptr;
+  TMyspButton* btn_shouye = nullptr;
+  TMyspButton* btn_shangyiye = nullptr;
+  TMyspButton* btn_xiayiye = nullptr;
+  TMyspButton* btn_weiye = nullptr;
+  QMenu* Pop_gridset = nullptr;
+
+  QStringList lastRequest;  // the last list request (without "t="), for tests
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void TakeModule();
+  void ModuleReply(const QString& reply);
+  void PageReply(const QString& reply, int seq);
+  void ApplyLayout(const Json& mjson);
+  void openEditor(bool existing);
+  QString rowText(const char* field) const;
+  QString sumField() const;
+  int runModal(QDialog* d);
+
+  QString module_;
+  int seq_ = 0;
+  QString detailFno_;  // the bill whose rows the detail panel waits for
+};
