@@ -20,6 +20,7 @@
 #include "excel_helpers.h"
 #include "grid_helpers.h"
 #include "json_dataset.h"
+#include "module_page_parts.h"
 #include "module_record.h"
 #include "mycombdata.h"
 #include "u_data.h"
@@ -38,38 +39,10 @@ constexpr int kSlots = 28;
 const QString kPrompt1 = QStringLiteral("请选择查询条件");
 const QString kPrompt2 = QStringLiteral("组合更多查询条件");
 
-TMyspButton* Button(QWidget* parent, const QString& name, const QString& text) {
-  auto* b = new TMyspButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setMinimumSize(64, 30);
-  return b;
-}
-
 QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
   return l;
-}
-
-QComboBox* OperatorBox(QWidget* parent, const QString& name) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<")});
-  return c;
-}
-
-QFrame* Popup(QWidget* parent, const QString& name, const QString& caption, QVBoxLayout** body) {
-  auto* f = new QFrame(parent);
-  f->setObjectName(name);
-  f->setAutoFillBackground(true);
-  f->setFrameShape(QFrame::StyledPanel);
-  f->setStyleSheet(QStringLiteral("QFrame#%1{background:#FFFFFF;border:1px solid #C8C8C8;}").arg(name));
-  auto* l = new QVBoxLayout(f);
-  l->addWidget(new QLabel(caption, f));
-  *body = l;
-  f->hide();
-  return f;
 }
 
 // The last day of the day's month.
@@ -119,42 +92,21 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : QWidget(owner) {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(6, 6, 6, 6);
 
-  auto* title = new QWidget(this);
-  title->setObjectName(QStringLiteral("pnl_title"));
-  auto* tl = new QHBoxLayout(title);
-  lab_zt = Label(title, QStringLiteral("lab_zt"), QString());
-  lab_zt->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-  tl->addWidget(lab_zt);
-  tl->addStretch(1);
-  btn_tongji = Button(title, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"));
-  tl->addWidget(btn_tongji);
+  QWidget* title = TitleBar(this, &lab_zt, &btn_tongji, QStringLiteral("统计分析"));
   root->addWidget(title);
 
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("JppPanel1"));
   auto* bl = new QHBoxLayout(bar);
-  btn_add = Button(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
-  btn_edit = Button(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
-  btn_del = Button(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
+  btn_add = PageButton(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
+  btn_edit = PageButton(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
+  btn_del = PageButton(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
   lab_sx = Label(bar, QStringLiteral("lab_sx"), QStringLiteral("筛选："));
-  date_s = new QDateEdit(bar);
-  date_s->setObjectName(QStringLiteral("date_s"));
-  date_e = new QDateEdit(bar);
-  date_e->setObjectName(QStringLiteral("date_e"));
-  for (QDateEdit* d : {date_s, date_e}) {
-    d->setDisplayFormat(QString::fromLatin1(kDateFormat));
-    d->setCalendarPopup(true);
-  }
-  Edt_key = new QLineEdit(bar);
-  Edt_key->setObjectName(QStringLiteral("Edt_key"));
-  Edt_key->setMaxLength(80);
-  Edt_key->setPlaceholderText(QStringLiteral("关键字模糊查询"));
-  QAction* more = Edt_key->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
-  more->setObjectName(QStringLiteral("Edt_keyButton"));
-  more->setToolTip(QStringLiteral("高级组合查询"));
-  connect(more, &QAction::triggered, this, &TF_editonelistx::Edt_keyButtonClick);
-  btn_search = Button(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
-  btn_more = Button(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  date_s = DateBox(bar, QStringLiteral("date_s"));
+  date_e = DateBox(bar, QStringLiteral("date_e"));
+  Edt_key = KeywordBox(bar, [this] { Edt_keyButtonClick(); });
+  btn_search = PageButton(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
+  btn_more = PageButton(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
   for (QWidget* w : {static_cast<QWidget*>(btn_add), static_cast<QWidget*>(btn_edit), static_cast<QWidget*>(btn_del),
                      static_cast<QWidget*>(lab_sx), static_cast<QWidget*>(date_s)})
     bl->addWidget(w);
@@ -211,38 +163,23 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : QWidget(owner) {
   bot->addWidget(new QLabel(QStringLiteral("当前第"), bottom));
   bot->addWidget(lab_now);
   bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
-  btn_shouye = Button(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
-  btn_shangyiye = Button(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
-  btn_xiayiye = Button(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
-  btn_weiye = Button(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
+  btn_shouye = PageButton(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
+  btn_shangyiye = PageButton(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
+  btn_xiayiye = PageButton(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
+  btn_weiye = PageButton(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
   for (QWidget* w : {btn_shouye, btn_shangyiye, btn_xiayiye, btn_weiye}) bot->addWidget(w);
   root->addWidget(bottom);
 
-  QVBoxLayout* gl = nullptr;
-  Group_search = Popup(this, QStringLiteral("Group_search"), QStringLiteral("高级组合查询"), &gl);
-  auto row = [&](QComboBox*& key, QComboBox*& op, QLineEdit*& value, const QString& k, const QString& o,
-                 const QString& v) {
-    auto* h = new QHBoxLayout;
-    key = new QComboBox(Group_search);
-    key->setObjectName(k);
-    key->setMinimumWidth(160);
-    op = OperatorBox(Group_search, o);
-    value = new QLineEdit(Group_search);
-    value->setObjectName(v);
-    h->addWidget(key);
-    h->addWidget(op);
-    h->addWidget(value, 1);
-    gl->addLayout(h);
-  };
-  row(Com_akey, Com_atype, Edt_avalue, QStringLiteral("Com_akey"), QStringLiteral("Com_atype"), QStringLiteral("Edt_avalue"));
-  row(Com_bkey, Com_btype, edt_bvalue, QStringLiteral("Com_bkey"), QStringLiteral("Com_btype"), QStringLiteral("edt_bvalue"));
-  auto* gb = new QHBoxLayout;
-  btn_hight = Button(Group_search, QStringLiteral("btn_hight"), QStringLiteral("高级查询"));
-  auto* close1 = Button(Group_search, QStringLiteral("SpeedButton1"), QStringLiteral("关闭"));
-  gb->addWidget(btn_hight);
-  gb->addWidget(close1);
-  gl->addLayout(gb);
-  Group_search->resize(520, 170);
+  const QueryPanel q = BuildQueryPanel(this);
+  Group_search = q.panel;
+  Com_akey = q.akey;
+  Com_atype = q.atype;
+  Edt_avalue = q.avalue;
+  Com_bkey = q.bkey;
+  Com_btype = q.btype;
+  edt_bvalue = q.bvalue;
+  btn_hight = q.run;
+  TMyspButton* close1 = q.close;
 
   Pop_gridset = new QMenu(this);
   Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
@@ -270,13 +207,14 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : QWidget(owner) {
   });
 
   QVBoxLayout* sumBody = nullptr;
-  pnl_sumset = Popup(this, QStringLiteral("pnl_sumset"), QStringLiteral("默认合计列设置"), &sumBody);
+  pnl_sumset = PagePopup(this, QStringLiteral("pnl_sumset"), &sumBody);
+  sumBody->addWidget(new QLabel(QStringLiteral("默认合计列设置"), pnl_sumset));
   Com_sum = new QComboBox(pnl_sumset);
   Com_sum->setObjectName(QStringLiteral("Com_sum"));
   sumBody->addWidget(Com_sum);
   auto* sb = new QHBoxLayout;
-  btn_saveSum = Button(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
-  auto* close2 = Button(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
+  btn_saveSum = PageButton(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
+  auto* close2 = PageButton(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
   sb->addWidget(btn_saveSum);
   sb->addWidget(close2);
   sumBody->addLayout(sb);
@@ -468,25 +406,17 @@ void TF_editonelistx::Edt_keyButtonClick() {
     Group_search->move(std::max(0, (width() - Group_search->width()) / 2), 90);
     Group_search->raise();
   }
-  Edt_key->setReadOnly(Group_search->isVisible());
-  for (QAction* a : Edt_key->actions()) a->setEnabled(!Edt_key->isReadOnly());
+  SetKeywordReadOnly(Edt_key, Group_search->isVisible());
 }
 
 void TF_editonelistx::SpeedButton1Click() {
   Group_search->hide();
-  Edt_key->setReadOnly(false);
-  for (QAction* a : Edt_key->actions()) a->setEnabled(true);
+  SetKeywordReadOnly(Edt_key, false);
 }
 
 QString TF_editonelistx::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
   if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
-  const QString caption = field->currentText();
-  QString name;
-  for (const QString& line : fieldMap_)  // the first line of a caption wins
-    if (line.left(line.lastIndexOf(QLatin1Char('='))) == caption) {
-      name = line.mid(line.lastIndexOf(QLatin1Char('=')) + 1);
-      break;
-    }
+  const QString name = MappedField(fieldMap_, field->currentText());
   if (name.isEmpty()) return QString();
   return name + QStringLiteral("!*") + op->currentText() + QStringLiteral("!*") + value->text();
 }

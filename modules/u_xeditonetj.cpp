@@ -28,6 +28,7 @@
 #include "dialogs.h"
 #include "excel_helpers.h"
 #include "grid_helpers.h"
+#include "module_page_parts.h"
 #include "module_record.h"
 #include "mycombdata.h"
 #include "string_grid.h"
@@ -47,14 +48,6 @@ const QString kXPrompt = QStringLiteral("请选择横轴显示列");
 const QString kYPrompt = QStringLiteral("请选择横轴对应值");
 const QString kPrompt1 = QStringLiteral("请选择查询条件");
 const QString kPrompt2 = QStringLiteral("组合更多查询条件");
-
-TMyspButton* Button(QWidget* parent, const QString& name, const QString& text) {
-  auto* b = new TMyspButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setMinimumSize(64, 30);
-  return b;
-}
 
 // The selection box's items: 33 pixels high, a delete mark ("X" on a
 // rounded face) at the right end of the highlighted saved selection.
@@ -79,29 +72,12 @@ class SelectionDelegate : public QStyledItemDelegate {
   }
 };
 
-QFrame* Popup(QWidget* parent, const QString& name, QVBoxLayout** body) {
-  auto* f = new QFrame(parent);
-  f->setObjectName(name);
-  f->setAutoFillBackground(true);
-  f->setStyleSheet(QStringLiteral("QFrame#%1{background:#FFFFFF;border:1px solid #C8C8C8;}").arg(name));
-  *body = new QVBoxLayout(f);
-  f->hide();
-  return f;
-}
-
 QListWidgetItem* CheckItem(QListWidget* list, const QString& caption, const QString& key) {
   auto* it = new QListWidgetItem(caption, list);
   it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
   it->setCheckState(Qt::Unchecked);
   it->setData(Qt::UserRole, TMyCombData::variant(key));
   return it;
-}
-
-QComboBox* OperatorBox(QWidget* parent, const QString& name) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<")});
-  return c;
 }
 
 // Text of a member that holds a value (null, arrays and objects count as none).
@@ -122,16 +98,7 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(6, 6, 6, 6);
 
-  auto* title = new QWidget(this);
-  title->setObjectName(QStringLiteral("pnl_title"));
-  auto* tl = new QHBoxLayout(title);
-  lab_zt = new QLabel(title);
-  lab_zt->setObjectName(QStringLiteral("lab_zt"));
-  lab_zt->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-  tl->addWidget(lab_zt);
-  tl->addStretch(1);
-  btn_tongji = Button(title, QStringLiteral("btn_tongji"), QStringLiteral("开单管理"));
-  tl->addWidget(btn_tongji);
+  QWidget* title = TitleBar(this, &lab_zt, &btn_tongji, QStringLiteral("开单管理"));
   root->addWidget(title);
 
   auto* top = new QWidget(this);
@@ -143,26 +110,14 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   Com_mselect->setItemDelegate(new SelectionDelegate(Com_mselect));
   Com_mselect->addItem(kBoxPrompt);
   Com_mselect->view()->viewport()->installEventFilter(this);
-  btn_mselect = Button(top, QStringLiteral("btn_mselect"), QStringLiteral("设置"));
+  btn_mselect = PageButton(top, QStringLiteral("btn_mselect"), QStringLiteral("设置"));
   lab_sx = new QLabel(QStringLiteral("筛选："), top);
   lab_sx->setObjectName(QStringLiteral("lab_sx"));
-  date_s = new QDateEdit(top);
-  date_s->setObjectName(QStringLiteral("date_s"));
-  date_e = new QDateEdit(top);
-  date_e->setObjectName(QStringLiteral("date_e"));
-  for (QDateEdit* d : {date_s, date_e}) {
-    d->setDisplayFormat(QString::fromLatin1(kDateFormat));
-    d->setCalendarPopup(true);
-  }
-  Edt_key = new QLineEdit(top);
-  Edt_key->setObjectName(QStringLiteral("Edt_key"));
-  Edt_key->setMaxLength(80);
-  Edt_key->setPlaceholderText(QStringLiteral("关键字模糊查询"));
-  QAction* more = Edt_key->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
-  more->setObjectName(QStringLiteral("Edt_keyButton"));
-  connect(more, &QAction::triggered, this, &TF_xeditonetj::Edt_keyButtonClick);
-  btn_search = Button(top, QStringLiteral("btn_search"), QStringLiteral("查询"));
-  btn_more = Button(top, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  date_s = DateBox(top, QStringLiteral("date_s"));
+  date_e = DateBox(top, QStringLiteral("date_e"));
+  Edt_key = KeywordBox(top, [this] { Edt_keyButtonClick(); });
+  btn_search = PageButton(top, QStringLiteral("btn_search"), QStringLiteral("查询"));
+  btn_more = PageButton(top, QStringLiteral("btn_more"), QStringLiteral("更多"));
   bl->addWidget(Com_mselect);
   bl->addWidget(btn_mselect);
   bl->addWidget(lab_sx);
@@ -197,9 +152,9 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   SpinEdit1->setSingleStep(10);
   SpinEdit1->setValue(300);
   pl->addWidget(SpinEdit1);
-  btn_more1 = Button(panel, QStringLiteral("btn_more1"), QStringLiteral("缩小"));
-  btn_more2 = Button(panel, QStringLiteral("btn_more2"), QStringLiteral("放大"));
-  btn_more3 = Button(panel, QStringLiteral("btn_more3"), QStringLiteral("图表另存为图片"));
+  btn_more1 = PageButton(panel, QStringLiteral("btn_more1"), QStringLiteral("缩小"));
+  btn_more2 = PageButton(panel, QStringLiteral("btn_more2"), QStringLiteral("放大"));
+  btn_more3 = PageButton(panel, QStringLiteral("btn_more3"), QStringLiteral("图表另存为图片"));
   pl->addWidget(btn_more1);
   pl->addWidget(btn_more2);
   pl->addWidget(btn_more3);
@@ -215,7 +170,7 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   root->addWidget(PageControl1, 1);
 
   QVBoxLayout* el = nullptr;
-  pnl_ext = Popup(this, QStringLiteral("pnl_ext"), &el);
+  pnl_ext = PagePopup(this, QStringLiteral("pnl_ext"), &el);
   auto* lists = new QHBoxLayout;
   auto* g = new QVBoxLayout;
   g->addWidget(new QLabel(QStringLiteral("设置分组列"), pnl_ext));
@@ -243,9 +198,9 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   com_charty->setObjectName(QStringLiteral("com_charty"));
   el->addWidget(com_charty);
   auto* eb = new QHBoxLayout;
-  SpeedButton2 = Button(pnl_ext, QStringLiteral("SpeedButton2"), QStringLiteral("预览统计设置"));
-  SpeedButton3 = Button(pnl_ext, QStringLiteral("SpeedButton3"), QStringLiteral("保存统计设置"));
-  auto* close4 = Button(pnl_ext, QStringLiteral("SpeedButton4"), QStringLiteral("关闭"));
+  SpeedButton2 = PageButton(pnl_ext, QStringLiteral("SpeedButton2"), QStringLiteral("预览统计设置"));
+  SpeedButton3 = PageButton(pnl_ext, QStringLiteral("SpeedButton3"), QStringLiteral("保存统计设置"));
+  auto* close4 = PageButton(pnl_ext, QStringLiteral("SpeedButton4"), QStringLiteral("关闭"));
   eb->addWidget(SpeedButton2);
   eb->addWidget(SpeedButton3);
   eb->addWidget(close4);
@@ -253,32 +208,16 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   pnl_ext->resize(460, 460);
   FillAxisBoxes();
 
-  QVBoxLayout* ql = nullptr;
-  Group_search = Popup(this, QStringLiteral("Group_search"), &ql);
-  ql->addWidget(new QLabel(QStringLiteral("高级组合查询"), Group_search));
-  auto row = [&](QComboBox*& key, QComboBox*& op, QLineEdit*& value, const QString& k, const QString& o,
-                 const QString& v) {
-    auto* h = new QHBoxLayout;
-    key = new QComboBox(Group_search);
-    key->setObjectName(k);
-    key->setMinimumWidth(160);
-    op = OperatorBox(Group_search, o);
-    value = new QLineEdit(Group_search);
-    value->setObjectName(v);
-    h->addWidget(key);
-    h->addWidget(op);
-    h->addWidget(value, 1);
-    ql->addLayout(h);
-  };
-  row(Com_akey, Com_atype, Edt_avalue, QStringLiteral("Com_akey"), QStringLiteral("Com_atype"), QStringLiteral("Edt_avalue"));
-  row(Com_bkey, Com_btype, edt_bvalue, QStringLiteral("Com_bkey"), QStringLiteral("Com_btype"), QStringLiteral("edt_bvalue"));
-  auto* qb = new QHBoxLayout;
-  btn_hight = Button(Group_search, QStringLiteral("btn_hight"), QStringLiteral("高级查询"));
-  auto* close1 = Button(Group_search, QStringLiteral("SpeedButton1"), QStringLiteral("关闭"));
-  qb->addWidget(btn_hight);
-  qb->addWidget(close1);
-  ql->addLayout(qb);
-  Group_search->resize(520, 170);
+  const QueryPanel q = BuildQueryPanel(this);
+  Group_search = q.panel;
+  Com_akey = q.akey;
+  Com_atype = q.atype;
+  Edt_avalue = q.avalue;
+  Com_bkey = q.bkey;
+  Com_btype = q.btype;
+  edt_bvalue = q.bvalue;
+  btn_hight = q.run;
+  TMyspButton* close1 = q.close;
   Com_akey->addItem(kPrompt1);
   Com_bkey->addItem(kPrompt2);
 
@@ -651,8 +590,7 @@ void TF_xeditonetj::MenuItem1Click() { ExportStringGridToExcel(grid_chart, sysma
 
 void TF_xeditonetj::Edt_keyButtonClick() {
   Edt_key->clear();
-  Edt_key->setReadOnly(!Edt_key->isReadOnly());
-  for (QAction* a : Edt_key->actions()) a->setEnabled(!Edt_key->isReadOnly());
+  SetKeywordReadOnly(Edt_key, !Edt_key->isReadOnly());
   Group_search->setVisible(!Group_search->isVisible());
   if (Group_search->isVisible()) {
     Group_search->move(std::max(0, (width() - Group_search->width()) / 2), 90);
@@ -662,16 +600,14 @@ void TF_xeditonetj::Edt_keyButtonClick() {
 
 void TF_xeditonetj::SpeedButton1Click() {
   Group_search->hide();
-  Edt_key->setReadOnly(false);
-  for (QAction* a : Edt_key->actions()) a->setEnabled(true);
+  SetKeywordReadOnly(Edt_key, false);
 }
 
 QString TF_xeditonetj::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
   if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
-  for (const QString& line : fieldMap_)
-    if (line.left(line.lastIndexOf(QLatin1Char('='))) == field->currentText())
-      return line.mid(line.lastIndexOf(QLatin1Char('=')) + 1) + op->currentText() + QStringLiteral("!*") + value->text();
-  return QString();
+  const QString name = MappedField(fieldMap_, field->currentText());
+  if (name.isEmpty()) return QString();
+  return name + op->currentText() + QStringLiteral("!*") + value->text();
 }
 
 void TF_xeditonetj::btn_hightClick() {

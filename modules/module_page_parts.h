@@ -1,0 +1,41 @@
+#pragma once
+// Pieces the module list and statistics pages build alike: tool buttons,
+// white pop-up panels, the combined-query panel, the keyword box with its
+// query button, the date pickers and the caption -> field map lookup.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+class TMyspButton;
+
+TMyspButton* PageButton(QWidget* parent, const QString& name, const QString& text);
+// A hidden white panel with a vertical layout (returned in body).
+QFrame* PagePopup(QWidget* parent, const QString& name, QVBoxLayout** body);
+
+// "高级组合查询": two rows of field box, operator box ("=", "<>", ">", "<")
+// and value box, then "高级查询" and a close button.
+struct QueryPanel {
+  QFrame* panel = nullptr;
+  QComboBox *akey = nullptr, *atype = nullptr, *bkey = nullptr, *btype = nullptr;
+  QLineEdit *avalue = nullptr, *bvalue = nullptr;
+  TMyspButton *run = nullptr, *close = nullptr;
+};
+QueryPanel BuildQueryPanel(QWidget* parent);
+
+// Edt_key: at most 80 characters, the hint, and the button inside it.
+QLineEdit* KeywordBox(QWidget* parent, std::function<void()> onButton);
+// Makes the keyword box read-only (its button disabled) or editable.
+void SetKeywordReadOnly(QLineEdit* box, bool readOnly);
+QDateEdit* DateBox(QWidget* parent, const QString& name);
+// The title row of a module page: lab_zt and one jump button.
+QWidget* TitleBar(QWidget* parent, QLabel** title, TMyspButton** jump, const QString& jumpCaption);
+
+// The field of the first "caption=field" line for caption; empty when none.
+QString MappedField(const QStringList& map, const QString& caption);
