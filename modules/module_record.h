@@ -17,12 +17,14 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "json.h"
 
 class IniFile;
 class QWidget;
+class QObject;
 
 namespace modrec {
 
@@ -137,6 +139,10 @@ struct ModuleSave {
 };
 QStringList UpdateMobParams(const QString& moduleId, const ModuleSave& s);
 
+// Posts params + "token=" and "t=" with the loading overlay; false when
+// the client dropped it as a repeat of the request just sent (no reply
+// will come, so the caller must not wait for one).
+bool PostModuleRequest(const QStringList& params, QObject* receiver, std::function<void(const QString&)> onDone);
 // params + "token=" (the session's) and "t=".
 QStringList WithSession(QStringList params);
 // Parses a module reply: false with msg (what the user is shown) when the

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -176,6 +177,11 @@ void Tf_xeditone::buildForm() {
   bar->addStretch(1);
   bar->addWidget(btnSave_);
   bar->addWidget(btnPrint_);
+  grip_ = new QLabel(QStringLiteral("◢"), this);
+  grip_->setObjectName(QStringLiteral("Image4"));
+  grip_->setCursor(Qt::SizeFDiagCursor);
+  grip_->installEventFilter(this);
+  bar->addWidget(grip_, 0, Qt::AlignBottom);
   left->addLayout(bar);
 
   // Design side.
@@ -339,8 +345,15 @@ bool Tf_xeditone::isModuleAdmin() const {
 void Tf_xeditone::requestModule() {
   if (modulePending_) return;
   modulePending_ = true;
-  PostApi(WithSession({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curfjzb}), this,
-          [this](const QString& r) { moduleReply(r); });
+  if (!PostModuleRequest({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curfjzb}, this,
+                         [this](const QString& r) { moduleReply(r); })) {
+    // Dropped as a repeat of the last request (another editor of the
+    // module a moment ago): ask again once the client takes it.
+    QTimer::singleShot(1100, this, [this] {
+      modulePending_ = false;
+      requestModule();
+    });
+  }
 }
 
 void Tf_xeditone::showEvent(QShowEvent* e) {
@@ -456,12 +469,13 @@ void Tf_xeditone::save(bool print) {
   saving_ = true;
   // The flag is cleared by the reply only, so no second save can start
   // between the transport's end and the reply.
-  PostApi(WithSession({isNew ? QStringLiteral("s=Xdanone.daninsert") : QStringLiteral("s=Xdanone.danupdate"),
-                       QStringLiteral("id=") + (isNew ? QStringLiteral("0") : editid),
-                       QStringLiteral("isprint=") + (print ? QStringLiteral("yes") : QStringLiteral("no")),
-                       QStringLiteral("fjzb=") + sysmain->curfjzb, QStringLiteral("fname=") + sysmain->sname,
-                       QStringLiteral("jdataf=") + BillHeaderData()}),
-          this, [this](const QString& r) { saveReply(r); });
+  if (!PostModuleRequest({isNew ? QStringLiteral("s=Xdanone.daninsert") : QStringLiteral("s=Xdanone.danupdate"),
+                          QStringLiteral("id=") + (isNew ? QStringLiteral("0") : editid),
+                          QStringLiteral("isprint=") + (print ? QStringLiteral("yes") : QStringLiteral("no")),
+                          QStringLiteral("fjzb=") + sysmain->curfjzb, QStringLiteral("fname=") + sysmain->sname,
+                          QStringLiteral("jdataf=") + BillHeaderData()},
+                         this, [this](const QString& r) { saveReply(r); }))
+    saving_ = false;  // dropped as a repeat: no reply will clear it
 }
 
 void Tf_xeditone::saveReply(const QString& reply) {
@@ -760,7 +774,7 @@ void Tf_xeditone::btn_setsaveClick() {
   ms.gridHeight = 0;
   ms.layout = layout_;
   saving_ = true;
-  PostApi(WithSession(UpdateMobParams(sysmain->curfjzb, ms)), this, [this, size = ms.area](const QString& reply) {
+  const bool posted = PostModuleRequest(UpdateMobParams(sysmain->curfjzb, ms), this, [this, size = ms.area](const QString& reply) {
     if (!editonealive) return;
     saving_ = false;
     Json root;
@@ -773,9 +787,28 @@ void Tf_xeditone::btn_setsaveClick() {
     ShowMessage(this, QStringLiteral("自定义设置保存成功"));
     accept();
   });
+  if (!posted) saving_ = false;
 }
 
 bool Tf_xeditone::eventFilter(QObject* o, QEvent* e) {
+  if (o == grip_) {
+    auto* me = dynamic_cast<QMouseEvent*>(e);
+    if (me && e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+      gripStart_ = me->globalPosition().toPoint();
+      gripSize_ = size();
+      return true;
+    }
+    if (me && e->type() == QEvent::MouseMove && (me->buttons() & Qt::LeftButton)) {
+      const QPoint d = me->globalPosition().toPoint() - gripStart_;
+      const QSize s(std::max(200, gripSize_.width() + d.x()), std::max(200, gripSize_.height() + d.y()));
+      resize(s);
+      if (sysmain)  // the size the editor opens with, without the design panel
+        StoreModuleWindowSize(setini, sysmain->curfjzb,
+                              QSize(s.width() - (pnlSet_->isVisible() ? pnlSet_->width() : 0), s.height()));
+      return true;
+    }
+    return false;
+  }
   const int slot = o->property(kSlotProp).toInt();
   if (o == bill_ && e->type() == QEvent::MouseButtonPress) {
     quick_->hide();

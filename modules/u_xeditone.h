@@ -120,6 +120,9 @@ class Tf_xeditone : public QDialog {
   QCheckBox* ckMore_ = nullptr;
   QListWidget* moreList_ = nullptr;
   TStringGrid* quick_ = nullptr;
+  QLabel* grip_ = nullptr;  // Image4: the resize grip
+  QPoint gripStart_;
+  QSize gripSize_;
 
   modrec::ModuleFieldLayout layout_;
   QString mbtn_, musers_, mclass_, madmin_;

@@ -229,7 +229,18 @@ class TstModuleForms : public QObject {
     e2->sel_gridfClick(1);
     QCOMPARE(child<QLineEdit>(e2, "edt_f4")->text(), QStringLiteral("13800000000"));
     QVERIFY(grid->isHidden());
+
+    // The grip resizes the window and keeps the size for the module.
+    QWidget* grip = child<QWidget>(e2, "Image4");
+    const QSize was = e2->size();
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent mv(QEvent::MouseMove, QPointF(52, 32), grip->mapToGlobal(QPointF(52, 32)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grip, &mv);
+    QCOMPARE(e2->size(), was + QSize(50, 30));
+    QCOMPARE(setini->readInteger(modrec::ModuleSection(mod), "width"), was.width() + 50);
     delete e2;
+    // Later editors start from the record's size again.
+    setini->eraseSection(modrec::ModuleSection(mod));
   }
 
   void designerModeSavesLayout() {
@@ -353,6 +364,7 @@ class TstModuleForms : public QObject {
     QVERIFY(WaitIdle());
     e->btn_mobprintClick();
     QVERIFY(WaitIdle());
+    QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join("/")));
     QCOMPARE(xeditone::PrintLibrary().loadCount(), loads + 1);  // loaded once, kept
     QFile f(logFile);
     QVERIFY(f.open(QIODevice::ReadOnly));

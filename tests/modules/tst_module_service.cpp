@@ -250,6 +250,23 @@ class TstModuleService : public QObject {
     QVERIFY(CodeOf(env.call({"s=Xdanone.danexcel", "jdata=" + rows(1), "page=100"}, otherTok)) != "200");
     QCOMPARE(env.billCount(id), 50);
   }
+
+  void demoModuleSeeded() {
+    ServiceFixture demo;
+    QVERIFY2(demo.start({"--demo", "--demo-user", "demomod01", "--demo-password", "demopass01"}), qPrintable(demo.error()));
+    QString err;
+    QVERIFY2(LoginAs(demo, QStringLiteral("demomod01"), QStringLiteral("demopass01"), &err), qPrintable(err));
+    const QString tok = sysmain->token;
+    Json r = ReplyJson(PostAndWait({"s=Xmoban.getlist", "token=" + tok, "t=" + ApiTimestamp()}));
+    QCOMPARE(int(r["data"]["items"].size()), 1);
+    const QString id = toQ(r["data"]["items"][0]["mjzb"].get<std::string>());
+    QCOMPARE(toQ(r["data"]["items"][0]["mtype"].get<std::string>()), QStringLiteral("one"));
+    r = ReplyJson(PostAndWait({"s=Xmoban.getmob", "mjzb=" + id, "token=" + tok, "t=" + ApiTimestamp()}));
+    QCOMPARE(int(r["data"]["mjson"].size()), 28);
+    QCOMPARE(toQ(r["data"]["mjson"]["f3"]["more"].get<std::string>()), QStringLiteral("f3^f4^f5"));
+    sysmain->apiurl = env.svc.url();
+    sysmain->token = env.token;
+  }
 };
 
 QTEST_MAIN(TstModuleService)
