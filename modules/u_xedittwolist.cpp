@@ -1,5 +1,6 @@
 #include "u_xedittwolist.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include "excel_helpers.h"
 #include "grid_helpers.h"
 #include "json_dataset.h"
+#include "module_page_parts.h"
 #include "module_record.h"
 #include "u_data.h"
 #include "u_main.h"
@@ -30,14 +32,6 @@ std::function<void(int, const QString&)> TF_xedittwolist::pageOpener;
 
 namespace {
 constexpr int kSlots = kTwoTableSlots;
-
-TMyspButton* Button(QWidget* parent, const QString& name, const QString& text) {
-  auto* b = new TMyspButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setMinimumSize(64, 30);
-  return b;
-}
 
 QDate FirstDate(int dateset, const QDate& today) {
   switch (dateset) {
@@ -69,37 +63,20 @@ int TF_xedittwolist::DetailPanelHeight(int rows, int rowHeight) { return std::ma
 TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("F_xedittwolist"));
   auto* root = new QVBoxLayout(this);
-  auto* title = new QWidget(this);
-  title->setObjectName(QStringLiteral("pnl_title"));
-  auto* tl = new QHBoxLayout(title);
-  lab_zt = new QLabel(title);
-  lab_zt->setObjectName(QStringLiteral("lab_zt"));
-  btn_tongji = Button(title, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"));
-  tl->addWidget(lab_zt);
-  tl->addStretch(1);
-  tl->addWidget(btn_tongji);
+  QWidget* title = TitleBar(this, &lab_zt, &btn_tongji, QStringLiteral("统计分析"));
   root->addWidget(title);
 
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("JppPanel1"));
   auto* bl = new QHBoxLayout(bar);
-  btn_add = Button(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
-  btn_edit = Button(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
-  btn_del = Button(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
-  date_s = new QDateEdit(bar);
-  date_s->setObjectName(QStringLiteral("date_s"));
-  date_e = new QDateEdit(bar);
-  date_e->setObjectName(QStringLiteral("date_e"));
-  for (QDateEdit* d : {date_s, date_e}) {
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  }
-  Edt_key = new QLineEdit(bar);
-  Edt_key->setObjectName(QStringLiteral("Edt_key"));
-  Edt_key->setMaxLength(80);
-  Edt_key->setPlaceholderText(QStringLiteral("关键字模糊查询"));
-  btn_search = Button(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
-  btn_more = Button(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  btn_add = PageButton(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
+  btn_edit = PageButton(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
+  btn_del = PageButton(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
+  date_s = DateBox(bar, QStringLiteral("date_s"));
+  date_e = DateBox(bar, QStringLiteral("date_e"));
+  Edt_key = KeywordBox(this, [this] { Edt_keyButtonClick(); });
+  btn_search = PageButton(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
+  btn_more = PageButton(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
   bl->addWidget(btn_add);
   bl->addWidget(btn_edit);
   bl->addWidget(btn_del);
@@ -165,10 +142,10 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
   bot->addWidget(new QLabel(QStringLiteral("页  当前第"), bottom));
   bot->addWidget(lab_now);
   bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
-  btn_shouye = Button(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
-  btn_shangyiye = Button(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
-  btn_xiayiye = Button(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
-  btn_weiye = Button(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
+  btn_shouye = PageButton(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
+  btn_shangyiye = PageButton(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
+  btn_xiayiye = PageButton(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
+  btn_weiye = PageButton(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
   for (QWidget* w : {btn_shouye, btn_shangyiye, btn_xiayiye, btn_weiye}) bot->addWidget(w);
   root->addWidget(bottom);
 
@@ -200,6 +177,12 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
   connect(btn_shangyiye, &QToolButton::clicked, this, &TF_xedittwolist::btn_shangyiyeClick);
   connect(btn_xiayiye, &QToolButton::clicked, this, &TF_xedittwolist::btn_xiayiyeClick);
   connect(btn_weiye, &QToolButton::clicked, this, &TF_xedittwolist::btn_weiyeClick);
+  query_ = BuildQueryPanel(this);
+  connect(query_.run, &QToolButton::clicked, this, &TF_xedittwolist::btn_hightClick);
+  connect(query_.close, &QToolButton::clicked, this, [this] {
+    query_.panel->hide();
+    SetKeywordReadOnly(Edt_key, false);
+  });
   connect(dbg_danf, &DataGrid::currentRecordChanged, this, [this] { dbg_danfRowDetailPanelShow(); });
 
   const QDate today = QDate::currentDate();
@@ -275,16 +258,63 @@ bool TF_xedittwolist::eventFilter(QObject* o, QEvent* e) {
   return QWidget::eventFilter(o, e);
 }
 
-void TF_xedittwolist::btn_searchClick() { LoadPage(1); }
+void TF_xedittwolist::btn_searchClick() {
+  if (query_.panel->isVisible()) {
+    ShowMessage(this, QStringLiteral("高级综合查询，请点下面按钮"));
+    return;
+  }
+  cond1_.clear();
+  cond2_.clear();
+  LoadPage(1);
+}
 
-void TF_xedittwolist::LoadPage(int page) {
+void TF_xedittwolist::Edt_keyButtonClick() {
+  fieldMap_.clear();
+  for (QComboBox* box : {query_.akey, query_.bkey}) box->clear();
+  query_.akey->addItem(QStringLiteral("请选择查询条件"));
+  query_.bkey->addItem(QStringLiteral("组合更多查询条件"));
+  QStringList captions;
+  for (int i = 2; i <= kSlots; ++i) {
+    const int col = dbg_danf->findColumn(SlotName(i));
+    if (col < 0 || !dbg_danf->isColumnVisible(col)) continue;
+    fieldMap_ << dbg_danf->gridColumn(col).title + QLatin1Char('=') + SlotName(i);
+    captions << dbg_danf->gridColumn(col).title;
+  }
+  fieldMap_ << QStringLiteral("制单人=fname");
+  captions << QStringLiteral("制单人");
+  query_.akey->addItems(captions);
+  query_.bkey->addItems(captions);
+  Edt_key->clear();
+  query_.panel->setVisible(!query_.panel->isVisible());
+  SetKeywordReadOnly(Edt_key, query_.panel->isVisible());
+  if (query_.panel->isVisible()) {
+    query_.panel->move(std::max(0, (width() - query_.panel->width()) / 2), 90);
+    query_.panel->raise();
+  }
+}
+
+QString TF_xedittwolist::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
+  if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
+  const QString name = MappedField(fieldMap_, field->currentText());
+  if (name.isEmpty()) return QString();
+  return name + QStringLiteral("!*") + op->currentText() + QStringLiteral("!*") + value->text();
+}
+
+void TF_xedittwolist::btn_hightClick() {
+  cond1_ = ConditionText(query_.akey, query_.atype, query_.avalue);
+  cond2_ = ConditionText(query_.bkey, query_.btype, query_.bvalue);
+  LoadPage(1, false);
+}
+
+void TF_xedittwolist::LoadPage(int page, bool withKeyword) {
   QStringList p{QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("page=") + QString::number(page),
                 QStringLiteral("perpage=") + sysmain->perpage,
                 QStringLiteral("sdate=") + date_s->date().toString(QStringLiteral("yyyy-MM-dd")),
                 QStringLiteral("edate=") + date_e->date().toString(QStringLiteral("yyyy-MM-dd")),
-                QStringLiteral("fjzb=") + module_, QStringLiteral("xlike=") + Edt_key->text().trimmed(),
-                QStringLiteral("xkey1="), QStringLiteral("xkey2="),
-                QStringLiteral("xsort=") + QString::number(sysmain->sort), QStringLiteral("xsum=") + sumField()};
+                QStringLiteral("fjzb=") + module_};
+  if (withKeyword) p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
+  p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_
+    << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
   lastRequest = p;
   const int seq = ++seq_;
   PostApi(WithSession(p), this, [this, seq](const QString& r) { PageReply(r, seq); });

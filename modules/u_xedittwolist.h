@@ -12,9 +12,11 @@
 #include <functional>
 
 #include "json.h"
+#include "module_page_parts.h"
 
 class DataGrid;
 class JsonDataSet;
+class QComboBox;
 class QDateEdit;
 class QDialog;
 class QLabel;
@@ -44,7 +46,13 @@ class TF_xedittwolist : public QWidget {
   void btn_delClick();
   void btn_tongjiClick();
   void dbg_danfRowDetailPanelShow();
-  void LoadPage(int page);
+  void Edt_keyButtonClick();
+  void btn_hightClick();
+  // Paging and searching send the keyword; the combined query does not.
+  void LoadPage(int page, bool withKeyword = true);
+  // What the combined query sends for a field box, operator and value.
+  QString ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const;
+  QueryPanel query_;  // Group_search
 
   TMyspButton* btn_add = nullptr;
   TMyspButton* btn_edit = nullptr;
@@ -87,6 +95,8 @@ class TF_xedittwolist : public QWidget {
   int runModal(QDialog* d);
 
   QString module_;
+  QString cond1_, cond2_;  // the combined query's condition texts
+  QStringList fieldMap_;   // "caption=field"
   int seq_ = 0;
   QString detailFno_;  // the bill whose rows the detail panel waits for
 };

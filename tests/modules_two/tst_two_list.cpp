@@ -1,6 +1,7 @@
 // The master/detail bill list offscreen against the local service.
 #include <QHeaderView>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include "../modules/module_env.h"
 #include "data_grid.h"
 #include "json_dataset.h"
+#include "MySpButton.h"
 #include "string_grid.h"
 #include "u_xedittwo.h"
 #include "u_xedittwolist.h"
@@ -68,6 +70,26 @@ class TstTwoList : public QObject {
     page.btn_xiayiyeClick();  // last page: nothing sent
     QVERIFY(page.lastRequest.contains(QStringLiteral("page=3")));
     page.btn_shouyeClick();
+    QVERIFY(WaitIdle());
+
+    // The combined query: no keyword is sent, the condition names the slot.
+    page.Edt_key->setText(QStringLiteral("zzz"));
+    page.Edt_keyButtonClick();
+    QVERIFY(page.Edt_key->isReadOnly());
+    page.btn_searchClick();
+    QCOMPARE(log.texts().last(), QStringLiteral("高级综合查询，请点下面按钮"));
+    page.query_.akey->setCurrentText(QStringLiteral("单号"));
+    page.query_.avalue->setText(QStringLiteral("NO3"));
+    page.btn_hightClick();
+    QVERIFY(WaitIdle());
+    QVERIFY(page.lastRequest.contains(QStringLiteral("xkey1=f2!*=!*NO3")));
+    QVERIFY(!page.lastRequest.join(QLatin1Char('|')).contains(QStringLiteral("xlike=")));
+    QCOMPARE(page.cds_danf->recordCount(), 1);
+    QCOMPARE(page.cds_danf->text(0, QStringLiteral("f2")), QStringLiteral("NO3"));
+    page.query_.close->click();
+    QVERIFY(!page.Edt_key->isReadOnly());
+    log.shown.clear();
+    page.btn_searchClick();
     QVERIFY(WaitIdle());
 
     // Opening a row shows its detail rows; the newest bill has 5.
