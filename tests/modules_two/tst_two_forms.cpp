@@ -13,7 +13,8 @@
 namespace {
 const QString kLayout = QStringLiteral(
     "{\"f1\":{\"caption\":\"日期\"},\"f2\":{\"caption\":\"单号\"},\"f5\":{\"caption\":\"合计\"},"
-    "\"txt1\":{\"caption\":\"商品名称\",\"gorder\":0,\"visible\":true},"
+    "\"f3\":{\"caption\":\"客户\",\"ismore\":true,\"more\":\"f3^f1^f4\"},\"f4\":{\"caption\":\"电话\"},"
+    "\"txt1\":{\"caption\":\"商品名称\",\"gorder\":0,\"visible\":true,\"ismore\":true,\"more\":\"txt1^txt3\"},"
     "\"txt2\":{\"caption\":\"数量\",\"gorder\":1,\"visible\":true,\"issum\":true,\"sum1\":\"txt3\",\"sum2\":\"乘\",\"sum3\":\"txt4\"},"
     "\"txt3\":{\"caption\":\"单价\",\"gorder\":2,\"visible\":true},"
     "\"txt4\":{\"caption\":\"金额\",\"gorder\":3,\"visible\":true,\"isheji\":true,\"heji\":\"f5\"},"
@@ -128,6 +129,47 @@ class TstTwoForms : public QObject {
     QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(), QStringLiteral("27"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
     delete again;
+  }
+
+  void quickInput() {
+    MessageLog log;
+    env.call({"s=Xdantwo.daninsert", "fjzb=" + mod, "fname=x", "isprint=no", "id=0",
+              "jdataf={\"f1\":\"2026-01-02\",\"f3\":\"甲公司\",\"f4\":\"138\"}",
+              "jdatas=[{\"txt1\":\"螺丝\",\"txt3\":\"0.2\"}]"});
+    Tf_xedittwo* e = openEditor();
+    field(e, 3)->setText(QStringLiteral("甲"));
+    const QString date = field(e, 1)->text();
+    e->edt_f2ButtonClick(3);
+    QVERIFY(WaitIdle());
+    auto* list = e->findChild<TStringGrid*>(QStringLiteral("sel_gridf"));
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->rowCount(), 2);
+    e->sel_gridfClick(1);
+    QCOMPARE(field(e, 3)->text(), QStringLiteral("甲公司"));
+    QCOMPARE(field(e, 4)->text(), QStringLiteral("138"));
+    QCOMPARE(field(e, 1)->text(), date);  // the date is never filled
+    QVERIFY(!list->isVisible());
+
+    TStringGrid* g = e->grid();
+    g->setCell(0, 1, QStringLiteral("螺"));
+    g->setCurrentCell(0, 1);
+    QTest::keyClick(g, Qt::Key_Return);
+    QVERIFY(WaitIdle());
+    auto* sel = e->findChild<TStringGrid*>(QStringLiteral("sel_grid"));
+    QVERIFY(sel->isVisible());
+    QCOMPARE(sel->rowCount(), 2);
+    e->sel_gridClick(1);
+    QCOMPARE(g->cell(0, 1), QStringLiteral("螺丝"));
+    QCOMPARE(g->cell(2, 1), QStringLiteral("0.2"));
+    QCOMPARE(g->cell(3, 1), QString());  // quick input computes no formula
+    QVERIFY(!sel->isVisible());
+    // Enter in a column without quick input does nothing.
+    g->setCurrentCell(1, 1);
+    QTest::keyClick(g, Qt::Key_Return);
+    QCOMPARE(g->currentGridRow(), 1);
+    QVERIFY(!sel->isVisible());
+    QVERIFY(log.shown.isEmpty());
+    delete e;
   }
 
   void blankDateAndCache() {
