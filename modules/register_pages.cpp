@@ -4,6 +4,7 @@
 #include "u_pages.h"
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
+#include "u_moblist.h"
 #include "u_xeditone.h"
 
 void RegisterModulePages() {
@@ -12,4 +13,5 @@ void RegisterModulePages() {
   RegisterDialogClass(QStringLiteral("TF_editoneimp"), [](QWidget* o, const QString&) { return new TF_editoneimp(o); });
   RegisterPageClass(QStringLiteral("TF_editonelistx"), 1, [](QWidget* o) { return new TF_editonelistx(o); });
   RegisterPageClass(QStringLiteral("TF_xeditonetj"), 3, [](QWidget* o) { return new TF_xeditonetj(o); });
+  RegisterPageClass(QStringLiteral("TF_moblist"), 8, [](QWidget* o) { return new TF_moblist(o); });
 }

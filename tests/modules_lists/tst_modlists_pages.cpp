@@ -17,6 +17,9 @@
 #include "u_xeditone.h"
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
+#include "u_moblist.h"
+#include "myObjectPanel.h"
+#include <QListWidget>
 #include "string_grid.h"
 #include <QListWidget>
 #include <QTabWidget>
@@ -190,6 +193,87 @@ class TestModListsPages : public QObject {
     QCOMPARE(shown_->texts.last(), QStringLiteral("删除成功！"));
     QCOMPARE(page.Com_mselect->count(), 1);
     QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(), QStringLiteral("[]"));
+  }
+
+  void galleryCardsPerRow_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("cards");
+    for (auto [w, n] : std::vector<std::pair<int, int>>{{1000, 3}, {1001, 4}, {1500, 4}, {1600, 4}, {1601, 5}, {2000, 5}, {2001, 6}})
+      QTest::newRow(qPrintable(QString::number(w))) << w << n;
+  }
+  void galleryCardsPerRow() {
+    QFETCH(int, width);
+    QFETCH(int, cards);
+    QCOMPARE(TF_moblist::CardsPerRow(width), cards);
+  }
+
+  void galleryListAndCopy() {
+    sysmain->moburl = env_.svc.url() + QStringLiteral("mobimg");
+    const qint64 foreign = env_.accountId() + 5000;
+    const QString a = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}}), QStringLiteral("库存盘点"),
+                                     QStringLiteral("仓库"), QStringLiteral("x,"), true, foreign);
+    const QString b = env_.addModule(QStringLiteral("two"), Json::object(), QStringLiteral("采购订单"),
+                                     QStringLiteral("采购"), QStringLiteral("x,"), true, foreign);
+    const QString c = env_.addModule(QStringLiteral("one"), Json::object(), QStringLiteral("入库检验"),
+                                     QStringLiteral("仓库"), QStringLiteral("x,"), true, foreign);
+    env_.sql(QStringLiteral("UPDATE modules SET murl = '' WHERE mjzb = ?"), {c});
+    TF_moblist page;
+    page.resize(1500, 800);
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.cardIds(), (QStringList{a, b, c}));
+    QCOMPARE(page.categoryLinks(), (QStringList{"仓库", "采购"}));  // one link per category, sorted
+    QCOMPARE(page.users(), QStringList{sysmain->suser});
+    QVERIFY(!page.btn_delset->isVisible());  // not the publisher
+    QCOMPARE(page.card(a)->width(), qRound(double(page.scr_mob->width() - 24) / 4) - 24);
+    page.CategoryClick(QStringLiteral("采购"));
+    page.CategoryClick(QStringLiteral("仓库"));
+    QVERIFY(page.card(a)->isVisible() && !page.card(b)->isVisible() && page.card(c)->isVisible());
+    page.CategoryClick(QStringLiteral("全部分类"));
+    QVERIFY(page.card(b)->isVisible());
+    SaveShot(&page, QStringLiteral("gallery"));
+    // Preview: the introduction button only with an address.
+    page.yulanClick(c);
+    QCOMPARE(sysmain->curfjzb, c);
+    QVERIFY(page.pnl_pop->isVisible() && !page.btn_xurl->isVisible());
+    page.yulanClick(a);
+    QVERIFY(page.btn_xurl->isVisible());
+    QString opened;
+    TF_moblist::urlOpener = [&](const QString& u) { opened = u; };
+    page.btn_xurlClick();
+    QCOMPARE(opened, QStringLiteral("https://example.com/") + a);
+    // Copy: the logged-in user is proposed as administrator.
+    page.downClick(a);
+    QVERIFY(page.pnl_add->isVisible());
+    QCOMPARE(page.edt_mobadmin->currentText(), sysmain->suser);
+    page.btn_headClick();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("请填写模块名称！"));
+    page.edt_mobtitle->setText(QStringLiteral("我的盘点"));
+    page.edt_mobclass->setCurrentText(QStringLiteral("仓库"));
+    page.edt_mobuser->item(0)->setCheckState(Qt::Checked);
+    int kind = -1;
+    TF_moblist::pageOpener = [&](int k, const QString&) { kind = k; };
+    SaveShot(&page, QStringLiteral("gallery_copy"));
+    QTest::mouseClick(page.btn_head, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(shown_->texts.last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
+    QCOMPARE(kind, 0);
+    QVERIFY(!page.pnl_add->isVisible());
+    QCOMPARE(env_.sql(QStringLiteral("SELECT mjson FROM modules WHERE account_id = ? AND mtitle = '我的盘点'"), {env_.accountId()})
+                 .toString(),
+             dumpJsonQ(LayoutOf({{"f1", "日期"}})));
+    TF_moblist::urlOpener = nullptr;
+    TF_moblist::pageOpener = nullptr;
+    // A copy the service refuses shows the service's message, not success.
+    page.downClick(a);
+    sysmain->sauth = QStringList{"0"};
+    sysmain->token = env_.clerk(sysmain->suser, QStringLiteral("0"));
+    page.edt_mobtitle->setText(QStringLiteral("再来一个"));
+    page.btn_headClick();
+    QVERIFY(WaitIdle());
+    QVERIFY(shown_->texts.last() != QStringLiteral("模块创建成功！你可以从开单里面找到它"));
+    QVERIFY(!shown_->texts.last().isEmpty());
+    QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM modules WHERE mtitle = '再来一个'")).toInt(), 0);
   }
 
   void statisticsFollowModule() {
