@@ -263,10 +263,14 @@ void Tf_xedittwo::buildDesignPanel() {
         x->setText(lab_[size_t(n)]->text());
         x->setProperty(kSlotProp, n);
         x->installEventFilter(this);
+        QAction* a = x->addAction(QIcon::fromTheme(QStringLiteral("document-properties")), QLineEdit::TrailingPosition);
+        a->setObjectName(QStringLiteral("xbtn_f%1").arg(n));
+        connect(a, &QAction::triggered, this, [this, n] { x_f1ButtonClick(n); });
         connect(x, &QLineEdit::textEdited, this, [this, n](const QString& t) {
           if (designMode()) lab_[size_t(n)]->setText(t);
         });
         connect(ck, &QCheckBox::toggled, this, [this, n](bool on) {
+          fPop_->hide();
           if (filling_ || !designMode()) return;
           selectSlot(n);
           pnl_[size_t(n)]->setVisible(on);
@@ -332,6 +336,55 @@ void Tf_xedittwo::buildDesignPanel() {
   setSave->setObjectName(QStringLiteral("btn_setsave"));
   connect(setSave, &QPushButton::clicked, this, &Tf_xedittwo::btn_setsaveClick);
   setLay->addWidget(setSave);
+
+  // The slot pop-up.
+  fPop_ = new QFrame(this);
+  fPop_->setObjectName(QStringLiteral("pnl_fpop"));
+  fPop_->setFrameShape(QFrame::Box);
+  fPop_->setAutoFillBackground(true);
+  fPop_->hide();
+  auto* fl = new QGridLayout(fPop_);
+  fCaption_ = new QLabel(fPop_);
+  fCaption_->setObjectName(QStringLiteral("lab_caption"));
+  auto* fClose = new QPushButton(QStringLiteral("X"), fPop_);
+  fClose->setObjectName(QStringLiteral("SpeedButton1"));
+  connect(fClose, &QPushButton::clicked, fPop_, &QWidget::hide);
+  fl->addWidget(fCaption_, 0, 0, 1, 3);
+  fl->addWidget(fClose, 0, 3);
+  const char* geoNames[4] = {"edt_width", "edt_height", "edt_left", "edt_top"};
+  const char* geoLabels[4] = {"宽度", "高度", "左边距", "上边距"};
+  for (int i = 0; i < 4; ++i) {
+    auto* sp = new QSpinBox(fPop_);
+    sp->setObjectName(QString::fromLatin1(geoNames[i]));
+    sp->setRange(i < 2 ? 1 : 0, i < 2 ? 1000 : 5000);  // a place anywhere in the bill area
+    connect(sp, &QSpinBox::valueChanged, this, [this, i](int v) {
+      if (filling_ || !fPop_->isVisible() || fSlot_ < 1) return;
+      QFrame* p = pnl_[size_t(fSlot_)];
+      QRect g = p->geometry();
+      if (i == 0) g.setWidth(v);
+      if (i == 1) g.setHeight(v);
+      if (i == 2) g.moveLeft(v);
+      if (i == 3) g.moveTop(v);
+      p->setGeometry(g);
+      edt_[size_t(fSlot_)]->setGeometry(kLabelWidth, 0, std::max(10, g.width() - kLabelWidth - (fSlot_ == 1 ? 14 : 0)), g.height());
+      lab_[size_t(fSlot_)]->resize(kLabelWidth, g.height());
+    });
+    fl->addWidget(new QLabel(QString::fromUtf8(geoLabels[i]), fPop_), 1 + i / 2, (i % 2) * 2);
+    fl->addWidget(sp, 1 + i / 2, (i % 2) * 2 + 1);
+    fGeo_[size_t(i)] = sp;
+  }
+  ckMoref_ = new QCheckBox(QStringLiteral("开启组合便捷输入"), fPop_);
+  ckMoref_->setObjectName(QStringLiteral("ck_ismoref"));
+  moreList_ = new QListWidget(fPop_);
+  moreList_->setObjectName(QStringLiteral("cklist_moref"));
+  ckHao_ = new QCheckBox(QStringLiteral("自动生成填充单号"), fPop_);
+  ckHao_->setObjectName(QStringLiteral("ck_fhao"));
+  fl->addWidget(ckMoref_, 3, 0, 1, 4);
+  fl->addWidget(moreList_, 4, 0, 1, 4);
+  fl->addWidget(ckHao_, 5, 0, 1, 4);
+  connect(ckMoref_, &QCheckBox::toggled, this, [this] { slotPopupChanged(); });
+  connect(ckHao_, &QCheckBox::toggled, this, [this] { slotPopupChanged(); });
+  connect(moreList_, &QListWidget::itemChanged, this, [this] { slotPopupChanged(); });
 
   // The column pop-up.
   subPop_ = new QFrame(this);
@@ -816,6 +869,7 @@ void Tf_xedittwo::ck_designChange(bool on) {
     return;
   }
   subPop_->hide();
+  fPop_->hide();
   if (on)
     startDesign();
   else
@@ -871,6 +925,61 @@ void Tf_xedittwo::selectSlot(int slot) {
     p->setFrameShape(sel ? QFrame::Box : QFrame::NoFrame);
     p->setStyleSheet(sel ? QStringLiteral("QFrame#%1{background:#FFFF00;}").arg(p->objectName()) : QString());
   }
+}
+
+void Tf_xedittwo::x_f1ButtonClick(int slot) {
+  filling_ = true;
+  fSlot_ = slot;
+  fPop_->setToolTip(SlotName(slot));
+  fCaption_->setText(x_[size_t(slot)]->text());
+  const QRect g = pnl_[size_t(slot)]->geometry();
+  fGeo_[0]->setValue(g.width());
+  fGeo_[1]->setValue(g.height());
+  fGeo_[2]->setValue(g.left());
+  fGeo_[3]->setValue(g.top());
+  const Json* o = layout_.slotObject(SlotName(slot));
+  const bool date = slot == 1;
+  for (QWidget* w : {static_cast<QWidget*>(ckHao_), static_cast<QWidget*>(ckMoref_), static_cast<QWidget*>(moreList_)})
+    w->setEnabled(!date);
+  if (date) {
+    ckHao_->setChecked(false);
+    ckMoref_->setChecked(false);
+  } else if (o) {
+    ckMoref_->setChecked(LayoutFlag(*o, "ismore", false));
+    ckHao_->setChecked(LayoutFlag(*o, "ishao", false));
+  }
+  filling_ = false;
+  selectSlot(slot);
+  filling_ = true;
+  moreList_->clear();
+  moreSlots_.clear();
+  const QStringList more = o ? LayoutText(*o, "more", QString()).split(QLatin1Char('^')) : QStringList();
+  for (int n = 2; n <= 20; ++n) {
+    if (n == slot) continue;
+    auto* it = new QListWidgetItem(lab_[size_t(n)]->text(), moreList_);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(more.contains(SlotName(n)) ? Qt::Checked : Qt::Unchecked);
+    moreSlots_ << SlotName(n);
+  }
+  filling_ = false;
+  const QPoint below = x_[size_t(slot)]->mapTo(this, QPoint(0, x_[size_t(slot)]->height()));
+  fPop_->setGeometry(std::max(0, std::min(below.x(), width() - 330)), std::min(below.y(), height() - 360), 330, 350);
+  fPop_->show();
+  fPop_->raise();
+}
+
+// Written only into a slot the layout already has (a slot without object
+// gets one at the first layout save).
+void Tf_xedittwo::slotPopupChanged() {
+  if (filling_ || !fPop_->isVisible() || fSlot_ < 2) return;
+  if (!layout_.slotObject(SlotName(fSlot_))) return;
+  Json& o = layout_.ensureSlot(SlotName(fSlot_));
+  o["ishao"] = ckHao_->isChecked();
+  o["ismore"] = ckMoref_->isChecked();
+  QString more = SlotName(fSlot_);
+  for (int i = 0; i < moreList_->count(); ++i)
+    if (moreList_->item(i)->checkState() == Qt::Checked) more += QLatin1Char('^') + moreSlots_[i];
+  o["more"] = toStd(more);
 }
 
 Json* Tf_xedittwo::popSlotObject() {

@@ -67,6 +67,7 @@ class Tf_xedittwo : public QDialog {
   void gridQuickInput(int col, int row);
   void sel_gridClick(int row);
   void ck_designChange(bool on);
+  void x_f1ButtonClick(int slot);
   void x_s1ButtonClick(int n);
   void btn_setsaveClick();
   // Moves the column keyed `key` to position `to` (the order field).
@@ -93,6 +94,7 @@ class Tf_xedittwo : public QDialog {
   void startDesign();
   void endDesign();
   void columnPopupChanged();
+  void slotPopupChanged();
   bool isModuleAdmin() const;
   Json* popSlotObject();
 
@@ -122,6 +124,15 @@ class Tf_xedittwo : public QDialog {
   QLineEdit* edtBtn_ = nullptr;
   QListWidget* edtUsers_ = nullptr;
   QComboBox* edtAdmin_ = nullptr;
+  // Slot pop-up.
+  QFrame* fPop_ = nullptr;
+  QLabel* fCaption_ = nullptr;
+  std::array<QSpinBox*, 4> fGeo_{};  // edt_width, edt_height, edt_left, edt_top
+  QCheckBox* ckMoref_ = nullptr;
+  QCheckBox* ckHao_ = nullptr;
+  QListWidget* moreList_ = nullptr;
+  QStringList moreSlots_;  // names behind cklist_moref
+  int fSlot_ = 0;
   // Column pop-up.
   QFrame* subPop_ = nullptr;
   QLabel* subTitle_ = nullptr;

@@ -215,6 +215,22 @@ class TstTwoForms : public QObject {
     QCOMPARE(order->value(), 0);
     QCOMPARE(log.texts().last(), QStringLiteral("第一列是[固定列]不能移动位置，其它列可以排序移动位置"));
 
+    // The slot pop-up: place and flags of a slot the layout has; a slot
+    // without an object takes no flags before its first save.
+    e->x_f1ButtonClick(4);
+    auto* left = e->findChild<QSpinBox*>(QStringLiteral("edt_left"));
+    auto* top = e->findChild<QSpinBox*>(QStringLiteral("edt_top"));
+    left->setValue(30);
+    top->setValue(500);
+    QCOMPARE(e->findChild<QWidget*>(QStringLiteral("pnl_f4"))->geometry().topLeft(), QPoint(30, 500));
+    e->findChild<QCheckBox*>(QStringLiteral("ck_fhao"))->setChecked(true);
+    QCOMPARE(e->layout().slotObject(QStringLiteral("f4"))->value("ishao", false), true);
+    e->x_f1ButtonClick(6);
+    e->findChild<QCheckBox*>(QStringLiteral("ck_fhao"))->setChecked(true);
+    QVERIFY(!e->layout().slotObject(QStringLiteral("f6")));
+    e->x_f1ButtonClick(1);
+    QVERIFY(!e->findChild<QCheckBox*>(QStringLiteral("ck_ismoref"))->isEnabled());
+
     e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单2"));
     QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_setsave")), Qt::LeftButton);
     QVERIFY(WaitIdle());
@@ -229,6 +245,10 @@ class TstTwoForms : public QObject {
     QCOMPARE(toQ(lay["txt2"]["caption"].get<std::string>()), QStringLiteral("件数"));
     QCOMPARE(lay["txt2"]["issum"].get<bool>(), true);  // the formula is kept
     QCOMPARE(toQ(lay["f5"]["caption"].get<std::string>()), QStringLiteral("合计"));
+    QCOMPARE(lay["f4"]["left"].get<int>(), 30);
+    QCOMPARE(lay["f4"]["ishao"].get<bool>(), true);
+    QVERIFY(lay["f6"].is_object() && !lay["f6"].contains("ishao"));
+    QCOMPARE(lay["f4"]["taborder"].get<int>(), 21);  // the lowest panel comes last
     QCOMPARE(env.scalar(QStringLiteral("SELECT mtitle FROM modules WHERE mjzb = ?"), {mod}).toString(),
              QStringLiteral("报价单2"));
     delete e;
