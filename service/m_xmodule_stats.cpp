@@ -373,6 +373,4 @@ void RegisterXmoduleStatsMethods(MethodTable& t) {
   t.add(QStringLiteral("Xdantwo.dandelete"), [](ApiCall& c) { return DanDelete(c, kTwo); });
   t.add(QStringLiteral("Xdantwo.getchart"), [](ApiCall& c) { return Chart(c, kTwo, false); });
   t.add(QStringLiteral("Xdantwo.getchartsub"), [](ApiCall& c) { return Chart(c, kTwo, true); });
-  t.add(QStringLiteral("Xdantwo.getDanfpage"), [](ApiCall& c) { return DanfPage(c, kTwo); });
-  t.add(QStringLiteral("Xdantwo.dandelete"), [](ApiCall& c) { return DanDelete(c, kTwo); });
 }
