@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "grid_helpers.h"
 #include "json_dataset.h"
 #include "module_page_parts.h"
+#include "mycombdata.h"
 #include "module_record.h"
 #include "u_data.h"
 #include "u_main.h"
@@ -128,10 +130,21 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
 
   auto* bottom = new QWidget(this);
   auto* bot = new QHBoxLayout(bottom);
-  bot->addWidget(new QLabel(QStringLiteral("合计："), bottom));
-  lab_sum = new QLabel(QStringLiteral("0"), bottom);
+  pnl_issum = new QWidget(bottom);
+  pnl_issum->setObjectName(QStringLiteral("pnl_issum"));
+  auto* sl = new QHBoxLayout(pnl_issum);
+  sl->setContentsMargins(0, 0, 0, 0);
+  sl->addWidget(new QLabel(QStringLiteral("合计："), pnl_issum));
+  lab_sum = new QLabel(QStringLiteral("0"), pnl_issum);
   lab_sum->setObjectName(QStringLiteral("lab_sum"));
-  bot->addWidget(lab_sum);
+  sl->addWidget(lab_sum);
+  lab_issum = new QLabel(QStringLiteral("设置合计列>>"), bottom);
+  lab_issum->setObjectName(QStringLiteral("lab_issum"));
+  lab_issum->setStyleSheet(QStringLiteral("color:#1E6FD9;"));
+  lab_issum->setCursor(Qt::PointingHandCursor);
+  lab_issum->installEventFilter(this);
+  bot->addWidget(pnl_issum);
+  bot->addWidget(lab_issum);
   bot->addStretch(1);
   lab_count = new QLabel(QStringLiteral("0"), bottom);
   lab_count->setObjectName(QStringLiteral("lab_count"));
@@ -164,6 +177,25 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
       delete d;
     }
   })->setObjectName(QStringLiteral("MenuItem3"));
+  Pop_gridset->addAction(QStringLiteral("设置合计列"), this, &TF_xedittwolist::MenuItem4Click)
+      ->setObjectName(QStringLiteral("MenuItem4"));
+
+  QVBoxLayout* sumBody = nullptr;
+  pnl_sumset = PagePopup(this, QStringLiteral("pnl_sumset"), &sumBody);
+  sumBody->addWidget(new QLabel(QStringLiteral("默认合计列设置"), pnl_sumset));
+  Com_sum = new QComboBox(pnl_sumset);
+  Com_sum->setObjectName(QStringLiteral("Com_sum"));
+  sumBody->addWidget(Com_sum);
+  auto* sb = new QHBoxLayout;
+  TMyspButton* saveSum = PageButton(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
+  TMyspButton* closeSum = PageButton(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
+  sb->addWidget(saveSum);
+  sb->addWidget(closeSum);
+  sumBody->addLayout(sb);
+  pnl_sumset->resize(320, 130);
+  SetPanelRaised(pnl_sumset);
+  connect(saveSum, &QToolButton::clicked, this, &TF_xedittwolist::btn_saveSumClick);
+  connect(closeSum, &QToolButton::clicked, pnl_sumset, &QWidget::hide);
 
   connect(btn_add, &QToolButton::clicked, this, &TF_xedittwolist::btn_addClick);
   connect(btn_edit, &QToolButton::clicked, this, &TF_xedittwolist::btn_editClick);
@@ -203,6 +235,43 @@ void TF_xedittwolist::TakeModule() {
   PostApi(WithSession({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + module_}), this,
           [this](const QString& r) { ModuleReply(r); });
   GridLayoutIni(dbg_danf, QStringLiteral("list") + module_, true);
+  ShowSumState();
+}
+
+void TF_xedittwolist::ShowSumState() {
+  const bool none = sumField() == QLatin1String("0");
+  pnl_issum->setVisible(!none);
+  lab_issum->setVisible(none);
+}
+
+void TF_xedittwolist::MenuItem4Click() {
+  Com_sum->clear();
+  Com_sum->addItem(QStringLiteral("暂时不需要合计"), TMyCombData::variant(QStringLiteral("0")));
+  QHeaderView* h = dbg_danf->horizontalHeader();
+  for (int pos = 1; pos <= kSlots && pos < h->count(); ++pos) {  // the header columns; "制单人" is last
+    const int col = h->logicalIndex(pos);
+    const DataGridColumn& c = dbg_danf->gridColumn(col);
+    if (!dbg_danf->isColumnVisible(col) || SlotNumber(c.fieldName) < 1) continue;
+    Com_sum->addItem(c.title, TMyCombData::variant(c.fieldName));
+  }
+  const QString sum = sumField();
+  Com_sum->setCurrentIndex(0);
+  for (int i = 0; i < Com_sum->count(); ++i)
+    if (sum != QLatin1String("0") && TMyCombData::of(Com_sum->itemData(i)) == sum) Com_sum->setCurrentIndex(i);
+  pnl_sumset->move(qRound((width() - pnl_sumset->width()) * 0.5), qRound((height() - pnl_sumset->height()) / 2.1));
+  pnl_sumset->show();
+  pnl_sumset->raise();
+}
+
+void TF_xedittwolist::btn_saveSumClick() {
+  const int i = Com_sum->currentIndex();
+  QString v = i >= 0 && i < Com_sum->count() ? TMyCombData::of(Com_sum->itemData(i)) : QStringLiteral("0");
+  if (v.isEmpty()) v = QStringLiteral("0");
+  if (setini) setini->writeString(ModuleSection(module_), QStringLiteral("sum"), v);
+  ShowSumState();
+  pnl_sumset->hide();
+  ShowMessage(this, QStringLiteral("设置成功！"));
+  btn_searchClick();
 }
 
 void TF_xedittwolist::ModuleReply(const QString& reply) {
@@ -251,6 +320,10 @@ void TF_xedittwolist::showEvent(QShowEvent* e) {
 }
 
 bool TF_xedittwolist::eventFilter(QObject* o, QEvent* e) {
+  if (o == lab_issum && e->type() == QEvent::MouseButtonRelease) {
+    MenuItem4Click();
+    return true;
+  }
   if (o == dbg_danf->viewport() && e->type() == QEvent::MouseButtonDblClick) {
     btn_editClick();
     return true;

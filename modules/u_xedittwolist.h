@@ -19,6 +19,7 @@ class JsonDataSet;
 class QComboBox;
 class QDateEdit;
 class QDialog;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -45,6 +46,8 @@ class TF_xedittwolist : public QWidget {
   void btn_editClick();
   void btn_delClick();
   void btn_tongjiClick();
+  void MenuItem4Click();    // 设置合计列 (also a click on lab_issum)
+  void btn_saveSumClick();  // 保存设置 of the totals panel
   void dbg_danfRowDetailPanelShow();
   void Edt_keyButtonClick();
   void btn_hightClick();
@@ -69,7 +72,11 @@ class TF_xedittwolist : public QWidget {
   QWidget* pnl_detail = nullptr;
   DataGrid* dbg_dans = nullptr;
   JsonDataSet* cds_dans = nullptr;
+  QWidget* pnl_issum = nullptr;
   QLabel* lab_sum = nullptr;
+  QLabel* lab_issum = nullptr;
+  QFrame* pnl_sumset = nullptr;
+  QComboBox* Com_sum = nullptr;
   QLabel* lab_count = nullptr;
   QLabel* lab_now = nullptr;
   TMyspButton* btn_shouye = nullptr;
@@ -93,6 +100,7 @@ class TF_xedittwolist : public QWidget {
   QString rowText(const char* field) const;
   QString sumField() const;
   int runModal(QDialog* d);
+  void ShowSumState();
 
   QString module_;
   QString cond1_, cond2_;  // the combined query's condition texts

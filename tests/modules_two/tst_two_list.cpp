@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -129,6 +130,28 @@ class TstTwoList : public QObject {
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong(), before - 1);
     QCOMPARE(page.cds_danf->recordCount(), 1);
     TF_xedittwolist::modalRunner = nullptr;
+
+    // The totals column: none at first, then 单号 (a text column totals 0).
+    QVERIFY(page.lab_issum->isVisible());
+    QVERIFY(!page.pnl_issum->isVisible());
+    page.MenuItem4Click();
+    QVERIFY(page.pnl_sumset->isVisible());
+    QCOMPARE(page.Com_sum->itemText(0), QStringLiteral("暂时不需要合计"));
+    QCOMPARE(page.Com_sum->count(), 3);  // 日期, 单号
+    page.Com_sum->setCurrentIndex(2);
+    page.btn_saveSumClick();
+    QVERIFY(WaitIdle());
+    QVERIFY(!page.pnl_sumset->isVisible());
+    QVERIFY(page.pnl_issum->isVisible());
+    QVERIFY(page.lastRequest.contains(QStringLiteral("xsum=f2")));
+    QCOMPARE(page.lab_sum->text(), QStringLiteral("0"));
+    page.MenuItem4Click();
+    QCOMPARE(page.Com_sum->currentIndex(), 2);
+    page.Com_sum->setCurrentIndex(0);
+    page.btn_saveSumClick();
+    QVERIFY(WaitIdle());
+    QVERIFY(page.lastRequest.contains(QStringLiteral("xsum=0")));
+    QVERIFY(page.lab_issum->isVisible());
   }
 };
 
