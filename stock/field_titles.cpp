@@ -127,6 +127,12 @@ QStringList MakeTitlesUnique(const QStringList& titles) {
 
 static bool CellChecked(const QString& s) { return s == QLatin1String("1"); }
 
+bool FieldWidthOutOfRange(const QString& cell) {
+  bool ok = false;
+  const int w = cell.trimmed().toInt(&ok);
+  return ok && (w < kMinFieldWidth || w > kMaxFieldWidth);
+}
+
 FieldTitleList BuildFieldTitleList(const std::vector<FieldGridRow>& rows, FieldListKind kind) {
   FieldTitleList list(kind);
   int r = 0;

@@ -97,6 +97,13 @@ QStringList MakeTitlesUnique(const QStringList& titles);
 struct FieldGridRow {
   QString oldname, title, visible, width, isheji, name, iskucun;
 };
+// Column widths a save accepts: narrower cannot be read, wider pushes the
+// other columns off the screen.
+inline constexpr int kMinFieldWidth = 10;
+inline constexpr int kMaxFieldWidth = 2000;
+// True when the width cell holds a whole number outside that range. A text
+// that is no whole number at all is not refused: it is stored as 120.
+bool FieldWidthOutOfRange(const QString& cell);
 // Builds a list from grid rows the way a save stores it.
 FieldTitleList BuildFieldTitleList(const std::vector<FieldGridRow>& rows, FieldListKind kind);
 // Fills grid rows from a list (defaults applied).

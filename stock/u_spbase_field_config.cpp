@@ -212,7 +212,27 @@ std::vector<FieldGridRow> TF_spbase_field_config::GridRows(QTableWidget* g) cons
   return rows;
 }
 
+bool TF_spbase_field_config::CheckWidths() {
+  for (QTableWidget* g : {grid_s, grid_f}) {
+    for (int r = 0; r < g->rowCount(); ++r) {
+      const QString w = CellText(g, r, cWidth);
+      if (!FieldWidthOutOfRange(w)) continue;
+      g->setCurrentCell(r, cWidth);
+      ShowMessage(this, QStringLiteral("%1第%2行（%3）的列宽“%4”无效，请填写%5到%6之间的整数。")
+                            .arg(g == grid_s ? QStringLiteral("右侧商品字段") : QStringLiteral("左侧表头字段"))
+                            .arg(r + 1)
+                            .arg(CellText(g, r, cOld), w.trimmed())
+                            .arg(kMinFieldWidth)
+                            .arg(kMaxFieldWidth));
+      return false;
+    }
+  }
+  return true;
+}
+
 void TF_spbase_field_config::btn_okClick() {
+  // Refused before any question, rewrite or request.
+  if (!CheckWidths()) return;
   auto hasEmptyTitle = [](QTableWidget* g) {
     for (int r = 0; r < g->rowCount(); ++r)
       if (CellText(g, r, cTitle).trimmed().isEmpty()) return true;

@@ -62,6 +62,8 @@ class TF_spbase_field_config : public QDialog {
   QTableWidget* MakeGrid(const QString& name, bool product);
   void FillGrid(QTableWidget* g, const Json& fkuset, const QString& key);
   void MoveRow(QTableWidget* g, int delta);
+  // A width out of range is named to the user; false then.
+  bool CheckWidths();
   std::vector<FieldGridRow> GridRows(QTableWidget* g) const;
   void SaveReply(const QString& reply, const Json& saved);
 

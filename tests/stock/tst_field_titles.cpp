@@ -62,6 +62,27 @@ class TestFieldTitles : public QObject {
     QCOMPARE(BuildFieldTitleList({}, FieldListKind::Header).toJson().size(), size_t(0));
   }
 
+  // Whole numbers out of range are refused; other texts fall back to 120.
+  void widthRange_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("lowest") << "10" << false;
+    QTest::newRow("highest") << " 2000 " << false;
+    QTest::newRow("default") << "120" << false;
+    QTest::newRow("too narrow") << "9" << true;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("negative") << "-5" << true;
+    QTest::newRow("too wide") << "99999" << true;
+    QTest::newRow("letters") << "abc" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("fraction") << "80.5" << false;
+  }
+  void widthRange() {
+    QFETCH(QString, cell);
+    QFETCH(bool, refused);
+    QCOMPARE(FieldWidthOutOfRange(cell), refused);
+  }
+
   void gridRoundTrip() {
     const Json arr = DefaultStockBookConfig()["stitles"];
     const FieldTitleList a = FieldTitleList::fromJson(arr, FieldListKind::Product);

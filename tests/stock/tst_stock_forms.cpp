@@ -180,6 +180,43 @@ class TestStockForms : public QObject {
     QCOMPARE(Item(stored["stitles"], "txt4")["title"].get<std::string>(), std::string("件数"));
   }
 
+  // A width out of range is named with its row and nothing else happens.
+  void fieldConfigRefusesWidthOutOfRange() {
+    MessageLog log;
+    billkind = "ck";
+    const Json before = storedConfig();
+    TF_spbase_field_config dlg;
+    dlg.show();
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 2, 1, "  ");  // would ask first
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 1, 1, "日期");  // would be renamed
+    TF_spbase_field_config::SetCellText(dlg.grid_s, 2, 3, "99999");
+    Click(dlg.btn_ok);
+    QCOMPARE(log.texts(), QStringList{"右侧商品字段第3行（单位）的列宽“99999”无效，请填写10到2000之间的整数。"});
+    QCOMPARE(dlg.grid_s->currentRow(), 2);
+    QCOMPARE(dlg.grid_s->currentColumn(), 3);
+    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 1, 1), QString("日期"));
+    QVERIFY(dlg.isVisible());
+    TF_spbase_field_config::SetCellText(dlg.grid_s, 2, 3, " 300 ");
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 3, 3, "0");
+    log.clear();
+    Click(dlg.btn_ok);
+    QCOMPARE(log.texts(), QStringList{"左侧表头字段第4行（单号）的列宽“0”无效，请填写10到2000之间的整数。"});
+    QTest::qWait(200);
+    QCOMPARE(storedConfig(), before);
+    QCOMPARE(sysmain->fkuset, defaults);
+
+    // Mended, the save goes through with the width given.
+    TF_spbase_field_config::SetCellText(dlg.grid_f, 3, 3, "2000");
+    log.clear();
+    log.answer = true;
+    Click(dlg.btn_ok);
+    QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
+    const Json stored = storedConfig();
+    QCOMPARE(Item(stored["stitles"], "txt3")["width"].get<int>(), 300);
+    QCOMPARE(stored["cktitles"][3]["width"].get<int>(), 2000);
+    env.call({"s=Xzhangtao.mobupdate", "fjzb=" + env.kufjzb, "ftype=fkuset", "mdata=" + dumpJsonQ(defaults)});
+  }
+
   void checkboxTextsAndMissingLists() {
     QCOMPARE(TF_spbase_field_config::CheckboxState("1"), Qt::Checked);
     QCOMPARE(TF_spbase_field_config::CheckboxState("2"), Qt::PartiallyChecked);
