@@ -5,6 +5,7 @@
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
 #include "u_moblist.h"
+#include "u_xedittwotj.h"
 #include "u_xeditone.h"
 #include "u_xedittwo.h"
 #include "u_xedittwolist.h"
@@ -18,4 +19,5 @@ void RegisterModulePages() {
   RegisterPageClass(QStringLiteral("TF_editonelistx"), 1, [](QWidget* o) { return new TF_editonelistx(o); });
   RegisterPageClass(QStringLiteral("TF_xeditonetj"), 3, [](QWidget* o) { return new TF_xeditonetj(o); });
   RegisterPageClass(QStringLiteral("TF_moblist"), 8, [](QWidget* o) { return new TF_moblist(o); });
+  RegisterPageClass(QStringLiteral("TF_xedittwotj"), 4, [](QWidget* o) { return new TF_xedittwotj(o); });
 }

@@ -107,9 +107,7 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   Com_mselect = new QComboBox(top);
   Com_mselect->setObjectName(QStringLiteral("Com_mselect"));
   Com_mselect->setMinimumWidth(200);
-  Com_mselect->setItemDelegate(new SelectionDelegate(Com_mselect));
-  Com_mselect->addItem(kBoxPrompt);
-  Com_mselect->view()->viewport()->installEventFilter(this);
+  SetUpBox(Com_mselect);
   btn_mselect = PageButton(top, QStringLiteral("btn_mselect"), QStringLiteral("设置"));
   lab_sx = new QLabel(QStringLiteral("筛选："), top);
   lab_sx->setObjectName(QStringLiteral("lab_sx"));
@@ -254,14 +252,42 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { ShowWindow(); });
   connect(ck_group, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) { ItemClicked(ck_group, it); });
   connect(ck_sum, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) { ItemClicked(ck_sum, it); });
-  connect(Com_mselect, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (setini && i >= 0 && Com_mselect->count() > 1) setini->writeInteger(ModuleSection(module_), QStringLiteral("tjsel"), i);
-  });
 
   const QDate today = QDate::currentDate();
   date_s->setDate(today.addDays(-90));
   date_e->setDate(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
   LoadSelections();
+}
+
+void TF_xeditonetj::SetUpBox(QComboBox* box) {
+  box->setItemDelegate(new SelectionDelegate(box));
+  box->addItem(kBoxPrompt);
+  box->view()->viewport()->installEventFilter(this);
+  boxes_ << box;
+  connect(box, &QComboBox::currentIndexChanged, this, [this, box](int i) {
+    if (setini && i >= 0 && box->count() > 1) setini->writeInteger(ModuleSection(module_), SelKey(box), i);
+  });
+}
+
+Json* TF_xeditonetj::ListOf(QComboBox* box) {
+  Q_UNUSED(box);
+  return &list_;
+}
+
+QString TF_xeditonetj::SelKey(QComboBox* box) const {
+  Q_UNUSED(box);
+  return QStringLiteral("tjsel");
+}
+
+void TF_xeditonetj::AddCheckItem(QListWidget* list, const QString& caption, const QString& key) {
+  CheckItem(list, caption, key);
+}
+
+void TF_xeditonetj::ResetQueryFields() {
+  fieldMap_.clear();
+  for (QComboBox* c : {Com_akey, Com_bkey}) c->clear();
+  Com_akey->addItem(kPrompt1);
+  Com_bkey->addItem(kPrompt2);
 }
 
 void TF_xeditonetj::LoadSelections() {
@@ -277,9 +303,11 @@ void TF_xeditonetj::showEvent(QShowEvent* e) {
   if (module_ != sysmain->curfjzb) {
     // Another module: its selections and fields, never the old list.
     list_ = Json::array();
-    QSignalBlocker b(Com_mselect);
-    Com_mselect->clear();
-    Com_mselect->addItem(kBoxPrompt);
+    for (QComboBox* box : boxes_) {
+      QSignalBlocker b(box);
+      box->clear();
+      box->addItem(kBoxPrompt);
+    }
     ck_group->clear();
     ck_sum->clear();
     grid_chart->setRowCount(1);
@@ -289,15 +317,21 @@ void TF_xeditonetj::showEvent(QShowEvent* e) {
   }
 }
 
-void TF_xeditonetj::SelectionsReply(const QString& reply) {
-  Json root;
-  if (!ParseJsonObject(reply, root)) return;
+const Json* TF_xeditonetj::SelectionsData(const QString& reply, Json& root) {
+  if (!ParseJsonObject(reply, root)) return nullptr;  // dropped without a message
   const Json* data = nullptr;
   QString msg;
   if (!CheckApiReply(&root, data, msg)) {
     ShowMessage(this, msg);
-    return;
+    return nullptr;
   }
+  return data;
+}
+
+void TF_xeditonetj::SelectionsReply(const QString& reply) {
+  Json root;
+  const Json* data = SelectionsData(reply, root);
+  if (!data) return;
   const Json sel = data->value("mselect", Json());
   {
     QSignalBlocker b(Com_mselect);
@@ -317,10 +351,7 @@ void TF_xeditonetj::SelectionsReply(const QString& reply) {
   CheckItem(ck_group, QStringLiteral("按日分组"), QStringLiteral("f1"));
   CheckItem(ck_group, QStringLiteral("按月分组"), QStringLiteral("DATE_FORMAT(f1,'%Y-%m')"));
   CheckItem(ck_group, QStringLiteral("按年分组"), QStringLiteral("DATE_FORMAT(f1,'%Y')"));
-  fieldMap_.clear();
-  for (QComboBox* c : {Com_akey, Com_bkey}) c->clear();
-  Com_akey->addItem(kPrompt1);
-  Com_bkey->addItem(kPrompt2);
+  ResetQueryFields();
   const Json mjson = data->value("mjson", Json());
   if (mjson.is_object()) {
     for (int i = 2; i <= kSlots; ++i) {
@@ -405,49 +436,60 @@ void TF_xeditonetj::SpeedButton3Click() {
     edt_mseltitle->setFocus();
     return;
   }
+  if (!CanSave()) {
+    ShowMessage(this, QStringLiteral("统计设置尚未加载完成，请稍后再试"));
+    return;
+  }
   const Json sel = BuildSelection();
   if (sel.is_null()) return;
-  list_.push_back(sel);
+  QComboBox* box = Box();
+  ListOf(box)->push_back(sel);
   PostSelections(QStringLiteral("保存成功！"));
-  Com_mselect->addItem(edt_mseltitle->text(), QString::fromStdString(dumpJson(sel)));
+  box->addItem(edt_mseltitle->text(), QString::fromStdString(dumpJson(sel)));
   pnl_ext->hide();
-  Com_mselect->setFocus();
+  box->setFocus();
 }
 
 void TF_xeditonetj::PostSelections(const QString& fmsg) {
   PostApi(WithSession({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + module_,
-                       QStringLiteral("mselect=") + QString::fromStdString(dumpJson(list_)),
+                       QStringLiteral("mselect=") + QString::fromStdString(dumpJson(AllSelections())),
                        QStringLiteral("fmsg=") + fmsg}),
           this, [this](const QString& r) {
             Json root;
             if (!ParseJsonObject(r, root)) return;
-            if (JsonValueAsText(root, "ret") != QLatin1String("200"))
+            if (JsonValueAsText(root, "ret") != QLatin1String("200")) {
               ShowMessage(this, JsonValueAsText(root, "msg"));
-            else
-              ShowMessage(this, JsonValueAsText(root.value("data", Json::object()), "msg"));
+              return;
+            }
+            const Json data = root.value("data", Json::object());
+            SaveReplied(JsonValueAsText(data, "code") == QLatin1String("200"));
+            ShowMessage(this, JsonValueAsText(data, "msg"));
           });
 }
 
-void TF_xeditonetj::DeleteSelection(int boxIndex) {
-  if (boxIndex < 1 || boxIndex >= Com_mselect->count()) return;
-  const std::string title = toStd(Com_mselect->itemText(boxIndex));
-  for (size_t i = 0; i < list_.size(); ++i)
-    if (list_[i].is_object() && list_[i].value("title", std::string()) == title) {
-      list_.erase(list_.begin() + std::ptrdiff_t(i));
-      break;
-    }
+void TF_xeditonetj::DeleteSelection(QComboBox* box, int boxIndex) {
+  if (boxIndex < 1 || boxIndex >= box->count()) return;
+  const std::string title = toStd(box->itemText(boxIndex));
+  Json& list = *ListOf(box);
+  if (list.is_array())
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].is_object() && list[i].value("title", std::string()) == title) {
+        list.erase(list.begin() + std::ptrdiff_t(i));
+        break;
+      }
   PostSelections(QStringLiteral("删除成功！"));
-  Com_mselect->removeItem(boxIndex);
+  box->removeItem(boxIndex);
 }
 
 bool TF_xeditonetj::eventFilter(QObject* o, QEvent* e) {
-  if (o == Com_mselect->view()->viewport() && e->type() == QEvent::MouseButtonRelease) {
+  for (QComboBox* box : boxes_) {
+    if (o != box->view()->viewport() || e->type() != QEvent::MouseButtonRelease) continue;
     const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
-    const QModelIndex idx = Com_mselect->view()->indexAt(pos);
-    const QRect r = Com_mselect->view()->visualRect(idx);
+    const QModelIndex idx = box->view()->indexAt(pos);
+    const QRect r = box->view()->visualRect(idx);
     if (idx.isValid() && idx.row() >= 1 && pos.x() > r.right() - kMarkWidth) {
-      Com_mselect->hidePopup();
-      DeleteSelection(idx.row());
+      box->hidePopup();
+      DeleteSelection(box, idx.row());
       return true;
     }
   }
@@ -459,28 +501,29 @@ void TF_xeditonetj::btn_searchClick() {
     ShowMessage(this, QStringLiteral("高级查询时，请点下面按钮"));
     return;
   }
-  const int i = Com_mselect->currentIndex();
+  QComboBox* box = Box();
+  const int i = box->currentIndex();
   if (i < 1) {
     ShowMessage(this, QStringLiteral("请选择统计设置，如果没有先创建"));
-    Com_mselect->setFocus();
-    if (Com_mselect->count() < 2) btn_mselectClick();
+    box->setFocus();
+    if (box->count() < 2) btn_mselectClick();
     return;
   }
-  const Json sel = parseJsonLenient(toStd(Com_mselect->itemData(i).toString()));
+  const Json sel = parseJsonLenient(toStd(box->itemData(i).toString()));
   runX_ = JsonValueAsText(sel, "x");
   runY_ = JsonValueAsText(sel, "y");
   Run(sel, false);
 }
 
 void TF_xeditonetj::Run(const Json& sel, bool combined) {
-  QStringList p{QStringLiteral("s=Xdanone.getchart"), QStringLiteral("xgroup=") + QString::fromStdString(dumpJson(sel)),
-                QStringLiteral("sdate=") + date_s->date().toString(QString::fromLatin1(kDateFormat)),
-                QStringLiteral("edate=") + date_e->date().toString(QString::fromLatin1(kDateFormat)),
+  QStringList p{QStringLiteral("s=") + Method(), QStringLiteral("xgroup=") + QString::fromStdString(dumpJson(sel)),
+                QStringLiteral("sdate=") + FromBox()->date().toString(QString::fromLatin1(kDateFormat)),
+                QStringLiteral("edate=") + ToBox()->date().toString(QString::fromLatin1(kDateFormat)),
                 QStringLiteral("fjzb=") + module_};
   if (combined)
     p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_;
   else
-    p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
+    p << QStringLiteral("xlike=") + KeyBox()->text().trimmed();
   lastRequest = p;
   const int seq = ++seq_;
   PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); });
@@ -586,11 +629,12 @@ void TF_xeditonetj::btn_more3Click() {
   Chart1->grab().save(file, "BMP");
 }
 
-void TF_xeditonetj::MenuItem1Click() { ExportStringGridToExcel(grid_chart, sysmain->curfname + QStringLiteral("_统计")); }
+void TF_xeditonetj::MenuItem1Click() { ExportStringGridToExcel(grid_chart, sysmain->curfname + ExportName()); }
 
 void TF_xeditonetj::Edt_keyButtonClick() {
-  Edt_key->clear();
-  SetKeywordReadOnly(Edt_key, !Edt_key->isReadOnly());
+  QLineEdit* key = KeyBox();
+  key->clear();
+  SetKeywordReadOnly(key, !key->isReadOnly());
   Group_search->setVisible(!Group_search->isVisible());
   if (Group_search->isVisible()) {
     Group_search->move(std::max(0, (width() - Group_search->width()) / 2), 90);
@@ -611,15 +655,16 @@ QString TF_xeditonetj::ConditionText(QComboBox* field, QComboBox* op, QLineEdit*
 }
 
 void TF_xeditonetj::btn_hightClick() {
-  const int i = Com_mselect->currentIndex();
+  QComboBox* box = Box();
+  const int i = box->currentIndex();
   if (i < 1) {
     ShowMessage(this, QStringLiteral("请选择统计设置，如果没有先创建"));
-    Com_mselect->setFocus();
+    box->setFocus();
     return;
   }
   cond1_ = ConditionText(Com_akey, Com_atype, Edt_avalue);
   cond2_ = ConditionText(Com_bkey, Com_btype, edt_bvalue);
-  const Json sel = parseJsonLenient(toStd(Com_mselect->itemData(i).toString()));
+  const Json sel = parseJsonLenient(toStd(box->itemData(i).toString()));
   runX_ = JsonValueAsText(sel, "x");
   runY_ = JsonValueAsText(sel, "y");
   Run(sel, true);

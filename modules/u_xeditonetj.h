@@ -43,20 +43,21 @@ class TF_xeditonetj : public QWidget {
 
   // Handlers.
   void btn_searchClick();
-  void btn_mselectClick();
+  virtual void btn_mselectClick();
   void SpeedButton2Click();  // preview
   void SpeedButton3Click();  // save
-  void Edt_keyButtonClick();
-  void SpeedButton1Click();
+  virtual void Edt_keyButtonClick();
+  virtual void SpeedButton1Click();
   void btn_hightClick();
-  void DeleteSelection(int boxIndex);  // the delete mark of an item
+  void DeleteSelection(int boxIndex) { DeleteSelection(Box(), boxIndex); }
+  void DeleteSelection(QComboBox* box, int boxIndex);  // the delete mark of an item
   void ItemClicked(QListWidget* list, QListWidgetItem* item);
   void btn_more1Click();
   void btn_more2Click();
   void btn_more3Click();
   void MenuItem1Click();
 
-  void SelectionsReply(const QString& reply);
+  virtual void SelectionsReply(const QString& reply);
   void ResultReply(const QString& reply, int seq);
 
   // The selection of the checked lists, or null after telling the user.
@@ -112,17 +113,40 @@ class TF_xeditonetj : public QWidget {
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
- private:
+  // What the master/detail page changes: the active tab's box, dates,
+  // keyword and method, the stored list of a box, the whole stored value,
+  // the settings key of a box.
+  virtual QComboBox* Box() const { return Com_mselect; }
+  virtual QDateEdit* FromBox() const { return date_s; }
+  virtual QDateEdit* ToBox() const { return date_e; }
+  virtual QLineEdit* KeyBox() const { return Edt_key; }
+  virtual QString Method() const { return QStringLiteral("Xdanone.getchart"); }
+  virtual Json* ListOf(QComboBox* box);
+  virtual Json AllSelections() const { return list_; }
+  virtual QString SelKey(QComboBox* box) const;
+  virtual bool CanSave() { return true; }
+  virtual void SaveReplied(bool ok) { Q_UNUSED(ok); }
+  virtual QString ExportName() const { return QStringLiteral("_统计"); }
+  // A selection box with its prompt, delete marks and remembered index.
+  void SetUpBox(QComboBox* box);
+  // The data of a selections reply; null when it failed (the user is told).
+  const Json* SelectionsData(const QString& reply, Json& root);
+  static void AddCheckItem(QListWidget* list, const QString& caption, const QString& key);
   void LoadSelections();
   void FillAxisBoxes();
+  void ClearChart();
+  void ResetQueryFields();
+
+  QString module_;
+  QStringList fieldMap_;  // "caption=field"
+
+ private:
   void Run(const Json& sel, bool combined);
   void PostSelections(const QString& fmsg);
   void ShowWindow();
-  void ClearChart();
 
-  QString module_;
   Json list_ = Json::array();
-  QStringList fieldMap_;  // "caption=field"
+  QList<QComboBox*> boxes_;
   QString cond1_, cond2_;
   QString runX_, runY_;
   QStringList labels_;

@@ -18,6 +18,7 @@
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
 #include "u_moblist.h"
+#include "u_xedittwotj.h"
 #include "myObjectPanel.h"
 #include <QListWidget>
 #include "string_grid.h"
@@ -103,6 +104,11 @@ class TestModListsPages : public QObject {
     for (int i = 0; i < l->count(); ++i)
       if (l->item(i)->text() == text) return l->item(i);
     return nullptr;
+  }
+  static void AddCheckItemForTest(TF_xeditonetj& p) {
+    auto* it = new QListWidgetItem(QStringLiteral("按日分组"), p.ck_group);
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    it->setCheckState(Qt::Checked);
   }
   static QStringList GridRows(TStringGrid* g) {
     QStringList out;
@@ -274,6 +280,104 @@ class TestModListsPages : public QObject {
     QVERIFY(shown_->texts.last() != QStringLiteral("模块创建成功！你可以从开单里面找到它"));
     QVERIFY(!shown_->texts.last().isEmpty());
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM modules WHERE mtitle = '再来一个'")).toInt(), 0);
+  }
+
+  void masterDetailStatistics() {
+    Json layout = LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "运费"}}, 21);
+    for (int i = 1; i <= 21; ++i) {
+      const std::string n = "txt" + std::to_string(i);
+      layout[n] = Json{{"name", n}, {"caption", "列" + std::to_string(i)}, {"visible", false}, {"gorder", i - 1}};
+    }
+    layout["txt1"]["caption"] = "商品";
+    layout["txt1"]["visible"] = true;
+    layout["txt2"]["caption"] = "数量";
+    layout["txt2"]["visible"] = true;
+    const QString two = env_.addModule(QStringLiteral("two"), layout, QStringLiteral("订货"), QString(),
+                                       sysmain->suser + QStringLiteral(","));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(!AddTwoBill(two, {{"f1", today}, {"f2", QStringLiteral("甲")}, {"f3", "5"}},
+                        {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "2"}}, {{"txt1", QStringLiteral("螺母")}, {"txt2", "3"}}})
+                 .isEmpty());
+    QVERIFY(!AddTwoBill(two, {{"f1", today}, {"f2", QStringLiteral("乙")}, {"f3", "1"}}, {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "4"}}})
+                 .isEmpty());
+    sysmain->curfjzb = two;
+    sysmain->curfname = QStringLiteral("订货");
+    TF_xedittwotj page;
+    page.resize(1100, 700);
+    page.show();
+    QVERIFY(WaitIdle());
+    // Detail tab: detail columns, then header fields, as groups; only detail columns as sums.
+    page.Page_top->setCurrentIndex(1);
+    page.btn_mselect1Click();
+    QStringList groups, sums;
+    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
+    for (int i = 0; i < page.ck_sum->count(); ++i) sums << page.ck_sum->item(i)->text();
+    QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "商品", "数量", "客户", "运费"}));
+    QCOMPARE(sums, (QStringList{"商品", "数量"}));
+    Item(page.ck_group, QStringLiteral("商品"))->setCheckState(Qt::Checked);
+    Item(page.ck_sum, QStringLiteral("数量"))->setCheckState(Qt::Checked);
+    page.com_chartx->setCurrentText(QStringLiteral("商品"));
+    page.com_charty->setCurrentText(QStringLiteral("数量"));
+    page.edt_mseltitle->setText(QStringLiteral("按商品"));
+    page.SpeedButton3Click();
+    QVERIFY(WaitIdle());
+    QCOMPARE(shown_->texts.last(), QStringLiteral("保存成功！"));
+    QVERIFY(page.edt_mseltitle->text().isEmpty());
+    const Json stored = parseJsonLenient(
+        toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString()));
+    QCOMPARE(stored["farr"].size(), size_t(0));  // only the detail tab's array changed
+    QCOMPARE(stored["sarr"].size(), size_t(1));
+    QCOMPARE(page.Com_mselect1->count(), 2);
+    page.Com_mselect1->setCurrentIndex(1);
+    page.Edt_key1->setText(QStringLiteral("螺"));
+    QTest::mouseClick(page.btn_search1, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("螺"));
+    QCOMPARE(page.chartLabels(), (QStringList{"螺丝", "螺母"}));
+    QCOMPARE(page.chartValues(), (QList<double>{6, 3}));
+    SaveShot(&page, QStringLiteral("modstats_two"));
+    // Master tab: header fields only, its own method and box.
+    page.Page_top->setCurrentIndex(0);
+    page.btn_searchClick();
+    QCOMPARE(shown_->texts.last(), QStringLiteral("请选择统计设置，如果没有先创建"));
+    QVERIFY(page.pnl_ext->isVisible());
+    groups.clear();
+    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
+    QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "运费"}));
+    Item(page.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    Item(page.ck_sum, QStringLiteral("运费"))->setCheckState(Qt::Checked);
+    page.com_chartx->setCurrentText(QStringLiteral("客户"));
+    page.com_charty->setCurrentText(QStringLiteral("运费"));
+    page.SpeedButton2Click();
+    QVERIFY(WaitIdle());
+    QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
+    QCOMPARE(page.chartLabels(), (QStringList{"乙", "甲"}));
+    // A tab change closes the query panel and frees both keyword boxes.
+    page.Edt_keyButtonClick();
+    QVERIFY(page.Group_search->isVisible() && page.Edt_key->isReadOnly());
+    page.Page_top->setCurrentIndex(1);
+    QVERIFY(!page.Group_search->isVisible() && !page.Edt_key->isReadOnly() && !page.Edt_key1->isReadOnly());
+  }
+
+  void masterDetailWithoutSarr() {
+    const QString two = env_.addModule(QStringLiteral("two"), Json::object(), QStringLiteral("空"), QString(),
+                                       sysmain->suser + QStringLiteral(","));
+    sysmain->curfjzb = two;
+    TF_xedittwotj page;
+    QVERIFY(WaitIdle());
+    // A stored value without "sarr" (an older service): both boxes empty, saving refused.
+    page.SelectionsReply(QStringLiteral(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})"));
+    QCOMPARE(page.Com_mselect->count(), 1);
+    QCOMPARE(page.Com_mselect1->count(), 1);
+    page.edt_mseltitle->setText(QStringLiteral("x"));
+    AddCheckItemForTest(page);
+    const QStringList before = page.lastRequest;
+    page.SpeedButton3Click();
+    QCOMPARE(shown_->texts.value(0), QStringLiteral("统计设置尚未加载完成，请稍后再试"));
+    QVERIFY(WaitIdle());
+    QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString(),
+             QStringLiteral(R"({"farr":[],"sarr":[]})"));
   }
 
   void statisticsFollowModule() {
