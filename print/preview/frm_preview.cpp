@@ -24,18 +24,6 @@
 
 namespace {
 
-// Errors of an event handler are shown, never thrown back into Qt.
-template <class F>
-void Guarded(QWidget* w, F&& f) {
-  try {
-    f();
-  } catch (const QuorbinError& e) {
-    QuorbinMessage(w, e.message(), QString(), QuorbinMsgIcon::Error);
-  } catch (const std::exception& e) {
-    QuorbinMessage(w, QString::fromLocal8Bit(e.what()), QString(), QuorbinMsgIcon::Error);
-  }
-}
-
 constexpr double kZoomSteps[] = {3, 2, 1.5, 1, 0.75, 0.5, 0.25};
 
 }  // namespace
@@ -49,7 +37,7 @@ class TPreviewPaintBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    Guarded(this, [&] { owner_->PaintPage(p, e->rect()); });
+    QuorbinGuarded(this, [&] { owner_->PaintPage(p, e->rect()); });
   }
 
  private:
@@ -81,7 +69,7 @@ TFrmPreview::TFrmPreview(QWidget* parent) : QDialog(parent) {
     auto* b = new QPushButton(text, top);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, act] { Guarded(this, act); });
+    connect(b, &QPushButton::clicked, this, [this, act] { QuorbinGuarded(this, act); });
     tl->addWidget(b);
   };
   add("BtnPrint", QStringLiteral("打印"), [this] { BeginPrint(false, true); });
@@ -95,7 +83,7 @@ TFrmPreview::TFrmPreview(QWidget* parent) : QDialog(parent) {
   zoom_->setObjectName(QStringLiteral("CmbZoom"));
   zoom_->addItems({"300%", "200%", "150%", "100%", "75%", "50%", "25%"});
   zoom_->setCurrentIndex(3);
-  connect(zoom_, &QComboBox::activated, this, [this](int i) { Guarded(this, [&] { ZoomChanged(i); }); });
+  connect(zoom_, &QComboBox::activated, this, [this](int i) { QuorbinGuarded(this, [&] { ZoomChanged(i); }); });
   tl->addWidget(zoom_);
   tl->addStretch(1);
   root->addWidget(top);
