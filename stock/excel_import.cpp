@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "dialogs.h"
 #include "stock_reply.h"
@@ -128,26 +130,46 @@ bool ReadSheetTexts(const QString& path, std::vector<QStringList>& rows, QString
 
 namespace {
 
-// The confirmation window of the import, built at run time.
+// The confirmation window of the import, built at run time. It takes at
+// least 400 x 200 and grows with its text, so a long path never pushes the
+// last line under the buttons.
 bool ConfirmImport(QWidget* parent, const StockImportKind& kind, const QString& path) {
   QDialog dlg(parent);
   dlg.setObjectName(QStringLiteral("ImportConfirmForm"));
   dlg.setWindowTitle(kind.caption);
-  dlg.setFixedSize(400, 200);
   auto* text = new QLabel(&dlg);
   text->setObjectName(QStringLiteral("lab_info"));
   text->setWordWrap(true);
-  text->setGeometry(20, 20, 360, 100);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text->setText(QStringLiteral("准备导入文件：\r\n") + path + QStringLiteral("\r\n\r\n") +
                 QStringLiteral("注意：Excel文件第一行应为字段标题，") + QStringLiteral("\r\n") + kind.fieldsLine);
   auto* ok = new QPushButton(QStringLiteral("开始导入"), &dlg);
   ok->setObjectName(QStringLiteral("btn_start"));
-  ok->setGeometry(200, 130, 80, 28);
+  ok->setFixedSize(80, 28);
   ok->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("取消"), &dlg);
   cancel->setObjectName(QStringLiteral("btn_cancel"));
-  cancel->setGeometry(290, 130, 80, 28);
+  cancel->setFixedSize(80, 28);
+  auto* lay = new QVBoxLayout(&dlg);
+  lay->setContentsMargins(20, 20, 20, 20);
+  lay->setSpacing(10);
+  lay->addWidget(text, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  lay->addLayout(buttons);
+  // Measured with the font the window shows: the widest unbreakable part
+  // (a path without separators) widens the window, the wrapped lines make it taller.
+  dlg.ensurePolished();
+  text->ensurePolished();
+  const int textWidth = std::max(360, text->minimumSizeHint().width());
+  const int textHeight = std::max(100, text->heightForWidth(textWidth));
+  text->setMinimumSize(textWidth, textHeight);
+  const QMargins m = lay->contentsMargins();
+  const QSize needed(m.left() + textWidth + m.right(), m.top() + textHeight + lay->spacing() + 28 + m.bottom());
+  dlg.setFixedSize(needed.expandedTo(QSize(400, 200)));
   QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
   return dlg.exec() == QDialog::Accepted;

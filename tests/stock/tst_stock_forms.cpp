@@ -639,6 +639,49 @@ class TestStockForms : public QObject {
     QCOMPARE(productList().size(), before + 2);
   }
 
+  // The confirmation keeps its size for a short path and grows with a long
+  // one; every line stays above the buttons and inside the window.
+  void importConfirmFitsItsText_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("short") << "/tmp/商品.xlsx" << false;
+    QTest::newRow("long") << QString("/home/用户/文档/年度资料/仓库/商品资料/2026年十二月盘点后需要重新导入的全部商品明细表/"
+                                     "第二批补充的商品资料与价格调整记录.xlsx") << true;
+    QTest::newRow("unbroken") << QString("C:") + QString(90, QChar('x')) + ".xlsx" << true;
+  }
+  void importConfirmFitsItsText() {
+    QFETCH(QString, path);
+    QFETCH(bool, grows);
+    MessageLog log;
+    billkind = "ck";
+    log.file = path;
+    TfrmProductSelect picker;
+    QSize shown;
+    bool fits = false;
+    QString text;
+    OnModal<QDialog>([&](QDialog* confirm) {
+      auto* label = confirm->findChild<QLabel*>("lab_info");
+      auto* ok = confirm->findChild<QPushButton*>("btn_start");
+      auto* cancel = confirm->findChild<QPushButton*>("btn_cancel");
+      shown = confirm->size();
+      text = label->text();
+      const QRect r = label->geometry();
+      fits = r.height() >= label->heightForWidth(r.width()) && r.bottom() < ok->geometry().top() &&
+             r.right() < confirm->width() && ok->geometry().bottom() < confirm->height() &&
+             cancel->geometry().right() < confirm->width();
+      Grab(confirm, QString("import_confirm_") + QTest::currentDataTag());
+      Click(cancel);
+    });
+    picker.MybtnPoP1Items4Click();
+    QTRY_VERIFY_WITH_TIMEOUT(shown.isValid(), 5000);
+    QVERIFY(text.endsWith("支持的字段包括：商品名称、规格、单位、进货价、成本价、出库价等"));
+    QVERIFY(text.contains(path));
+    QVERIFY(fits);
+    QCOMPARE(shown == QSize(400, 200), !grows);
+    QVERIFY(shown.width() >= 400 && shown.height() >= 200);
+    QVERIFY(log.shown.isEmpty());
+  }
+
   void excelImportOfCompanies() {
     MessageLog log;
     billkind = "ck";
