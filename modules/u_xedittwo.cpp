@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -510,10 +511,17 @@ void Tf_xedittwo::requestModule() {
   if (loading_) return;
   loading_ = true;
   const bool edit = !editid.isEmpty();
-  PostApi(WithSession(edit ? QStringList{QStringLiteral("s=Xdantwo.getdansitem"), QStringLiteral("fjzb=") + sysmain->curfjzb,
-                                         QStringLiteral("fno=") + editid, QStringLiteral("isedit=yes")}
-                           : QStringList{QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curfjzb}),
-          this, [this](const QString& r) { loadReply(r); });
+  if (!PostModuleRequest(edit ? QStringList{QStringLiteral("s=Xdantwo.getdansitem"), QStringLiteral("fjzb=") + sysmain->curfjzb,
+                                            QStringLiteral("fno=") + editid, QStringLiteral("isedit=yes")}
+                              : QStringList{QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curfjzb},
+                         this, [this](const QString& r) { loadReply(r); })) {
+    // Dropped as a repeat of the last request (the same bill opened a
+    // moment ago): ask again once the client takes it.
+    QTimer::singleShot(1100, this, [this] {
+      loading_ = false;
+      requestModule();
+    });
+  }
 }
 
 void Tf_xedittwo::showEvent(QShowEvent* e) {
@@ -1160,7 +1168,7 @@ void Tf_xedittwo::btn_setsaveClick() {
     StoreModuleWindowSize(setini, sysmain->curfjzb, size());
     setini->writeInteger(Section(), QStringLiteral("gmheight"), gridPanel_->height());
   }
-  PostApi(WithSession(UpdateMobParams(sysmain->curfjzb, ms)), this, [this](const QString& reply) {
+  const bool posted = PostModuleRequest(UpdateMobParams(sysmain->curfjzb, ms), this, [this](const QString& reply) {
     if (!edittwoalive) return;
     saving_ = false;
     raise();
@@ -1176,6 +1184,7 @@ void Tf_xedittwo::btn_setsaveClick() {
     ShowMessage(this, QStringLiteral("保存成功"));
     ckDesign_->setChecked(false);
   });
+  if (!posted) saving_ = false;  // dropped as a repeat: no reply will clear it
 }
 
 bool Tf_xedittwo::eventFilter(QObject* o, QEvent* e) {

@@ -129,6 +129,15 @@ class TstTwoForms : public QObject {
     QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(), QStringLiteral("27"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
     delete again;
+
+    // The same bill opened twice in a moment: the client drops the second
+    // request as a repeat, and the editor asks again instead of staying hidden.
+    delete openEditor(fno);
+    Tf_xedittwo* twice = openEditor(fno);
+    QVERIFY(twice->layoutApplied());
+    QCOMPARE(twice->grid()->cell(0, 1), QStringLiteral("苹果"));
+    QCOMPARE(twice->windowOpacity(), 1.0);
+    delete twice;
   }
 
   void quickInput() {
