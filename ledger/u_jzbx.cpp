@@ -15,6 +15,7 @@
 #include "u_data.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
+#include "u_jzbimp.h"
 #include "u_main.h"
 
 namespace {
@@ -199,5 +200,8 @@ void Tf_jzbx::ImportClick() {
     ShowMessage(this, QString::fromUtf8(kNoAddRightLedger));
     return;
   }
-  ShowMessage(this, QStringLiteral("【从Excel导入数据】功能尚未开放，敬请期待。"));
+  QPointer<Tf_jzbx> self(this);
+  ImportLedgerExcel(this, LedgerImportColumns(grid), [self] {
+    if (self) self->LoadListPage(self->edt_search->text(), 1);
+  });
 }

@@ -18,6 +18,7 @@ void MigrateXkufLists(ServiceDb& db);
 void RegisterXkufListsMethods(MethodTable& t);
 void RegisterXkufTongjiMethods(MethodTable& t);
 void RegisterXdanfTongjiMethods(MethodTable& t);
+void RegisterXdanfImportMethods(MethodTable& t);
 void RegisterXzhangtaoConfigMethods(MethodTable& t);
 void RegisterXzhangtaoSetsMethods(MethodTable& t);
 void RegisterXkuserUsersMethods(MethodTable& t);
@@ -47,6 +48,7 @@ void RegisterAllMethods(MethodTable& t) {
   RegisterXkufListsMethods(t);
   RegisterXkufTongjiMethods(t);
   RegisterXdanfTongjiMethods(t);
+  RegisterXdanfImportMethods(t);
   RegisterXzhangtaoConfigMethods(t);
   RegisterXzhangtaoSetsMethods(t);
   RegisterXkuserUsersMethods(t);
