@@ -14,6 +14,7 @@
 #include "login_api.h"
 #include "login_helper.h"
 #include "login_test_util.h"
+#include "modal_helper.h"
 #include "secret_store.h"
 #include "service_fixture.h"
 #include "startup.h"
@@ -23,24 +24,6 @@
 #include "u_sys_lost.h"
 #include "u_sys_pwd.h"
 #include "u_sys_reg.h"
-
-namespace {
-
-// Runs fn on the modal dialog the next exec() opens.
-template <typename D>
-void onNextModal(std::function<void(D*)> fn) {
-  auto* poll = new QTimer();
-  QObject::connect(poll, &QTimer::timeout, [poll, fn] {
-    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      fn(d);
-    }
-  });
-  poll->start(20);
-}
-
-}  // namespace
 
 class TestLoginRoad : public QObject {
   Q_OBJECT
@@ -83,7 +66,7 @@ class TestLoginRoad : public QObject {
   void registerInTheDialog() {
     Tf_login dlg;
     dlg.show();
-    onNextModal<TF_sys_reg>([](TF_sys_reg* reg) {
+    OnModal<TF_sys_reg>([](TF_sys_reg* reg) {
       typeInto(reg, "edt_user", QStringLiteral("RoadBoss01"));
       typeInto(reg, "edt_pwd", QStringLiteral(" secret01 "));
       typeInto(reg, "edt_pwd2", QStringLiteral(" secret01 "));
@@ -97,7 +80,7 @@ class TestLoginRoad : public QObject {
 
   void passwordLoginThroughRunLogin() {
     QVERIFY(!f_main->isVisible());
-    onNextModal<Tf_login>([](Tf_login* dlg) {
+    OnModal<Tf_login>([](Tf_login* dlg) {
       typeInto(dlg, "s_user", QStringLiteral("RoadBoss01"));
       typeInto(dlg, "s_pwd", QStringLiteral("secret01"));
       child<QCheckBox>(dlg, "ck_ispwd")->setChecked(true);

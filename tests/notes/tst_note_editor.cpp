@@ -14,6 +14,7 @@
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
+#include "modal_helper.h"
 #include "note_print.h"
 #include "notes_env.h"
 #include "u_ckdan.h"
@@ -27,20 +28,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// Runs act on the modal dialog of type T once ready(dialog) holds.
-template <typename T>
-void WhenModal(std::function<bool(T*)> ready, std::function<void(T*)> act) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
-    auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dlg || !ready(dlg)) return;
-    timer->stop();
-    timer->deleteLater();
-    act(dlg);
-  });
-  timer->start(20);
-}
 
 int FindRecord(JsonDataSet* ds, const QString& field, const QString& value) {
   for (int r = 0; r < ds->recordCount(); ++r)

@@ -16,6 +16,7 @@
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
+#include "modal_helper.h"
 #include "note_list_page.h"
 #include "u_ckjzbedit.h"
 #include "u_company_select.h"
@@ -36,18 +37,6 @@ void Click(QAbstractButton* b) {
 QString Png(const QString& name) {
   QDir().mkpath(QDir::temp().filePath("receipts_png"));
   return QDir::temp().filePath("receipts_png/" + name + ".png");
-}
-template <class T>
-void WhenModal(std::function<bool(T*)> ready, std::function<void(T*)> act) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
-    auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dlg || !ready(dlg)) return;
-    timer->stop();
-    timer->deleteLater();
-    act(dlg);
-  });
-  timer->start(20);
 }
 }  // namespace
 
