@@ -390,7 +390,9 @@ void TF_xedittwolist::LoadPage(int page, bool withKeyword) {
     << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
   lastRequest = p;
   const int seq = ++seq_;
-  PostApi(WithSession(p), this, [this, seq](const QString& r) { PageReply(r, seq); });
+  // A load the client drops as a repeat of the one before leaves that
+  // one's reply to fill the list.
+  if (!PostModuleRequest(p, this, [this, seq](const QString& r) { PageReply(r, seq); })) --seq_;
 }
 
 void TF_xedittwolist::PageReply(const QString& reply, int seq) {

@@ -71,7 +71,10 @@ class TstTwoList : public QObject {
     page.btn_xiayiyeClick();  // last page: nothing sent
     QVERIFY(page.lastRequest.contains(QStringLiteral("page=3")));
     page.btn_shouyeClick();
+    page.btn_searchClick();  // the same load again at once: dropped, the first reply still fills the list
     QVERIFY(WaitIdle());
+    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
+    QCOMPARE(page.cds_danf->recordCount(), 2);
 
     // The combined query: no keyword is sent, the condition names the slot.
     page.Edt_key->setText(QStringLiteral("zzz"));
