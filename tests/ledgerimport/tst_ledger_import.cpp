@@ -61,6 +61,17 @@ class TestLedgerImport : public QObject {
     QVERIFY(MapExcelColumns({"颜色"}, kCols).empty());
   }
 
+  // A field hidden in "jzbtitles" has no grid column, so no sheet column maps to it.
+  void hiddenFieldsAreNotImported() {
+    DataGrid grid;
+    const Json set{{"jzbtitles", Json::array({Json{{"name", "f2"}, {"title", "往来单位"}, {"visible", true}},
+                                              Json{{"name", "f4"}, {"title", "账户"}, {"visible", false}}})}};
+    BuildLedgerColumns(&grid, set);
+    const LedgerColumnMap m = MapExcelColumns({"类型", "账户", "往来单位"}, LedgerImportColumns(&grid));
+    const LedgerColumnMap want{{"f27", 0}, {"f2", 2}};
+    QVERIFY(m == want);
+  }
+
   void rowChecks_data() {
     QTest::addColumn<QStringList>("keys");  // company, type, date, amount
     QTest::addColumn<QString>("faults");
