@@ -82,6 +82,8 @@ void StockBasePicker::buildFrame(DataGrid* grid, JsonDataSet* ds, const QString&
   root->addWidget(bottom_);
 
   connect(btnCancel, &QToolButton::clicked, this, &QDialog::reject);
+  // Enter in the search box searches, as the button next to it does.
+  connect(edtSearch, &QLineEdit::returnPressed, btnSearch, &QToolButton::click);
 }
 
 TLinkLabel* StockBasePicker::addBottomLink(const QString& name, const QString& text, int x, int width) {

@@ -588,6 +588,42 @@ class TestStockForms : public QObject {
     QCOMPARE(log.fileCaptions.first(), QString("表格另存为"));
   }
 
+  // Enter in the search box runs the search and leaves the picker open.
+  void enterInSearchBoxSearches() {
+    MessageLog log;
+    billkind = "ck";
+    env.call({"s=Xspbase.insert", "fjzb=" + env.kufjzb, "jdata={\"txt1\":\"回车检索件\"}"});
+    env.call({"s=Xcompany.insert", "fjzb=" + env.kufjzb, "ftype=ck", "jdata={\"f2\":\"回车检索客户\"}"});
+    auto search = [](StockBasePicker* picker, JsonDataSet* ds, const QString& text, int want) {
+      picker->edtSearch->setText(text);
+      xhttp::ResetDuplicateMemory();
+      QTest::keyClick(picker->edtSearch, Qt::Key_Return);
+      QTRY_COMPARE_WITH_TIMEOUT(ds->isActive() ? ds->recordCount() : 0, want, 10000);
+      QVERIFY(picker->isVisible());
+      QCOMPARE(picker->result(), 0);
+    };
+    {
+      TfrmProductSelect picker;
+      picker.show();
+      QTRY_VERIFY_WITH_TIMEOUT(picker.js_products->recordCount() > 0, 10000);
+      search(&picker, picker.js_products, "无此商品", 0);
+      search(&picker, picker.js_products, "回车检索件", 1);
+      QCOMPARE(picker.js_products->text(0, "txt1"), QString("回车检索件"));
+    }
+    {
+      Tf_company_select picker;
+      picker.show();
+      QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() > 0, 10000);
+      search(&picker, picker.js_companies, "无此客户", 0);
+      search(&picker, picker.js_companies, "回车检索客户", 1);
+    }
+    QVERIFY(log.shown.isEmpty());
+    // The customer list stays as the later tests expect it.
+    for (const Json& c : companyList("ck"))
+      env.call({"s=Xcompany.delete", "id=" + toQ(c["id"].get<std::string>()), "fjzb=" + env.kufjzb});
+    QCOMPARE(companyList("ck").size(), size_t(0));
+  }
+
   void productImportThroughThePicker() {
     MessageLog log;
     billkind = "ck";
