@@ -23,11 +23,11 @@
 #include "accounts.h"
 #include "api.h"
 #include "ledger_entries.h"
+#include "paging.h"
 #include "stock_books.h"
 
 namespace {
 
-constexpr int kMaxPerPage = 200;
 constexpr int kMaxFieldChars = 2000;
 constexpr int kMaxCategoryChars = 200;
 constexpr int kMaxDeleteKeys = 1000;
@@ -263,11 +263,7 @@ Json getDanfPage(ApiCall& call) {
   else throw ApiError(QStringLiteral("单据类型不正确：") + fs2z, QStringLiteral("400"));
   const QString fjzb = RequireEntryBook(call, IsReceiptKind(fs2z));
 
-  bool ok = false;
-  int page = call.value(QStringLiteral("page")).trimmed().toInt(&ok);
-  if (!ok || page < 1) page = 1;
-  int perpage = call.value(QStringLiteral("perpage")).trimmed().toInt(&ok);
-  perpage = ok ? std::clamp(perpage, 1, kMaxPerPage) : 20;
+  Paging p = PagingOf(call);
   const QString xsort = call.value(QStringLiteral("xsort"), QStringLiteral("0")).trimmed();
   if (xsort != QLatin1String("0") && xsort != QLatin1String("1") && !xsort.isEmpty())
     throw ApiError(QStringLiteral("排序参数不正确：") + xsort, QStringLiteral("400"));
@@ -307,13 +303,12 @@ Json getDanfPage(ApiCall& call) {
     count = totals.value(0).toLongLong();
     sum = totals.value(1).toDouble();
   }
-  const int pages = int((count + perpage - 1) / perpage);
-  page = std::clamp(page, 1, std::max(pages, 1));
+  const int pages = ClampPage(p, count);
 
   QSqlQuery q = call.db().exec(QStringLiteral("SELECT id, f27, fno, fuser, ") + RowSlots().join(QStringLiteral(", ")) +
                                    QStringLiteral(" FROM ledger_entries") + where + QStringLiteral(" ORDER BY f1") +
                                    dir + QStringLiteral(", id") + dir +
-                                   QStringLiteral(" LIMIT %1 OFFSET %2").arg(perpage).arg(qint64(page - 1) * perpage),
+                                   PageLimitSql(p),
                                binds);
   Json items = Json::array();
   while (q.next()) {
@@ -326,7 +321,7 @@ Json getDanfPage(ApiCall& call) {
     items.push_back(std::move(row));
   }
   Json members = Json::object();
-  members["page"] = page;
+  members["page"] = p.page;
   members["xnum"] = pages;
   members["xsum"] = Rounded(sum);
   members["items"] = std::move(items);

@@ -13,25 +13,11 @@
 #include <cmath>
 
 #include "api.h"
+#include "paging.h"
 #include "stock_books.h"
+#include "stock_notes.h"
 
 namespace {
-
-constexpr int kMaxPerPage = 200;
-constexpr int kDefaultPerPage = 20;
-
-QString BookOf(ApiCall& call) {
-  const QString fjzb = call.require(QStringLiteral("fjzb"));
-  RequireStockBook(call, fjzb);
-  return fjzb;
-}
-
-QString KindOf(ApiCall& call) {
-  const QString k = call.require(QStringLiteral("fs2z"));
-  if (k != QLatin1String("ck") && k != QLatin1String("rk"))
-    throw ApiError(QStringLiteral("单据类型不正确：") + k, QStringLiteral("400"));
-  return k;
-}
 
 // "0"/"1" (empty counts as "0"); anything else is refused.
 bool FlagOf(ApiCall& call, const QString& key) {
@@ -51,28 +37,6 @@ QString DateOf(ApiCall& call, const QString& key) {
   const QDate d = parts.size() == 3 ? QDate(parts[0].toInt(&a), parts[1].toInt(&b), parts[2].toInt(&c)) : QDate();
   if (!a || !b || !c || !d.isValid()) throw ApiError(QStringLiteral("日期格式不正确：") + t, QStringLiteral("400"));
   return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-struct Paging {
-  int page = 1;
-  int perpage = kDefaultPerPage;
-};
-
-Paging PagingOf(ApiCall& call) {
-  Paging p;
-  bool ok = false;
-  const int page = call.value(QStringLiteral("page")).trimmed().toInt(&ok);
-  if (ok && page > 1) p.page = page;
-  const int per = call.value(QStringLiteral("perpage")).trimmed().toInt(&ok);
-  if (ok) p.perpage = std::clamp(per, 1, kMaxPerPage);
-  return p;
-}
-
-// Page count, and the page clamped into it.
-int ClampPage(Paging& p, qint64 rows) {
-  const int pages = int((rows + p.perpage - 1) / p.perpage);
-  p.page = std::clamp(p.page, 1, std::max(pages, 1));
-  return pages;
 }
 
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
@@ -119,8 +83,8 @@ Filter NoteFilter(ApiCall& call, const QString& alias) {
   const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
   Filter f;
   f.add(p + QStringLiteral("account_id = ?"), {call.user().accountId});
-  f.add(p + QStringLiteral("fjzb = ?"), {BookOf(call)});
-  f.add(p + QStringLiteral("ftype = ?"), {KindOf(call)});
+  f.add(p + QStringLiteral("fjzb = ?"), {RequireNoteBook(call)});
+  f.add(p + QStringLiteral("ftype = ?"), {RequireNoteKind(call)});
   f.addRange(p + QStringLiteral("f1"), DateOf(call, QStringLiteral("sdate")), DateOf(call, QStringLiteral("edate")));
   return f;
 }
@@ -137,10 +101,6 @@ Json PageReply(const Paging& p, int pages, double sum, const char* listKey, Json
   members["xsum"] = Cents(sum);
   members[listKey] = std::move(rows);
   return ApiOk(members);
-}
-
-QString LimitSql(const Paging& p) {
-  return QStringLiteral(" LIMIT %1 OFFSET %2").arg(p.perpage).arg(qint64(p.page - 1) * p.perpage);
 }
 
 // ---- Xkuf.getDanfPage ------------------------------------------------------
@@ -161,7 +121,7 @@ Json getDanfPage(ApiCall& call) {
   const int pages = ClampPage(p, count);
 
   QSqlQuery q = call.db().exec(QStringLiteral("SELECT id, fno, fuser, ") + header.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" FROM kunote") + f.where + order + LimitSql(p),
+                                   QStringLiteral(" FROM kunote") + f.where + order + PageLimitSql(p),
                                f.binds);
   Json items = Json::array();
   while (q.next()) {
@@ -185,7 +145,7 @@ Json getDanfPage(ApiCall& call) {
 // ---- Xkuf.delete -------------------------------------------------------------
 
 Json noteDelete(ApiCall& call) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = RequireNoteBook(call);
   const QString fno = call.require(QStringLiteral("fno")).trimmed();
   if (fno.isEmpty()) throw ApiError(QStringLiteral("未指定单据"), QStringLiteral("400"));
   QSqlQuery q = call.db().exec(
@@ -225,7 +185,7 @@ Json getDansPage(ApiCall& call) {
   const int pages = ClampPage(p, count);
 
   QSqlQuery q = call.db().exec(QStringLiteral("SELECT r.id, n.f2, n.fno, n.f1, n.f28, n.fuser, ") +
-                                   rowSlots.join(QStringLiteral(", ")) + from + f.where + order + LimitSql(p),
+                                   rowSlots.join(QStringLiteral(", ")) + from + f.where + order + PageLimitSql(p),
                                f.binds);
   Json list = Json::array();
   while (q.next()) {
@@ -250,8 +210,8 @@ Json getDansPage(ApiCall& call) {
 
 Json getQiankPage(ApiCall& call) {
   Paging p = PagingOf(call);
-  const QString kind = KindOf(call);
-  const QString fjzb = BookOf(call);
+  const QString kind = RequireNoteKind(call);
+  const QString fjzb = RequireNoteBook(call);
   const qint64 account = call.user().accountId;
   const QString sdate = DateOf(call, QStringLiteral("sdate")), edate = DateOf(call, QStringLiteral("edate"));
   const bool owing = FlagOf(call, QStringLiteral("xzt"));
@@ -293,7 +253,7 @@ Json getQiankPage(ApiCall& call) {
   const int pages = ClampPage(p, count);
 
   const QString dir = FlagOf(call, QStringLiteral("xsort")) ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-  QSqlQuery q = call.db().exec(grouped + QStringLiteral(" ORDER BY name") + dir + LimitSql(p), binds);
+  QSqlQuery q = call.db().exec(grouped + QStringLiteral(" ORDER BY name") + dir + PageLimitSql(p), binds);
   Json items = Json::array();
   while (q.next()) {
     const double mon1 = Cents(q.value(2).toDouble()), mon2 = Cents(q.value(4).toDouble());
