@@ -14,6 +14,7 @@
 
 #include "api.h"
 #include "paging.h"
+#include "stat_groups.h"
 #include "stock_books.h"
 #include "stock_notes.h"
 
@@ -25,18 +26,6 @@ bool FlagOf(ApiCall& call, const QString& key) {
   if (v.isEmpty() || v == QLatin1String("0")) return false;
   if (v == QLatin1String("1")) return true;
   throw ApiError(QStringLiteral("参数%1不正确：").arg(key) + v, QStringLiteral("400"));
-}
-
-// "yyyy-m-d" or "yyyy/m/d" as "yyyy-mm-dd"; empty stays empty (no bound).
-QString DateOf(ApiCall& call, const QString& key) {
-  QString t = call.value(key).trimmed();
-  if (t.isEmpty()) return t;
-  t.replace(QLatin1Char('/'), QLatin1Char('-'));
-  const QStringList parts = t.split(QLatin1Char('-'));
-  bool a = false, b = false, c = false;
-  const QDate d = parts.size() == 3 ? QDate(parts[0].toInt(&a), parts[1].toInt(&b), parts[2].toInt(&c)) : QDate();
-  if (!a || !b || !c || !d.isValid()) throw ApiError(QStringLiteral("日期格式不正确：") + t, QStringLiteral("400"));
-  return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
@@ -85,7 +74,7 @@ Filter NoteFilter(ApiCall& call, const QString& alias) {
   f.add(p + QStringLiteral("account_id = ?"), {call.user().accountId});
   f.add(p + QStringLiteral("fjzb = ?"), {RequireNoteBook(call)});
   f.add(p + QStringLiteral("ftype = ?"), {RequireNoteKind(call)});
-  f.addRange(p + QStringLiteral("f1"), DateOf(call, QStringLiteral("sdate")), DateOf(call, QStringLiteral("edate")));
+  f.addRange(p + QStringLiteral("f1"), DateParam(call, QStringLiteral("sdate")), DateParam(call, QStringLiteral("edate")));
   return f;
 }
 
@@ -213,7 +202,7 @@ Json getQiankPage(ApiCall& call) {
   const QString kind = RequireNoteKind(call);
   const QString fjzb = RequireNoteBook(call);
   const qint64 account = call.user().accountId;
-  const QString sdate = DateOf(call, QStringLiteral("sdate")), edate = DateOf(call, QStringLiteral("edate"));
+  const QString sdate = DateParam(call, QStringLiteral("sdate")), edate = DateParam(call, QStringLiteral("edate"));
   const bool owing = FlagOf(call, QStringLiteral("xzt"));
   const QString like = call.value(QStringLiteral("xlike"));
   const bool ck = kind == QLatin1String("ck");

@@ -1,6 +1,7 @@
 #pragma once
 // What the statistics methods share: the group keys of "xgroup" as comma
-// text, checked against a whitelist of fixed columns, and the date bounds.
+// text, checked against a whitelist of fixed columns, and the date bounds
+// (the note list reads use the same date bounds).
 #include <QStringList>
 #include <vector>
 
