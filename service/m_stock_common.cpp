@@ -138,16 +138,15 @@ void MergeSlotRecord(ServiceDb& db, const QString& table, qint64 id, const Field
   db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(", ")), binds);
 }
 
-
-namespace {
-
-constexpr int kMaxImportRows = 5000;
-
-QString BookOf(ApiCall& call) {
+QString StockBookOf(ApiCall& call) {
   const QString fjzb = call.require(QStringLiteral("fjzb"));
   RequireStockBook(call, fjzb);
   return fjzb;
 }
+
+namespace {
+
+constexpr int kMaxImportRows = 5000;
 
 QString KindOf(ApiCall& call) {
   const QString ftype = call.require(QStringLiteral("ftype"));
@@ -196,7 +195,7 @@ qint64 InsertRecord(ApiCall& call, const StockBaseDef& d, const QString& fjzb, c
 }  // namespace
 
 Json StockBaseList(ApiCall& call, const StockBaseDef& d) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = StockBookOf(call);
   QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE account_id = ? AND fjzb = ?").arg(SelectColumns(d), d.table);
   QVariantList binds{call.user().accountId, fjzb};
   if (d.kinds) {
@@ -220,7 +219,7 @@ Json StockBaseList(ApiCall& call, const StockBaseDef& d) {
 }
 
 Json StockBaseItem(ApiCall& call, const StockBaseDef& d) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = StockBookOf(call);
   const qint64 id = RequireRecordId(call, d.noun);
   QSqlQuery q = call.db().exec(
       QStringLiteral("SELECT %1 FROM %2 WHERE id = ? AND account_id = ? AND fjzb = ?").arg(SelectColumns(d), d.table),
@@ -230,7 +229,7 @@ Json StockBaseItem(ApiCall& call, const StockBaseDef& d) {
 }
 
 Json StockBaseInsert(ApiCall& call, const StockBaseDef& d) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = StockBookOf(call);
   const QString ftype = d.kinds ? KindOf(call) : QString();
   RequireStockRight(call, QStringLiteral("0"));
   const FieldMembers members =
@@ -240,7 +239,7 @@ Json StockBaseInsert(ApiCall& call, const StockBaseDef& d) {
 }
 
 Json StockBaseUpdate(ApiCall& call, const StockBaseDef& d) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = StockBookOf(call);
   if (d.kinds) KindOf(call);  // validated; a record keeps the kind it was added with
   RequireStockRight(call, QStringLiteral("1"));
   const qint64 id = RequireRecordId(call, d.noun);
@@ -252,7 +251,7 @@ Json StockBaseUpdate(ApiCall& call, const StockBaseDef& d) {
 }
 
 Json StockBaseDelete(ApiCall& call, const StockBaseDef& d) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = StockBookOf(call);
   RequireStockRight(call, QStringLiteral("2"));
   const qint64 id = RequireRecordId(call, d.noun);
   RequireRecord(call, d, fjzb, id);
@@ -262,7 +261,7 @@ Json StockBaseDelete(ApiCall& call, const StockBaseDef& d) {
 }
 
 Json StockBaseImport(ApiCall& call, const StockBaseDef& d) {
-  const QString fjzb = BookOf(call);
+  const QString fjzb = StockBookOf(call);
   const QString ftype = d.kinds ? KindOf(call) : QString();
   RequireStockRight(call, QStringLiteral("4"));
   const Json rows = ParseJsonParam(call, QStringLiteral("binfo"));

@@ -164,7 +164,7 @@ Json SaveReply(ApiCall& call, const QString& fno, const QString& msg) {
 }
 
 Json danInsert(ApiCall& call) {
-  const QString fjzb = RequireNoteBook(call);
+  const QString fjzb = StockBookOf(call);
   RequireStockRight(call, QStringLiteral("0"));
   const QString kind = RequireNoteKind(call);
   const NoteInput in = ReadNoteInput(call);
@@ -201,7 +201,7 @@ StoredNote RequireNote(ApiCall& call, const QString& fjzb, const QString& fno) {
 }
 
 Json danUpdate(ApiCall& call) {
-  const QString fjzb = RequireNoteBook(call);
+  const QString fjzb = StockBookOf(call);
   RequireStockRight(call, QStringLiteral("1"));
   const QString kind = RequireNoteKind(call);
   const StoredNote note = RequireNote(call, fjzb, call.require(QStringLiteral("id")));
@@ -219,7 +219,7 @@ Json danUpdate(ApiCall& call) {
 }
 
 Json getDansItem(ApiCall& call) {
-  const QString fjzb = RequireNoteBook(call);
+  const QString fjzb = StockBookOf(call);
   const StoredNote note = RequireNote(call, fjzb, call.require(QStringLiteral("fno")));
   QSqlQuery h = call.db().exec(QStringLiteral("SELECT ") + HeaderSlots().join(QStringLiteral(", ")) +
                                    QStringLiteral(" FROM kunote WHERE id = ?"),
@@ -250,7 +250,7 @@ double SumTextColumn(QSqlQuery q) {
 }
 
 Json getCusQiankuan(ApiCall& call) {
-  const QString fjzb = RequireNoteBook(call);
+  const QString fjzb = StockBookOf(call);
   const QString company = call.value(QStringLiteral("f2")).trimmed();
   const qint64 account = call.user().accountId;
   if (company.isEmpty()) return ApiOk(Json{{"money", "0"}});
@@ -270,12 +270,6 @@ Json getCusQiankuan(ApiCall& call) {
 }
 
 }  // namespace
-
-QString RequireNoteBook(ApiCall& call) {
-  const QString fjzb = call.require(QStringLiteral("fjzb"));
-  RequireStockBook(call, fjzb);
-  return fjzb;
-}
 
 QString RequireNoteKind(ApiCall& call) {
   const QString k = call.require(QStringLiteral("fs2z"));

@@ -72,7 +72,7 @@ Filter NoteFilter(ApiCall& call, const QString& alias) {
   const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
   Filter f;
   f.add(p + QStringLiteral("account_id = ?"), {call.user().accountId});
-  f.add(p + QStringLiteral("fjzb = ?"), {RequireNoteBook(call)});
+  f.add(p + QStringLiteral("fjzb = ?"), {StockBookOf(call)});
   f.add(p + QStringLiteral("ftype = ?"), {RequireNoteKind(call)});
   f.addRange(p + QStringLiteral("f1"), DateParam(call, QStringLiteral("sdate")), DateParam(call, QStringLiteral("edate")));
   return f;
@@ -134,7 +134,7 @@ Json getDanfPage(ApiCall& call) {
 // ---- Xkuf.delete -------------------------------------------------------------
 
 Json noteDelete(ApiCall& call) {
-  const QString fjzb = RequireNoteBook(call);
+  const QString fjzb = StockBookOf(call);
   const QString fno = call.require(QStringLiteral("fno")).trimmed();
   if (fno.isEmpty()) throw ApiError(QStringLiteral("未指定单据"), QStringLiteral("400"));
   QSqlQuery q = call.db().exec(
@@ -200,7 +200,7 @@ Json getDansPage(ApiCall& call) {
 Json getQiankPage(ApiCall& call) {
   Paging p = PagingOf(call);
   const QString kind = RequireNoteKind(call);
-  const QString fjzb = RequireNoteBook(call);
+  const QString fjzb = StockBookOf(call);
   const qint64 account = call.user().accountId;
   const QString sdate = DateParam(call, QStringLiteral("sdate")), edate = DateParam(call, QStringLiteral("edate"));
   const bool owing = FlagOf(call, QStringLiteral("xzt"));

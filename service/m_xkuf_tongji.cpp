@@ -130,7 +130,7 @@ QString SelectGroups(const std::vector<Group>& groups) {
 // Xkuf.gettongji: one row per group of the counted rows of the book's notes
 // of kind "fs2z" dated in range; "xnum" = Σ txt4, "xmoney" = Σ txt6.
 Json getTongji(ApiCall& call) {
-  const QString fjzb = RequireNoteBook(call);
+  const QString fjzb = StockBookOf(call);
   const QString kind = RequireNoteKind(call);
   const std::vector<Group> groups = GroupsOf(call, StatisticsColumn);
   const QString from = DateParam(call, QStringLiteral("sdate"));

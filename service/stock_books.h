@@ -8,6 +8,8 @@
 // The stock book "fjzb" of the caller's account that the caller may use
 // (a member, or "99"); ApiError otherwise.
 void RequireStockBook(ApiCall& call, const QString& fjzb);
+// "fjzb" of the request, checked as RequireStockBook does; returns it.
+QString StockBookOf(ApiCall& call);
 // Any book ("ku" or "jzb") of the caller's account the caller may use.
 // Returns its kind.
 QString RequireUsableBook(ApiCall& call, const QString& fjzb);
