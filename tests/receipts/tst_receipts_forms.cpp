@@ -11,6 +11,7 @@
 
 #include "../ledger/ledger_env.h"
 #include "MySpButton.h"
+#include "fake_quorbin_log.h"
 #include "category_panel.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
@@ -254,12 +255,10 @@ class TestReceiptsForms : public QObject {
     PluginLibrary::setLibraryFolder(noLibrary.path());
     qunsetenv("FAKE_QUORBIN_SAVES");
     qunsetenv("FAKE_QUORBIN_LOG");
-    QFile f(logFile);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
-    QCOMPARE(lines.size(), 2);
-    const Json design = Json::parse(lines[0].toStdString());
-    const Json preview = Json::parse(lines[1].toStdString());
+    const QList<Json> calls = FakeQuorbinCalls(logFile);
+    QCOMPARE(calls.size(), 2);
+    const Json& design = calls[0];
+    const Json& preview = calls[1];
     QCOMPARE(design["mode"], Json("ShowDesign"));
     QCOMPARE(preview["mode"], Json("ShowPreview"));
     QCOMPARE(design["templ"], Json(R"({"old":true})"));
