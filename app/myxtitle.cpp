@@ -1,6 +1,7 @@
 #include "myxtitle.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -409,9 +410,43 @@ Qt::Edges TMyxTitle::edgesAt(const QPoint& pos) const {
   return e;
 }
 
+QPoint MyxCentredPos(const QSize& frame, const QRect& target, const QRect& workArea) {
+  QPoint p = target.center() - QPoint(frame.width() / 2, frame.height() / 2) + QPoint(1, 1);
+  p.setX(std::max(workArea.left(), std::min(p.x(), workArea.right() + 1 - frame.width())));
+  p.setY(std::max(workArea.top(), std::min(p.y(), workArea.bottom() + 1 - frame.height())));
+  return p;
+}
+
+void TMyxTitle::placeForm() {
+  if (!form_) return;
+  QWidget* owner = form_->parentWidget() ? form_->parentWidget()->window() : nullptr;
+  QScreen* screen = owner ? owner->screen() : form_->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const bool onOwner = owner && owner->isVisible() && !centreOnScreen_;
+  const QRect target = onOwner ? owner->frameGeometry() : screen->availableGeometry();
+  if (QScreen* s = QGuiApplication::screenAt(target.center())) screen = s;
+  form_->move(MyxCentredPos(form_->frameGeometry().size(), target, screen->availableGeometry()));
+  placed_ = true;
+}
+
 bool TMyxTitle::eventFilter(QObject* o, QEvent* e) {
   if (o != form_) return false;
   switch (e->type()) {
+    case QEvent::Show:
+      // A frameless window is placed by us: window managers put one without
+      // an explicit position at the screen's edge. A position the form set
+      // itself is kept; our own is renewed on every showing, as dialogs do.
+      if (!e->spontaneous() && !form_->testAttribute(Qt::WA_Moved) && !(form_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) &&
+          (form_->parentWidget() || qobject_cast<QDialog*>(form_)))
+        placeForm();
+      break;
+    case QEvent::Hide:
+      if (placed_) {
+        form_->setAttribute(Qt::WA_Moved, false);
+        placed_ = false;
+      }
+      break;
     case QEvent::Resize:
     case QEvent::WindowStateChange:
       relayout();

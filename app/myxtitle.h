@@ -84,6 +84,13 @@ class TMyxTitle : public QWidget {
   // in form coordinates.
   void paintFrame(QPainter& p) const;
 
+  // Placement when shown without a position of its own: centred on the
+  // owner's window (the default), or on the screen.
+  bool centresOnScreen() const { return centreOnScreen_; }
+  void setCentreOnScreen(bool on) { centreOnScreen_ = on; }
+  // Places the form now as a first showing does.
+  void placeForm();
+
  Q_SIGNALS:
   // The command a release posted (1 minimise, 2 maximise/restore, 3 close).
   void commandPosted(int button);
@@ -125,7 +132,13 @@ class TMyxTitle : public QWidget {
   // Manual move when the window system cannot move the window itself.
   bool moving_ = false;
   QPoint moveOffset_;
+  bool centreOnScreen_ = false;
+  bool placed_ = false;  // the position came from placeForm
 };
+
+// Top-left of a window of the given frame size centred on target and kept
+// inside the work area (its top-left edge wins when it is too big).
+QPoint MyxCentredPos(const QSize& frame, const QRect& target, const QRect& workArea);
 
 // Gives a form its caption bar. Returns nullptr for no form, a form that is
 // not a window, or one already frameless by its own choice; a second call

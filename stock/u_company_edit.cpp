@@ -18,7 +18,8 @@ QStringList TF_company_edit::CompanyInputs() {
 TF_company_edit::TF_company_edit(QWidget* owner)
     : StockBaseEditor(owner, QStringLiteral("TF_company_edit"), QSize(861, 654), CompanyInputs()) {
   LayoutCompanyInputs();
-  AttachMyxTitle(this, false);
+  // Centred on the screen rather than on the owner.
+  if (TMyxTitle* bar = AttachMyxTitle(this, false)) bar->setCentreOnScreen(true);
   setFixedSize(size());
   AddDropShadow(this);
 }

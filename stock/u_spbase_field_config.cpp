@@ -85,7 +85,8 @@ TF_spbase_field_config::TF_spbase_field_config(QWidget* owner) : QDialog(owner) 
   body_->setFixedSize(1093, 728);
   lay->addWidget(body_);
   FormCreate();
-  AttachMyxTitle(this, false);
+  // Centred on the screen rather than on the owner.
+  if (TMyxTitle* bar = AttachMyxTitle(this, false)) bar->setCentreOnScreen(true);
   setFixedSize(size());
   AddDropShadow(this);
 }

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "MySpButton.h"
+#include "myxtitle.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
 #include "json_dataset.h"
@@ -215,6 +216,32 @@ class TestStockForms : public QObject {
     QCOMPARE(Item(stored["stitles"], "txt3")["width"].get<int>(), 300);
     QCOMPARE(stored["cktitles"][3]["width"].get<int>(), 2000);
     env.call({"s=Xzhangtao.mobupdate", "fjzb=" + env.kufjzb, "ftype=fkuset", "mdata=" + dumpJsonQ(defaults)});
+  }
+
+  // The product editor and the pickers open on their owner, the company
+  // editor and the field-title dialog on the screen; none at the top edge.
+  void dialogsOpenCentred() {
+    billkind = "ck";
+    QWidget owner;
+    owner.setGeometry(100, 120, 600, 500);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const QRect work = owner.screen()->availableGeometry();
+    struct Case {
+      QDialog* dlg;
+      bool onScreen;
+    };
+    for (const Case& c : {Case{new TF_spbase_edit(&owner), false}, Case{new TfrmProductSelect(&owner), false},
+                          Case{new Tf_company_select(&owner), false}, Case{new TF_company_edit(&owner), true},
+                          Case{new TF_spbase_field_config(&owner), true}}) {
+      std::unique_ptr<QDialog> d(c.dlg);
+      QCOMPARE(d->findChild<TMyxTitle*>()->centresOnScreen(), c.onScreen);
+      d->show();
+      QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+      const QPoint want = MyxCentredPos(d->frameGeometry().size(), c.onScreen ? work : owner.frameGeometry(), work);
+      QVERIFY2(d->pos() == want, qPrintable(d->objectName()));
+      d->hide();
+    }
   }
 
   void checkboxTextsAndMissingLists() {
