@@ -51,25 +51,6 @@ const QStringList& RowSlots() {
 
 QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
-// A number as stored in a text slot; empty counts 0, anything else that
-// is no number is refused by the writers and counts 0 for the readers.
-double NumberOf(const QString& text, bool* ok = nullptr) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) {
-    if (ok) *ok = true;
-    return 0;
-  }
-  bool good = false;
-  const double v = t.toDouble(&good);
-  if (ok) *ok = good;
-  return good ? v : 0;
-}
-
-QString ShortNumber(double v) {
-  if (v == 0) return QStringLiteral("0");
-  return QString::number(v, 'g', 15);
-}
-
 // "yyyy-m-d" (and "yyyy/m/d") to "yyyy-mm-dd"; empty for no real date.
 QString NormaliseDate(const QString& text) {
   QString t = text.trimmed();
@@ -270,6 +251,25 @@ Json getCusQiankuan(ApiCall& call) {
 }
 
 }  // namespace
+
+// A number as stored in a text slot; empty counts 0, anything else that
+// is no number is refused by the writers and counts 0 for the readers.
+double NumberOf(const QString& text, bool* ok) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) {
+    if (ok) *ok = true;
+    return 0;
+  }
+  bool good = false;
+  const double v = t.toDouble(&good);
+  if (ok) *ok = good;
+  return good ? v : 0;
+}
+
+QString ShortNumber(double v) {
+  if (v == 0) return QStringLiteral("0");
+  return QString::number(v, 'g', 15);
+}
 
 QString RequireNoteKind(ApiCall& call) {
   const QString k = call.require(QStringLiteral("fs2z"));

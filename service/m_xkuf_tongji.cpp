@@ -111,14 +111,6 @@ QString DateParam(ApiCall& call, const QString& key) {
 
 namespace {
 
-double NumberOf(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  return ok ? v : 0;
-}
-
-QString ShortNumber(double v) { return v == 0 ? QStringLiteral("0") : QString::number(v, 'g', 15); }
-
 const char* kCountedRow = "TRIM(r.txt1) <> '' AND TRIM(r.txt4) <> ''";
 
 QString SelectGroups(const std::vector<Group>& groups) {

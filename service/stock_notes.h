@@ -7,3 +7,10 @@
 
 // "fs2z" of the request: "ck" or "rk"; ApiError otherwise.
 QString RequireNoteKind(ApiCall& call);
+
+// A number as stored in a text slot; empty counts 0, anything else that
+// is no number is refused by the writers (ok false) and counts 0 for the
+// readers.
+double NumberOf(const QString& text, bool* ok = nullptr);
+// Shortest text with at most 15 significant digits.
+QString ShortNumber(double v);
