@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "wait_idle.h"
 #include "MySpButton.h"
 #include "fake_quorbin_log.h"
 #include "category_panel.h"
@@ -36,7 +37,6 @@ void Grab(QWidget* w, const QString& name) {
 
 QLineEdit* Edit(QWidget* form, const char* name) { return form->findChild<QLineEdit*>(name); }
 
-void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0, 15000); }
 
 Json Item(const char* name, const char* title, bool visible = true) {
   return Json{{"title", title}, {"name", name}, {"visible", visible}, {"width", 100}, {"isheji", false}, {"oldname", title}};

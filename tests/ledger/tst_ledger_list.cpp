@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "wait_idle.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
 #include "json_dataset.h"
@@ -18,7 +19,6 @@
 #include "u_main.h"
 
 namespace {
-void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0, 15000); }
 
 QStringList Titles(DataGrid* g) {
   QStringList t;

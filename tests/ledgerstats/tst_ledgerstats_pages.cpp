@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include "wait_idle.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "ledger_env.h"
@@ -29,7 +30,6 @@ void Grab(QWidget* w, const QString& name) {
   w->grab().save(dir + "/" + name + ".png");
 }
 
-void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0, 15000); }
 
 void Click(QAbstractButton* b) {
   QVERIFY(b);

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QtTest>
 
+#include "wait_idle.h"
 #include "../ledger/ledger_env.h"
 #include "MySpButton.h"
 #include "fake_quorbin_log.h"
@@ -30,7 +31,6 @@
 void RegisterLedgerPages();
 
 namespace {
-void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0, 15000); }
 void Click(QAbstractButton* b) {
   xhttp::ResetDuplicateMemory();
   QTest::mouseClick(b, Qt::LeftButton);
