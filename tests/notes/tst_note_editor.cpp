@@ -3,6 +3,7 @@
 // save guard, and printing through stand-in libraries and the real one.
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -526,6 +527,7 @@ class TstNoteEditor : public QObject {
     QDir::setCurrent(tmp.path());
     int step = 0;
     bool gaveUp = false;
+    QString stuckOn;
     QElapsedTimer elapsed;
     elapsed.start();
     auto* timer = new QTimer(this);
@@ -535,6 +537,7 @@ class TstNoteEditor : public QObject {
       // Never hang the suite: after 60 s close whatever is open and fail.
       if (elapsed.elapsed() > 60000) {
         gaveUp = true;
+        stuckOn = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
         if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
         else w->close();
         return;
@@ -555,9 +558,11 @@ class TstNoteEditor : public QObject {
         if (auto* name = fd->findChild<QLineEdit*>("fileNameEdit")) name->setText(QFileInfo(pdf).fileName());
         step = 3;
         QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
-      } else if (step == 3 && w->objectName() == "FrmPreview") {
+      } else if ((step == 3 || step == 4) && w->objectName() == "FrmPreview") {
+        // Printed: close the preview (again, if a busy moment swallowed the first close).
         step = 4;
-        w->close();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else w->close();
       }
     });
     timer->start(50);
@@ -566,7 +571,7 @@ class TstNoteEditor : public QObject {
     QDir::setCurrent(cwd);
     QFile::remove(QDir::temp().filePath("note_printed.pdf"));
     QFile::copy(pdf, QDir::temp().filePath("note_printed.pdf"));  // to look at
-    QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stuck at step %1").arg(step)));
+    QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stuck at step %1 on %2").arg(step).arg(stuckOn)));
     QCOMPARE(step, 4);
     QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join("|")));
     QVERIFY(QFileInfo(pdf).size() > 1000);
