@@ -35,6 +35,9 @@ bool IsValidLoginName(const QString& suser);
 // regard to case, as logins are unique that way).
 std::optional<UserRow> FindUser(ServiceDb& db, const QString& suser);
 std::optional<UserRow> FindUserById(ServiceDb& db, qint64 id);
+// The caller's display name ("sname"), else the login: what a saved bill or
+// entry records as its operator.
+QString CallerDisplayName(ApiCall& call);
 
 // Checks a client digest against the user's stored salted hash.
 bool VerifyUserDigest(ServiceDb& db, qint64 userId, const QString& clientDigest);

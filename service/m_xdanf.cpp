@@ -172,11 +172,6 @@ void RequireNewEntryFields(EntryInput& in) {
   if (!Sent(in.fields, QStringLiteral("f3"))) in.fields.append({QStringLiteral("f3"), CheckedAmount(QString(), in.kind)});
 }
 
-QString OperatorName(ApiCall& call) {
-  const auto u = FindUserById(call.db(), call.user().userId);
-  return u ? u->sname : call.user().suser;
-}
-
 struct StoredEntry {
   qint64 id = 0;
   QString kind, fuser;
@@ -223,7 +218,7 @@ Json danInsert(ApiCall& call) {
                            {QStringLiteral("fno"), fno},
                            {QStringLiteral("f27"), in.kind},
                            {QStringLiteral("fuser"), call.user().suser},
-                           {QStringLiteral("fname"), OperatorName(call)}},
+                           {QStringLiteral("fname"), CallerDisplayName(call)}},
                           in.fields);
   });
   return ApiOk(Json{{"id", toStd(QString::number(id))}}, SavedMessage(call));
@@ -246,7 +241,7 @@ Json danUpdate(ApiCall& call) {
     throw ApiError(QStringLiteral("日期不能为空"), QStringLiteral("400"));
   FieldMembers set = in.fields;
   set.append({QStringLiteral("f27"), in.kind});
-  set.append({QStringLiteral("fname"), OperatorName(call)});
+  set.append({QStringLiteral("fname"), CallerDisplayName(call)});
   call.db().transaction([&] { MergeSlotRecord(call.db(), QStringLiteral("ledger_entries"), e->id, set); });
   return ApiOk(Json{{"id", toStd(QString::number(e->id))}}, SavedMessage(call));
 }

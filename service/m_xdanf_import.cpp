@@ -105,8 +105,7 @@ Json danExcel(ApiCall& call) {
     throw ApiError(QStringLiteral("一次最多导入 %1 条，当前 %2 条").arg(kMaxImportRows).arg(rows.size()), QStringLiteral("400"));
   std::vector<FieldMembers> entries;
   for (size_t i = 0; i < rows.size(); ++i) entries.push_back(ReadImportRow(rows[i], static_cast<int>(i) + 1));
-  const auto u = FindUserById(call.db(), call.user().userId);
-  const QString sname = u ? u->sname : call.user().suser;
+  const QString sname = CallerDisplayName(call);
   Json ids = Json::array();
   call.db().transaction([&] {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));

@@ -30,16 +30,7 @@ const QStringList& BillSlots() {
 
 // The one-table module of the caller's account the caller belongs to.
 ModuleInfo RequireBillModule(ApiCall& call, const QString& fjzb) {
-  auto m = FindAccountModule(call.db(), call.user().accountId, fjzb);
-  if (!m) throw ApiError(QStringLiteral("模块不存在"), QStringLiteral("404"));
-  if (m->mtype != QLatin1String("one")) throw ApiError(QStringLiteral("该模块不是单表模块"), QStringLiteral("400"));
-  RequireModuleMember(call, m->musers);
-  return *m;
-}
-
-QString DisplayName(ApiCall& call) {
-  auto u = FindUserById(call.db(), call.user().userId);
-  return u ? u->sname : call.user().suser;
+  return RequireModuleOfKind(call, fjzb, QStringLiteral("one"), QStringLiteral("该模块不是单表模块"));
 }
 
 // Exactly "yyyy-mm-dd" and a real day.
@@ -96,7 +87,7 @@ Json DanInsert(ApiCall& call) {
   const ModuleInfo m = RequireBillModule(call, call.require(QStringLiteral("fjzb")));
   RequireStockRight(call, QStringLiteral("0"));
   const QStringList values = BillValues(ParseJsonParam(call, QStringLiteral("jdataf")), false);
-  const QString fno = InsertBill(call, m.mjzb, DisplayName(call), values);
+  const QString fno = InsertBill(call, m.mjzb, CallerDisplayName(call), values);
   return ApiOk(Json{{"isprint", toStd(IsPrint(call))}, {"fno", toStd(fno)}}, QStringLiteral("addok"));
 }
 
@@ -178,7 +169,7 @@ Json DanExcel(ApiCall& call) {
       throw ApiError(QStringLiteral("第%1行：").arg(n) + e.msg(), e.code());
     }
   }
-  const QString sname = DisplayName(call);
+  const QString sname = CallerDisplayName(call);
   call.db().transaction([&] {
     for (const Row& r : checked) InsertBill(call, r.fjzb, sname, r.values);
   });

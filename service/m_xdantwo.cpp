@@ -37,16 +37,7 @@ const QStringList& DetailSlots() {
 
 // The master/detail module of the caller's account the caller belongs to.
 ModuleInfo RequireTwoModule(ApiCall& call, const QString& fjzb) {
-  auto m = FindAccountModule(call.db(), call.user().accountId, fjzb);
-  if (!m) throw ApiError(QStringLiteral("模块不存在"), QStringLiteral("404"));
-  if (m->mtype != QLatin1String("two")) throw ApiError(QStringLiteral("该模块不是主从表模块"), QStringLiteral("400"));
-  RequireModuleMember(call, m->musers);
-  return *m;
-}
-
-QString DisplayName(ApiCall& call) {
-  auto u = FindUserById(call.db(), call.user().userId);
-  return u ? u->sname : call.user().suser;
+  return RequireModuleOfKind(call, fjzb, QStringLiteral("two"), QStringLiteral("该模块不是主从表模块"));
 }
 
 QString CheckedText(const QString& v, const QString& name) {
@@ -156,7 +147,7 @@ Json DanInsert(ApiCall& call) {
   RequireStockRight(call, QStringLiteral("0"));
   const QStringList values = HeaderValues(ParseJsonParam(call, QStringLiteral("jdataf")));
   const std::vector<SentRow> rows = DetailRows(ParseJsonParam(call, QStringLiteral("jdatas")));
-  const QString sname = DisplayName(call);
+  const QString sname = CallerDisplayName(call);
   QString fno;
   call.db().transaction([&] {
     QVariantList binds{call.user().accountId, m.mjzb, call.user().suser, sname, QDateTime::currentSecsSinceEpoch()};

@@ -186,6 +186,11 @@ std::optional<UserRow> FindUserById(ServiceDb& db, qint64 id) {
   return userFrom(q);
 }
 
+QString CallerDisplayName(ApiCall& call) {
+  const auto u = FindUserById(call.db(), call.user().userId);
+  return u ? u->sname : call.user().suser;
+}
+
 bool VerifyUserDigest(ServiceDb& db, qint64 userId, const QString& clientDigest) {
   QSqlQuery q = db.exec(QStringLiteral("SELECT pwd_salt, pwd_hash, pwd_iter FROM users WHERE id = ?"), {userId});
   if (!q.next()) return false;

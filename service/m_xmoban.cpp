@@ -282,6 +282,14 @@ void RequireModuleMember(ApiCall& call, const QString& musers) {
   throw ApiError(QStringLiteral("你不是该模块成员，请联系您的账本管理员分配。"), QStringLiteral("403"));
 }
 
+ModuleInfo RequireModuleOfKind(ApiCall& call, const QString& mjzb, const QString& mtype, const QString& wrongKind) {
+  auto m = FindAccountModule(call.db(), call.user().accountId, mjzb);
+  if (!m) throw ApiError(QStringLiteral("模块不存在"), QStringLiteral("404"));
+  if (m->mtype != mtype) throw ApiError(wrongKind, QStringLiteral("400"));
+  RequireModuleMember(call, m->musers);
+  return *m;
+}
+
 Json DefaultModuleLayout(const QString& mtype) {
   Json layout = Json::object();
   if (mtype != QLatin1String("two")) return layout;

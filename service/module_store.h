@@ -23,6 +23,9 @@ std::optional<ModuleInfo> FindAccountModule(ServiceDb& db, qint64 accountId, con
 
 // ApiError unless the caller is a whole name of musers or holds "99".
 void RequireModuleMember(ApiCall& call, const QString& musers);
+// The module of the caller's account, of kind mtype ("one"/"two"), that the
+// caller belongs to; ApiError otherwise (wrongKind is the kind's message).
+ModuleInfo RequireModuleOfKind(ApiCall& call, const QString& mjzb, const QString& mtype, const QString& wrongKind);
 
 // The layout a new module of the kind starts with: empty for "one"; for
 // "two" the detail columns txt1..txt21 with distinct "gorder" 0..20.
