@@ -48,6 +48,9 @@ class Tsysmain {
   QString jzbfname;
   QString curfjzb = QStringLiteral("sys");
   QString curfname = QStringLiteral("系统主账套");
+  // The bill module a module page hands to its editors and lists; apart from
+  // the ledger book so opening a module never changes the ledger's book.
+  QString curmodule;
   Json jzbbook = Json::object();
   Json kubook = Json::object();
 

@@ -71,7 +71,7 @@ void StoreTemplate(const char* utf8, QString& unitTemplate, const std::function<
   unitTemplate = text;
   if (clearCache) clearCache();
   if (!sysmain) return;
-  PostApi(UpdatePrintParams(sysmain->curfjzb, text) << QStringLiteral("token=") + sysmain->token
+  PostApi(UpdatePrintParams(sysmain->curmodule, text) << QStringLiteral("token=") + sysmain->token
                                                      << QStringLiteral("t=") + ApiTimestamp(),
           nullptr, [](const QString& reply) {
             Json j;

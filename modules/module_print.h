@@ -47,7 +47,7 @@ Result RunSetInit(UnitLibrary& unit, QWidget* parent, const QString& templ, cons
 
 // The module save-back: the text (any, "" included) becomes the unit's
 // template, the unit's cache is cleared and "s=Xmoban.updateprint" is
-// posted for Tsysmain.curfjzb. The post has no reply handler of its own;
+// posted for Tsysmain.curmodule. The post has no reply handler of its own;
 // a refusal is shown so a failed store is not silent.
 void StoreTemplate(const char* utf8, QString& unitTemplate, const std::function<void()>& clearCache);
 QStringList UpdatePrintParams(const QString& moduleId, const QString& text);

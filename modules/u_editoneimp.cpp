@@ -61,7 +61,7 @@ TF_editoneimp::TF_editoneimp(QWidget* owner) : QDialog(owner) {
   root->addWidget(grid_, 1);
   AttachMyxTitle(this, true);
   SetDateFormats();
-  PostApi(WithSession({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curfjzb}), this,
+  PostApi(WithSession({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curmodule}), this,
           [this](const QString& r) { moduleReply(r); });
 }
 
@@ -81,7 +81,7 @@ void TF_editoneimp::moduleReply(const QString& reply) {
     const SlotLayout s = layout.listHeader(SlotName(n));
     grid_->addColumn(SlotName(n), s.caption, 120, s.visible);
   }
-  GridLayoutIni(grid_, QStringLiteral("list") + sysmain->curfjzb, true);
+  GridLayoutIni(grid_, QStringLiteral("list") + sysmain->curmodule, true);
   columnsReady_ = true;
 }
 
@@ -135,7 +135,7 @@ Json TF_editoneimp::RowObjects(QString* error) const {
       const QString field = grid_->gridColumn(c).fieldName;
       o[toStd(field)] = toStd(ds_->text(r, field));
     }
-    o["fjzb"] = toStd(sysmain->curfjzb);
+    o["fjzb"] = toStd(sysmain->curmodule);
     o["fname"] = toStd(sysmain->sname);
     list.push_back(o);
   }

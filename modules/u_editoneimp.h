@@ -1,6 +1,6 @@
 #pragma once
 // TF_editoneimp: imports bills of the open one-table module
-// (Tsysmain.curfjzb) from an .xlsx workbook, in batches of 50 rows.
+// (Tsysmain.curmodule) from an .xlsx workbook, in batches of 50 rows.
 #include <QDialog>
 
 #include "json.h"

@@ -278,7 +278,7 @@ void Tf_indexx::newBillClick(const QString& id) {
     ShowMessage(this, QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
     return;
   }
-  sysmain->curfjzb = id;
+  sysmain->curmodule = id;
   editid.clear();
   mobusers = users_;
   mobclasses = classes_;
@@ -308,7 +308,7 @@ void Tf_indexx::listClick(const QString& id) {
     ShowMessage(this, QStringLiteral("你不是该模块成员，请联系您的账本管理员分配。"));
     return;
   }
-  sysmain->curfjzb = id;
+  sysmain->curmodule = id;
   sysmain->curfname = t->findChild<QLabel*>(QStringLiteral("lab_title"))->text();
   const int kind = t->property(kKind).toString() == QLatin1String("two") ? 2 : 1;
   if (pageOpener)
@@ -323,7 +323,7 @@ void Tf_indexx::statsClick(const QString& id) {
     ShowMessage(this, QStringLiteral("你不是该模块成员，请联系您的账本管理员分配。"));
     return;
   }
-  sysmain->curfjzb = id;
+  sysmain->curmodule = id;
   sysmain->curfname = t->findChild<QLabel*>(QStringLiteral("lab_title"))->text();
   const int kind = t->property(kKind).toString() == QLatin1String("one") ? 3 : 4;
   try {
@@ -343,7 +343,7 @@ bool Tf_indexx::menuClick(const QString& id) {
   }
   QFrame* t = tile(id);
   if (!t) return false;
-  sysmain->curfjzb = id;
+  sysmain->curmodule = id;
   menuId_ = id;
   menuKind_ = t->property(kKind).toString();
   return true;

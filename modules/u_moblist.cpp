@@ -313,7 +313,7 @@ void TF_moblist::centre(QFrame* panel) {
 void TF_moblist::yulanClick(const QString& id) {
   TmyObjectPanel* c = card(id);
   if (!c) return;
-  sysmain->curfjzb = id;
+  sysmain->curmodule = id;
   const QString url = c->findChild<QPushButton*>(QStringLiteral("lab_view"))->toolTip();
   btn_xurl->setToolTip(url);
   btn_xurl->setVisible(!url.trimmed().isEmpty());
@@ -333,7 +333,7 @@ void TF_moblist::btn_xurlClick() {
 }
 
 void TF_moblist::downClick(const QString& id) {
-  sysmain->curfjzb = id;
+  sysmain->curmodule = id;
   edt_mobuser->clear();
   edt_mobadmin->clear();
   for (const QString& u : users_) {
@@ -358,7 +358,7 @@ void TF_moblist::btn_headClick() {
   PostApi(WithSession({QStringLiteral("s=Xmoban.insertmob"), QStringLiteral("rtitle=") + edt_mobtitle->text(),
                        QStringLiteral("rclass=") + edt_mobclass->currentText(),
                        QStringLiteral("radmin=") + edt_mobadmin->currentText(), QStringLiteral("rusers=") + users,
-                       QStringLiteral("rold=") + sysmain->curfjzb}),
+                       QStringLiteral("rold=") + sysmain->curmodule}),
           this, [this](const QString& r) { CopyReply(r); });
 }
 
@@ -385,16 +385,16 @@ void TF_moblist::CopyReply(const QString& reply) {
 void TF_moblist::btn_delsetClick() {
   if (!AskYesNo(this, QStringLiteral("确定要从公共模块中删除此模块吗？"))) return;
   PostApi(WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=del"),
-                       QStringLiteral("id=") + sysmain->curfjzb, QStringLiteral("u=") + sysmain->suser}),
+                       QStringLiteral("id=") + sysmain->curmodule, QStringLiteral("u=") + sysmain->suser}),
           this, [this](const QString& r) { PublishReply(r, true); });
 }
 
-void TF_moblist::btn_idClick() { QApplication::clipboard()->setText(sysmain->curfjzb); }
+void TF_moblist::btn_idClick() { QApplication::clipboard()->setText(sysmain->curmodule); }
 
 void TF_moblist::btn_setClick() { centre(pnl_pubset); }
 
 void TF_moblist::btn_pubset1Click() {
-  PostApi(WithSession({QStringLiteral("s=Xmoban.getsetinfo"), QStringLiteral("id=") + sysmain->curfjzb}), this,
+  PostApi(WithSession({QStringLiteral("s=Xmoban.getsetinfo"), QStringLiteral("id=") + sysmain->curmodule}), this,
           [this](const QString& r) {
             Json root;
             if (!ParseJsonObject(r, root)) return;
@@ -423,7 +423,7 @@ void TF_moblist::btn_pubsetClick() {
     return;
   }
   PostApi(WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"),
-                       QStringLiteral("id=") + sysmain->curfjzb, QStringLiteral("u=") + sysmain->suser,
+                       QStringLiteral("id=") + sysmain->curmodule, QStringLiteral("u=") + sysmain->suser,
                        QStringLiteral("mother=") + edt_mohter->toPlainText(),
                        QStringLiteral("url=") + edt_puburl->text().trimmed()}),
           this, [this](const QString& r) { PublishReply(r, false); });
@@ -445,7 +445,7 @@ void TF_moblist::PublishReply(const QString& reply, bool unpublish) {
     return;
   }
   if (unpublish) {
-    if (TmyObjectPanel* c = card(sysmain->curfjzb)) {
+    if (TmyObjectPanel* c = card(sysmain->curmodule)) {
       flow_->removeWidget(c);
       c->deleteLater();
     }

@@ -87,10 +87,10 @@ Tf_xeditone::Tf_xeditone(QWidget* owner) : QDialog(owner) {
   buildForm();
   AttachMyxTitle(this, true);
   AddDropShadow(this);
-  const QString sec = ModuleSection(sysmain ? sysmain->curfjzb : QString());
+  const QString sec = ModuleSection(sysmain ? sysmain->curmodule : QString());
   resize(setini ? setini->readInteger(sec, QStringLiteral("width"), 980) : 980,
          setini ? setini->readInteger(sec, QStringLiteral("height"), 680) : 680);
-  if (sysmain && (mobcacheid != sysmain->curfjzb || mobcache.is_null())) requestModule();
+  if (sysmain && (mobcacheid != sysmain->curmodule || mobcache.is_null())) requestModule();
 }
 
 Tf_xeditone::~Tf_xeditone() {
@@ -345,7 +345,7 @@ bool Tf_xeditone::isModuleAdmin() const {
 void Tf_xeditone::requestModule() {
   if (modulePending_) return;
   modulePending_ = true;
-  if (!PostModuleRequest({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curfjzb}, this,
+  if (!PostModuleRequest({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curmodule}, this,
                          [this](const QString& r) { moduleReply(r); })) {
     // Dropped as a repeat of the last request (another editor of the
     // module a moment ago): ask again once the client takes it.
@@ -361,7 +361,7 @@ void Tf_xeditone::showEvent(QShowEvent* e) {
   setWindowTitle(mobtitle);
   if (layoutApplied_) return;
   if (width() < 100 || height() < 100) resize(980, 680);
-  if (sysmain && mobcacheid == sysmain->curfjzb && !mobcache.is_null()) {
+  if (sysmain && mobcacheid == sysmain->curmodule && !mobcache.is_null()) {
     applyLayout(mobcache);
     layoutApplied_ = true;
     return;
@@ -387,7 +387,7 @@ void Tf_xeditone::moduleReply(const QString& reply) {
   } else {
     data = &root["data"];
     mobcache = *data;
-    mobcacheid = sysmain->curfjzb;
+    mobcacheid = sysmain->curmodule;
     applyLayout(*data);
   }
   (void)msg;
@@ -472,7 +472,7 @@ void Tf_xeditone::save(bool print) {
   if (!PostModuleRequest({isNew ? QStringLiteral("s=Xdanone.daninsert") : QStringLiteral("s=Xdanone.danupdate"),
                           QStringLiteral("id=") + (isNew ? QStringLiteral("0") : editid),
                           QStringLiteral("isprint=") + (print ? QStringLiteral("yes") : QStringLiteral("no")),
-                          QStringLiteral("fjzb=") + sysmain->curfjzb, QStringLiteral("fname=") + sysmain->sname,
+                          QStringLiteral("fjzb=") + sysmain->curmodule, QStringLiteral("fname=") + sysmain->sname,
                           QStringLiteral("jdataf=") + BillHeaderData()},
                          this, [this](const QString& r) { saveReply(r); }))
     saving_ = false;  // dropped as a repeat: no reply will clear it
@@ -544,7 +544,7 @@ void Tf_xeditone::edt_f2ButtonClick(int slot) {
   quick_->show();
   quick_->raise();
   PostApi(WithSession({QStringLiteral("s=Xdanone.getquitdanf"), QStringLiteral("xkey=") + xkey,
-                       QStringLiteral("xlike=") + fieldText(slot), QStringLiteral("fjzb=") + sysmain->curfjzb}),
+                       QStringLiteral("xlike=") + fieldText(slot), QStringLiteral("fjzb=") + sysmain->curmodule}),
           this, [this](const QString& r) { quickReply(r); });
 }
 
@@ -774,14 +774,14 @@ void Tf_xeditone::btn_setsaveClick() {
   ms.gridHeight = 0;
   ms.layout = layout_;
   saving_ = true;
-  const bool posted = PostModuleRequest(UpdateMobParams(sysmain->curfjzb, ms), this, [this, size = ms.area](const QString& reply) {
+  const bool posted = PostModuleRequest(UpdateMobParams(sysmain->curmodule, ms), this, [this, size = ms.area](const QString& reply) {
     if (!editonealive) return;
     saving_ = false;
     Json root;
     const Json* data = ModuleReplyData(this, reply, root);
     if (!data) return;
     // The size is kept once the service took the layout.
-    StoreModuleWindowSize(setini, sysmain->curfjzb, size);
+    StoreModuleWindowSize(setini, sysmain->curmodule, size);
     ClearModuleCache();
     mobsaved = QStringLiteral("1");
     ShowMessage(this, QStringLiteral("自定义设置保存成功"));
@@ -803,7 +803,7 @@ bool Tf_xeditone::eventFilter(QObject* o, QEvent* e) {
       const QSize s(std::max(200, gripSize_.width() + d.x()), std::max(200, gripSize_.height() + d.y()));
       resize(s);
       if (sysmain)  // the size the editor opens with, without the design panel
-        StoreModuleWindowSize(setini, sysmain->curfjzb,
+        StoreModuleWindowSize(setini, sysmain->curmodule,
                               QSize(s.width() - (pnlSet_->isVisible() ? pnlSet_->width() : 0), s.height()));
       return true;
     }

@@ -2,7 +2,7 @@
 // Tf_xeditone: the editor of one bill of a one-table module and, with
 // "开启自定义模式", the in-place designer of the module's layout.
 //
-// The opener sets Tsysmain.curfjzb, editid and mobtitle, creates the
+// The opener sets Tsysmain.curmodule, editid and mobtitle, creates the
 // editor (for an existing bill it fills edt_f1..edt_f28) and runs it
 // modally. mobsaved is "1" after a successful layout save.
 #include <QDialog>

@@ -258,7 +258,7 @@ void TF_editonelistx::FormCreate() {
 // Takes the current module: its layout (requested), totals setting and
 // saved grid layout.
 void TF_editonelistx::TakeModule() {
-  module_ = sysmain->curfjzb;
+  module_ = sysmain->curmodule;
   PostApi(WithSession({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + module_}), this,
           [this](const QString& r) { ModuleReply(r); });
   ShowSumState();
@@ -299,7 +299,7 @@ void TF_editonelistx::ApplyLayout(const Json& mjson) {
 void TF_editonelistx::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   lab_zt->setText(sysmain->curfname);
-  if (module_ != sysmain->curfjzb) {
+  if (module_ != sysmain->curmodule) {
     // Another module was opened since: its columns, totals and layout.
     cds_danf->close();
     lab_now->setText(QStringLiteral("1"));

@@ -291,7 +291,7 @@ void TF_xeditonetj::ResetQueryFields() {
 }
 
 void TF_xeditonetj::LoadSelections() {
-  module_ = sysmain->curfjzb;
+  module_ = sysmain->curmodule;
   PostApi(WithSession({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + module_,
                        QStringLiteral("mselect=id,mjson,mselect")}),
           this, [this](const QString& r) { SelectionsReply(r); });
@@ -300,7 +300,7 @@ void TF_xeditonetj::LoadSelections() {
 void TF_xeditonetj::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   lab_zt->setText(sysmain->curfname);
-  if (module_ != sysmain->curfjzb) {
+  if (module_ != sysmain->curmodule) {
     // Another module: its selections and fields, never the old list.
     list_ = Json::array();
     for (QComboBox* box : boxes_) {

@@ -77,7 +77,7 @@ const char* kSlotProp = "moduleSlot";
 const QString kNotAdmin = QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。");
 constexpr int kLabelWidth = 110;
 
-QString Section() { return ModuleSection(sysmain ? sysmain->curfjzb : QString()); }
+QString Section() { return ModuleSection(sysmain ? sysmain->curmodule : QString()); }
 }  // namespace
 
 Tf_xedittwo::Tf_xedittwo(QWidget* owner) : QDialog(owner) {
@@ -91,7 +91,7 @@ Tf_xedittwo::Tf_xedittwo(QWidget* owner) : QDialog(owner) {
   resize(setini ? setini->readInteger(Section(), QStringLiteral("width"), 980) : 980,
          setini ? setini->readInteger(Section(), QStringLiteral("height"), 680) : 680);
   if (!sysmain) return;
-  if (!editid.isEmpty() || twomobcacheid != sysmain->curfjzb || twomobcache.is_null()) requestModule();
+  if (!editid.isEmpty() || twomobcacheid != sysmain->curmodule || twomobcache.is_null()) requestModule();
 }
 
 Tf_xedittwo::~Tf_xedittwo() {
@@ -202,7 +202,7 @@ void Tf_xedittwo::buildForm() {
   connect(split_, &QSplitter::splitterMoved, this, [this] {
     const int h = gridPanel_->height();
     if (h >= 30 && h <= height() - 30 && setini) {
-      StoreModuleWindowSize(setini, sysmain->curfjzb, size());
+      StoreModuleWindowSize(setini, sysmain->curmodule, size());
       setini->writeInteger(Section(), QStringLiteral("gmheight"), h);
     }
   });
@@ -511,9 +511,9 @@ void Tf_xedittwo::requestModule() {
   if (loading_) return;
   loading_ = true;
   const bool edit = !editid.isEmpty();
-  if (!PostModuleRequest(edit ? QStringList{QStringLiteral("s=Xdantwo.getdansitem"), QStringLiteral("fjzb=") + sysmain->curfjzb,
+  if (!PostModuleRequest(edit ? QStringList{QStringLiteral("s=Xdantwo.getdansitem"), QStringLiteral("fjzb=") + sysmain->curmodule,
                                             QStringLiteral("fno=") + editid, QStringLiteral("isedit=yes")}
-                              : QStringList{QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curfjzb},
+                              : QStringList{QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + sysmain->curmodule},
                          this, [this](const QString& r) { loadReply(r); })) {
     // Dropped as a repeat of the last request (the same bill opened a
     // moment ago): ask again once the client takes it.
@@ -530,7 +530,7 @@ void Tf_xedittwo::showEvent(QShowEvent* e) {
   if (width() < 100 || height() < 100)
     resize(setini ? setini->readInteger(Section(), QStringLiteral("width"), 980) : 980,
            setini ? setini->readInteger(Section(), QStringLiteral("height"), 680) : 680);
-  if (sysmain && editid.isEmpty() && twomobcacheid == sysmain->curfjzb && !twomobcache.is_null()) {
+  if (sysmain && editid.isEmpty() && twomobcacheid == sysmain->curmodule && !twomobcache.is_null()) {
     applyModule(twomobcache);
     finishLoading();
     return;
@@ -550,7 +550,7 @@ void Tf_xedittwo::loadReply(const QString& reply) {
   } else {
     if (editid.isEmpty()) {  // an edit reply carries a bill: never cached
       twomobcache = *data;
-      twomobcacheid = sysmain->curfjzb;
+      twomobcacheid = sysmain->curmodule;
     }
     applyModule(*data);
   }
@@ -683,7 +683,7 @@ void Tf_xedittwo::edt_f2ButtonClick(int slot) {
   self_->show();
   self_->raise();
   PostApi(WithSession({QStringLiteral("s=Xdantwo.getquitdanf"), QStringLiteral("xkey=") + xkey,
-                       QStringLiteral("xlike=") + fieldText(slot), QStringLiteral("fjzb=") + sysmain->curfjzb}),
+                       QStringLiteral("xlike=") + fieldText(slot), QStringLiteral("fjzb=") + sysmain->curmodule}),
           this, [this](const QString& r) { quickReply(self_, r); });
 }
 
@@ -740,7 +740,7 @@ void Tf_xedittwo::gridQuickInput(int col, int row) {
   sel_->show();
   sel_->raise();
   PostApi(WithSession({QStringLiteral("s=Xdantwo.getquitdans"), QStringLiteral("xkey=") + names.join(QLatin1Char('^')),
-                       QStringLiteral("xlike=") + gm_->cell(col, row), QStringLiteral("fjzb=") + sysmain->curfjzb}),
+                       QStringLiteral("xlike=") + gm_->cell(col, row), QStringLiteral("fjzb=") + sysmain->curmodule}),
           this, [this](const QString& r) { quickReply(sel_, r); });
 }
 
@@ -805,7 +805,7 @@ void Tf_xedittwo::save(bool print) {
   const ApiProgress overlay = f_data ? f_data->overlayProgress() : ApiProgress();
   PostApiRequest(sysmain->apiurl, {},
                  WithSession({isNew ? QStringLiteral("s=Xdantwo.daninsert") : QStringLiteral("s=Xdantwo.danupdate"),
-                              QStringLiteral("fjzb=") + sysmain->curfjzb, QStringLiteral("fname=") + sysmain->sname,
+                              QStringLiteral("fjzb=") + sysmain->curmodule, QStringLiteral("fname=") + sysmain->sname,
                               QStringLiteral("isprint=") + (print ? QStringLiteral("yes") : QStringLiteral("no")),
                               QStringLiteral("jdataf=") + BillHeaderData(), QStringLiteral("jdatas=") + BillDetailRows(),
                               QStringLiteral("id=") + (isNew ? QStringLiteral("0") : editid)}),
@@ -1165,10 +1165,10 @@ void Tf_xedittwo::btn_setsaveClick() {
   ms.layout = layout_;
   saving_ = true;
   if (width() >= 200 && height() >= 200 && setini) {
-    StoreModuleWindowSize(setini, sysmain->curfjzb, size());
+    StoreModuleWindowSize(setini, sysmain->curmodule, size());
     setini->writeInteger(Section(), QStringLiteral("gmheight"), gridPanel_->height());
   }
-  const bool posted = PostModuleRequest(UpdateMobParams(sysmain->curfjzb, ms), this, [this](const QString& reply) {
+  const bool posted = PostModuleRequest(UpdateMobParams(sysmain->curmodule, ms), this, [this](const QString& reply) {
     if (!edittwoalive) return;
     saving_ = false;
     raise();

@@ -3,7 +3,7 @@
 // header slots and the detail grid GM of 21 columns) and, with
 // "开启自定义模式", the in-place designer of the module's layout.
 //
-// The opener sets Tsysmain.curfjzb and editid (empty: a new bill), creates
+// The opener sets Tsysmain.curmodule and editid (empty: a new bill), creates
 // the editor (for an existing bill it fills edt_f1..edt_f21; the rows are
 // loaded by the editor) and runs it modally. mobsaved is "1" after a
 // successful layout save.

@@ -231,7 +231,7 @@ QString TF_xedittwolist::sumField() const {
 }
 
 void TF_xedittwolist::TakeModule() {
-  module_ = sysmain->curfjzb;
+  module_ = sysmain->curmodule;
   PostApi(WithSession({QStringLiteral("s=Xmoban.getmob"), QStringLiteral("mjzb=") + module_}), this,
           [this](const QString& r) { ModuleReply(r); });
   GridLayoutIni(dbg_danf, QStringLiteral("list") + module_, true);
@@ -307,7 +307,7 @@ void TF_xedittwolist::ApplyLayout(const Json& mjson) {
 void TF_xedittwolist::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   lab_zt->setText(sysmain->curfname);
-  if (module_ != sysmain->curfjzb) {  // another module was opened since
+  if (module_ != sysmain->curmodule) {  // another module was opened since
     cds_danf->close();
     cds_dans->close();
     pnl_detail->hide();

@@ -47,7 +47,7 @@ class TstModuleForms : public QObject {
   QString mod;
 
   Tf_xeditone* openEditor(const QString& id, const QString& bill = QString()) {
-    sysmain->curfjzb = id;
+    sysmain->curmodule = id;
     editid = bill;
     mobtitle = QStringLiteral("回访单");
     auto* e = new Tf_xeditone;
@@ -101,7 +101,7 @@ class TstModuleForms : public QObject {
     QStringList seenUsers;
     Tf_indexx::editorRunner = [&](const QString& cls, QWidget*) {
       ranClass = cls;
-      seenModule = sysmain->curfjzb;
+      seenModule = sysmain->curmodule;
       seenTitle = mobtitle;
       seenEdit = editid;
       seenUsers = mobusers;
@@ -211,7 +211,7 @@ class TstModuleForms : public QObject {
     delete e;
 
     // Cached: the next editor lays out at once, without a request.
-    sysmain->curfjzb = mod;
+    sysmain->curmodule = mod;
     auto* e2 = new Tf_xeditone;
     QCOMPARE(xhttp::PendingRequests(), 0);
     e2->show();
@@ -404,7 +404,7 @@ class TstModuleForms : public QObject {
     const QString imp = env.newModule(QStringLiteral("导入"), QStringLiteral("one"), QString(),
                                       QStringLiteral(R"({"f1":{"caption":"日期","visible":true,"taborder":1},)"
                                                      R"("f2":{"caption":"金额","visible":true,"taborder":2},"f3":{"caption":"隐藏"}})"));
-    sysmain->curfjzb = imp;
+    sysmain->curmodule = imp;
     sysmain->curfname = QStringLiteral("导入");
     TF_editoneimp form;
     QVERIFY(WaitFor([&] { return form.columnsReady(); }));
@@ -459,7 +459,7 @@ class TstModuleForms : public QObject {
 
   void importLimits() {
     MessageLog log;
-    sysmain->curfjzb = mod;
+    sysmain->curmodule = mod;
     TF_editoneimp form;
     QVERIFY(WaitFor([&] { return form.columnsReady(); }));
     auto fill = [&](int n) {

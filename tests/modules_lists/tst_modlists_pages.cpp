@@ -117,7 +117,7 @@ class TestModListsPages : public QObject {
   }
 
   void statisticsPage() {
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     sysmain->curfname = QStringLiteral("销售登记");
     env_.sql(QStringLiteral("UPDATE modules SET mselect = '[]' WHERE mjzb = ?"), {one_});
     TF_xeditonetj page;
@@ -240,7 +240,7 @@ class TestModListsPages : public QObject {
     SaveShot(&page, QStringLiteral("gallery"));
     // Preview: the introduction button only with an address.
     page.yulanClick(c);
-    QCOMPARE(sysmain->curfjzb, c);
+    QCOMPARE(sysmain->curmodule, c);
     QVERIFY(page.pnl_pop->isVisible() && !page.btn_xurl->isVisible());
     page.yulanClick(a);
     QVERIFY(page.btn_xurl->isVisible());
@@ -300,7 +300,7 @@ class TestModListsPages : public QObject {
                  .isEmpty());
     QVERIFY(!AddTwoBill(two, {{"f1", today}, {"f2", QStringLiteral("乙")}, {"f3", "1"}}, {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "4"}}})
                  .isEmpty());
-    sysmain->curfjzb = two;
+    sysmain->curmodule = two;
     sysmain->curfname = QStringLiteral("订货");
     TF_xedittwotj page;
     page.resize(1100, 700);
@@ -363,7 +363,7 @@ class TestModListsPages : public QObject {
   void masterDetailWithoutSarr() {
     const QString two = env_.addModule(QStringLiteral("two"), Json::object(), QStringLiteral("空"), QString(),
                                        sysmain->suser + QStringLiteral(","));
-    sysmain->curfjzb = two;
+    sysmain->curmodule = two;
     TF_xedittwotj page;
     QVERIFY(WaitIdle());
     // A stored value without "sarr" (an older service): both boxes empty, saving refused.
@@ -381,12 +381,12 @@ class TestModListsPages : public QObject {
   }
 
   void statisticsFollowModule() {
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     TF_xeditonetj page;
     page.show();
     QVERIFY(WaitIdle());
     page.hide();
-    sysmain->curfjzb = other_;
+    sysmain->curmodule = other_;
     page.show();
     QVERIFY(WaitIdle());
     QCOMPARE(page.moduleId(), other_);
@@ -396,7 +396,7 @@ class TestModListsPages : public QObject {
   }
 
   void listShowsModule() {
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     sysmain->curfname = QStringLiteral("销售登记");
     setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("f3"));
     TF_editonelistx page;
@@ -441,7 +441,7 @@ class TestModListsPages : public QObject {
   }
 
   void combinedQuery() {
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     TF_editonelistx page;
     page.show();
     QVERIFY(WaitIdle());
@@ -472,7 +472,7 @@ class TestModListsPages : public QObject {
   }
 
   void totalsColumn() {
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("0"));
     TF_editonelistx page;
     page.resize(1000, 600);
@@ -501,7 +501,7 @@ class TestModListsPages : public QObject {
   }
 
   void editHandOverAndOwner() {
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     sysmain->curfname = QStringLiteral("销售登记");
     TF_editonelistx page;
     page.show();
@@ -549,7 +549,7 @@ class TestModListsPages : public QObject {
   void deleteRow() {
     const QString fno = env_.addBill(one_, {{"f1", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
                                             {"f2", QStringLiteral("待删除")}});
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     TF_editonelistx page;
     page.show();
     QVERIFY(WaitIdle());
@@ -566,12 +566,12 @@ class TestModListsPages : public QObject {
   }
 
   void followsAnotherModule() {
-    sysmain->curfjzb = one_;
+    sysmain->curmodule = one_;
     TF_editonelistx page;
     page.show();
     QVERIFY(WaitIdle());
     page.hide();
-    sysmain->curfjzb = other_;
+    sysmain->curmodule = other_;
     sysmain->curfname = QStringLiteral("回访");
     page.show();
     QVERIFY(WaitIdle());

@@ -56,7 +56,7 @@ class TstTwoForms : public QObject {
   QString mod;
 
   Tf_xedittwo* openEditor(const QString& bill = QString()) {
-    sysmain->curfjzb = mod;
+    sysmain->curmodule = mod;
     editid = bill;
     mobtitle = QStringLiteral("报价单");
     auto* e = new Tf_xedittwo;

@@ -50,7 +50,7 @@ class TstTwoList : public QObject {
 
   void pagingDetailEditDelete() {
     MessageLog log;
-    sysmain->curfjzb = mod;
+    sysmain->curmodule = mod;
     sysmain->curfname = QStringLiteral("报价单");
     sysmain->perpage = QStringLiteral("2");
     sysmain->dateset = 3;
