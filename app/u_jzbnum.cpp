@@ -283,7 +283,7 @@ bool Tf_jzbnum::isCurrentRow(int row, bool forSwitch) const {
   const QString id = fieldText(row, "jzbnum");
   if (id.isEmpty()) return false;
   if (fieldText(row, "ftype") == kStockKind) return id == sysmain->kufjzb;
-  return id == (forSwitch ? sysmain->jzbfjzb : sysmain->ledgerBook());
+  return id == (forSwitch ? sysmain->jzbfjzb : sysmain->curfjzb);
 }
 
 bool Tf_jzbnum::isDefaultRow(int row) const { return fieldText(row, "fdefault") == QLatin1String("1"); }

@@ -372,26 +372,13 @@ void ReceiptEditorForm::EntrySaved(const QString& reply) {
   if (v.kind == ReceiptSaveVerdict::Saved) accept();
 }
 
-QString ReceiptEditorForm::snapshot() const {
-  QStringList parts;
-  const QMap<QString, QString> v = InputValues();
-  for (auto it = v.begin(); it != v.end(); ++it) parts << it.key() + QLatin1Char('=') + it.value();
-  return parts.join(QChar(0x1e));
-}
+QString ReceiptEditorForm::snapshot() const { return InputsSnapshot(InputValues()); }
 
 bool ReceiptEditorForm::hasUnsavedChanges() const { return shownOnce_ && snapshot() != baseline_; }
 
 void ReceiptEditorForm::reject() {
   // Esc and the close button both come here: typed work is not dropped unasked.
-  if (!hasUnsavedChanges()) {
-    QDialog::reject();
-    return;
-  }
-  switch (AskUnsavedClose(this)) {
-    case CloseChoice::Save: btnSaveClick(); break;
-    case CloseChoice::Discard: QDialog::reject(); break;
-    case CloseChoice::Cancel: break;
-  }
+  if (MayCloseEditor(this, hasUnsavedChanges(), [this] { btnSaveClick(); })) QDialog::reject();
 }
 
 QString ReceiptEditorForm::TemplateText() const {

@@ -256,26 +256,13 @@ void Tf_jzbdanx::FormShow() {
   baseline_ = snapshot();
 }
 
-QString Tf_jzbdanx::snapshot() const {
-  QStringList parts{com_jzb_s2z->currentText()};
-  const QMap<QString, QString> v = InputValues();
-  for (auto it = v.begin(); it != v.end(); ++it) parts << it.key() + QLatin1Char('=') + it.value();
-  return parts.join(QChar(0x1e));
-}
+QString Tf_jzbdanx::snapshot() const { return InputsSnapshot(InputValues(), {com_jzb_s2z->currentText()}); }
 
 bool Tf_jzbdanx::hasUnsavedChanges() const { return shownOnce_ && snapshot() != baseline_; }
 
 void Tf_jzbdanx::reject() {
   // Esc and the close button both come here: typed work is not dropped unasked.
-  if (!hasUnsavedChanges()) {
-    QDialog::reject();
-    return;
-  }
-  switch (AskUnsavedClose(this)) {
-    case CloseChoice::Save: btnSaveClick(); break;
-    case CloseChoice::Discard: QDialog::reject(); break;
-    case CloseChoice::Cancel: break;
-  }
+  if (MayCloseEditor(this, hasUnsavedChanges(), [this] { btnSaveClick(); })) QDialog::reject();
 }
 
 bool Tf_jzbdanx::eventFilter(QObject* o, QEvent* e) {

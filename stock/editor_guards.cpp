@@ -67,3 +67,21 @@ void PostConfigChange(const QStringList& params, Json* config, Json before, std:
     if (shownOn && done) done(saved);
   });
 }
+
+bool MayCloseEditor(QWidget* parent, bool changed, const std::function<void()>& save) {
+  if (!changed) return true;
+  switch (AskUnsavedClose(parent)) {
+    case CloseChoice::Save:
+      if (save) save();
+      return false;
+    case CloseChoice::Discard: return true;
+    case CloseChoice::Cancel: return false;
+  }
+  return false;
+}
+
+QString InputsSnapshot(const QMap<QString, QString>& values, const QStringList& extra) {
+  QStringList parts = extra;
+  for (auto it = values.begin(); it != values.end(); ++it) parts << it.key() + QLatin1Char('=') + it.value();
+  return parts.join(QChar(0x1e));
+}

@@ -1,6 +1,7 @@
 #pragma once
 // What every bill and entry editor shares around saving: one save on its
 // way at a time, and a question before typed work is closed away.
+#include <QMap>
 #include <QStringList>
 #include <functional>
 
@@ -24,6 +25,13 @@ CloseChoice AskUnsavedClose(QWidget* parent, const QString& text = QString());
 // dialog sink is set and no answer is given, the question is recorded
 // there and answered Cancel, so nothing typed is lost.
 void SetUnsavedCloseAnswer(std::function<CloseChoice(const QString& text)> answer);
+
+// What Esc and the close button of an editor do: true (close now) without
+// changes or when the user discards them; Save runs save and stays open
+// (the save closes the editor when it succeeds); Cancel stays open.
+bool MayCloseEditor(QWidget* parent, bool changed, const std::function<void()>& save);
+// The inputs as one text, for comparing what is shown with what was shown.
+QString InputsSnapshot(const QMap<QString, QString>& values, const QStringList& extra = {});
 
 // The usual text of that question.
 inline constexpr const char* kUnsavedCloseText = "内容已修改，是否保存？";

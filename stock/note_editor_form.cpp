@@ -444,15 +444,7 @@ bool NoteEditorForm::hasUnsavedChanges() const {
 
 void NoteEditorForm::reject() {
   // Esc and the close button both come here: typed work is not dropped unasked.
-  if (!hasUnsavedChanges()) {
-    QDialog::reject();
-    return;
-  }
-  switch (AskUnsavedClose(this)) {
-    case CloseChoice::Save: btnSaveClick(); break;
-    case CloseChoice::Discard: QDialog::reject(); break;
-    case CloseChoice::Cancel: break;
-  }
+  if (MayCloseEditor(this, hasUnsavedChanges(), [this] { btnSaveClick(); })) QDialog::reject();
 }
 
 int NoteEditorForm::currentRow() const {

@@ -580,6 +580,7 @@ class TestStockStats : public QObject {
       previewKeptOpen = s->isVisible() && s->result() == 0;
       s->SettingNameEdit->setText(QStringLiteral("月度客户"));
       QTest::mouseClick(s->SaveButton, Qt::LeftButton);
+      WaitIdle();  // the chooser closes once the service has the tab
       return s->result();
     };
     QTest::mouseClick(page.btn_custom_stats, Qt::LeftButton);
@@ -725,6 +726,7 @@ class TestStockStats : public QObject {
       SaveShot(s, QStringLiteral("rkgroup_selector"));
       s->SettingNameEdit->setText(QStringLiteral("按日"));
       QTest::mouseClick(s->SaveButton, Qt::LeftButton);
+      WaitIdle();  // the chooser closes once the service has the tab
       return s->result();
     };
     const Json ckBefore = sysmain->fkuset["tongjick"];
