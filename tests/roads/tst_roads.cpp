@@ -237,8 +237,13 @@ class TestRoads : public QObject {
                                    });
       xhttp::ResetDuplicateMemory();
       QTest::keyClick(ed->f2, Qt::Key_Return);
+      // The pick list after the pick leaves the amount, the next input, free.
+      Shot(ed, "road_receipt_after_pick");
+      if (ed->pnl_sel->isVisible() &&
+          ed->pnl_sel->geometry().intersects(ed->f3->geometry().translated(0, ed->pnlHeader->y())))
+        number = "covered";
       ed->f3->setText("300");
-      number = ed->f28->text();
+      if (number != "covered") number = ed->f28->text();
       Shot(ed, "road_receipt_editor");
       Click(ed->btnSave);
       WaitIdle();
@@ -719,6 +724,35 @@ class TestRoads : public QObject {
     QApplication::sendEvent(ed->f28, &in);  // tabbed on to the number
     QVERIFY(!ed->pnl_sel->isVisible());
     Shot(ed, "ledger_editor_focus");
+  }
+
+  // Amounts in list rows show with the column's decimals, as the footer,
+  // right-aligned; a figure with more decimals is shown as stored.
+  void listFigures() {
+    JsonDataSet ds;
+    ds.setFields({{QStringLiteral("f3"), FieldKind::Text}, {QStringLiteral("f2"), FieldKind::Text}});
+    ds.loadJsonArray(Json::array({Json{{"f3", "1200"}, {"f2", "甲"}}, Json{{"f3", "100.50"}, {"f2", "乙"}},
+                                  Json{{"f3", "0.125"}, {"f2", "丙"}}, Json{{"f3", "不是数"}, {"f2", "丁"}}}));
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    DataGridColumn amount;
+    amount.fieldName = "f3";
+    amount.title = "金额";
+    amount.footers = {GridFooter::sum("#0.00")};
+    grid.addColumn(amount);
+    grid.addColumn(QStringLiteral("f2"), QStringLiteral("名称"), 80);
+    grid.setFooterRowCount(1);
+    QStringList shown;
+    for (int r = 0; r < ds.recordCount(); ++r) shown << grid.cellText(r, 0);
+    QCOMPARE(shown, QStringList({"1200.00", "100.50", "0.125", "不是数"}));
+    QCOMPARE(grid.footerText(0, 0), QString("1300.63"));
+    auto align = [&](int r, int c) {
+      return grid.model()->index(r, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
+    };
+    QCOMPARE(align(0, 0), int(Qt::AlignRight));
+    QCOMPARE(align(3, 0), int(Qt::AlignLeft));
+    QCOMPARE(align(0, 1), int(Qt::AlignLeft));
+    QCOMPARE(grid.cellText(0, 1), QString("甲"));
   }
 };
 
