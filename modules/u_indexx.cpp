@@ -406,7 +406,8 @@ bool Tf_indexx::checkPassword(QLineEdit* box, bool publish) {
     delPwd_->setFocus();
     return false;
   }
-  if (p.size() <= 5 || (publish && p != sysmain->password)) {
+  (void)publish;  // the service checks the password itself
+  if (p.size() <= 5) {
     ShowMessage(this, QStringLiteral("管理员密码不正确！"));
     delPwd_->setFocus();
     return false;
@@ -436,6 +437,7 @@ void Tf_indexx::publishSave() {
   if (!checkPassword(pubPwd_, true)) return;
   PostApi(WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("id=") + menuId_,
                        QStringLiteral("xtype=set"), QStringLiteral("u=") + sysmain->suser,
+                       QStringLiteral("pwd=") + pubPwd_->text().trimmed(),
                        QStringLiteral("mother=") + pubIntro_->toPlainText(),
                        QStringLiteral("url=") + pubUrl_->text().trimmed()}),
           this, [this](const QString& r) { changeReply(r); });

@@ -417,14 +417,14 @@ void TF_moblist::btn_pubsetClick() {
     edt_pubpwd->setFocus();
     return;
   }
-  if (p.size() <= 5 || p != sysmain->password) {
+  if (p.size() <= 5) {  // the service checks the password itself
     ShowMessage(this, QStringLiteral("管理员密码不正确！"));
     edt_pubpwd->setFocus();
     return;
   }
   PostApi(WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"),
                        QStringLiteral("id=") + sysmain->curmodule, QStringLiteral("u=") + sysmain->suser,
-                       QStringLiteral("mother=") + edt_mohter->toPlainText(),
+                       QStringLiteral("pwd=") + p, QStringLiteral("mother=") + edt_mohter->toPlainText(),
                        QStringLiteral("url=") + edt_puburl->text().trimmed()}),
           this, [this](const QString& r) { PublishReply(r, false); });
 }

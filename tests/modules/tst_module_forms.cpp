@@ -344,6 +344,18 @@ class TstModuleForms : public QObject {
     QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
     sysmain->suser = keepUser;
     sysmain->sauth = keepAuth;
+    // "保存并打印" in design mode saves the memo typed, never the placeholder.
+    memo2->setPlainText(QStringLiteral("第一行\n第二行"));
+    e2->ck_designChange(true);
+    QCOMPARE(memo2->toPlainText(), QStringLiteral("长文本组件"));
+    QVERIFY(memo2->isReadOnly());
+    const qint64 bills = env.billCount(mod);
+    e2->btn_printClick();
+    QVERIFY(WaitFor([&] { return env.billCount(mod) == bills + 1; }));
+    QVERIFY(WaitIdle());
+    QCOMPARE(env.scalar("SELECT f21 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(),
+             QStringLiteral("第一行\r\n第二行\r\n"));
+    QCOMPARE(env.scalar("SELECT f28 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(), QString());
     delete e2;
   }
 

@@ -180,6 +180,14 @@ class TestModListsPages : public QObject {
     SaveShot(&page, QStringLiteral("modstats_chart"));
     page.PageControl1->setCurrentIndex(1);
     SaveShot(&page, QStringLiteral("modstats_grid"));
+    // A run that matches nothing shows an empty result, not the last one.
+    page.Edt_key->setText(QStringLiteral("无此客户"));
+    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.grid_chart->rowCount(), page.grid_chart->fixedRows());
+    for (int c = 0; c < page.grid_chart->colCount(); ++c) QCOMPARE(page.grid_chart->cell(c, 0), QString());
+    QVERIFY(page.chartLabels().isEmpty());
+    page.Edt_key->setText(QStringLiteral("华"));
     // Combined query in the statistics form (no "!*" between field and operator).
     page.Edt_keyButtonClick();
     page.btn_searchClick();
