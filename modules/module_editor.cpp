@@ -64,6 +64,25 @@ ModuleEditorBase::CloseChoice AskByBox(QWidget* parent) {
 
 std::function<ModuleEditorBase::CloseChoice(QWidget*)> ModuleEditorBase::closeAsker;
 
+QFrame* EditorPopup(QWidget* parent, const QString& name, const QString& captionName, const QString& closeName,
+                    int span, QLabel** caption, QGridLayout** grid) {
+  auto* pop = new QFrame(parent);
+  pop->setObjectName(name);
+  pop->setFrameShape(QFrame::Box);
+  pop->setAutoFillBackground(true);
+  pop->hide();
+  auto* pl = new QGridLayout(pop);
+  *caption = new QLabel(pop);
+  (*caption)->setObjectName(captionName);
+  auto* close = new QPushButton(QStringLiteral("X"), pop);
+  close->setObjectName(closeName);
+  QObject::connect(close, &QPushButton::clicked, pop, &QWidget::hide);
+  pl->addWidget(*caption, 0, 0, 1, span);
+  pl->addWidget(close, 0, span);
+  *grid = pl;
+  return pop;
+}
+
 ModuleEditorBase::ModuleEditorBase(const ModuleEditorKind& kind, QWidget* owner) : QDialog(owner), kind_(kind) {
   *kind_.unit.alive = true;
   setObjectName(QString::fromLatin1(kind_.objectName));
@@ -296,19 +315,9 @@ void ModuleEditorBase::buildDesignPanel(QBoxLayout* root) {
   setLay->addWidget(setSave);
 
   // The slot pop-up.
-  pop_ = new QFrame(this);
-  pop_->setObjectName(QStringLiteral("pnl_fpop"));
-  pop_->setFrameShape(QFrame::Box);
-  pop_->setAutoFillBackground(true);
-  pop_->hide();
-  auto* pl = new QGridLayout(pop_);
-  popCaption_ = new QLabel(pop_);
-  popCaption_->setObjectName(QStringLiteral("lab_caption"));
-  auto* close = new QPushButton(QStringLiteral("X"), pop_);
-  close->setObjectName(QStringLiteral("SpeedButton1"));
-  connect(close, &QPushButton::clicked, pop_, &QWidget::hide);
-  pl->addWidget(popCaption_, 0, 0, 1, 3);
-  pl->addWidget(close, 0, 3);
+  QGridLayout* pl = nullptr;
+  pop_ = EditorPopup(this, QStringLiteral("pnl_fpop"), QStringLiteral("lab_caption"), QStringLiteral("SpeedButton1"), 3,
+                     &popCaption_, &pl);
   const char* names[4] = {"edt_left", "edt_top", "edt_width", "edt_height"};
   const char* labels[4] = {"左边距", "上边距", "宽度", "高度"};
   for (int i = 0; i < 4; ++i) {

@@ -31,6 +31,13 @@ class QSpinBox;
 class QTabWidget;
 class TStringGrid;
 
+class QGridLayout;
+
+// A hidden boxed pop-up of the designer: a caption over `span` grid
+// columns and a close button "X" in its first row.
+QFrame* EditorPopup(QWidget* parent, const QString& name, const QString& captionName, const QString& closeName,
+                    int span, QLabel** caption, QGridLayout** grid);
+
 // The state one editor unit keeps for the run: a one-entry module cache,
 // the template and the print library handle, and whether an editor of
 // the unit is open (replies after close do nothing).

@@ -1,4 +1,5 @@
 #include "u_indexx.h"
+#include "module_page_parts.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -54,7 +55,7 @@ Tf_indexx::Tf_indexx(QWidget* owner) : QWidget(owner) {
   stripLay->setContentsMargins(0, 0, 0, 0);
   stripLay->addStretch(1);
   addCategoryLink(kAll);
-  top->addWidget(strip_, 1);
+  top->addWidget(ScrolledStrip(this, strip_), 1);
   auto* add = LinkButton(QStringLiteral("新建模块"), this, QStringLiteral("lab_newmob"));
   connect(add, &QPushButton::clicked, this, &Tf_indexx::newModuleClick);
   top->addWidget(add);

@@ -167,19 +167,9 @@ void Tf_xedittwo::addDesignTabs(QTabWidget* pages) {
 
 void Tf_xedittwo::buildColumnPopup() {
   // The column pop-up.
-  subPop_ = new QFrame(this);
-  subPop_->setObjectName(QStringLiteral("pnl_subpop"));
-  subPop_->setFrameShape(QFrame::Box);
-  subPop_->setAutoFillBackground(true);
-  subPop_->hide();
-  auto* pl = new QGridLayout(subPop_);
-  subTitle_ = new QLabel(subPop_);
-  subTitle_->setObjectName(QStringLiteral("lab_subtitle"));
-  auto* close = new QPushButton(QStringLiteral("X"), subPop_);
-  close->setObjectName(QStringLiteral("btn_subcolse"));
-  connect(close, &QPushButton::clicked, subPop_, &QWidget::hide);
-  pl->addWidget(subTitle_, 0, 0, 1, 4);
-  pl->addWidget(close, 0, 4);
+  QGridLayout* pl = nullptr;
+  subPop_ = EditorPopup(this, QStringLiteral("pnl_subpop"), QStringLiteral("lab_subtitle"), QStringLiteral("btn_subcolse"),
+                        4, &subTitle_, &pl);
   subOrder_ = new QSpinBox(subPop_);
   subOrder_->setObjectName(QStringLiteral("edt_suborder"));
   subOrder_->setRange(0, 20);

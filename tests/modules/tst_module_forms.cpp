@@ -359,6 +359,50 @@ class TstModuleForms : public QObject {
     delete e2;
   }
 
+  // Closing with typed, unsaved data asks: cancel keeps the editor and the
+  // text, save saves and closes, discard closes without a request; an
+  // untouched editor closes without asking.
+  void closeAsksAboutUnsavedData() {
+    MessageLog log;
+    int asked = 0;
+    ModuleEditorBase::CloseChoice answer = ModuleEditorBase::CloseChoice::Cancel;
+    ModuleEditorBase::closeAsker = [&](QWidget*) {
+      ++asked;
+      return answer;
+    };
+    Tf_xeditone* quiet = openEditor(mod);
+    quiet->reject();
+    QCOMPARE(asked, 0);
+    QVERIFY(!quiet->isVisible());
+    delete quiet;
+
+    Tf_xeditone* e = openEditor(mod);
+    TypeText(child<QLineEdit>(e, "edt_f3"), QStringLiteral("未保存的客户"));
+    QVERIFY(e->hasUnsavedChanges());
+    e->reject();
+    QCOMPARE(asked, 1);
+    QVERIFY(e->isVisible());
+    QCOMPARE(child<QLineEdit>(e, "edt_f3")->text(), QStringLiteral("未保存的客户"));
+    const qint64 before = env.billCount(mod);
+    answer = ModuleEditorBase::CloseChoice::Save;
+    e->close();  // the title bar's close goes the same way
+    QCOMPARE(asked, 2);
+    QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
+    QCOMPARE(env.billCount(mod), before + 1);
+    delete e;
+
+    Tf_xeditone* d = openEditor(mod);
+    TypeText(child<QPlainTextEdit>(d, "edt_f21"), QStringLiteral("不要了"));
+    answer = ModuleEditorBase::CloseChoice::Discard;
+    d->reject();
+    QCOMPARE(asked, 3);
+    QVERIFY(!d->isVisible());
+    QVERIFY(WaitIdle());
+    QCOMPARE(env.billCount(mod), before + 1);
+    delete d;
+    ModuleEditorBase::closeAsker = nullptr;
+  }
+
   void printingThroughTheLibrary() {
     MessageLog log;
     QTemporaryDir tmp;

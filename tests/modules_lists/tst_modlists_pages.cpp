@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "MySpButton.h"
@@ -246,6 +247,22 @@ class TestModListsPages : public QObject {
     page.CategoryClick(QStringLiteral("全部分类"));
     QVERIFY(page.card(b)->isVisible());
     SaveShot(&page, QStringLiteral("gallery"));
+    // The arrows scroll the category bar by 49 pixels, never beyond its start.
+    auto* leftArrow = page.findChild<QToolButton*>(QStringLiteral("Image2"));
+    auto* rightArrow = page.findChild<QToolButton*>(QStringLiteral("Image3"));
+    QVERIFY(leftArrow && rightArrow && leftArrow->isVisible());
+    const QRect bar = page.pnl_dong->geometry();
+    QCOMPARE(bar.x(), 0);
+    QTest::mouseClick(rightArrow, Qt::LeftButton);
+    QCOMPARE(page.pnl_dong->geometry(), bar);
+    QTest::mouseClick(leftArrow, Qt::LeftButton);
+    QCOMPARE(page.pnl_dong->x(), -49);
+    QCOMPARE(page.pnl_dong->width(), bar.width() + 49);
+    QCOMPARE(page.pnl_dong->geometry().right(), bar.right());
+    QTest::mouseClick(rightArrow, Qt::LeftButton);
+    QCOMPARE(page.pnl_dong->geometry(), bar);
+    // Cards draw their own rounded outline: no jagged mask.
+    QVERIFY(page.card(a)->mask().isEmpty());
     // Preview: the introduction button only with an address.
     page.yulanClick(c);
     QCOMPARE(sysmain->curmodule, c);
