@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,6 +43,21 @@ const QString kLongPlaceholder = QStringLiteral("长文本组件");
 const QString kNotAdmin = QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。");
 constexpr int kEdge = 10;   // the edge zone that resizes a panel
 constexpr int kStar = 14;   // room of the required mark beside f1
+
+// The "…" of an ellipsis button, drawn: no icon theme is needed.
+QIcon EllipsisIcon() {
+  static const QIcon icon = [] {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(80, 80, 80));
+    for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(3.5 + i * 4.5, 11.5), 1.4, 1.4);
+    return QIcon(pm);
+  }();
+  return icon;
+}
 
 ModuleEditorBase::CloseChoice AskByBox(QWidget* parent) {
   const QString text = QStringLiteral("单据已修改，是否保存？");
@@ -168,7 +185,7 @@ void ModuleEditorBase::buildForm() {
       } else {
         le->setMaxLength(150);
         // The ellipsis button of quick input.
-        QAction* a = le->addAction(QIcon::fromTheme(QStringLiteral("document-open")), QLineEdit::TrailingPosition);
+        QAction* a = le->addAction(EllipsisIcon(), QLineEdit::TrailingPosition);
         a->setObjectName(QStringLiteral("btn_f%1").arg(n));
         a->setText(QStringLiteral("…"));
         a->setToolTip(QStringLiteral("便捷输入"));
@@ -746,6 +763,7 @@ void ModuleEditorBase::endDesign() {
   resize(width() - pnlSet_->width(), height());
   pnlSet_->hide();
   btnSave_->setEnabled(saveWasEnabled_);
+  if (QWidget::layout()) QWidget::layout()->activate();  // the bill area takes the panel's room at once
   memoShown_ = false;
   int memo = 0;
   for (int n = 1; n <= kind_.slotCount; ++n) {

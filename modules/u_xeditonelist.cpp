@@ -45,25 +45,6 @@ QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
   return l;
 }
 
-// The last day of the day's month.
-QDate MonthEnd(const QDate& d) { return QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1); }
-
-QDate StartDate(int dateset, const QDate& today) {
-  switch (dateset) {
-    case 0: return today.addDays(-10);
-    case 1: return today.addDays(-30);
-    case 2: return today;
-    default: return QDate(today.year(), today.month(), 1);
-  }
-}
-
-// A page label as a number; text that is no whole number counts 1.
-int PageOf(const QString& label) {
-  bool ok = false;
-  const int n = label.toInt(&ok);
-  return ok ? n : 1;
-}
-
 // The four steps every reply of the page takes: not JSON, "ret", "data"
 // not an object (silently), data "code". The data object on success.
 const Json* ReplyData(QWidget* page, const QString& reply, Json& root, const QString& badJson, const QString& failed) {
@@ -86,36 +67,17 @@ const Json* ReplyData(QWidget* page, const QString& reply, Json& root, const QSt
 
 }  // namespace
 
-TF_editonelistx::TF_editonelistx(QWidget* owner) : QWidget(owner) {
+namespace {
+const ModuleListKind kOneList{"s=Xdanone.getDanfpage"};
+}  // namespace
+
+TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owner) {
   setObjectName(QStringLiteral("F_editonelistx"));
   setWindowTitle(QStringLiteral("开单管理"));
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(6, 6, 6, 6);
 
-  QWidget* title = TitleBar(this, &lab_zt, &btn_tongji, QStringLiteral("统计分析"));
-  root->addWidget(title);
-
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("JppPanel1"));
-  auto* bl = new QHBoxLayout(bar);
-  btn_add = PageButton(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
-  btn_edit = PageButton(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
-  btn_del = PageButton(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
-  lab_sx = Label(bar, QStringLiteral("lab_sx"), QStringLiteral("筛选："));
-  date_s = DateBox(bar, QStringLiteral("date_s"));
-  date_e = DateBox(bar, QStringLiteral("date_e"));
-  Edt_key = KeywordBox(bar, [this] { Edt_keyButtonClick(); });
-  btn_search = PageButton(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
-  btn_more = PageButton(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
-  for (QWidget* w : {static_cast<QWidget*>(btn_add), static_cast<QWidget*>(btn_edit), static_cast<QWidget*>(btn_del),
-                     static_cast<QWidget*>(lab_sx), static_cast<QWidget*>(date_s)})
-    bl->addWidget(w);
-  bl->addWidget(new QLabel(QStringLiteral("~"), bar));
-  bl->addWidget(date_e);
-  bl->addWidget(Edt_key, 1);
-  bl->addWidget(btn_search);
-  bl->addWidget(btn_more);
-  root->addWidget(bar);
+  buildTop(root);
 
   cds_danf = new JsonDataSet(this);
   cds_danf->addField(QStringLiteral("id"), FieldKind::Integer);
@@ -137,38 +99,7 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : QWidget(owner) {
   dbg_danf->viewport()->setMouseTracking(true);
   root->addWidget(dbg_danf, 1);
 
-  auto* bottom = new QWidget(this);
-  auto* bot = new QHBoxLayout(bottom);
-  pnl_issum = new QWidget(bottom);
-  pnl_issum->setObjectName(QStringLiteral("pnl_issum"));
-  auto* sl = new QHBoxLayout(pnl_issum);
-  sl->setContentsMargins(0, 0, 0, 0);
-  labxxx = Label(pnl_issum, QStringLiteral("labxxx"), QStringLiteral("合计："));
-  lab_sum = Label(pnl_issum, QStringLiteral("lab_sum"), QStringLiteral("0"));
-  sl->addWidget(labxxx);
-  sl->addWidget(lab_sum);
-  lab_issum = Label(bottom, QStringLiteral("lab_issum"), QStringLiteral("设置合计列>>"));
-  lab_issum->setStyleSheet(QStringLiteral("color:#1E6FD9;"));
-  lab_issum->setCursor(Qt::PointingHandCursor);
-  lab_issum->hide();
-  for (QLabel* l : {labxxx, lab_sum, lab_issum}) l->installEventFilter(this);
-  bot->addWidget(pnl_issum);
-  bot->addWidget(lab_issum);
-  bot->addStretch(1);
-  lab_count = Label(bottom, QStringLiteral("lab_count"), QStringLiteral("0"));
-  lab_now = Label(bottom, QStringLiteral("lab_now"), QStringLiteral("1"));
-  bot->addWidget(new QLabel(QStringLiteral("共"), bottom));
-  bot->addWidget(lab_count);
-  bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
-  bot->addWidget(new QLabel(QStringLiteral("当前第"), bottom));
-  bot->addWidget(lab_now);
-  bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
-  btn_shouye = PageButton(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
-  btn_shangyiye = PageButton(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
-  btn_xiayiye = PageButton(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
-  btn_weiye = PageButton(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
-  for (QWidget* w : {btn_shouye, btn_shangyiye, btn_xiayiye, btn_weiye}) bot->addWidget(w);
-  root->addWidget(bottom);
+  buildBottom(root);
 
   const QueryPanel q = BuildQueryPanel(this);
   Group_search = q.panel;
@@ -229,10 +160,6 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : QWidget(owner) {
   connect(btn_more, &QToolButton::clicked, this,
           [this] { Pop_gridset->popup(btn_more->mapToGlobal(QPoint(0, btn_more->height()))); });
   connect(btn_tongji, &QToolButton::clicked, this, &TF_editonelistx::btn_tongjiClick);
-  connect(btn_shouye, &QToolButton::clicked, this, &TF_editonelistx::btn_shouyeClick);
-  connect(btn_shangyiye, &QToolButton::clicked, this, &TF_editonelistx::btn_shangyiyeClick);
-  connect(btn_xiayiye, &QToolButton::clicked, this, &TF_editonelistx::btn_xiayiyeClick);
-  connect(btn_weiye, &QToolButton::clicked, this, &TF_editonelistx::btn_weiyeClick);
   connect(btn_hight, &QToolButton::clicked, this, &TF_editonelistx::btn_hightClick);
   connect(close1, &QToolButton::clicked, this, &TF_editonelistx::SpeedButton1Click);
   connect(btn_saveSum, &QToolButton::clicked, this, &TF_editonelistx::btn_saveClick);
@@ -249,9 +176,7 @@ int TF_editonelistx::runModal(QDialog* d) { return modalRunner ? modalRunner(d) 
 
 void TF_editonelistx::FormCreate() {
   SetDateFormats();
-  const QDate today = QDate::currentDate();
-  date_s->setDate(StartDate(sysmain->dateset, today));
-  date_e->setDate(MonthEnd(today));
+  initDates();
   TakeModule();
 }
 
@@ -263,17 +188,6 @@ void TF_editonelistx::TakeModule() {
           [this](const QString& r) { ModuleReply(r); });
   ShowSumState();
   GridLayoutIni(dbg_danf, QStringLiteral("list") + module_, true);
-}
-
-QString TF_editonelistx::sumField() const {
-  return setini ? setini->readString(ModuleSection(module_), QStringLiteral("sum"), QStringLiteral("0"))
-                : QStringLiteral("0");
-}
-
-void TF_editonelistx::ShowSumState() {
-  const bool none = sumField() == QLatin1String("0");
-  pnl_issum->setVisible(!none);
-  lab_issum->setVisible(none);
 }
 
 void TF_editonelistx::ModuleReply(const QString& reply) {
@@ -335,52 +249,6 @@ void TF_editonelistx::btn_searchClick() {
   cond1_.clear();
   cond2_.clear();
   LoadPage(1, true);
-}
-
-void TF_editonelistx::LoadPage(int page, bool withKeyword) {
-  QStringList p{QStringLiteral("s=Xdanone.getDanfpage"), QStringLiteral("page=") + QString::number(page),
-                QStringLiteral("perpage=") + sysmain->perpage,
-                QStringLiteral("sdate=") + date_s->date().toString(QString::fromLatin1(kDateFormat)),
-                QStringLiteral("edate=") + date_e->date().toString(QString::fromLatin1(kDateFormat)),
-                QStringLiteral("fjzb=") + module_};
-  if (withKeyword) p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
-  p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_
-    << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
-  lastRequest = p;
-  const int seq = ++seq_;
-  PostApi(WithSession(p), this, [this, seq](const QString& r) { PageReply(r, seq); });
-}
-
-void TF_editonelistx::PageReply(const QString& reply, int seq) {
-  if (seq != seq_) return;  // an older load answered after a newer one was sent
-  Json root;
-  const Json* data = ReplyData(this, reply, root, QStringLiteral("列表加载失败：网络返回数据异常"), QStringLiteral("列表加载失败"));
-  if (!data) return;
-  const Json& d = *data;
-  lab_now->setText(JsonValueAsText(d, "page", QStringLiteral("1")));
-  if (lab_now->text() == QLatin1String("1")) {
-    lab_sum->setText(JsonValueAsText(d, "xsum", QStringLiteral("0")));
-    lab_count->setText(JsonValueAsText(d, "xnum", QStringLiteral("0")));
-  }
-  JsonArrayToDataSet(cds_danf, d.value("items", Json::array()));
-}
-
-// Page buttons compare numbers and stay inside 1..count, so a list without
-// pages never asks for page 0 or beyond the last one.
-void TF_editonelistx::btn_shouyeClick() {
-  if (PageOf(lab_now->text()) > 1) LoadPage(1, true);
-}
-void TF_editonelistx::btn_shangyiyeClick() {
-  const int now = PageOf(lab_now->text());
-  if (now > 1) LoadPage(now - 1, true);
-}
-void TF_editonelistx::btn_xiayiyeClick() {
-  const int now = PageOf(lab_now->text());
-  if (now < PageOf(lab_count->text()) && lab_count->text() != QLatin1String("0")) LoadPage(now + 1, true);
-}
-void TF_editonelistx::btn_weiyeClick() {
-  const int count = lab_count->text().toInt();
-  if (count >= 1 && PageOf(lab_now->text()) != count) LoadPage(count, true);
 }
 
 void TF_editonelistx::Edt_keyButtonClick() {
@@ -455,12 +323,6 @@ void TF_editonelistx::btn_saveClick() {
   ShowSumState();
   ShowMessage(this, QStringLiteral("设置成功！"));
   btn_searchClick();
-}
-
-QString TF_editonelistx::rowText(const char* field) const {
-  const int r = cds_danf->recNo();
-  const int f = cds_danf->fieldIndex(QLatin1String(field));
-  return r >= 0 && f >= 0 ? cds_danf->text(r, f) : QString();
 }
 
 void TF_editonelistx::btn_addClick() {

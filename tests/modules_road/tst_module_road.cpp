@@ -247,6 +247,7 @@ class TstModuleRoad : public QObject {
     TypeGridCell(g, 2, 1, QStringLiteral("3"));
     TypeGridCell(g, 3, 1, QStringLiteral("2.5"));
     QCOMPARE(g->cell(4, 1), QStringLiteral("7.5"));
+    QCOMPARE(g->cell(0, 1), QStringLiteral("螺丝"));
     TypeGridCell(g, 0, 2, QStringLiteral("垫片"));
     TypeGridCell(g, 3, 2, QStringLiteral("0.5"));
     TypeGridCell(g, 2, 2, QStringLiteral("10"));

@@ -1,0 +1,167 @@
+#include "module_list.h"
+
+// Before the page parts: their PageButton() hides the stock enum of that name.
+#include "paged_list_logic.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "MySpButton.h"
+#include "data_grid.h"
+#include "dialogs.h"
+#include "grid_helpers.h"
+#include "json_dataset.h"
+#include "module_page_parts.h"
+#include "module_record.h"
+#include "u_data.h"
+
+using namespace modrec;
+
+namespace {
+QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  return l;
+}
+}  // namespace
+
+ModuleListBase::ModuleListBase(const ModuleListKind& kind, QWidget* owner) : QWidget(owner), kind_(kind) {}
+
+void ModuleListBase::buildTop(QVBoxLayout* root) {
+  root->addWidget(TitleBar(this, &lab_zt, &btn_tongji, QStringLiteral("统计分析")));
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("JppPanel1"));
+  auto* bl = new QHBoxLayout(bar);
+  btn_add = PageButton(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
+  btn_edit = PageButton(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
+  btn_del = PageButton(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
+  lab_sx = Label(bar, QStringLiteral("lab_sx"), QStringLiteral("筛选："));
+  date_s = DateBox(bar, QStringLiteral("date_s"));
+  date_e = DateBox(bar, QStringLiteral("date_e"));
+  Edt_key = KeywordBox(bar, [this] { Edt_keyButtonClick(); });
+  btn_search = PageButton(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
+  btn_more = PageButton(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  for (QWidget* w : {static_cast<QWidget*>(btn_add), static_cast<QWidget*>(btn_edit), static_cast<QWidget*>(btn_del),
+                     static_cast<QWidget*>(lab_sx), static_cast<QWidget*>(date_s)})
+    bl->addWidget(w);
+  bl->addWidget(new QLabel(QStringLiteral("~"), bar));
+  bl->addWidget(date_e);
+  bl->addWidget(Edt_key, 1);
+  bl->addWidget(btn_search);
+  bl->addWidget(btn_more);
+  root->addWidget(bar);
+}
+
+void ModuleListBase::buildBottom(QVBoxLayout* root) {
+  auto* bottom = new QWidget(this);
+  auto* bot = new QHBoxLayout(bottom);
+  pnl_issum = new QWidget(bottom);
+  pnl_issum->setObjectName(QStringLiteral("pnl_issum"));
+  auto* sl = new QHBoxLayout(pnl_issum);
+  sl->setContentsMargins(0, 0, 0, 0);
+  labxxx = Label(pnl_issum, QStringLiteral("labxxx"), QStringLiteral("合计："));
+  lab_sum = Label(pnl_issum, QStringLiteral("lab_sum"), QStringLiteral("0"));
+  sl->addWidget(labxxx);
+  sl->addWidget(lab_sum);
+  lab_issum = Label(bottom, QStringLiteral("lab_issum"), QStringLiteral("设置合计列>>"));
+  lab_issum->setStyleSheet(QStringLiteral("color:#1E6FD9;"));
+  lab_issum->setCursor(Qt::PointingHandCursor);
+  lab_issum->hide();
+  for (QLabel* l : {labxxx, lab_sum, lab_issum}) l->installEventFilter(this);
+  bot->addWidget(pnl_issum);
+  bot->addWidget(lab_issum);
+  bot->addStretch(1);
+  lab_count = Label(bottom, QStringLiteral("lab_count"), QStringLiteral("0"));
+  lab_now = Label(bottom, QStringLiteral("lab_now"), QStringLiteral("1"));
+  bot->addWidget(new QLabel(QStringLiteral("共"), bottom));
+  bot->addWidget(lab_count);
+  bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
+  bot->addWidget(new QLabel(QStringLiteral("当前第"), bottom));
+  bot->addWidget(lab_now);
+  bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
+  btn_shouye = PageButton(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
+  btn_shangyiye = PageButton(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
+  btn_xiayiye = PageButton(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
+  btn_weiye = PageButton(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
+  for (QWidget* w : {btn_shouye, btn_shangyiye, btn_xiayiye, btn_weiye}) bot->addWidget(w);
+  root->addWidget(bottom);
+  connect(btn_shouye, &QToolButton::clicked, this, &ModuleListBase::btn_shouyeClick);
+  connect(btn_shangyiye, &QToolButton::clicked, this, &ModuleListBase::btn_shangyiyeClick);
+  connect(btn_xiayiye, &QToolButton::clicked, this, &ModuleListBase::btn_xiayiyeClick);
+  connect(btn_weiye, &QToolButton::clicked, this, &ModuleListBase::btn_weiyeClick);
+}
+
+void ModuleListBase::initDates() {
+  const QDate today = QDate::currentDate();
+  date_s->setDate(ListStartDate(sysmain ? sysmain->dateset : 3, today));
+  date_e->setDate(MonthEnd(today));
+}
+
+QString ModuleListBase::sumField() const {
+  return setini ? setini->readString(ModuleSection(module_), QStringLiteral("sum"), QStringLiteral("0"))
+                : QStringLiteral("0");
+}
+
+void ModuleListBase::ShowSumState() {
+  const bool none = sumField() == QLatin1String("0");
+  pnl_issum->setVisible(!none);
+  lab_issum->setVisible(none);
+}
+
+QString ModuleListBase::rowText(const char* field) const {
+  const int r = cds_danf->recNo();
+  const int f = cds_danf->fieldIndex(QLatin1String(field));
+  return r >= 0 && f >= 0 ? cds_danf->text(r, f) : QString();
+}
+
+void ModuleListBase::btn_shouyeClick() {
+  if (PageNumberOf(lab_now->text()) > 1) LoadPage(1);
+}
+void ModuleListBase::btn_shangyiyeClick() {
+  const int now = PageNumberOf(lab_now->text());
+  if (now > 1) LoadPage(now - 1);
+}
+void ModuleListBase::btn_xiayiyeClick() {
+  const int now = PageNumberOf(lab_now->text());
+  if (now < PageNumberOf(lab_count->text()) && lab_count->text() != QLatin1String("0")) LoadPage(now + 1);
+}
+void ModuleListBase::btn_weiyeClick() {
+  const int count = lab_count->text().toInt();
+  if (count >= 1 && PageNumberOf(lab_now->text()) != count) LoadPage(count);
+}
+
+void ModuleListBase::LoadPage(int page, bool withKeyword) {
+  QStringList p{QString::fromLatin1(kind_.listMethod), QStringLiteral("page=") + QString::number(page),
+                QStringLiteral("perpage=") + sysmain->perpage,
+                QStringLiteral("sdate=") + date_s->date().toString(QStringLiteral("yyyy-MM-dd")),
+                QStringLiteral("edate=") + date_e->date().toString(QStringLiteral("yyyy-MM-dd")),
+                QStringLiteral("fjzb=") + module_};
+  if (withKeyword) p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
+  p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_
+    << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
+  lastRequest = p;
+  const int seq = ++seq_;
+  // A load the client drops as a repeat of the one before leaves that
+  // one's reply to fill the list.
+  if (!PostModuleRequest(p, this, [this, seq](const QString& r) { PageReply(r, seq); })) --seq_;
+}
+
+void ModuleListBase::PageReply(const QString& reply, int seq) {
+  if (seq != seq_) return;  // an older load answered after a newer one was sent
+  Json root;
+  const Json* d = nullptr;
+  QString msg;
+  if (!ReadModuleReply(reply, root, d, msg, QStringLiteral("列表加载失败：网络返回数据异常"))) {
+    if (!msg.isEmpty()) ShowMessage(this, msg);
+    return;
+  }
+  lab_now->setText(JsonValueAsText(d, "page", QStringLiteral("1")));
+  if (lab_now->text() == QLatin1String("1")) {
+    lab_sum->setText(JsonValueAsText(d, "xsum", QStringLiteral("0")));
+    lab_count->setText(JsonValueAsText(d, "xnum", QStringLiteral("0")));
+  }
+  if (d->contains("items") && (*d)["items"].is_array()) JsonArrayToDataSet(cds_danf, (*d)["items"]);
+}
