@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "data_grid.h"
@@ -80,6 +81,14 @@ class TstModuleForms : public QObject {
     QVERIFY(page.tile(other));  // "99" sees every module
     QVERIFY(page.categories().contains(QStringLiteral("售后")));
     QVERIFY(page.users().contains(QStringLiteral("modformsub")));
+    // The arrows move the category strip by 49 pixels, never beyond its start.
+    auto* strip = page.findChild<QWidget*>(QStringLiteral("pnl_class"));
+    const QRect at = strip->geometry();
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image2")), Qt::LeftButton);
+    QCOMPARE(strip->geometry(), at.adjusted(-49, 0, 0, 0));
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
+    QCOMPARE(strip->geometry(), at);
     page.hide();
     page.show();
     QVERIFY(WaitIdle());

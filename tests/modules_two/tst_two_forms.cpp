@@ -1,6 +1,8 @@
 // The master/detail bill editor and its designer offscreen against the
 // local service.
 #include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -215,6 +217,44 @@ class TstTwoForms : public QObject {
     QCOMPARE(next->width(), before.width());
     delete next;
     mod = keepMod;
+  }
+
+  // Design mode: a header panel dragged by its label, resized by its edge
+  // (label and input follow), and the grip resizing the window.
+  void mouseDragAndGrip() {
+    MessageLog log;
+    Tf_xedittwo* e = openEditor();
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
+    QWidget* p4 = e->findChild<QWidget*>(QStringLiteral("pnl_f4"));
+    auto* lab4 = e->findChild<QLabel*>(QStringLiteral("lab_f4"));
+    const QRect start = p4->geometry();
+    QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(lab4, &mv);
+    QTest::mouseRelease(lab4, Qt::LeftButton, {}, QPoint(40, 15));
+    QCOMPARE(p4->geometry(), start.translated(30, 5));
+    // The right edge: 20 pixels wider; the input grows with it.
+    const int inputWidth = field(e, 4)->width();
+    const QPoint edge(p4->width() - 3, p4->height() / 2);
+    QTest::mousePress(p4, Qt::LeftButton, {}, edge);
+    QMouseEvent grow(QEvent::MouseMove, QPointF(edge + QPoint(20, 0)), p4->mapToGlobal(QPointF(edge + QPoint(20, 0))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(p4, &grow);
+    QTest::mouseRelease(p4, Qt::LeftButton, {}, edge + QPoint(20, 0));
+    QCOMPARE(p4->width(), start.width() + 20);
+    QCOMPARE(field(e, 4)->width(), inputWidth + 20);
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(false);
+    // The grip: the window follows, the size stored is the window's.
+    auto* grip = e->findChild<QLabel*>(QStringLiteral("Image4"));
+    QVERIFY(grip && grip->isVisible());
+    const QSize before = e->size();
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(42, 32), grip->mapToGlobal(QPointF(42, 32)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grip, &drag);
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(42, 32));
+    QCOMPARE(e->size(), before + QSize(40, 30));
+    QCOMPARE(setini->readInteger(modrec::ModuleSection(mod), QStringLiteral("width"), 0), before.width() + 40);
+    delete e;
   }
 
   // A bill whose load failed cannot be saved, so its stored rows stay.
