@@ -4,10 +4,13 @@
 #include "paged_list_logic.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "MySpButton.h"
 #include "data_grid.h"
@@ -109,6 +112,28 @@ void ModuleListBase::ShowSumState() {
   const bool none = sumField() == QLatin1String("0");
   pnl_issum->setVisible(!none);
   lab_issum->setVisible(none);
+}
+
+void ModuleListBase::PlaceHeaderColumns(const Json& mjson, int slotCount) {
+  const ModuleFieldLayout layout(mjson);
+  QHeaderView* h = dbg_danf->horizontalHeader();
+  std::vector<std::pair<int, int>> order;  // taborder, slot
+  for (int i = 1; i <= slotCount; ++i) {
+    const SlotLayout s = layout.listHeader(SlotName(i));
+    const int col = dbg_danf->findColumn(SlotName(i));
+    if (col < 0) continue;
+    dbg_danf->setColumnVisible(col, s.visible);
+    dbg_danf->setColumnTitle(col, s.caption);
+    order.push_back({s.taborder, i});
+  }
+  // Placed one after the other: slots sharing a taborder (a layout
+  // without one) keep their slot order instead of reversing it.
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  int to = 1;
+  for (const auto& [tab, slot] : order) {
+    const int col = dbg_danf->findColumn(SlotName(slot));
+    h->moveSection(h->visualIndex(col), std::clamp(to++, 0, dbg_danf->columnCount() - 1));
+  }
 }
 
 QString ModuleListBase::rowText(const char* field) const {

@@ -77,6 +77,9 @@ class ModuleListBase : public QWidget {
   // The dates from the "dateset" setting, as the stock lists set them.
   void initDates();
   void ShowSumState();
+  // Header columns f1..fN titled, shown and ordered by the layout: by
+  // "taborder", equal ones in slot order.
+  void PlaceHeaderColumns(const Json& mjson, int slotCount);
   void PageReply(const QString& reply, int seq);
   QString rowText(const char* field) const;
 

@@ -196,19 +196,7 @@ void TF_editonelistx::ModuleReply(const QString& reply) {
     ApplyLayout(d->value("mjson", Json::object()));
 }
 
-void TF_editonelistx::ApplyLayout(const Json& mjson) {
-  const ModuleFieldLayout layout(mjson);
-  QHeaderView* h = dbg_danf->horizontalHeader();
-  for (int i = 1; i <= kSlots; ++i) {
-    const SlotLayout s = layout.listHeader(SlotName(i));
-    const int col = dbg_danf->findColumn(SlotName(i));
-    if (col < 0) continue;
-    const int to = std::clamp(s.taborder, 0, dbg_danf->columnCount() - 1);
-    h->moveSection(h->visualIndex(col), to);
-    dbg_danf->setColumnVisible(col, s.visible);
-    dbg_danf->setColumnTitle(col, s.caption);
-  }
-}
+void TF_editonelistx::ApplyLayout(const Json& mjson) { PlaceHeaderColumns(mjson, kSlots); }
 
 void TF_editonelistx::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);

@@ -199,16 +199,10 @@ void TF_xedittwolist::ModuleReply(const QString& reply) {
 }
 
 void TF_xedittwolist::ApplyLayout(const Json& mjson) {
+  PlaceHeaderColumns(mjson, kSlots);
   const ModuleFieldLayout layout(mjson);
-  QHeaderView* h = dbg_danf->horizontalHeader();
   QHeaderView* hs = dbg_dans->horizontalHeader();
-  for (int i = 1; i <= kSlots; ++i) {
-    const SlotLayout s = layout.listHeader(SlotName(i));
-    if (const int col = dbg_danf->findColumn(SlotName(i)); col >= 0) {
-      h->moveSection(h->visualIndex(col), std::clamp(s.taborder, 0, dbg_danf->columnCount() - 1));
-      dbg_danf->setColumnVisible(col, s.visible);
-      dbg_danf->setColumnTitle(col, s.caption);
-    }
+  for (int i = 1; i <= kDetailColumns; ++i) {
     const QString d = xedittwo::DetailSlotName(i);
     if (const int col = dbg_dans->findColumn(d); col >= 0) {
       const Json* o = layout.slotObject(d);

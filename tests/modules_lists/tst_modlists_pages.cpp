@@ -429,10 +429,9 @@ class TestModListsPages : public QObject {
     page.show();
     QVERIFY(WaitIdle());
     QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
-    // Order and titles from the layout, each slot moved to its "taborder" on
-    // the order the earlier moves left (so "制单人" stays between them);
-    // hidden slots and the id column are not shown.
-    QCOMPARE(ShownTitles(page.dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "制单人", "备注", "客户"}));
+    // Order and titles from the layout: by "taborder", equal ones in slot
+    // order, then "制单人"; hidden slots and the id column are not shown.
+    QCOMPARE(ShownTitles(page.dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "客户", "备注", "制单人"}));
     QCOMPARE(ShownTitles(page.dbg_danf).size(), 5);
     QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
     QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
@@ -509,7 +508,7 @@ class TestModListsPages : public QObject {
     QVERIFY(page.pnl_sumset->isVisible());
     QStringList items;
     for (int i = 0; i < page.Com_sum->count(); ++i) items << page.Com_sum->itemText(i);
-    QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "备注", "客户"}));
+    QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "客户", "备注"}));
     page.Com_sum->setCurrentIndex(2);
     QTest::mouseClick(page.btn_saveSum, Qt::LeftButton);
     QVERIFY(WaitIdle());
@@ -609,6 +608,24 @@ class TestModListsPages : public QObject {
     TF_editonelistx::pageOpener = [&](int k, const QString&) { kind = k; };
     QTest::mouseClick(page.btn_tongji, Qt::LeftButton);
     QCOMPARE(kind, 3);
+  }
+
+  // A layout without "taborder" lists its columns in slot order, not
+  // reversed.
+  void columnsWithoutTabOrder() {
+    Json lay = Json::object();
+    lay["f1"] = Json{{"caption", "日期"}, {"visible", true}};
+    lay["f2"] = Json{{"caption", "单号"}, {"visible", true}};
+    lay["f3"] = Json{{"caption", "客户"}, {"visible", true}};
+    lay["f21"] = Json{{"caption", "内容"}, {"visible", true}};
+    sysmain->curmodule = env_.addModule(QStringLiteral("one"), lay, QStringLiteral("无序"), QString(),
+                                        sysmain->suser + QStringLiteral(","));
+    sysmain->curfname = QStringLiteral("无序");
+    TF_editonelistx page;
+    page.resize(1000, 500);
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"日期", "单号", "客户", "内容", "制单人"}));
   }
 };
 
