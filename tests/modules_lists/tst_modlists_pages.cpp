@@ -13,6 +13,7 @@
 
 #include "MySpButton.h"
 #include "data_grid.h"
+#include "shown_titles.h"
 #include "json_dataset.h"
 #include "modlists_env.h"
 #include "u_xeditone.h"
@@ -38,17 +39,6 @@ bool WaitIdle() {
 void SaveShot(QWidget* w, const QString& name) {
   const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
   if (!d.isEmpty()) w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-// Titles of the visible columns in the order shown.
-QStringList ShownTitles(DataGrid* g) {
-  QStringList out;
-  QHeaderView* h = g->horizontalHeader();
-  for (int pos = 0; pos < h->count(); ++pos) {
-    const int c = h->logicalIndex(pos);
-    if (g->isColumnVisible(c)) out << g->gridColumn(c).title;
-  }
-  return out;
 }
 
 QStringList ColumnTexts(DataGrid* g, const QString& field) {

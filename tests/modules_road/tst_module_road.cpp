@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "data_grid.h"
+#include "shown_titles.h"
 #include "dialogs.h"
 #include "fake_quorbin_log.h"
 #include "grid_typing.h"
@@ -67,17 +68,6 @@ void Shot(QWidget* w, const QString& name) {
   const QString d = QDir::temp().filePath(QStringLiteral("vantrel-road-shots"));
   QDir().mkpath(d);
   w->grab().save(d + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-// Titles of the visible columns in the order shown.
-QStringList ShownTitles(DataGrid* g) {
-  QStringList out;
-  QHeaderView* h = g->horizontalHeader();
-  for (int pos = 0; pos < h->count(); ++pos) {
-    const int c = h->logicalIndex(pos);
-    if (g->isColumnVisible(c)) out << g->gridColumn(c).title;
-  }
-  return out;
 }
 
 // No two shown header panels overlap.
