@@ -115,6 +115,7 @@ void Tf_xedittwo::buildGrid() {
     gm_->setColumnKey(c, DetailSlotName(c + 1));  // one key per column, never repeated
   }
   gm_->setCell(0, 0, QStringLiteral("商品名称"));
+  gm_->setColumnRequired(0, true);
   gm_->installEventFilter(this);
   connect(gm_, &TStringGrid::cellEdited, this, &Tf_xedittwo::cellEdited);
   gl->addWidget(gm_);
@@ -274,6 +275,8 @@ void Tf_xedittwo::applyDetail(const ModuleRecord&, const Json& data, int gh) {
       xs_[size_t(n)]->setText(LayoutText(*o, "caption", QString()));
     }
   }
+  // The product column is required.
+  for (int c = 0; c < kCols; ++c) gm_->setColumnRequired(c, gm_->columnKey(c) == QLatin1String("txt1"));
   gm_->gridModel()->headerDataChanged(Qt::Horizontal, 0, kCols - 1);
   if (JsonValueAsText(data, "isedit") == QLatin1String("yes") && data.contains("items") && data["items"].is_array()) {
     const Json& items = data["items"];

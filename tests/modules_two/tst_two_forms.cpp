@@ -63,6 +63,11 @@ class TstTwoForms : public QObject {
     TStringGrid* g = e->grid();
     QCOMPARE(g->rowCount(), 50);
     QCOMPARE(g->columnTitle(1), QStringLiteral("数量"));
+    // The required product column: a red title with "*"; its title text stays.
+    QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("商品名称 *"));
+    QCOMPARE(g->model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(g->columnTitle(0), QStringLiteral("商品名称"));
+    QVERIFY(!g->model()->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
     QVERIFY(!g->columnVisible(4));
     TypeCell(g, 2, 1, QStringLiteral("2.5"));
     TypeCell(g, 0, 1, QStringLiteral("苹果"));
