@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "data_grid.h"
 #include "shown_titles.h"
@@ -20,6 +21,7 @@
 #include "login_helper.h"
 #include "module_print.h"
 #include "lib_loader.h"
+#include "raw_http_server.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "u_moblist.h"
@@ -264,6 +266,44 @@ class TstModuleRoad : public QObject {
     QCOMPARE(list.cds_danf->recordCount(), 1);
     QCOMPARE(ShownTitles(list.dbg_danf).mid(0, 3), (QStringList{"订单日期", "订单号", "客户名称"}));
     Shot(&list, QStringLiteral("road_two_list"));
+  }
+
+  // A reply that is no "addok"/"editok" prints nothing, even with "isprint"
+  // "yes", and leaves the editor open.
+  void printOnlyAfterSave() {
+    QVERIFY(!one_.isEmpty() && !two_.isEmpty());
+    Log log;
+    RawHttpServer raw;
+    QVERIFY(raw.start());
+    raw.setReply(R"({"ret":200,"msg":"","data":{"code":"200","msg":"单据已被锁定","isprint":"yes"}})");
+    const QString calls = printDir_.filePath(QStringLiteral("calls.log"));
+    const QString keepUrl = sysmain->apiurl;
+    for (const QString& mod : {one_, two_}) {
+      sysmain->curmodule = mod;
+      editid.clear();
+      std::unique_ptr<ModuleEditorBase> e;
+      if (mod == one_)
+        e.reset(new Tf_xeditone);
+      else
+        e.reset(new Tf_xedittwo);
+      e->show();
+      QVERIFY(Until([&] { return e->layoutApplied(); }));
+      if (auto* two = dynamic_cast<Tf_xedittwo*>(e.get())) TypeGridCell(two->grid(), 0, 1, QStringLiteral("螺丝"));
+      const int printed = int(FakeQuorbinCalls(calls).size());
+      sysmain->apiurl = raw.url();
+      xhttp::ResetDuplicateMemory();
+      e->btn_printClick();
+      QVERIFY(Until([&] { return log.texts.contains(QStringLiteral("单据已被锁定")); }));
+      QVERIFY(Idle());
+      sysmain->apiurl = keepUrl;
+      QCOMPARE(int(FakeQuorbinCalls(calls).size()), printed);
+      QVERIFY(e->isVisible());
+      QVERIFY(!e->isSaving());
+      log.texts.clear();
+      ModuleEditorBase::closeAsker = [](QWidget*) { return ModuleEditorBase::CloseChoice::Discard; };
+      e->reject();
+      ModuleEditorBase::closeAsker = nullptr;
+    }
   }
 };
 
