@@ -3,6 +3,7 @@
 // Before the page parts: their PageButton() hides the stock enum of that name.
 #include "paged_list_logic.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -112,6 +113,13 @@ void ModuleListBase::ShowSumState() {
   const bool none = sumField() == QLatin1String("0");
   pnl_issum->setVisible(!none);
   lab_issum->setVisible(none);
+}
+
+QString ModuleListBase::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
+  if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
+  const QString name = MappedField(fieldMap_, field->currentText());
+  if (name.isEmpty()) return QString();
+  return name + QStringLiteral("!*") + op->currentText() + QStringLiteral("!*") + value->text();
 }
 
 void ModuleListBase::PlaceHeaderColumns(const Json& mjson, int slotCount) {

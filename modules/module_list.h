@@ -41,6 +41,9 @@ class ModuleListBase : public QWidget {
   virtual void Edt_keyButtonClick() = 0;
   QString moduleId() const { return module_; }
   QString sumField() const;
+  // What the combined query sends for a field box, operator and value:
+  // "field!*op!*value", empty without a field or a value.
+  QString ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const;
 
   // Controls (objectName = member name).
   TMyspButton* btn_add = nullptr;

@@ -270,13 +270,6 @@ void TF_editonelistx::SpeedButton1Click() {
   SetKeywordReadOnly(Edt_key, false);
 }
 
-QString TF_editonelistx::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
-  if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
-  const QString name = MappedField(fieldMap_, field->currentText());
-  if (name.isEmpty()) return QString();
-  return name + QStringLiteral("!*") + op->currentText() + QStringLiteral("!*") + value->text();
-}
-
 void TF_editonelistx::btn_hightClick() {
   cond1_ = ConditionText(Com_akey, Com_atype, Edt_avalue);
   cond2_ = ConditionText(Com_bkey, Com_btype, edt_bvalue);

@@ -56,8 +56,6 @@ class TF_editonelistx : public ModuleListBase {
   void ModuleReply(const QString& reply);
   void DeleteReply(const QString& reply, const QString& fno);
 
-  // What the combined query sends for a field box, operator and value.
-  QString ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const;
 
   // Controls (objectName = member name).
   QFrame* Group_search = nullptr;

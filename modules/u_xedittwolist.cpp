@@ -276,13 +276,6 @@ void TF_xedittwolist::Edt_keyButtonClick() {
   }
 }
 
-QString TF_xedittwolist::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
-  if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
-  const QString name = MappedField(fieldMap_, field->currentText());
-  if (name.isEmpty()) return QString();
-  return name + QStringLiteral("!*") + op->currentText() + QStringLiteral("!*") + value->text();
-}
-
 void TF_xedittwolist::btn_hightClick() {
   cond1_ = ConditionText(query_.akey, query_.atype, query_.avalue);
   cond2_ = ConditionText(query_.bkey, query_.btype, query_.bvalue);

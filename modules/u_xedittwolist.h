@@ -49,8 +49,6 @@ class TF_xedittwolist : public ModuleListBase {
   void dbg_danfRowDetailPanelShow();
   void Edt_keyButtonClick() override;
   void btn_hightClick();
-  // What the combined query sends for a field box, operator and value.
-  QString ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const;
   QueryPanel query_;  // Group_search
 
   QWidget* pnl_detail = nullptr;
