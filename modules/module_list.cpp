@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "json_dataset.h"
 #include "module_page_parts.h"
 #include "module_record.h"
+#include "mycombdata.h"
 #include "u_data.h"
 
 using namespace modrec;
@@ -142,6 +144,37 @@ void ModuleListBase::PlaceHeaderColumns(const Json& mjson, int slotCount) {
     const int col = dbg_danf->findColumn(SlotName(slot));
     h->moveSection(h->visualIndex(col), std::clamp(to++, 0, dbg_danf->columnCount() - 1));
   }
+}
+
+void ModuleListBase::openSumPanel() {
+  Com_sum->clear();
+  Com_sum->addItem(QStringLiteral("暂时不需要合计"), TMyCombData::variant(QStringLiteral("0")));
+  QHeaderView* h = dbg_danf->horizontalHeader();
+  for (int pos = 0; pos < h->count(); ++pos) {
+    const int col = h->logicalIndex(pos);
+    const DataGridColumn& c = dbg_danf->gridColumn(col);
+    if (!dbg_danf->isColumnVisible(col) || SlotNumber(c.fieldName) < 1) continue;
+    Com_sum->addItem(c.title, TMyCombData::variant(c.fieldName));
+  }
+  const QString sum = sumField();
+  int chosen = 0;
+  for (int i = 1; i < Com_sum->count(); ++i)
+    if (TMyCombData::of(Com_sum->itemData(i)) == sum) chosen = i;
+  Com_sum->setCurrentIndex(chosen);
+  pnl_sumset->move(qRound((width() - pnl_sumset->width()) * 0.5), qRound((height() - pnl_sumset->height()) / 2.1));
+  pnl_sumset->show();
+  pnl_sumset->raise();
+}
+
+void ModuleListBase::saveSumChoice() {
+  const int i = Com_sum->currentIndex();
+  QString v = i >= 0 && i < Com_sum->count() ? TMyCombData::of(Com_sum->itemData(i)) : QStringLiteral("0");
+  if (v.isEmpty()) v = QStringLiteral("0");
+  if (setini) setini->writeString(ModuleSection(module_), QStringLiteral("sum"), v);
+  ShowSumState();
+  pnl_sumset->hide();
+  ShowMessage(this, QStringLiteral("设置成功！"));
+  btn_searchClick();
 }
 
 QString ModuleListBase::rowText(const char* field) const {

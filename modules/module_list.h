@@ -39,6 +39,7 @@ class ModuleListBase : public QWidget {
   // Paging and searching send the keyword; the combined query does not.
   void LoadPage(int page, bool withKeyword = true);
   virtual void Edt_keyButtonClick() = 0;
+  virtual void btn_searchClick() = 0;
   QString moduleId() const { return module_; }
   QString sumField() const;
   // What the combined query sends for a field box, operator and value:
@@ -69,6 +70,8 @@ class ModuleListBase : public QWidget {
   TMyspButton* btn_shangyiye = nullptr;
   TMyspButton* btn_xiayiye = nullptr;
   TMyspButton* btn_weiye = nullptr;
+  QFrame* pnl_sumset = nullptr;
+  QComboBox* Com_sum = nullptr;
 
   QStringList lastRequest;  // the last list request (without "t="), for tests
 
@@ -80,6 +83,10 @@ class ModuleListBase : public QWidget {
   // The dates from the "dateset" setting, as the stock lists set them.
   void initDates();
   void ShowSumState();
+  // The totals column panel: every visible slot column may be chosen,
+  // wherever the user placed it; saving stores it and loads again.
+  void openSumPanel();
+  void saveSumChoice();
   // Header columns f1..fN titled, shown and ordered by the layout: by
   // "taborder", equal ones in slot order.
   void PlaceHeaderColumns(const Json& mjson, int slotCount);

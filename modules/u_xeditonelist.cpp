@@ -276,35 +276,9 @@ void TF_editonelistx::btn_hightClick() {
   LoadPage(1, false);
 }
 
-void TF_editonelistx::Menu_sumClick() {
-  Com_sum->clear();
-  Com_sum->addItem(QStringLiteral("暂时不需要合计"), TMyCombData::variant(QStringLiteral("0")));
-  // Every visible slot column may be chosen, wherever the user placed it.
-  QHeaderView* h = dbg_danf->horizontalHeader();
-  for (int pos = 0; pos < h->count(); ++pos) {
-    const int col = h->logicalIndex(pos);
-    const DataGridColumn& c = dbg_danf->gridColumn(col);
-    if (!dbg_danf->isColumnVisible(col) || SlotNumber(c.fieldName) < 1) continue;
-    Com_sum->addItem(c.title, TMyCombData::variant(c.fieldName));
-  }
-  const QString sum = sumField();
-  int chosen = 0;
-  for (int i = 1; i < Com_sum->count(); ++i)
-    if (TMyCombData::of(Com_sum->itemData(i)) == sum) chosen = i;
-  Com_sum->setCurrentIndex(chosen);
-  pnl_sumset->move(qRound((width() - pnl_sumset->width()) * 0.5), qRound((height() - pnl_sumset->height()) / 2.1));
-  pnl_sumset->show();
-  pnl_sumset->raise();
-}
+void TF_editonelistx::Menu_sumClick() { openSumPanel(); }
 
-void TF_editonelistx::btn_saveClick() {
-  const int i = Com_sum->currentIndex();
-  const QString v = i >= 0 && i < Com_sum->count() ? TMyCombData::of(Com_sum->itemData(i)) : QStringLiteral("0");
-  if (setini) setini->writeString(ModuleSection(module_), QStringLiteral("sum"), v.isEmpty() ? QStringLiteral("0") : v);
-  ShowSumState();
-  ShowMessage(this, QStringLiteral("设置成功！"));
-  btn_searchClick();
-}
+void TF_editonelistx::btn_saveClick() { saveSumChoice(); }
 
 void TF_editonelistx::btn_addClick() {
   if (!sysmain->hasRight(QStringLiteral("0"))) {

@@ -39,7 +39,7 @@ class TF_editonelistx : public ModuleListBase {
   static std::function<void(int kind, const QString& title)> pageOpener;
 
   // Handlers.
-  void btn_searchClick();
+  void btn_searchClick() override;
   void Edt_keyButtonClick() override;
   void SpeedButton1Click();
   void btn_hightClick();
@@ -66,8 +66,6 @@ class TF_editonelistx : public ModuleListBase {
   QComboBox* Com_btype = nullptr;
   QLineEdit* edt_bvalue = nullptr;
   TMyspButton* btn_hight = nullptr;
-  QFrame* pnl_sumset = nullptr;
-  QComboBox* Com_sum = nullptr;
   TMyspButton* btn_saveSum = nullptr;  // "btn_save"
   QMenu* Pop_gridset = nullptr;
 

@@ -160,35 +160,9 @@ void TF_xedittwolist::TakeModule() {
   ShowSumState();
 }
 
-void TF_xedittwolist::MenuItem4Click() {
-  Com_sum->clear();
-  Com_sum->addItem(QStringLiteral("暂时不需要合计"), TMyCombData::variant(QStringLiteral("0")));
-  QHeaderView* h = dbg_danf->horizontalHeader();
-  for (int pos = 1; pos <= kSlots && pos < h->count(); ++pos) {  // the header columns; "制单人" is last
-    const int col = h->logicalIndex(pos);
-    const DataGridColumn& c = dbg_danf->gridColumn(col);
-    if (!dbg_danf->isColumnVisible(col) || SlotNumber(c.fieldName) < 1) continue;
-    Com_sum->addItem(c.title, TMyCombData::variant(c.fieldName));
-  }
-  const QString sum = sumField();
-  Com_sum->setCurrentIndex(0);
-  for (int i = 0; i < Com_sum->count(); ++i)
-    if (sum != QLatin1String("0") && TMyCombData::of(Com_sum->itemData(i)) == sum) Com_sum->setCurrentIndex(i);
-  pnl_sumset->move(qRound((width() - pnl_sumset->width()) * 0.5), qRound((height() - pnl_sumset->height()) / 2.1));
-  pnl_sumset->show();
-  pnl_sumset->raise();
-}
+void TF_xedittwolist::MenuItem4Click() { openSumPanel(); }
 
-void TF_xedittwolist::btn_saveSumClick() {
-  const int i = Com_sum->currentIndex();
-  QString v = i >= 0 && i < Com_sum->count() ? TMyCombData::of(Com_sum->itemData(i)) : QStringLiteral("0");
-  if (v.isEmpty()) v = QStringLiteral("0");
-  if (setini) setini->writeString(ModuleSection(module_), QStringLiteral("sum"), v);
-  ShowSumState();
-  pnl_sumset->hide();
-  ShowMessage(this, QStringLiteral("设置成功！"));
-  btn_searchClick();
-}
+void TF_xedittwolist::btn_saveSumClick() { saveSumChoice(); }
 
 void TF_xedittwolist::ModuleReply(const QString& reply) {
   Json root;

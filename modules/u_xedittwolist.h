@@ -39,7 +39,7 @@ class TF_xedittwolist : public ModuleListBase {
   // The detail panel's height for a number of detail rows.
   static int DetailPanelHeight(int rows, int rowHeight);
 
-  void btn_searchClick();
+  void btn_searchClick() override;
   void btn_addClick();
   void btn_editClick();
   void btn_delClick();
@@ -54,8 +54,6 @@ class TF_xedittwolist : public ModuleListBase {
   QWidget* pnl_detail = nullptr;
   DataGrid* dbg_dans = nullptr;
   JsonDataSet* cds_dans = nullptr;
-  QFrame* pnl_sumset = nullptr;
-  QComboBox* Com_sum = nullptr;
   QMenu* Pop_gridset = nullptr;
 
 
