@@ -146,6 +146,25 @@ void ModuleListBase::PlaceHeaderColumns(const Json& mjson, int slotCount) {
   }
 }
 
+void ModuleListBase::buildSumPanel() {
+  QVBoxLayout* sumBody = nullptr;
+  pnl_sumset = PagePopup(this, QStringLiteral("pnl_sumset"), &sumBody);
+  sumBody->addWidget(new QLabel(QStringLiteral("默认合计列设置"), pnl_sumset));
+  Com_sum = new QComboBox(pnl_sumset);
+  Com_sum->setObjectName(QStringLiteral("Com_sum"));
+  sumBody->addWidget(Com_sum);
+  auto* sb = new QHBoxLayout;
+  btn_saveSum = PageButton(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
+  auto* close = PageButton(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
+  sb->addWidget(btn_saveSum);
+  sb->addWidget(close);
+  sumBody->addLayout(sb);
+  pnl_sumset->resize(320, 130);
+  SetPanelRaised(pnl_sumset);
+  connect(btn_saveSum, &QToolButton::clicked, this, &ModuleListBase::saveSumChoice);
+  connect(close, &QToolButton::clicked, pnl_sumset, &QWidget::hide);
+}
+
 void ModuleListBase::openSumPanel() {
   Com_sum->clear();
   Com_sum->addItem(QStringLiteral("暂时不需要合计"), TMyCombData::variant(QStringLiteral("0")));

@@ -72,6 +72,7 @@ class ModuleListBase : public QWidget {
   TMyspButton* btn_weiye = nullptr;
   QFrame* pnl_sumset = nullptr;
   QComboBox* Com_sum = nullptr;
+  TMyspButton* btn_saveSum = nullptr;  // "btn_save"
 
   QStringList lastRequest;  // the last list request (without "t="), for tests
 
@@ -85,6 +86,7 @@ class ModuleListBase : public QWidget {
   void ShowSumState();
   // The totals column panel: every visible slot column may be chosen,
   // wherever the user placed it; saving stores it and loads again.
+  void buildSumPanel();
   void openSumPanel();
   void saveSumChoice();
   // Header columns f1..fN titled, shown and ordered by the layout: by

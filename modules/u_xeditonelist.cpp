@@ -137,20 +137,7 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
     }
   });
 
-  QVBoxLayout* sumBody = nullptr;
-  pnl_sumset = PagePopup(this, QStringLiteral("pnl_sumset"), &sumBody);
-  sumBody->addWidget(new QLabel(QStringLiteral("默认合计列设置"), pnl_sumset));
-  Com_sum = new QComboBox(pnl_sumset);
-  Com_sum->setObjectName(QStringLiteral("Com_sum"));
-  sumBody->addWidget(Com_sum);
-  auto* sb = new QHBoxLayout;
-  btn_saveSum = PageButton(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
-  auto* close2 = PageButton(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
-  sb->addWidget(btn_saveSum);
-  sb->addWidget(close2);
-  sumBody->addLayout(sb);
-  pnl_sumset->resize(320, 130);
-  SetPanelRaised(pnl_sumset);
+  buildSumPanel();
 
   connect(btn_add, &QToolButton::clicked, this, &TF_editonelistx::btn_addClick);
   connect(btn_edit, &QToolButton::clicked, this, &TF_editonelistx::btn_editClick);
@@ -162,8 +149,6 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
   connect(btn_tongji, &QToolButton::clicked, this, &TF_editonelistx::btn_tongjiClick);
   connect(btn_hight, &QToolButton::clicked, this, &TF_editonelistx::btn_hightClick);
   connect(close1, &QToolButton::clicked, this, &TF_editonelistx::SpeedButton1Click);
-  connect(btn_saveSum, &QToolButton::clicked, this, &TF_editonelistx::btn_saveClick);
-  connect(close2, &QToolButton::clicked, pnl_sumset, &QWidget::hide);
 
   try {
     FormCreate();

@@ -66,7 +66,6 @@ class TF_editonelistx : public ModuleListBase {
   QComboBox* Com_btype = nullptr;
   QLineEdit* edt_bvalue = nullptr;
   TMyspButton* btn_hight = nullptr;
-  TMyspButton* btn_saveSum = nullptr;  // "btn_save"
   QMenu* Pop_gridset = nullptr;
 
 

@@ -113,22 +113,7 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owne
   Pop_gridset->addAction(QStringLiteral("设置合计列"), this, &TF_xedittwolist::MenuItem4Click)
       ->setObjectName(QStringLiteral("MenuItem4"));
 
-  QVBoxLayout* sumBody = nullptr;
-  pnl_sumset = PagePopup(this, QStringLiteral("pnl_sumset"), &sumBody);
-  sumBody->addWidget(new QLabel(QStringLiteral("默认合计列设置"), pnl_sumset));
-  Com_sum = new QComboBox(pnl_sumset);
-  Com_sum->setObjectName(QStringLiteral("Com_sum"));
-  sumBody->addWidget(Com_sum);
-  auto* sb = new QHBoxLayout;
-  TMyspButton* saveSum = PageButton(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
-  TMyspButton* closeSum = PageButton(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
-  sb->addWidget(saveSum);
-  sb->addWidget(closeSum);
-  sumBody->addLayout(sb);
-  pnl_sumset->resize(320, 130);
-  SetPanelRaised(pnl_sumset);
-  connect(saveSum, &QToolButton::clicked, this, &TF_xedittwolist::btn_saveSumClick);
-  connect(closeSum, &QToolButton::clicked, pnl_sumset, &QWidget::hide);
+  buildSumPanel();
 
   connect(btn_add, &QToolButton::clicked, this, &TF_xedittwolist::btn_addClick);
   connect(btn_edit, &QToolButton::clicked, this, &TF_xedittwolist::btn_editClick);
