@@ -1,7 +1,8 @@
-#include "module_list.h"
-
-// Before the page parts: their PageButton() hides the stock enum of that name.
+// Before the page parts (module_list.h): their PageButton() hides the
+// stock enum of that name.
 #include "paged_list_logic.h"
+
+#include "module_list.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -144,6 +145,58 @@ void ModuleListBase::PlaceHeaderColumns(const Json& mjson, int slotCount) {
     const int col = dbg_danf->findColumn(SlotName(slot));
     h->moveSection(h->visualIndex(col), std::clamp(to++, 0, dbg_danf->columnCount() - 1));
   }
+}
+
+void ModuleListBase::buildQuery() {
+  query_ = BuildQueryPanel(this);
+  connect(query_.run, &QToolButton::clicked, this, &ModuleListBase::btn_hightClick);
+  connect(query_.close, &QToolButton::clicked, this, &ModuleListBase::SpeedButton1Click);
+}
+
+void ModuleListBase::btn_searchClick() {
+  if (query_.panel->isVisible()) {
+    ShowMessage(this, QStringLiteral("高级综合查询，请点下面按钮"));
+    return;
+  }
+  cond1_.clear();
+  cond2_.clear();
+  LoadPage(1, true);
+}
+
+void ModuleListBase::Edt_keyButtonClick() {
+  fieldMap_.clear();
+  for (QComboBox* box : {query_.akey, query_.bkey}) box->clear();
+  query_.akey->addItem(QStringLiteral("请选择查询条件"));
+  query_.bkey->addItem(QStringLiteral("组合更多查询条件"));
+  QStringList captions;
+  for (int i = 2; i <= kind_.slotCount; ++i) {
+    const int col = dbg_danf->findColumn(SlotName(i));
+    if (col < 0 || !dbg_danf->isColumnVisible(col)) continue;
+    fieldMap_ << dbg_danf->gridColumn(col).title + QLatin1Char('=') + SlotName(i);
+    captions << dbg_danf->gridColumn(col).title;
+  }
+  fieldMap_ << QStringLiteral("制单人=fname");
+  captions << QStringLiteral("制单人");
+  query_.akey->addItems(captions);
+  query_.bkey->addItems(captions);
+  Edt_key->clear();
+  query_.panel->setVisible(!query_.panel->isVisible());
+  SetKeywordReadOnly(Edt_key, query_.panel->isVisible());
+  if (query_.panel->isVisible()) {
+    query_.panel->move(std::max(0, (width() - query_.panel->width()) / 2), 90);
+    query_.panel->raise();
+  }
+}
+
+void ModuleListBase::SpeedButton1Click() {
+  query_.panel->hide();
+  SetKeywordReadOnly(Edt_key, false);
+}
+
+void ModuleListBase::btn_hightClick() {
+  cond1_ = ConditionText(query_.akey, query_.atype, query_.avalue);
+  cond2_ = ConditionText(query_.bkey, query_.btype, query_.bvalue);
+  LoadPage(1, false);
 }
 
 void ModuleListBase::buildSumPanel() {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "json.h"
+#include "module_page_parts.h"
 
 class DataGrid;
 class JsonDataSet;
@@ -23,6 +24,7 @@ class TMyspButton;
 
 struct ModuleListKind {
   const char* listMethod;  // "s=Xdanone.getDanfpage"
+  int slotCount;           // header slots f1..fN
 };
 
 class ModuleListBase : public QWidget {
@@ -38,8 +40,14 @@ class ModuleListBase : public QWidget {
   void btn_weiyeClick();
   // Paging and searching send the keyword; the combined query does not.
   void LoadPage(int page, bool withKeyword = true);
-  virtual void Edt_keyButtonClick() = 0;
-  virtual void btn_searchClick() = 0;
+  // 查询: the dates and the keyword (refused while the combined query is open).
+  void btn_searchClick();
+  // The keyword box's button opens or closes the combined query with the
+  // visible slot columns and "制单人" as fields.
+  void Edt_keyButtonClick();
+  void btn_hightClick();   // 高级查询: the two conditions, no keyword
+  void SpeedButton1Click();  // closes the combined query
+  QueryPanel query_;  // Group_search
   QString moduleId() const { return module_; }
   QString sumField() const;
   // What the combined query sends for a field box, operator and value:
@@ -87,6 +95,7 @@ class ModuleListBase : public QWidget {
   // The totals column panel: every visible slot column may be chosen,
   // wherever the user placed it; saving stores it and loads again.
   void buildSumPanel();
+  void buildQuery();
   void openSumPanel();
   void saveSumChoice();
   // Header columns f1..fN titled, shown and ordered by the layout: by

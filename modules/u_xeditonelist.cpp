@@ -36,8 +36,6 @@ std::function<void(int, const QString&)> TF_editonelistx::pageOpener;
 namespace {
 
 constexpr int kSlots = 28;
-const QString kPrompt1 = QStringLiteral("请选择查询条件");
-const QString kPrompt2 = QStringLiteral("组合更多查询条件");
 
 QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
   auto* l = new QLabel(text, parent);
@@ -68,7 +66,7 @@ const Json* ReplyData(QWidget* page, const QString& reply, Json& root, const QSt
 }  // namespace
 
 namespace {
-const ModuleListKind kOneList{"s=Xdanone.getDanfpage"};
+const ModuleListKind kOneList{"s=Xdanone.getDanfpage", kSlots};
 }  // namespace
 
 TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owner) {
@@ -101,16 +99,15 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
 
   buildBottom(root);
 
-  const QueryPanel q = BuildQueryPanel(this);
-  Group_search = q.panel;
-  Com_akey = q.akey;
-  Com_atype = q.atype;
-  Edt_avalue = q.avalue;
-  Com_bkey = q.bkey;
-  Com_btype = q.btype;
-  edt_bvalue = q.bvalue;
-  btn_hight = q.run;
-  TMyspButton* close1 = q.close;
+  buildQuery();
+  Group_search = query_.panel;
+  Com_akey = query_.akey;
+  Com_atype = query_.atype;
+  Edt_avalue = query_.avalue;
+  Com_bkey = query_.bkey;
+  Com_btype = query_.btype;
+  edt_bvalue = query_.bvalue;
+  btn_hight = query_.run;
 
   Pop_gridset = new QMenu(this);
   Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
@@ -147,8 +144,6 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
   connect(btn_more, &QToolButton::clicked, this,
           [this] { Pop_gridset->popup(btn_more->mapToGlobal(QPoint(0, btn_more->height()))); });
   connect(btn_tongji, &QToolButton::clicked, this, &TF_editonelistx::btn_tongjiClick);
-  connect(btn_hight, &QToolButton::clicked, this, &TF_editonelistx::btn_hightClick);
-  connect(close1, &QToolButton::clicked, this, &TF_editonelistx::SpeedButton1Click);
 
   try {
     FormCreate();
@@ -212,53 +207,6 @@ bool TF_editonelistx::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   return QWidget::eventFilter(o, e);
-}
-
-void TF_editonelistx::btn_searchClick() {
-  if (Group_search->isVisible()) {
-    ShowMessage(this, QStringLiteral("高级综合查询，请点下面按钮"));
-    return;
-  }
-  cond1_.clear();
-  cond2_.clear();
-  LoadPage(1, true);
-}
-
-void TF_editonelistx::Edt_keyButtonClick() {
-  fieldMap_.clear();
-  Com_akey->clear();
-  Com_bkey->clear();
-  Com_akey->addItem(kPrompt1);
-  Com_bkey->addItem(kPrompt2);
-  for (int i = 2; i <= kSlots; ++i) {
-    const int col = dbg_danf->findColumn(SlotName(i));
-    if (col < 0 || !dbg_danf->isColumnVisible(col)) continue;
-    const QString caption = dbg_danf->gridColumn(col).title;
-    fieldMap_ << caption + QLatin1Char('=') + SlotName(i);
-    Com_akey->addItem(caption);
-    Com_bkey->addItem(caption);
-  }
-  fieldMap_ << QStringLiteral("制单人=fname");
-  Com_akey->addItem(QStringLiteral("制单人"));
-  Com_bkey->addItem(QStringLiteral("制单人"));
-  Edt_key->clear();
-  Group_search->setVisible(!Group_search->isVisible());
-  if (Group_search->isVisible()) {
-    Group_search->move(std::max(0, (width() - Group_search->width()) / 2), 90);
-    Group_search->raise();
-  }
-  SetKeywordReadOnly(Edt_key, Group_search->isVisible());
-}
-
-void TF_editonelistx::SpeedButton1Click() {
-  Group_search->hide();
-  SetKeywordReadOnly(Edt_key, false);
-}
-
-void TF_editonelistx::btn_hightClick() {
-  cond1_ = ConditionText(Com_akey, Com_atype, Edt_avalue);
-  cond2_ = ConditionText(Com_bkey, Com_btype, edt_bvalue);
-  LoadPage(1, false);
 }
 
 void TF_editonelistx::Menu_sumClick() { openSumPanel(); }

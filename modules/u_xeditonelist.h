@@ -39,10 +39,6 @@ class TF_editonelistx : public ModuleListBase {
   static std::function<void(int kind, const QString& title)> pageOpener;
 
   // Handlers.
-  void btn_searchClick() override;
-  void Edt_keyButtonClick() override;
-  void SpeedButton1Click();
-  void btn_hightClick();
   void Menu_sumClick();
   void btn_saveClick();
   void btn_addClick();

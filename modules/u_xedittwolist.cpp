@@ -48,7 +48,7 @@ const Json* CheckedData(QWidget* page, const QString& reply, Json& root, const Q
 int TF_xedittwolist::DetailPanelHeight(int rows, int rowHeight) { return std::max(50, (rows + 3) * (rowHeight + 5)); }
 
 namespace {
-const ModuleListKind kTwoList{"s=Xdantwo.getDanfpage"};
+const ModuleListKind kTwoList{"s=Xdantwo.getDanfpage", kSlots};
 }  // namespace
 
 TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owner) {
@@ -123,12 +123,7 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owne
   connect(btn_more, &QToolButton::clicked, this,
           [this] { Pop_gridset->popup(btn_more->mapToGlobal(QPoint(0, btn_more->height()))); });
   connect(btn_tongji, &QToolButton::clicked, this, &TF_xedittwolist::btn_tongjiClick);
-  query_ = BuildQueryPanel(this);
-  connect(query_.run, &QToolButton::clicked, this, &TF_xedittwolist::btn_hightClick);
-  connect(query_.close, &QToolButton::clicked, this, [this] {
-    query_.panel->hide();
-    SetKeywordReadOnly(Edt_key, false);
-  });
+  buildQuery();
   connect(dbg_danf, &DataGrid::currentRecordChanged, this, [this] { dbg_danfRowDetailPanelShow(); });
 
   initDates();
@@ -198,47 +193,6 @@ bool TF_xedittwolist::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   return QWidget::eventFilter(o, e);
-}
-
-void TF_xedittwolist::btn_searchClick() {
-  if (query_.panel->isVisible()) {
-    ShowMessage(this, QStringLiteral("高级综合查询，请点下面按钮"));
-    return;
-  }
-  cond1_.clear();
-  cond2_.clear();
-  LoadPage(1);
-}
-
-void TF_xedittwolist::Edt_keyButtonClick() {
-  fieldMap_.clear();
-  for (QComboBox* box : {query_.akey, query_.bkey}) box->clear();
-  query_.akey->addItem(QStringLiteral("请选择查询条件"));
-  query_.bkey->addItem(QStringLiteral("组合更多查询条件"));
-  QStringList captions;
-  for (int i = 2; i <= kSlots; ++i) {
-    const int col = dbg_danf->findColumn(SlotName(i));
-    if (col < 0 || !dbg_danf->isColumnVisible(col)) continue;
-    fieldMap_ << dbg_danf->gridColumn(col).title + QLatin1Char('=') + SlotName(i);
-    captions << dbg_danf->gridColumn(col).title;
-  }
-  fieldMap_ << QStringLiteral("制单人=fname");
-  captions << QStringLiteral("制单人");
-  query_.akey->addItems(captions);
-  query_.bkey->addItems(captions);
-  Edt_key->clear();
-  query_.panel->setVisible(!query_.panel->isVisible());
-  SetKeywordReadOnly(Edt_key, query_.panel->isVisible());
-  if (query_.panel->isVisible()) {
-    query_.panel->move(std::max(0, (width() - query_.panel->width()) / 2), 90);
-    query_.panel->raise();
-  }
-}
-
-void TF_xedittwolist::btn_hightClick() {
-  cond1_ = ConditionText(query_.akey, query_.atype, query_.avalue);
-  cond2_ = ConditionText(query_.bkey, query_.btype, query_.bvalue);
-  LoadPage(1, false);
 }
 
 void TF_xedittwolist::dbg_danfRowDetailPanelShow() {

@@ -39,7 +39,6 @@ class TF_xedittwolist : public ModuleListBase {
   // The detail panel's height for a number of detail rows.
   static int DetailPanelHeight(int rows, int rowHeight);
 
-  void btn_searchClick() override;
   void btn_addClick();
   void btn_editClick();
   void btn_delClick();
@@ -47,9 +46,6 @@ class TF_xedittwolist : public ModuleListBase {
   void MenuItem4Click();    // 设置合计列 (also a click on lab_issum)
   void btn_saveSumClick();  // 保存设置 of the totals panel
   void dbg_danfRowDetailPanelShow();
-  void Edt_keyButtonClick() override;
-  void btn_hightClick();
-  QueryPanel query_;  // Group_search
 
   QWidget* pnl_detail = nullptr;
   DataGrid* dbg_dans = nullptr;
