@@ -37,12 +37,6 @@ namespace {
 
 constexpr int kSlots = 28;
 
-QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  return l;
-}
-
 // The four steps every reply of the page takes: not JSON, "ret", "data"
 // not an object (silently), data "code". The data object on success.
 const Json* ReplyData(QWidget* page, const QString& reply, Json& root, const QString& badJson, const QString& failed) {
