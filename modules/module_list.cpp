@@ -199,6 +199,44 @@ void ModuleListBase::btn_hightClick() {
   LoadPage(1, false);
 }
 
+void ModuleListBase::btn_delClick() {
+  if (cds_danf->isEmpty()) return;
+  if (cds_danf->recNo() < 0) cds_danf->setRecNo(0);
+  if (!sysmain->hasRight(QStringLiteral("2"))) {
+    ShowMessage(this, QStringLiteral("你没有【删除权限】，请联系您的账本管理员分配权限。"));
+    return;
+  }
+  if (!sysmain->isAdmin() && rowText("fuser") != sysmain->suser) {
+    ShowMessage(this, QStringLiteral("只有管理员才能修改、删除他人记账"));
+    return;
+  }
+  if (!AskYesNo(this, QStringLiteral("是否确认删除所选记录？"))) return;
+  const QString fno = rowText("fno");
+  PostApi(WithSession({QString::fromLatin1(kind_.deleteMethod), QStringLiteral("fjzb=") + module_,
+                       QStringLiteral("id=") + fno}),
+          this, [this, fno](const QString& reply) {
+            Json root;
+            const Json* d = nullptr;
+            QString msg;
+            if (!ReadModuleReply(reply, root, d, msg, QStringLiteral("删除失败：网络返回数据异常"))) {
+              if (!msg.isEmpty()) ShowMessage(this, msg);
+              return;
+            }
+            if (JsonValueAsText(d, "msg") != QLatin1String("delok")) return;
+            const int f = cds_danf->fieldIndex(QStringLiteral("fno"));
+            for (int r = 0; r < cds_danf->recordCount(); ++r)
+              if (cds_danf->text(r, f) == fno) {
+                cds_danf->removeRecord(r);
+                break;
+              }
+            if (cds_danf->isEmpty()) {
+              cds_danf->close();
+              cds_danf->open();
+            }
+            ShowMessage(this, QStringLiteral("删除成功"));
+          });
+}
+
 void ModuleListBase::buildSumPanel() {
   QVBoxLayout* sumBody = nullptr;
   pnl_sumset = PagePopup(this, QStringLiteral("pnl_sumset"), &sumBody);

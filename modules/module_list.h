@@ -25,6 +25,7 @@ class TMyspButton;
 struct ModuleListKind {
   const char* listMethod;  // "s=Xdanone.getDanfpage"
   int slotCount;           // header slots f1..fN
+  const char* deleteMethod;  // "s=Xdanone.dandelete"
 };
 
 class ModuleListBase : public QWidget {
@@ -47,6 +48,9 @@ class ModuleListBase : public QWidget {
   void Edt_keyButtonClick();
   void btn_hightClick();   // 高级查询: the two conditions, no keyword
   void SpeedButton1Click();  // closes the combined query
+  // 删除: right "2" and the owner rule, asked first; the reply removes
+  // the row that was asked for, not whichever is current when it comes.
+  void btn_delClick();
   QueryPanel query_;  // Group_search
   QString moduleId() const { return module_; }
   QString sumField() const;

@@ -60,7 +60,7 @@ const Json* ReplyData(QWidget* page, const QString& reply, Json& root, const QSt
 }  // namespace
 
 namespace {
-const ModuleListKind kOneList{"s=Xdanone.getDanfpage", kSlots};
+const ModuleListKind kOneList{"s=Xdanone.getDanfpage", kSlots, "s=Xdanone.dandelete"};
 }  // namespace
 
 TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owner) {
@@ -239,44 +239,6 @@ void TF_editonelistx::btn_editClick() {
 void TF_editonelistx::gridDoubleClick(int mouseY) {
   lastMouseY_ = mouseY;
   if (mouseY >= 38) btn_editClick();
-}
-
-void TF_editonelistx::btn_delClick() {
-  if (cds_danf->isEmpty()) return;
-  if (cds_danf->recNo() < 0) cds_danf->setRecNo(0);
-  if (!sysmain->hasRight(QStringLiteral("2"))) {
-    ShowMessage(this, QStringLiteral("你没有【删除权限】，请联系您的账本管理员分配权限。"));
-    return;
-  }
-  if (!sysmain->isAdmin() && rowText("fuser") != sysmain->suser) {
-    ShowMessage(this, QStringLiteral("只有管理员才能修改、删除他人记账"));
-    return;
-  }
-  if (!AskYesNo(this, QStringLiteral("是否确认删除所选记录？"))) return;
-  const QString fno = rowText("fno");
-  PostApi(WithSession({QStringLiteral("s=Xdanone.dandelete"), QStringLiteral("fjzb=") + module_,
-                       QStringLiteral("id=") + fno}),
-          this, [this, fno](const QString& r) { DeleteReply(r, fno); });
-}
-
-void TF_editonelistx::DeleteReply(const QString& reply, const QString& fno) {
-  Json root;
-  const Json* data = ReplyData(this, reply, root, QStringLiteral("删除失败：网络返回数据异常"), QStringLiteral("删除失败"));
-  if (!data) return;
-  const Json& d = *data;
-  if (JsonValueAsText(d, "msg") != QLatin1String("delok")) return;
-  // The row that was asked for, not whichever is current now.
-  const int f = cds_danf->fieldIndex(QStringLiteral("fno"));
-  for (int r = 0; r < cds_danf->recordCount(); ++r)
-    if (cds_danf->text(r, f) == fno) {
-      cds_danf->removeRecord(r);
-      break;
-    }
-  if (cds_danf->isEmpty()) {
-    cds_danf->close();
-    cds_danf->open();
-  }
-  ShowMessage(this, QStringLiteral("删除成功"));
 }
 
 void TF_editonelistx::MgridsetClick() {

@@ -43,14 +43,12 @@ class TF_editonelistx : public ModuleListBase {
   void btn_saveClick();
   void btn_addClick();
   void btn_editClick();
-  void btn_delClick();
   void MgridsetClick();
   void MenuItem1Click();
   void btn_tongjiClick();
   void gridDoubleClick(int mouseY);
 
   void ModuleReply(const QString& reply);
-  void DeleteReply(const QString& reply, const QString& fno);
 
 
   // Controls (objectName = member name).

@@ -48,7 +48,7 @@ const Json* CheckedData(QWidget* page, const QString& reply, Json& root, const Q
 int TF_xedittwolist::DetailPanelHeight(int rows, int rowHeight) { return std::max(50, (rows + 3) * (rowHeight + 5)); }
 
 namespace {
-const ModuleListKind kTwoList{"s=Xdantwo.getDanfpage", kSlots};
+const ModuleListKind kTwoList{"s=Xdantwo.getDanfpage", kSlots, "s=Xdantwo.dandelete"};
 }  // namespace
 
 TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owner) {
@@ -240,36 +240,6 @@ void TF_xedittwolist::btn_editClick() {
   if (!cds_danf->isActive() || cds_danf->isEmpty() || cds_danf->recNo() < 0) return;
   editid = rowText("fno");
   openEditor(true);
-}
-
-void TF_xedittwolist::btn_delClick() {
-  if (cds_danf->isEmpty() || cds_danf->recNo() < 0) return;
-  if (!sysmain->hasRight(QStringLiteral("2"))) {
-    ShowMessage(this, QStringLiteral("你没有【、删除权限】，请联系您的账本管理员分配权限。"));
-    return;
-  }
-  if (!sysmain->isAdmin() && rowText("fuser") != sysmain->suser) {
-    ShowMessage(this, QStringLiteral("只有管理员才能修改、删除他人记账"));
-    return;
-  }
-  if (!AskYesNo(this, QStringLiteral("是否确认删除所选记录？"))) return;
-  const QString fno = rowText("fno");
-  PostApi(WithSession({QStringLiteral("s=Xdantwo.dandelete"), QStringLiteral("fjzb=") + module_, QStringLiteral("id=") + fno}),
-          this, [this, fno](const QString& reply) {
-            Json root;
-            const Json* d = CheckedData(this, reply, root, QString());
-            if (!d || JsonValueAsText(d, "msg") != QLatin1String("delok")) return;
-            for (int r = 0; r < cds_danf->recordCount(); ++r)
-              if (cds_danf->text(r, QStringLiteral("fno")) == fno) {
-                cds_danf->removeRecord(r);
-                break;
-              }
-            if (cds_danf->isEmpty()) {
-              cds_danf->close();
-              cds_danf->open();
-            }
-            ShowMessage(this, QStringLiteral("删除成功"));
-          });
 }
 
 void TF_xedittwolist::btn_tongjiClick() {

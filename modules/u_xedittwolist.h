@@ -41,7 +41,6 @@ class TF_xedittwolist : public ModuleListBase {
 
   void btn_addClick();
   void btn_editClick();
-  void btn_delClick();
   void btn_tongjiClick();
   void MenuItem4Click();    // 设置合计列 (also a click on lab_issum)
   void btn_saveSumClick();  // 保存设置 of the totals panel
