@@ -3,7 +3,8 @@
 // (page kind 2). Header columns f1..f21 then "制单人" are named, ordered
 // and hidden by the module's layout; the detail panel under the list shows
 // the rows of the bill opened last (Xdantwo.getdansitem). Bills are added
-// and changed through Tf_xedittwo, deleted with Xdantwo.dandelete.
+// and changed through Tf_xedittwo, deleted with Xdantwo.dandelete. What
+// both module lists share is ModuleListBase.
 //
 // The page is kept for the run; shown for another module than the one it
 // was built for, it takes that module's layout and grid layout again.
