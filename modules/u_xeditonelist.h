@@ -3,7 +3,8 @@
 // kind 1). Columns are named, ordered and hidden by the module's layout;
 // the list filters by dates, a keyword or a combined query of two
 // conditions, pages, totals one chosen column ([<module>] "sum"), and adds,
-// changes and deletes bills through the one-table editor.
+// changes and deletes bills through the one-table editor. What both module
+// lists share is ModuleListBase.
 //
 // The page is kept for the run; when it is shown for another module than
 // the one it was built for, it takes that module's layout, totals setting
