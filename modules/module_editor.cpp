@@ -28,6 +28,7 @@
 #include <stdexcept>
 
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "grid_helpers.h"
 #include "myxtitle.h"
 #include "string_grid.h"
@@ -59,27 +60,7 @@ QIcon EllipsisIcon() {
   return icon;
 }
 
-ModuleEditorBase::CloseChoice AskByBox(QWidget* parent) {
-  const QString text = QStringLiteral("单据已修改，是否保存？");
-  if (CurrentDialogSink()) {  // headless: yes saves, no discards
-    return AskYesNo(parent, text) ? ModuleEditorBase::CloseChoice::Save : ModuleEditorBase::CloseChoice::Discard;
-  }
-  QMessageBox box(parent);
-  box.setWindowTitle(QStringLiteral("提示"));
-  box.setText(text);
-  box.setIcon(QMessageBox::Question);
-  auto* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
-  auto* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
-  box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-  box.setDefaultButton(save);
-  box.exec();
-  if (box.clickedButton() == save) return ModuleEditorBase::CloseChoice::Save;
-  if (box.clickedButton() == discard) return ModuleEditorBase::CloseChoice::Discard;
-  return ModuleEditorBase::CloseChoice::Cancel;
-}
 }  // namespace
-
-std::function<ModuleEditorBase::CloseChoice(QWidget*)> ModuleEditorBase::closeAsker;
 
 QFrame* EditorPopup(QWidget* parent, const QString& name, const QString& captionName, const QString& closeName,
                     int span, QLabel** caption, QGridLayout** grid) {
@@ -626,7 +607,7 @@ void ModuleEditorBase::btn_mobprintClick() {
 // Closing with typed, unsaved bill data asks first.
 void ModuleEditorBase::reject() {
   if (dirty_ && !saving_ && btnSave_->isEnabled() && isVisible()) {
-    const CloseChoice c = closeAsker ? closeAsker(this) : AskByBox(this);
+    const CloseChoice c = AskUnsavedClose(this, QStringLiteral("单据已修改，是否保存？"));
     if (c == CloseChoice::Cancel) return;
     if (c == CloseChoice::Save) {
       save(false);  // the reply closes the editor once the bill is saved

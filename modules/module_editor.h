@@ -99,11 +99,6 @@ class ModuleEditorBase : public QDialog {
   // Bill data typed since it was opened or saved.
   bool hasUnsavedChanges() const { return dirty_; }
 
-  // How the question before closing with unsaved changes is answered
-  // (default: a message box with 保存 / 不保存 / 取消).
-  enum class CloseChoice { Save, Discard, Cancel };
-  static std::function<CloseChoice(QWidget*)> closeAsker;
-
   // Handlers (also used by tests).
   void btn_saveClick();
   void btn_printClick();     // 保存并打印 (预览打印 for a read-only bill)

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "data_grid.h"
+#include "editor_guards.h"
 #include "excel_helpers.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
@@ -374,11 +375,11 @@ class TstModuleForms : public QObject {
   void closeAsksAboutUnsavedData() {
     MessageLog log;
     int asked = 0;
-    ModuleEditorBase::CloseChoice answer = ModuleEditorBase::CloseChoice::Cancel;
-    ModuleEditorBase::closeAsker = [&](QWidget*) {
+    CloseChoice answer = CloseChoice::Cancel;
+    SetUnsavedCloseAnswer([&](const QString&) {
       ++asked;
       return answer;
-    };
+    });
     Tf_xeditone* quiet = openEditor(mod);
     quiet->reject();
     QCOMPARE(asked, 0);
@@ -393,7 +394,7 @@ class TstModuleForms : public QObject {
     QVERIFY(e->isVisible());
     QCOMPARE(child<QLineEdit>(e, "edt_f3")->text(), QStringLiteral("未保存的客户"));
     const qint64 before = env.billCount(mod);
-    answer = ModuleEditorBase::CloseChoice::Save;
+    answer = CloseChoice::Save;
     e->close();  // the title bar's close goes the same way
     QCOMPARE(asked, 2);
     QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
@@ -402,14 +403,14 @@ class TstModuleForms : public QObject {
 
     Tf_xeditone* d = openEditor(mod);
     TypeText(child<QPlainTextEdit>(d, "edt_f21"), QStringLiteral("不要了"));
-    answer = ModuleEditorBase::CloseChoice::Discard;
+    answer = CloseChoice::Discard;
     d->reject();
     QCOMPARE(asked, 3);
     QVERIFY(!d->isVisible());
     QVERIFY(WaitIdle());
     QCOMPARE(env.billCount(mod), before + 1);
     delete d;
-    ModuleEditorBase::closeAsker = nullptr;
+    SetUnsavedCloseAnswer(nullptr);
   }
 
   void printingThroughTheLibrary() {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "data_grid.h"
+#include "editor_guards.h"
 #include "shown_titles.h"
 #include "dialogs.h"
 #include "fake_quorbin_log.h"
@@ -300,9 +301,9 @@ class TstModuleRoad : public QObject {
       QVERIFY(e->isVisible());
       QVERIFY(!e->isSaving());
       log.texts.clear();
-      ModuleEditorBase::closeAsker = [](QWidget*) { return ModuleEditorBase::CloseChoice::Discard; };
+      SetUnsavedCloseAnswer([](const QString&) { return CloseChoice::Discard; });
       e->reject();
-      ModuleEditorBase::closeAsker = nullptr;
+      SetUnsavedCloseAnswer(nullptr);
     }
   }
 };
