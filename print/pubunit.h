@@ -62,6 +62,10 @@ QString AmountToDaxie(double value);
 double SafeStrToFloat(const QString& s);  // "." separator, 0 when not a number
 int SafeStrToInt(const QString& s);       // 0 when not a 32-bit integer
 
+// Fixed decimals with halves away from zero, taken from the shortest
+// decimal text of the value (2.675 -> "2.68"); the one decimal rounding of
+// the designer, the printed pages and the capitals.
+QString FormatFixed(double v, int decimals);
 // "round": nearest integer, ties to even.
 int RoundEven(double v);
 // Two decimals, halves away from zero (the template writer's rule).

@@ -64,16 +64,24 @@ QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const Q
   if (ftype != QLatin1String("ku") && ftype != QLatin1String("jzb"))
     throw ApiError(QStringLiteral("账套类型不正确"));
   if (fname.trimmed().isEmpty()) throw ApiError(QStringLiteral("请输入账套名称"));
-  // Templates start empty: the client then prints with its built-in layout.
-  const QString fkuset = ftype == QLatin1String("ku") ? dumpJsonQ(DefaultStockBookConfig()) : QString();
-  const QString fjzbset = ftype == QLatin1String("jzb") ? dumpJsonQ(DefaultLedgerBookConfig()) : QString();
+  // Every note and entry kind starts with a printable template of its own
+  // fields ("{}" would print an empty page).
+  const bool stock = ftype == QLatin1String("ku");
+  const Json stockConfig = stock ? DefaultStockBookConfig() : Json();
+  const Json ledgerConfig = stock ? Json() : DefaultLedgerBookConfig();
+  const QString fkuset = stock ? dumpJsonQ(stockConfig) : QString();
+  const QString fjzbset = stock ? QString() : dumpJsonQ(ledgerConfig);
+  const QString fckmob = stock ? dumpJsonQ(DefaultNoteTemplate(stockConfig, true)) : QString();
+  const QString frkmob = stock ? dumpJsonQ(DefaultNoteTemplate(stockConfig, false)) : QString();
+  const QString fsrmob = stock ? QString() : dumpJsonQ(DefaultEntryTemplate(ledgerConfig, true));
+  const QString fzcmob = stock ? QString() : dumpJsonQ(DefaultEntryTemplate(ledgerConfig, false));
   QString id = fjzb;
   db.transaction([&] {
     QSqlQuery q = db.exec(
         QStringLiteral("INSERT INTO books (account_id, fjzb, fname, ftype, fpeople, fkuset, fckmob, frkmob, fjzbset, "
-                       "fsrmob, fzcmob, created) VALUES (?, ?, ?, ?, ?, ?, '', '', ?, '', '', ?)"),
+                       "fsrmob, fzcmob, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {accountId, fjzb.isEmpty() ? QStringLiteral("new-") + RandomToken(16) : fjzb, fname, ftype, fpeople, fkuset,
-         fjzbset, QDateTime::currentSecsSinceEpoch()});
+         fckmob, frkmob, fjzbset, fsrmob, fzcmob, QDateTime::currentSecsSinceEpoch()});
     const qint64 rowId = db.lastInsertId(q);
     if (fjzb.isEmpty()) {
       // Numeric ids, unique in the whole table and so in the account.

@@ -171,7 +171,14 @@ class TestLoginService : public QObject {
       QVERIFY(item["name"] != "f27");
     }
     QVERIFY(ParseBookConfig(*c.stock, "fkuset").is_object());
-    QVERIFY(ParseBookConfig(*c.stock, "fckmob").is_null());  // no template yet
+    // Every note and entry kind of a new book starts with a printable page.
+    for (const auto& [book, slot] : {std::pair{c.stock, "fckmob"}, std::pair{c.stock, "frkmob"},
+                                     std::pair{c.ledger, "fsrmob"}, std::pair{c.ledger, "fzcmob"}}) {
+      const Json t = ParseBookConfig(*book, slot);
+      QVERIFY2(t.is_object() && t.contains("dravo_scene") && t["dravo_item"].size() > 3, slot);
+      QCOMPARE(t["v_module"], Json("F"));
+    }
+    QVERIFY(!c.stock->contains("fsrmob"));
     QVERIFY(!c.ledger->contains("fkuset"));
     QVERIFY(!c.stock->contains("fjzbset"));
 

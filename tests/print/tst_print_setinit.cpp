@@ -97,7 +97,9 @@ void TestPrintSetInit::loadDataArray_data() {
   QTest::newRow("empty object") << "[{}]" << true << false << QStringList{"", ""};
   QTest::newRow("bare object") << "{}" << false << true << QStringList{};
   QTest::newRow("not JSON") << "[{" << false << true << QStringList{};
-  QTest::newRow("null member") << R"([{"a":null}])" << false << true << QStringList{};
+  // An unset field prints empty instead of failing the whole print.
+  QTest::newRow("null member") << R"([{"a":null,"b":"x"},{"a":"1","b":null}])" << true << false
+                               << QStringList{"a|b", "|x", "1|"};
   QTest::newRow("object member") << R"([{"a":{"b":1}}])" << false << true << QStringList{};
   QTest::newRow("array member") << R"([{"a":[1]}])" << false << true << QStringList{};
   QTest::newRow("first element not an object") << R"([1,{"a":"x"}])" << false << true << QStringList{};
@@ -134,7 +136,8 @@ void TestPrintSetInit::cellTexts() {
   QCOMPARE(JsonCellText(Json::parse("-7")), QStringLiteral("-7"));
   QCOMPARE(JsonCellText(Json::parse("1e20")), QStringLiteral("1e+20"));
   QCOMPARE(JsonCellText(Json::parse("\"中文\"")), QStringLiteral("中文"));
-  QVERIFY_THROWS_EXCEPTION(QuorbinError, JsonCellText(Json()));
+  QCOMPARE(JsonCellText(Json()), QString());  // null: an empty cell
+  QVERIFY_THROWS_EXCEPTION(QuorbinError, JsonCellText(Json::array()));
 }
 
 void TestPrintSetInit::modes_data() {
@@ -184,7 +187,7 @@ void TestPrintSetInit::errorTrap_data() {
   QTest::newRow("template not JSON") << "{x" << "" << "";
   QTest::newRow("template number") << "12" << "" << "";
   QTest::newRow("master {}") << "" << "{}" << "";
-  QTest::newRow("detail null member") << "" << "" << R"([{"a":null}])";
+  QTest::newRow("detail object member") << "" << "" << R"([{"a":{"b":1}}])";
   QTest::newRow("master array of arrays") << "" << "[[1]]" << "";
 }
 

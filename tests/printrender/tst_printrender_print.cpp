@@ -320,12 +320,12 @@ void TestPrint::dialogChoices() {
   d.CurPage = 4;
   d.ModuleName = "F";
   d.Prepare();
-  QCOMPARE(d.windowTitle(), QStringLiteral("打印F"));
+  QCOMPARE(d.windowTitle(), QStringLiteral("打印"));  // no stray module code "F"
   TFrmPrint named;
   named.ModuleName = "F";
   named.DefaultWayName = "新建方案";
   named.Prepare();
-  QCOMPARE(named.windowTitle(), QStringLiteral("打印F-[新建方案]"));
+  QCOMPARE(named.windowTitle(), QStringLiteral("打印-[新建方案]"));
   QCOMPARE(d.findChild<QLineEdit*>("EdTo")->text(), QStringLiteral("5"));
   QVERIFY(!d.findChild<QLineEdit*>("EdFrom")->isEnabled());
   QCOMPARE(d.findChild<QComboBox*>("CmbPrinter")->currentText(), QStringLiteral("打印机A"));  // the current one
@@ -446,7 +446,7 @@ void TestPrint::schemeReloadReadsPrintPath() {
   TemplateReadOptions opt;
   ReadTemplate(designer, ParseTemplateText(templ), "F", QString(), opt);
   auto* grid = static_cast<TptGrid*>(designer.ToolList.Items(0));
-  QVERIFY(!grid->ShowSum);  // the designer reads no subtotals
+  QVERIFY(grid->ShowSum);  // the designer reads the subtotals as the print path does
   TFrmPreview f;
   f.SetInit(&designer);
   g_onModal = [&](QDialog* d) {
