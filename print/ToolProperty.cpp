@@ -647,18 +647,17 @@ void TFrmToolProperty::SetInit(TprintScene* scene, double pixelPerMmX, double pi
   PixelPerMmX = pixelPerMmX;
   PixelPerMmY = pixelPerMmY;
   TCustomTool* item = scene->SelectList.Count() > 0 ? scene->SelectList[0] : nullptr;
-  const TToolType kind = item ? item->ToolType() : ttNone;
+  const TItemKind* kind = item ? ItemKindOf(item->ToolType()) : nullptr;
+  const std::pair<TPropertyTab, QWidget*> tabOf[] = {{ptLook, TabGui},       {ptPosition, TabPosition}, {ptData, TabData},
+                                                     {ptTable, TabGrid},     {ptColumns, TabColumn},    {ptBarcode, TabBarcode},
+                                                     {ptShape, TabShape},    {ptPicture, TabPicture}};
   std::vector<QWidget*> tabs;
   QWidget* active = nullptr;
-  QString caption = QStringLiteral("未知");
-  switch (kind) {
-    case ttText: tabs = {TabGui, TabPosition, TabData}; active = TabData; caption = QStringLiteral("文字"); break;
-    case ttGrid: tabs = {TabGui, TabPosition, TabGrid, TabColumn}; active = TabGrid; caption = QStringLiteral("表格"); break;
-    case ttShape: tabs = {TabGui, TabPosition, TabShape}; active = TabShape; caption = QStringLiteral("形状"); break;
-    case ttBarCode: tabs = {TabGui, TabPosition, TabData, TabBarcode}; active = TabBarcode; caption = QStringLiteral("条码"); break;
-    case ttImage: tabs = {TabGui, TabPosition, TabPicture}; active = TabPicture; caption = QStringLiteral("图片"); break;
-    default: break;
+  for (const auto& [flag, tab] : tabOf) {
+    if (kind && (kind->tabs & flag)) tabs.push_back(tab);
+    if (kind && kind->firstTab == flag) active = tab;
   }
+  const QString caption = kind ? QString::fromUtf8(kind->caption) : QStringLiteral("未知");
   for (int i = 0; i < PageMain->count(); ++i)
     PageMain->setTabVisible(i, std::find(tabs.begin(), tabs.end(), PageMain->widget(i)) != tabs.end());
   if (active) PageMain->setCurrentWidget(active);

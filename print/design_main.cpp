@@ -770,15 +770,9 @@ void TFrmDesignMain::DeleteItem(TCustomTool* item) {
 }
 
 void TFrmDesignMain::InsertItem(TShiftState, int x, int y, int width, int height) {
-  TCustomTool* item = nullptr;
-  switch (ToolType) {
-    case ttText: item = new TptText; break;
-    case ttGrid: item = new TptGrid; break;
-    case ttShape: item = new TptShape; break;
-    case ttBarCode: item = new TptBarCode; break;
-    case ttImage: item = new TptImage; break;
-    default: return;
-  }
+  const TItemKind* kind = ItemKindOf(ToolType);
+  if (!kind) return;
+  TCustomTool* item = kind->create();
   HookItem(item);
   item->SetScale(CurView->ViewScale());
   if (item->ToolType() == ttBarCode) item->SetCaption(QStringLiteral("01234567"));

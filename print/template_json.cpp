@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -303,84 +304,77 @@ void ReadTextFields(TptCustomText& t, const Json& e, bool barcode) {
   t.DateFormat = Repaired(e, "v_textFormat");
 }
 
-TCustomTool* CreateItem(const Json& e) {
-  switch (Int(e, "v_itemtype")) {
-    case ttText: {
-      auto* t = new TptText;
-      ReadTextFields(*t, e, false);
-      t->SetAutoSpace(IsOne(e, "v_space"));
-      return t;
-    }
-    case ttGrid: {
-      auto* t = new TptGrid;
-      t->Grid = Repaired(e, "v_gridTable");
-      t->SetRowCount(Int(e, "v_gridRowCount"));
-      // A negative or absurd count would index outside the columns.
-      t->SetColCount(std::clamp(Int(e, "v_gridColCount"), 0, 500));
-      t->SetAutoCalcRows(IsOne(e, "v_gridAutoCalcRows"));
-      t->SetDetailRowHeight(Int(e, "v_gridDetailRowHeight"));
-      t->SetShowHead(IsOne(e, "v_gridShowHead"));
-      t->SetHeadFont(TextToFont(Repaired(e, "v_gridHeadFont")));
-      t->Fullnull = IsOne(e, "v_gridFullnull");
-      t->ShowSum = IsOne(e, "v_gridShowSum");
-      t->SumText = Repaired(e, "v_gridSumText");
-      t->ShowTotal = IsOne(e, "v_gridShowTotal");
-      t->TotalText = Repaired(e, "v_gridTotalText");
-      t->ShowDaxie = IsOne(e, "v_Showdaxie");
-      t->DaxieText = Repaired(e, "v_daxieText");
-      t->SumCol = Int(e, "v_gridSumCol");
-      t->SetAutoSpace(false);
-      t->GridHeadRow = Int(e, "v_gridHeadRow");
-      t->GridHeadHeight = std::max(0.0, Num(e, "v_gridHeadheight"));
-      // A fixed-rows table needs one data row beside its heading and
-      // subtotal rows; the renderer divides by that count.
-      if (!t->AutoCalcRows()) {
-        const int minRows = std::max(0, t->GridHeadRow) + (t->ShowSum ? 1 : 0) + 1;
-        if (t->RowCount() < minRows) t->SetRowCount(minRows);
-      }
-      if (const Json* cols = Member(e, "dravo_gridcol"); cols && cols->is_array()) {
-        for (int k = 0; k < static_cast<int>(cols->size()) && k < t->ColCount(); ++k) {
-          const Json& c = (*cols)[k];
-          TptGridColumn& col = t->Columns(k);
-          col.Field = Repaired(c, "v_field");
-          col.Caption = Repaired(c, "v_caption");
-          col.Width = Num(c, "v_width");
-          col.HeadAlign = Int(c, "v_headAlign");
-          col.DataAlign = Int(c, "v_dataAlign");
-          col.Precision = Int(c, "v_precision");
-          col.Sum = IsOne(c, "v_sum");
-        }
-      }
-      return t;
-    }
-    case ttBarCode: {
-      auto* t = new TptBarCode;
-      ReadTextFields(*t, e, true);
-      t->SetModul(Int(e, "v_barModul"));
-      t->SetBarType(Int(e, "v_barType"));
-      t->SetShowText(IsOne(e, "v_barShowText"));
-      t->SetBarCheck(IsOne(e, "v_barCheck"));
-      t->DisplayMode = Int(e, "v_textdisplaymode");
-      t->SetZoom(Num(e, "v_zoom"));
-      t->SetShowTextPosition(Int(e, "v_ShowTextPosition"));
-      t->SetLineColor(StringToColor(Str(e, "v_barLineColor"), t->LineColor()));
-      return t;
-    }
-    case ttImage: {
-      auto* t = new TptImage;
-      t->SetPicShowType(Int(e, "v_imageShowtype"));
-      t->PicCondition = Str(e, "v_imageCondition");
-      const QString data = Str(e, "v_image");
-      if (!data.isEmpty()) {
-        std::unique_ptr<TptImage> guard(t);
-        t->PictureRef().LoadJpeg(DecodePictureBase64(data));
-        guard.release();
-      }
-      return t;
-    }
-    default:
-      return nullptr;  // shapes and unknown kinds are skipped
+// The members of one kind.
+void ReadKindMembers(TCustomTool& item, const Json& e) {
+  if (auto* t = dynamic_cast<TptText*>(&item)) {
+    ReadTextFields(*t, e, false);
+    t->SetAutoSpace(IsOne(e, "v_space"));
   }
+  if (auto* t = dynamic_cast<TptGrid*>(&item)) {
+    t->Grid = Repaired(e, "v_gridTable");
+    t->SetRowCount(Int(e, "v_gridRowCount"));
+    // A negative or absurd count would index outside the columns.
+    t->SetColCount(std::clamp(Int(e, "v_gridColCount"), 0, 500));
+    t->SetAutoCalcRows(IsOne(e, "v_gridAutoCalcRows"));
+    t->SetDetailRowHeight(Int(e, "v_gridDetailRowHeight"));
+    t->SetShowHead(IsOne(e, "v_gridShowHead"));
+    t->SetHeadFont(TextToFont(Repaired(e, "v_gridHeadFont")));
+    t->Fullnull = IsOne(e, "v_gridFullnull");
+    t->ShowSum = IsOne(e, "v_gridShowSum");
+    t->SumText = Repaired(e, "v_gridSumText");
+    t->ShowTotal = IsOne(e, "v_gridShowTotal");
+    t->TotalText = Repaired(e, "v_gridTotalText");
+    t->ShowDaxie = IsOne(e, "v_Showdaxie");
+    t->DaxieText = Repaired(e, "v_daxieText");
+    t->SumCol = Int(e, "v_gridSumCol");
+    t->SetAutoSpace(false);
+    t->GridHeadRow = Int(e, "v_gridHeadRow");
+    t->GridHeadHeight = std::max(0.0, Num(e, "v_gridHeadheight"));
+    // A fixed-rows table needs one data row beside its heading and
+    // subtotal rows; the renderer divides by that count.
+    if (!t->AutoCalcRows()) {
+      const int minRows = std::max(0, t->GridHeadRow) + (t->ShowSum ? 1 : 0) + 1;
+      if (t->RowCount() < minRows) t->SetRowCount(minRows);
+    }
+    if (const Json* cols = Member(e, "dravo_gridcol"); cols && cols->is_array()) {
+      for (int k = 0; k < static_cast<int>(cols->size()) && k < t->ColCount(); ++k) {
+        const Json& c = (*cols)[k];
+        TptGridColumn& col = t->Columns(k);
+        col.Field = Repaired(c, "v_field");
+        col.Caption = Repaired(c, "v_caption");
+        col.Width = Num(c, "v_width");
+        col.HeadAlign = Int(c, "v_headAlign");
+        col.DataAlign = Int(c, "v_dataAlign");
+        col.Precision = Int(c, "v_precision");
+        col.Sum = IsOne(c, "v_sum");
+      }
+    }
+  }
+  if (auto* t = dynamic_cast<TptBarCode*>(&item)) {
+    ReadTextFields(*t, e, true);
+    t->SetModul(Int(e, "v_barModul"));
+    t->SetBarType(Int(e, "v_barType"));
+    t->SetShowText(IsOne(e, "v_barShowText"));
+    t->SetBarCheck(IsOne(e, "v_barCheck"));
+    t->DisplayMode = Int(e, "v_textdisplaymode");
+    t->SetZoom(Num(e, "v_zoom"));
+    t->SetShowTextPosition(Int(e, "v_ShowTextPosition"));
+    t->SetLineColor(StringToColor(Str(e, "v_barLineColor"), t->LineColor()));
+  }
+  if (auto* t = dynamic_cast<TptImage*>(&item)) {
+    t->SetPicShowType(Int(e, "v_imageShowtype"));
+    t->PicCondition = Str(e, "v_imageCondition");
+    const QString data = Str(e, "v_image");
+    if (!data.isEmpty()) t->PictureRef().LoadJpeg(DecodePictureBase64(data));
+  }
+}
+
+TCustomTool* CreateItem(const Json& e) {
+  const TItemKind* kind = ItemKindOf(Int(e, "v_itemtype"));
+  if (!kind || !kind->inTemplates) return nullptr;  // shapes and unknown kinds are skipped
+  std::unique_ptr<TCustomTool> item(kind->create());
+  ReadKindMembers(*item, e);  // a picture that is not JPEG raises; the item goes
+  return item.release();
 }
 
 }  // namespace

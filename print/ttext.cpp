@@ -725,3 +725,24 @@ void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QS
   }
   p.restore();
 }
+
+// ---- item kinds -------------------------------------------------------------
+
+namespace {
+template <class T>
+TCustomTool* Make() { return new T; }
+const TItemKind kItemKinds[] = {
+    {ttText, "文字", ptLook | ptPosition | ptData, ptData, true, &Make<TptText>},
+    {ttGrid, "表格", ptLook | ptPosition | ptTable | ptColumns, ptTable, true, &Make<TptGrid>},
+    // Shapes are offered in the designer but not kept in template texts.
+    {ttShape, "形状", ptLook | ptPosition | ptShape, ptShape, false, &Make<TptShape>},
+    {ttBarCode, "条码", ptLook | ptPosition | ptData | ptBarcode, ptBarcode, true, &Make<TptBarCode>},
+    {ttImage, "图片", ptLook | ptPosition | ptPicture, ptPicture, true, &Make<TptImage>},
+};
+}  // namespace
+
+const TItemKind* ItemKindOf(int type) {
+  for (const TItemKind& k : kItemKinds)
+    if (k.type == type) return &k;
+  return nullptr;
+}

@@ -441,6 +441,26 @@ class TprintScene {
   QString defaultPrint_;
 };
 
+// ---- item kinds -------------------------------------------------------------
+
+// The property dialog's tabs an item kind shows.
+enum TPropertyTab : unsigned {
+  ptLook = 1, ptPosition = 2, ptData = 4, ptTable = 8, ptColumns = 16, ptBarcode = 32, ptShape = 64, ptPicture = 128
+};
+
+// One row per item kind, in place of switches on the kind in the designer,
+// the template reader and the property dialog.
+struct TItemKind {
+  TToolType type;
+  const char* caption;     // the property dialog's "项目属性-[...]"
+  unsigned tabs;           // TPropertyTab flags
+  TPropertyTab firstTab;   // the tab the dialog opens on
+  bool inTemplates;        // read from and written to template texts
+  TCustomTool* (*create)();
+};
+// nullptr for ttNone and unknown values.
+const TItemKind* ItemKindOf(int type);
+
 // Offset of a tw × th text in a W × H rectangle by alignment (0..8) and
 // turn; alignments above 8 give (0, 0).
 QPoint RotatedTextOffset(int alignment, TRotation angle, int W, int H, int tw, int th);
