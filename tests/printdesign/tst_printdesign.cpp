@@ -130,6 +130,7 @@ class TestPrintDesign : public QObject {
   void zones();
   void splitterDrag();
   void smallPageZoneLines();
+  void landscapeZoneLines();
   void rulerTicks();
   void lookOfTheDesigner();
   void tabsByKind_data();
@@ -1020,6 +1021,23 @@ void TestPrintDesign::smallPageZoneLines() {
   QCOMPARE(frm.HeaderZoneSplitter()->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
 }
 
+void TestPrintDesign::landscapeZoneLines() {
+  // A4 turned: the page is 210 mm high, and the footer line sits 30 mm
+  // above that edge, where the printed page puts the footer zone.
+  TFrmDesignMain frm;
+  frm.show();
+  frm.CurView->Orientation = poLandscape;
+  frm.CurView->TemplateZonesEnabled = true;
+  frm.CurView->TemplateHeaderHeight = 40;
+  frm.CurView->TemplateFooterHeight = 30;
+  frm.LayoutPage();
+  const int page = frm.PanPrint()->y();
+  QCOMPARE(frm.PanPrint()->height(), int(210 * frm.PixelPerMmY));
+  const int H = int(210 * frm.PixelPerMmY);
+  QCOMPARE(frm.FooterZoneSplitter()->y() - page, H - RoundEven(30 * frm.PixelPerMmY) - 4);
+  QVERIFY(frm.FooterZoneSplitter()->y() + 4 < page + frm.PanPrint()->height());
+}
+
 void TestPrintDesign::rulerTicks() {
   const double s = 96 / 25.4;
   QCOMPARE(RulerTickPos(0, s), 0);
@@ -1320,6 +1338,10 @@ void TestPrintDesign::pagelessTemplateOpensOnA4() {
   auto* hint = Child<QLabel>(&frm, "LabPageHint");
   QVERIFY(hint->isVisible());
   QVERIFY(hint->text().contains(QStringLiteral("A4")));
+  QCoreApplication::processEvents();
+  const QString path = QDir::temp().filePath("quorbin_designer_pageless.png");
+  QVERIFY(frm.grab().save(path));
+  qInfo("designer picture: %s", qPrintable(path));
   // A template with a page shows none.
   Engine().TemplateObject = ParseTemplateText(QStringLiteral(R"({"dravo_scene":{"v_PageWidth":148,"v_PageHeight":210}})"));
   TFrmDesignMain other;

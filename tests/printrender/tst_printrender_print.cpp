@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace fx;
@@ -115,6 +116,7 @@ class TestPrint : public QObject {
   void noInputWhilePrinting();
   void nothingBeforeSetInit();
   void pdfThroughQtBackend();
+  void previewOpensCentred();
   void lookAtWindows();
 
  private:
@@ -540,6 +542,23 @@ void TestPrint::pdfThroughQtBackend() {
 
 // Shows the preview of the sample bill and the print dialog; with
 // PRINTRENDER_GRAB_DIR set, their pictures are saved there to look at.
+void TestPrint::previewOpensCentred() {
+  TprintScene s(QStringLiteral("F"), 210, 297);
+  s.NewScene();
+  TFrmPreview f;
+  f.resize(1400, 1000);
+  f.SetInit(&s);
+  f.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  QCoreApplication::processEvents();
+  // The page sits in the middle of the view (it used to open at the left).
+  QWidget* frame = f.findChild<QWidget*>("PageFrame");
+  QWidget* view = f.findChild<QScrollArea*>("ScrollBox")->viewport();
+  QVERIFY(frame->width() < view->width());
+  QVERIFY2(qAbs(frame->x() * 2 + frame->width() - view->width()) <= 1,
+           qPrintable(QStringLiteral("%1 %2 %3").arg(frame->x()).arg(frame->width()).arg(view->width())));
+}
+
 void TestPrint::lookAtWindows() {
   auto read = [](const char* name) {
     QFile f(QStringLiteral(PRINTRENDER_DATA_DIR "/") + name);
