@@ -346,10 +346,12 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
   pageHint_ = new QLabel(top);
   pageHint_->setObjectName(QStringLiteral("LabPageHint"));
   pageHint_->setStyleSheet(QStringLiteral("color: #a04000;"));
+  pageHint_->setWordWrap(true);
+  // Takes what room the bar has left; it never widens the window.
+  pageHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pageHint_->hide();
   tl->addSpacing(12);
-  tl->addWidget(pageHint_);
-  tl->addStretch(1);
+  tl->addWidget(pageHint_, 1);
   root->addWidget(top);
 
   auto* body = new QHBoxLayout;
