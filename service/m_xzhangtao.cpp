@@ -100,6 +100,37 @@ void CreateDefaultBooks(ServiceDb& db, qint64 accountId) {
   });
 }
 
+// Demo books made before new books came with print templates get them now,
+// built from each book's own field titles; a template saved since stays.
+void SeedXzhangtaoDemo(ServiceContext& ctx) {
+  const std::optional<UserRow> demo = FindUser(ctx.db, ctx.config.get(QStringLiteral("demo-user")));
+  if (!demo) return;
+  auto config = [](const QString& text, Json fallback) {
+    Json j = parseJsonLenient(toStd(text));
+    return j.is_object() ? j : fallback;
+  };
+  auto blank = [](const QString& t) { return t.trimmed().isEmpty() || t.trimmed() == QLatin1String("{}"); };
+  struct Fill { qint64 id; const char* column; QString text; };
+  std::vector<Fill> fills;
+  QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT id, ftype, fkuset, fjzbset, fckmob, frkmob, fsrmob, fzcmob FROM books "
+                                           "WHERE account_id = ?"),
+                            {demo->accountId});
+  while (q.next()) {
+    const qint64 id = q.value(0).toLongLong();
+    if (q.value(1).toString() == QLatin1String("ku")) {
+      const Json cfg = config(q.value(2).toString(), DefaultStockBookConfig());
+      if (blank(q.value(4).toString())) fills.push_back({id, "fckmob", dumpJsonQ(DefaultNoteTemplate(cfg, true))});
+      if (blank(q.value(5).toString())) fills.push_back({id, "frkmob", dumpJsonQ(DefaultNoteTemplate(cfg, false))});
+    } else {
+      const Json cfg = config(q.value(3).toString(), DefaultLedgerBookConfig());
+      if (blank(q.value(6).toString())) fills.push_back({id, "fsrmob", dumpJsonQ(DefaultEntryTemplate(cfg, true))});
+      if (blank(q.value(7).toString())) fills.push_back({id, "fzcmob", dumpJsonQ(DefaultEntryTemplate(cfg, false))});
+    }
+  }
+  for (const Fill& f : fills)
+    ctx.db.exec(QStringLiteral("UPDATE books SET %1 = ? WHERE id = ?").arg(QLatin1String(f.column)), {f.text, f.id});
+}
+
 void MigrateXzhangtao(ServiceDb& db) {
   db.migrate(QStringLiteral("xzhangtao"),
              {{QStringLiteral("CREATE TABLE books (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "

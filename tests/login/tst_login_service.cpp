@@ -361,6 +361,9 @@ class TestLoginService : public QObject {
     QVERIFY(sysmain->isAdmin());
     QCOMPARE(sysmain->jzbfjzb, QStringLiteral("sys"));
     QVERIFY(!sysmain->kufjzb.isEmpty());
+    // The demo books print a real page from the first print on.
+    for (const Json* t : {&sysmain->fckmob, &sysmain->frkmob, &sysmain->fsrmob, &sysmain->fzcmob})
+      QVERIFY(t->is_object() && t->contains("dravo_scene") && t->contains("dravo_item"));
     QVERIFY(!demo.log().contains(QStringLiteral("demo123456")));
     sysmain->apiurl = svc.url();
   }
