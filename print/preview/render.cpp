@@ -246,18 +246,22 @@ QString ShownCellText(const QString& raw, int precision) {
   return raw;
 }
 
+namespace {
+// Sums are kept in whole units of the last printed decimal where a column
+// has fixed ones, so a long column adds up without binary drift.
+bool FixedUnits(int precision) { return precision >= 0 && precision <= 9; }
+double Unit(int precision) { return FixedUnits(precision) ? std::pow(10.0, precision) : 1; }
+double PrintedUnits(const QString& shown, int precision) {
+  const double v = SafeStrToFloat(shown);
+  return FixedUnits(precision) ? std::nearbyint(v * Unit(precision)) : v;
+}
+}  // namespace
+
 double ShownColumnSum(const TDataGrid* grid, int col, int precision, int fromRow, int toRow) {
   if (!grid || col < 0) return 0;
-  // Summed in whole units of the last shown decimal where there is one, so
-  // a long column adds up without binary drift.
-  const bool fixed = precision >= 0 && precision <= 9;
-  const double unit = fixed ? std::pow(10.0, precision) : 1;
-  double sum = 0;
-  for (int r = fromRow; r <= toRow; ++r) {
-    const double v = SafeStrToFloat(ShownCellText(grid->Cell(col, r), precision));
-    sum += fixed ? std::nearbyint(v * unit) : v;
-  }
-  return fixed ? sum / unit : sum;
+  double units = 0;
+  for (int r = fromRow; r <= toRow; ++r) units += PrintedUnits(ShownCellText(grid->Cell(col, r), precision), precision);
+  return units / Unit(precision);
 }
 
 QString TPageRenderer::ItemText(const TptCustomText& item, int page) const {
@@ -449,7 +453,7 @@ void TPageRenderer::DrawTable(TptGrid& t, QPainter& p, double scale, int page, c
         TptGridColumn& c = t.Columns(j);
         // Formatted for display only: the grid keeps the value as given.
         const QString s = ShownCellText(GetGridCell(grid, c.Field, t.CurRow), c.Precision);
-        if (c.Sum) c.TotalValue += ShownColumnSum(grid, GetGridColIndex(grid, c.Field), c.Precision, t.CurRow, t.CurRow);
+        if (c.Sum) c.TotalValue += PrintedUnits(s, c.Precision) / Unit(c.Precision);
         DrawItemText(p, cell(j), page, s, c.AutoSpace, t.Angle(), scale, t.WordWrap(), c.DataAlign, t.Font());
       }
     } else if (t.ShowSum && r == subRow) {
