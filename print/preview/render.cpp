@@ -327,7 +327,10 @@ void TPageRenderer::DrawItemText(QPainter& p, const TPageRect& rect, int page, c
   QFontMetrics fm(qf, p.device());
   const int W = rect.Width(), H = rect.Height();
   const int TW = fm.horizontalAdvance(text), TH = fm.height();
-  const bool boxed = alignment == 0 && angle == rNone && wordWrap;
+  // A wrapping item breaks its text into lines inside its box: always when
+  // aligned top-left, and with any other alignment once the line is too
+  // long for the box (instead of being cut off there).
+  const bool boxed = angle == rNone && wordWrap && (alignment == 0 || TW > W);
   if (boxed && W < TW && !text.contains(QRegularExpression(QStringLiteral("[ \t\r\n]"))))
     text = WrapByCharacters(qf, p.device(), text, W);
   QPoint off = RotatedTextOffset(alignment, angle, W, H, TW, TH);
@@ -351,7 +354,10 @@ void TPageRenderer::DrawItemText(QPainter& p, const TPageRect& rect, int page, c
       QString lines = s;
       lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
       if (lines.endsWith(u'\n')) lines.chop(1);
-      p.drawText(ToQRect(rect), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines);
+      static const Qt::Alignment across[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+      static const Qt::Alignment down[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+      const int a = alignment >= 0 && alignment <= 8 ? alignment : 0;
+      p.drawText(ToQRect(rect), across[a / 3] | down[a % 3] | Qt::TextWordWrap, lines);
     } else {
       p.translate(rect.Left + off.x(), rect.Top + off.y());
       p.rotate(-90.0 * static_cast<int>(angle));

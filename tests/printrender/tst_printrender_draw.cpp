@@ -355,6 +355,30 @@ void TestDraw::textsStayInsideTheirCells() {
   }
   QCOMPARE(left, 0);
   QCOMPARE(right, 0);
+
+  // A wrapping text item, centred: too long for one line, it breaks into
+  // lines inside its box instead of being cut.
+  auto s2 = Scene(false);
+  TptText* w = AddText(*s2, QStringLiteral("很长的备注文字很长的备注文字很长的备注文字"), 93, 593, 164, 114);
+  w->SetWordWrap(true);
+  w->SetAlignment(4);
+  TPageRenderer r2;
+  r2.Bind(*s2);
+  const QImage img2 = Draw(r2, *s2, 1);
+  int outside = 0, lines = 0;
+  bool inLine = false;
+  for (int y = 600; y < 700; ++y) {
+    bool any = false;
+    for (int x = 0; x < 794; ++x) {
+      if (!Dark(img2, x, y)) continue;
+      if (x < 100 || x >= 250) ++outside;
+      any = true;
+    }
+    if (any && !inLine) ++lines;
+    inLine = any;
+  }
+  QCOMPARE(outside, 0);
+  QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
 }
 
 void TestDraw::subtotalsAddUpToTheTotal() {
