@@ -64,6 +64,7 @@ class TestPrintSetInit : public QObject {
   void loadDataArray_data();
   void loadDataArray();
   void cellTexts();
+  void messageBoxTitle();
   void modes_data();
   void modes();
   void errorTrap_data();
@@ -129,6 +130,18 @@ void TestPrintSetInit::loadDataArray() {
     for (int c = 0; c < g->ColCount(); ++c) cells << g->Cell(c, r);
     QCOMPARE(cells.join('|'), rows[r]);
   }
+}
+
+void TestPrintSetInit::messageBoxTitle() {
+  // The library's boxes carry the program's title, never the executable's
+  // name; a host that names itself gets its own name.
+  const QString saved = QGuiApplication::applicationDisplayName();
+  QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
+  QGuiApplication::setApplicationDisplayName(QString());
+  QCOMPARE(QuorbinCaption(), QStringLiteral("Corbelline"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Corbelline 进销存"));
+  QCOMPARE(QuorbinCaption(), QStringLiteral("Corbelline 进销存"));
+  QGuiApplication::setApplicationDisplayName(saved);
 }
 
 void TestPrintSetInit::cellTexts() {
