@@ -276,26 +276,56 @@ TFont TextToFont(const QString& text) {
   return f;
 }
 
+namespace {
+
+// Latin letters and digits come from a Latin face first: Qt's PDF text
+// layer loses them when they are drawn with the CJK faces, and a printed
+// bill must stay searchable. Ideographs fall through to the CJK face, so
+// the page looks as before.
+const QStringList& SerifFaces() {
+  static const QStringList l{QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
+                             QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+  return l;
+}
+const QStringList& SansFaces() {
+  static const QStringList l{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
+  return l;
+}
+bool IsOneOf(const QString& name, std::initializer_list<const char16_t*> names) {
+  for (const char16_t* n : names)
+    if (name.compare(QString::fromUtf16(n), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+QStringList PrintFontFamilies(const QString& name) {
+  if (IsOneOf(name, {u"宋体", u"新宋体", u"仿宋", u"楷体", u"SimSun", u"NSimSun", u"FangSong", u"KaiTi"}))
+    return SerifFaces();
+  if (IsOneOf(name, {u"黑体", u"微软雅黑", u"SimHei", u"Microsoft YaHei", u"Tahoma", u"MS Sans Serif"}))
+    return SansFaces();
+  // Any other face as named, with the CJK face for what it lacks.
+  return {name, QStringLiteral("Noto Sans CJK SC")};
+}
+
 void InstallFontSubstitutions() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Latin letters and digits come from a Latin face first: Qt's PDF text
-  // layer loses them when they are drawn with the CJK faces, and a printed
-  // bill must stay searchable. Ideographs fall through to the CJK face.
-  const QStringList serif{QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
-                          QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
-  const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                         QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
+  // For code that names the template fonts directly; the print path sets
+  // its families explicitly (PrintFontFamilies), so a host's own
+  // substitutions for the same names do not change printed pages.
   for (const char16_t* n : {u"宋体", u"新宋体", u"仿宋", u"楷体", u"SimSun", u"NSimSun"})
-    QFont::insertSubstitutions(QString::fromUtf16(n), serif);
+    QFont::insertSubstitutions(QString::fromUtf16(n), SerifFaces());
   for (const char16_t* n : {u"黑体", u"微软雅黑", u"SimHei", u"Microsoft YaHei", u"Tahoma", u"MS Sans Serif"})
-    QFont::insertSubstitutions(QString::fromUtf16(n), sans);
+    QFont::insertSubstitutions(QString::fromUtf16(n), SansFaces());
 }
 
 QFont ToQFont(const TFont& f, int pixelHeight) {
   InstallFontSubstitutions();
   QFont q(f.Name);
+  q.setFamilies(PrintFontFamilies(f.Name));
   q.setPixelSize(std::max(1, std::abs(pixelHeight)));
   q.setBold(f.Bold);
   q.setItalic(f.Italic);

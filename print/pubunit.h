@@ -5,6 +5,7 @@
 // parsing. Everything here is headless (no widgets).
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -113,7 +114,11 @@ QString FontToText(const TFont& f);
 TFont TextToFont(const QString& text);
 // A Qt font for drawing: pixel size |height| (already scaled by the caller).
 QFont ToQFont(const TFont& f, int pixelHeight);
-// Maps the template font names ("宋体", "黑体", ...) onto installed CJK fonts once.
+// The faces a template font name prints with: a Latin face first (so PDF
+// text stays searchable), then the CJK face ("宋体" -> Liberation Serif,
+// Noto Serif CJK SC).
+QStringList PrintFontFamilies(const QString& name);
+// Maps the template font names ("宋体", "黑体", ...) onto those faces once.
 void InstallFontSubstitutions();
 
 // ---- device geometry -------------------------------------------------------

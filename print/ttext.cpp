@@ -59,6 +59,7 @@ QImage ApplyColourKey(const QImage& src) {
 QFont BarcodeQFont(const TFont& f) {
   InstallFontSubstitutions();
   QFont qf(f.Name);
+  qf.setFamilies(PrintFontFamilies(f.Name));
   qf.setPointSize(std::max(1, f.Size));
   qf.setBold(f.Bold);
   qf.setItalic(f.Italic);

@@ -517,6 +517,11 @@ void TestPrint::pdfThroughQtBackend() {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
   auto s = PagedScene(2);
   AddText(*s, "打印测试合计", 93, 800, 400, 60);
+  // The program maps "宋体" onto its own UI face (a CJK face) for its
+  // windows: printed Latin text still keeps its text layer.
+  QFont::removeSubstitutions(QStringLiteral("宋体"));
+  QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC"));
+  AddText(*s, "单号CK20261221001 规格M5×11", 93, 900, 600, 60);
   TQtPrintBackend qt;
   const QString file = QDir(tmp_.path()).filePath("out.pdf");
   qt.PdfFile = file;
@@ -531,6 +536,9 @@ void TestPrint::pdfThroughQtBackend() {
   QVERIFY2(text.contains("第1条") && text.contains("第2条"), qPrintable(text));
   QCOMPARE(text.count("打印测试合计"), 2);
   QCOMPARE(text.count(QChar(0x0C)), 2);  // two pages
+  QCOMPARE(text.count(QStringLiteral("CK20261221001")), 2);
+  QCOMPARE(text.count(QStringLiteral("M5×11")), 2);
+  QFont::removeSubstitutions(QStringLiteral("宋体"));
   // The PDF file name asked for and cancelled: nothing printed, no message.
   qt.PdfFile.clear();
   qt.AskPdfFileName = [] { return QString(); };
@@ -540,8 +548,6 @@ void TestPrint::pdfThroughQtBackend() {
   QVERIFY(g_messages.isEmpty());
 }
 
-// Shows the preview of the sample bill and the print dialog; with
-// PRINTRENDER_GRAB_DIR set, their pictures are saved there to look at.
 void TestPrint::previewOpensCentred() {
   TprintScene s(QStringLiteral("F"), 210, 297);
   s.NewScene();
@@ -559,6 +565,8 @@ void TestPrint::previewOpensCentred() {
            qPrintable(QStringLiteral("%1 %2 %3").arg(frame->x()).arg(frame->width()).arg(view->width())));
 }
 
+// Shows the preview of the sample bill and the print dialog; with
+// PRINTRENDER_GRAB_DIR set, their pictures are saved there to look at.
 void TestPrint::lookAtWindows() {
   auto read = [](const char* name) {
     QFile f(QStringLiteral(PRINTRENDER_DATA_DIR "/") + name);
