@@ -179,6 +179,24 @@ class TestLoginService : public QObject {
       QCOMPARE(t["v_module"], Json("F"));
     }
     QVERIFY(!c.stock->contains("fsrmob"));
+    // Built from the book's own titles: the print data's member names.
+    const Json ck = ParseBookConfig(*c.stock, "fckmob");
+    QStringList fields, columns;
+    QString capitals;
+    for (const Json& item : ck["dravo_item"]) {
+      if (item.value("v_textTable", std::string()) == "主表") fields << toQ(item["v_textField"].get<std::string>());
+      if (item["v_itemtype"] == 2) {
+        for (const Json& col : item["dravo_gridcol"]) columns << toQ(col["v_field"].get<std::string>());
+        capitals = toQ(item["v_daxieText"].get<std::string>());
+        QCOMPARE(item["v_gridShowSum"], Json(1));
+        QCOMPARE(item["v_gridShowTotal"], Json(1));
+      }
+    }
+    QCOMPARE(columns, (QStringList{"序号", "商品名称", "规格", "单位", "数量", "单价", "金额", "备注"}));
+    QCOMPARE(capitals, QStringLiteral("金额"));
+    for (const char* f : {"日期", "客户名称", "单号", "联系人", "电话", "地址", "备注", "历史欠款"})
+      QVERIFY2(fields.contains(QString::fromUtf8(f)), f);
+    QVERIFY(!dumpJsonQ(ParseBookConfig(*c.stock, "frkmob")).contains(QStringLiteral("历史欠款")));
     QVERIFY(!c.ledger->contains("fkuset"));
     QVERIFY(!c.stock->contains("fjzbset"));
 
