@@ -206,6 +206,7 @@ void TPageRenderer::PrepareRows(TprintScene& s, int page) const {
 }
 
 void TPageRenderer::Bind(TprintScene& s) {
+  scene_ = &s;  // the scene every page drawn next belongs to
   PageCount = std::max(1, CountPages(s));
   s.ClearToolTimes();
   AssignRowsPerPage(s);
