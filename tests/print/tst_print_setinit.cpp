@@ -67,6 +67,7 @@ class TestPrintSetInit : public QObject {
   void messageBoxTitle();
   void modes_data();
   void modes();
+  void nullValuePrintsEmpty();
   void errorTrap_data();
   void errorTrap();
   void partialState();
@@ -202,6 +203,15 @@ void TestPrintSetInit::errorTrap_data() {
   QTest::newRow("master {}") << "" << "{}" << "";
   QTest::newRow("detail object member") << "" << "" << R"([{"a":{"b":1}}])";
   QTest::newRow("master array of arrays") << "" << "[[1]]" << "";
+}
+
+void TestPrintSetInit::nullValuePrintsEmpty() {
+  // One unset field of a bill no longer fails the whole print: the preview
+  // opens and the field is an empty cell.
+  QVERIFY(RunSetInit("", R"([{"khmc":null,"dz":"上海"}])", R"([{"sp":"a","gg":null},{"sp":null,"gg":"M5"}])",
+                     &RecordSave, "ShowPreview", ""));
+  QVERIFY(g_messages.isEmpty());
+  QCOMPARE(g_windows, QStringList{"FrmPreview"});
 }
 
 void TestPrintSetInit::errorTrap() {
