@@ -17,6 +17,8 @@ struct Box {
   double left, top, width, height;
 };
 
+constexpr double kRuleWidth = 0.26;
+
 Json ItemBase(int kind, const Box& b, const char* font, int alignment, bool border) {
   Json o = Json::object();
   o["v_itemtype"] = kind;
@@ -25,7 +27,7 @@ Json ItemBase(int kind, const Box& b, const char* font, int alignment, bool bord
   o["v_Alignment"] = alignment;
   o["v_ShowBorder"] = border ? 1 : 0;
   o["v_CMBBorderOther"] = 0;
-  o["v_BorderWidth"] = 0.26;
+  o["v_BorderWidth"] = kRuleWidth;
   o["v_BorderColor"] = 0;
   o["v_BackColor"] = 16777215;
   o["v_Transparent"] = 1;
@@ -37,6 +39,10 @@ Json ItemBase(int kind, const Box& b, const char* font, int alignment, bool bord
   o["v_Angle"] = 0;
   return o;
 }
+
+// Ruled cells reach one line width into their right and lower neighbours,
+// so neighbouring frames share one rule instead of drawing two.
+Box Ruled(Box b) { return {b.left, b.top, b.width + kRuleWidth, b.height + kRuleWidth}; }
 
 // source 0 a fixed caption, 1 a field of the master record, 2 its sum.
 Json Text(const Box& b, int source, const std::string& caption, const std::string& field, const char* font = kBodyFont,
@@ -120,9 +126,10 @@ double FieldPairs(Json& items, const std::vector<std::string>& titles, double to
     const double left = (i % 2) * half;
     const double y = top + static_cast<double>(i / 2) * rowHeight;
     const double lw = ruled ? 28 : LabelWidth(titles[i]);
-    items.push_back(Text({left, y, lw, rowHeight}, 0, titles[i] + (ruled ? "" : "："), "", kBodyFont, ruled ? 4 : 1,
+    const Box label{left, y, lw, rowHeight}, value{left + lw, y, half - lw, rowHeight};
+    items.push_back(Text(ruled ? Ruled(label) : label, 0, titles[i] + (ruled ? "" : "："), "", kBodyFont, ruled ? 4 : 1,
                          ruled));
-    items.push_back(Text({left + lw, y, half - lw, rowHeight}, 1, "", titles[i], kBodyFont, 1, ruled));
+    items.push_back(Text(ruled ? Ruled(value) : value, 1, "", titles[i], kBodyFont, 1, ruled));
   }
   return top + static_cast<double>((titles.size() + 1) / 2) * rowHeight;
 }
@@ -235,10 +242,10 @@ Json DefaultEntryTemplate(const Json& ledgerConfig, bool income) {
       VisibleTitles(titles, {"f3", "f10", "f11", "f12", "f13", "f14", "f15", "f16", "f17", "f18", "f27"});
   double y = FieldPairs(items, fields, 16, 9, W, true);
   const std::string amount = TitleOf(titles, "f3", "金额");
-  items.push_back(Text({0, y, 28, 9}, 0, amount, "", kBodyFont, 4, true));
-  items.push_back(Text({28, y, 67, 9}, 1, "", amount, kBodyFont, 1, true));
-  items.push_back(Text({95, y, 28, 9}, 0, "大写", "", kBodyFont, 4, true));
-  items.push_back(Text({123, y, 67, 9}, 2, "", amount, kBodyFont, 1, true, 1));
+  items.push_back(Text(Ruled({0, y, 28, 9}), 0, amount, "", kBodyFont, 4, true));
+  items.push_back(Text(Ruled({28, y, 67, 9}), 1, "", amount, kBodyFont, 1, true));
+  items.push_back(Text(Ruled({95, y, 28, 9}), 0, "大写", "", kBodyFont, 4, true));
+  items.push_back(Text(Ruled({123, y, 67, 9}), 2, "", amount, kBodyFont, 1, true, 1));
   y += 9;
   items.push_back(Text({0, y + 4, 63, 7}, 0, "制单人：", ""));
   items.push_back(Text({63, y + 4, 63, 7}, 0, income ? "交款人：" : "领款人：", ""));
