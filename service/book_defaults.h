@@ -11,5 +11,6 @@ Json DefaultLedgerBookConfig();
 // ("frkmob") notes, built from its StockBookConfig's titles.
 Json DefaultNoteTemplate(const Json& stockConfig, bool outbound);
 // Print template of a new ledger book's income ("fsrmob") or expense
-// ("fzcmob") entries, built from its LedgerBookConfig's titles.
-Json DefaultEntryTemplate(const Json& ledgerConfig, bool income);
+// ("fzcmob") entries, or of a stock book's receipts and payments (its own
+// "fsrmob"/"fzcmob", receipt true), built from a LedgerBookConfig's titles.
+Json DefaultEntryTemplate(const Json& ledgerConfig, bool income, bool receipt = false);

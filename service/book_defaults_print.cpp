@@ -229,13 +229,13 @@ Json DefaultNoteTemplate(const Json& stockConfig, bool outbound) {
   return Root(outbound ? "出库单" : "入库单", Scene(210, 297, false, true, zoneHeader, footer), std::move(items));
 }
 
-Json DefaultEntryTemplate(const Json& ledgerConfig, bool income) {
+Json DefaultEntryTemplate(const Json& ledgerConfig, bool income, bool receipt) {
   const Json empty = Json::array();
   const Json& titles = ledgerConfig.contains("jzbtitles") ? ledgerConfig["jzbtitles"] : empty;
   // A5 turned: 210 × 148 mm as printed, 190 × 128 inside the margins.
   const double W = 190;
   Json items = Json::array();
-  const char* name = income ? "收入单" : "支出单";
+  const char* name = receipt ? (income ? "收款单" : "付款单") : (income ? "收入单" : "支出单");
   items.push_back(Text({0, 2, W, 11}, 0, name, "", kTitleFont, 4));
   // Slots the entry form has no input for are not in the print data.
   std::vector<std::string> fields =
@@ -248,7 +248,7 @@ Json DefaultEntryTemplate(const Json& ledgerConfig, bool income) {
   items.push_back(Text(Ruled({123, y, 67, 9}), 2, "", amount, kBodyFont, 1, true, 1));
   y += 9;
   items.push_back(Text({0, y + 4, 63, 7}, 0, "制单人：", ""));
-  items.push_back(Text({63, y + 4, 63, 7}, 0, income ? "交款人：" : "领款人：", ""));
+  items.push_back(Text({63, y + 4, 63, 7}, 0, income ? "交款人：" : (receipt ? "收款人：" : "领款人："), ""));
   Json date = Text({126, y + 4, 64, 7}, 0, "", "", kBodyFont, 7);
   date["v_textDataSource"] = 4;  // the print date
   date["v_textFormat"] = "YYYY-MM-DD";

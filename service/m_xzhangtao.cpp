@@ -75,8 +75,11 @@ QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const Q
   const QString fjzbset = stock ? QString() : dumpJsonQ(ledgerConfig);
   const QString fckmob = stock ? dumpJsonQ(DefaultNoteTemplate(stockConfig, true)) : QString();
   const QString frkmob = stock ? dumpJsonQ(DefaultNoteTemplate(stockConfig, false)) : QString();
-  const QString fsrmob = stock ? QString() : dumpJsonQ(DefaultEntryTemplate(ledgerConfig, true));
-  const QString fzcmob = stock ? QString() : dumpJsonQ(DefaultEntryTemplate(ledgerConfig, false));
+  // A stock book keeps its receipts' and payments' templates too; they print
+  // the ledger titles, which start as the defaults.
+  const Json entryTitles = stock ? DefaultLedgerBookConfig() : ledgerConfig;
+  const QString fsrmob = dumpJsonQ(DefaultEntryTemplate(entryTitles, true, stock));
+  const QString fzcmob = dumpJsonQ(DefaultEntryTemplate(entryTitles, false, stock));
   QString id = fjzb;
   db.transaction([&] {
     QSqlQuery q = db.exec(
@@ -123,6 +126,11 @@ void SeedXzhangtaoDemo(ServiceContext& ctx) {
       const Json cfg = config(q.value(2).toString(), DefaultStockBookConfig());
       if (blank(q.value(4).toString())) fills.push_back({id, "fckmob", dumpJsonQ(DefaultNoteTemplate(cfg, true))});
       if (blank(q.value(5).toString())) fills.push_back({id, "frkmob", dumpJsonQ(DefaultNoteTemplate(cfg, false))});
+      const Json titles = DefaultLedgerBookConfig();
+      if (blank(q.value(6).toString()))
+        fills.push_back({id, "fsrmob", dumpJsonQ(DefaultEntryTemplate(titles, true, true))});
+      if (blank(q.value(7).toString()))
+        fills.push_back({id, "fzcmob", dumpJsonQ(DefaultEntryTemplate(titles, false, true))});
     } else {
       const Json cfg = config(q.value(3).toString(), DefaultLedgerBookConfig());
       if (blank(q.value(6).toString())) fills.push_back({id, "fsrmob", dumpJsonQ(DefaultEntryTemplate(cfg, true))});

@@ -172,13 +172,16 @@ class TestLoginService : public QObject {
     }
     QVERIFY(ParseBookConfig(*c.stock, "fkuset").is_object());
     // Every note and entry kind of a new book starts with a printable page.
-    for (const auto& [book, slot] : {std::pair{c.stock, "fckmob"}, std::pair{c.stock, "frkmob"},
-                                     std::pair{c.ledger, "fsrmob"}, std::pair{c.ledger, "fzcmob"}}) {
-      const Json t = ParseBookConfig(*book, slot);
-      QVERIFY2(t.is_object() && t.contains("dravo_scene") && t["dravo_item"].size() > 3, slot);
+    // (a stock book also keeps its receipts' and payments' templates).
+    struct Slot { const Json* book; const char* slot; const char* name; };
+    for (const Slot& s : {Slot{c.stock, "fckmob", "出库单"}, Slot{c.stock, "frkmob", "入库单"},
+                          Slot{c.stock, "fsrmob", "收款单"}, Slot{c.stock, "fzcmob", "付款单"},
+                          Slot{c.ledger, "fsrmob", "收入单"}, Slot{c.ledger, "fzcmob", "支出单"}}) {
+      const Json t = ParseBookConfig(*s.book, s.slot);
+      QVERIFY2(t.is_object() && t.contains("dravo_scene") && t["dravo_item"].size() > 3, s.slot);
       QCOMPARE(t["v_module"], Json("F"));
+      QCOMPARE(t["v_name"], Json(s.name));
     }
-    QVERIFY(!c.stock->contains("fsrmob"));
     // Built from the book's own titles: the print data's member names.
     const Json ck = ParseBookConfig(*c.stock, "fckmob");
     QStringList fields, columns;
@@ -380,7 +383,8 @@ class TestLoginService : public QObject {
     QCOMPARE(sysmain->jzbfjzb, QStringLiteral("sys"));
     QVERIFY(!sysmain->kufjzb.isEmpty());
     // The demo books print a real page from the first print on.
-    for (const Json* t : {&sysmain->fckmob, &sysmain->frkmob, &sysmain->fsrmob, &sysmain->fzcmob})
+    for (const Json* t : {&sysmain->fckmob, &sysmain->frkmob, &sysmain->fsrmob, &sysmain->fzcmob, &sysmain->kusrmob,
+                          &sysmain->kuzcmob})
       QVERIFY(t->is_object() && t->contains("dravo_scene") && t->contains("dravo_item"));
     QVERIFY(!demo.log().contains(QStringLiteral("demo123456")));
     sysmain->apiurl = svc.url();
