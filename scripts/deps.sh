@@ -13,6 +13,7 @@ PACKAGES=(
   libqrencode-dev libssl-dev openssl libicu-dev
   libzbar-dev poppler-utils libbenchmark-dev
   fonts-noto-cjk
+  fonts-liberation2
 )
 
 missing=()

@@ -11,6 +11,7 @@ void SeedStockBaseDemo(ServiceContext& ctx);
 void MigrateWxlogin(ServiceDb& db);
 void RegisterWxloginMethods(MethodTable& t);
 void MigrateXzhangtao(ServiceDb& db);
+void SeedXzhangtaoDemo(ServiceContext& ctx);
 void RegisterXzhangtaoMethods(MethodTable& t);
 void MigrateXkuf(ServiceDb& db);
 void RegisterXkufMethods(MethodTable& t);
@@ -74,6 +75,7 @@ void MigrateAllFamilies(ServiceDb& db) {
 
 void SeedDemoData(ServiceContext& ctx) {
   SeedXkuserDemo(ctx);
+  SeedXzhangtaoDemo(ctx);
   SeedStockBaseDemo(ctx);
   SeedXmobanDemo(ctx);
 }

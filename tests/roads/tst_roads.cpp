@@ -656,7 +656,7 @@ class TestRoads : public QObject {
     QVERIFY2(LoginAs(env.svc, env.suser, "secret123", &err), qPrintable(err));
     env.token = sysmain->token;
     QCOMPARE(sysmain->kusrmob["v_module"], Json("收款模板"));
-    QVERIFY(!sysmain->kuzcmob.is_object());
+    QCOMPARE(sysmain->kuzcmob["v_name"], Json("付款单"));  // the new book's own, untouched
     // A refused save-back is told, and the session keeps the stored one.
     log.clear();
     const QString book = sysmain->kufjzb;
@@ -666,7 +666,7 @@ class TestRoads : public QObject {
     WaitIdle();
     QTRY_VERIFY(!log.shown.isEmpty());
     QVERIFY2(log.last().startsWith("打印模板保存失败："), qPrintable(log.last()));
-    QVERIFY(!sysmain->kuzcmob.is_object());
+    QCOMPARE(sysmain->kuzcmob["v_name"], Json("付款单"));
     sysmain->kufjzb = book;
   }
 
