@@ -13,6 +13,7 @@ PACKAGES=(
   libqrencode-dev libssl-dev openssl libicu-dev
   libzbar-dev poppler-utils libbenchmark-dev
   fonts-noto-cjk
+  libfreexl-dev python3-xlrd python3-xlwt
 )
 
 missing=()
