@@ -34,7 +34,7 @@ struct Waiter {
   bool started = false;  // "star" reported
 };
 
-// Identical requests (same sign) share one trip to the service: a double
+// Identical requests share one trip to the service: a double
 // click sends a write once, and a dialog reopened at once still gets its
 // list (main thread only).
 struct Flight {
@@ -72,11 +72,11 @@ void startWaiter(Waiter& w) {
 
 // Reports the reply to every caller in the order they asked; a transport
 // failure hands the envelope before "end", a reply after it.
-void finishFlight(const QString& sign, const std::shared_ptr<Flight>& flight, const QString& text,
+void finishFlight(const QString& key, const std::shared_ptr<Flight>& flight, const QString& text,
                   bool transportFailed) {
   flight->finished = true;
   // Forgotten first, so a handler asking the same again sends anew.
-  auto it = g_inFlight.find(sign);
+  auto it = g_inFlight.find(key);
   if (it != g_inFlight.end() && it.value() == flight) g_inFlight.erase(it);
   std::vector<Waiter> waiters = std::move(flight->waiters);
   g_pending -= int(waiters.size());
@@ -171,7 +171,12 @@ bool PostApiRequest(const QString& url, const QStringList& headers, const QStrin
   copy << QStringLiteral("sign=") + sign;
 
   Waiter me{QPointer<QObject>(receiver), receiver != nullptr, std::move(onProgress), std::move(onDone)};
-  if (auto it = g_inFlight.find(sign); it != g_inFlight.end()) {
+  const QByteArray body = xhttp::EncodeBody(copy);
+  // The same request is the same form (keys and values, not only the sign)
+  // to the same address.
+  const QString key = url + QLatin1Char('\n') + headers.join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                      QString::fromLatin1(body);
+  if (auto it = g_inFlight.find(key); it != g_inFlight.end()) {
     const std::shared_ptr<Flight> flight = it.value();
     // The same form asking again while its request is out (a double
     // click): its reply is on the way, nothing more to do.
@@ -190,9 +195,8 @@ bool PostApiRequest(const QString& url, const QStringList& headers, const QStrin
 
   auto flight = std::make_shared<Flight>();
   flight->waiters.push_back(std::move(me));
-  g_inFlight.insert(sign, flight);
+  g_inFlight.insert(key, flight);
   ++g_pending;
-  const QByteArray body = xhttp::EncodeBody(copy);
 
   // Started from the event loop, like a worker thread that reports "star"
   // once it runs.
@@ -221,7 +225,7 @@ bool PostApiRequest(const QString& url, const QStringList& headers, const QStrin
       // An HTTP error status still carries a body that the reply check judges;
       // only transport failures (no status) are the "1009" case.
       if (reply->error() != QNetworkReply::NoError && !gotHttpStatus) {
-        finishFlight(sign, flight, xhttp::Envelope1009(), true);
+        finishFlight(key, flight, xhttp::Envelope1009(), true);
         return;
       }
       const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -229,7 +233,7 @@ bool PostApiRequest(const QString& url, const QStringList& headers, const QStrin
       // The service answered, only not with an envelope: say so rather than
       // blame the network.
       if (status >= 400 && text == xhttp::Envelope1001()) text = xhttp::EnvelopeHttpStatus(status);
-      finishFlight(sign, flight, text, false);
+      finishFlight(key, flight, text, false);
     });
   });
   return true;

@@ -17,7 +17,7 @@ using ApiHandler = std::function<void(const QString& reply)>;
 // is given and has been destroyed before the reply arrives, onDone is
 // skipped. Exceptions thrown by onDone are swallowed.
 // Every accepted request reports "star", then "end" and its reply once. An
-// identical request (same sign) while one is out shares its reply; from
+// identical request (same address and form) while one is out shares its reply; from
 // the same live receiver it is dropped instead (false: no progress, no
 // reply, the earlier request's reply reaches that receiver).
 bool PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,

@@ -194,6 +194,8 @@ class TestXhttp : public QObject {
     QTest::newRow("after the reply: sent again") << "A1 | A1" << 2 << 2 << 2;
     QTest::newRow("different requests") << "A0 B0" << 2 << 2 << 2;
     QTest::newRow("A-B-A") << "A0 B0 A0" << 2 << 3 << 3;
+    // Same sign (the values run together alike), other form: not the same.
+    QTest::newRow("same sign, other keys") << "C0 D0" << 2 << 2 << 2;
   }
   void duplicateDrop() {
     QFETCH(QString, steps);
@@ -209,7 +211,10 @@ class TestXhttp : public QObject {
     for (const QString& step : steps.split(' ')) {
       if (step == "|") { waitIdle(); continue; }
       if (step == "x1") { r1.reset(); continue; }
-      const QStringList params = step[0] == 'A' ? QStringList{"s=x.a", "t=1700000000"} : QStringList{"s=x.b", "t=1700000000"};
+      const QStringList params = step[0] == 'A'   ? QStringList{"s=x.a", "t=1700000000"}
+                                 : step[0] == 'B' ? QStringList{"s=x.b", "t=1700000000"}
+                                 : step[0] == 'C' ? QStringList{"s=x.c", "a=1", "b=23"}
+                                                  : QStringList{"s=x.c", "a=12", "b=3"};
       QObject* receiver = step[1] == '1' ? r1.get() : step[1] == '2' ? &r2 : nullptr;
       ok += PostApiRequest(srv.url(), {}, params, r.progress(), receiver, r.done());
     }
@@ -225,6 +230,19 @@ class TestXhttp : public QObject {
       if (e == "star") ++open;
       if (e == "end") QVERIFY(--open >= 0);
     }
+  }
+
+  // The same form to another address is another request.
+  void sameFormOtherAddress() {
+    RawHttpServer a, b;
+    QVERIFY(a.start() && b.start());
+    Recorder r;
+    PostApiRequest(a.url(), {}, {"s=x.a", "t=1"}, r.progress(), nullptr, r.done());
+    PostApiRequest(b.url(), {}, {"s=x.a", "t=1"}, r.progress(), nullptr, r.done());
+    waitIdle();
+    QCOMPARE(a.received.size(), 1);
+    QCOMPARE(b.received.size(), 1);
+    QCOMPARE(r.doneCount(), 2);
   }
 
   void throwingHandlerIsSwallowed() {
