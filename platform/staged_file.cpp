@@ -8,7 +8,17 @@
 #include <sys/stat.h>
 
 int UsualFileMode() {
-  // umask can only be read by setting it: put it straight back.
+  // Read without touching it where the kernel says it (setting it, even for
+  // a moment, would widen files other threads create meanwhile).
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+      if (!line.startsWith("Umask:")) continue;
+      bool ok = false;
+      const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+      if (ok) return 0666 & ~mask;
+    }
+  }
   static std::mutex m;
   std::lock_guard<std::mutex> lock(m);
   const mode_t mask = ::umask(0);
