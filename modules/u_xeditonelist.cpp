@@ -348,7 +348,7 @@ void TF_editonelistx::LoadPage(int page, bool withKeyword) {
     << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
   lastRequest = p;
   const int seq = ++seq_;
-  PostApi(WithSession(p), this, [this, seq](const QString& r) { PageReply(r, seq); });
+  if (!PostApi(WithSession(p), this, [this, seq](const QString& r) { PageReply(r, seq); })) --seq_;
 }
 
 void TF_editonelistx::PageReply(const QString& reply, int seq) {
