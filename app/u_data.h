@@ -42,6 +42,10 @@ class Tsysmain {
   Json fzcmob;
   Json fjzbset;
   Json fkuset;
+  // The stock book's receipt and payment templates (its "fsrmob" and
+  // "fzcmob"), apart from the ledger book's income and expense templates.
+  Json kusrmob;
+  Json kuzcmob;
   QString kufjzb;
   QString kufname;
   QString jzbfjzb;
@@ -53,6 +57,10 @@ class Tsysmain {
   QString curmodule;
   Json jzbbook = Json::object();
   Json kubook = Json::object();
+
+  // The book of the general ledger pages: the ledger book loaded at login
+  // or switched to in the account sets, the main set when there is none.
+  QString ledgerBook() const { return jzbfjzb.isEmpty() ? curfjzb : jzbfjzb; }
 
   bool hasRight(const QString& code) const { return sauth.contains(code); }
   bool isAdmin() const { return hasRight(QStringLiteral("99")); }

@@ -86,12 +86,13 @@ std::vector<Group> GroupsOf(ApiCall& call, QString (*columnOf)(const QString&)) 
   const QStringList names = ParseCommaText(call.require(QStringLiteral("xgroup")));
   std::vector<Group> groups;
   for (const QString& raw : names) {
-    const QString name = raw.trimmed();
-    const QString col = columnOf(name);
+    // The column comes from the trimmed key; the reply keeps the key as
+    // sent, so the client finds it under the name it asked for.
+    const QString col = columnOf(raw.trimmed());
     if (col.isEmpty()) throw ApiError(QStringLiteral("统计分组字段不正确：") + raw, QStringLiteral("400"));
     bool seen = false;
-    for (const Group& g : groups) seen = seen || g.name == name;
-    if (!seen) groups.push_back({name, col});
+    for (const Group& g : groups) seen = seen || g.name == raw;
+    if (!seen) groups.push_back({raw, col});
   }
   if (groups.empty()) throw ApiError(QStringLiteral("请至少选择一个分组字段"), QStringLiteral("400"));
   if (int(groups.size()) > kMaxGroups) throw ApiError(QStringLiteral("分组字段过多"), QStringLiteral("400"));

@@ -45,8 +45,10 @@ Json getListload(ApiCall& call) {
 }  // namespace
 
 QStringList BookConfigSlotsOf(const QString& ftype) {
+  // A stock book also keeps the templates of its receipts and payments.
   if (ftype == QLatin1String("ku"))
-    return {QStringLiteral("fkuset"), QStringLiteral("fckmob"), QStringLiteral("frkmob")};
+    return {QStringLiteral("fkuset"), QStringLiteral("fckmob"), QStringLiteral("frkmob"), QStringLiteral("fsrmob"),
+            QStringLiteral("fzcmob")};
   if (ftype == QLatin1String("jzb"))
     return {QStringLiteral("fjzbset"), QStringLiteral("fsrmob"), QStringLiteral("fzcmob")};
   return {};
