@@ -149,20 +149,23 @@ QString MemberListText(const QStringList& checked, const QString& admin) {
 }
 
 QStringList UniqueCaptions(const QStringList& captions) {
+  // Compared as the print keys are made (every space removed), so a saved
+  // layout never gives two print members the same name.
+  auto key = [](QString t) { return t.remove(QLatin1Char(' ')).toLower(); };
   QSet<QString> seen;
   QStringList out;
   for (const QString& c : captions) {
     QString t = c.trimmed();
-    if (t.isEmpty()) {
+    if (key(t).isEmpty()) {
       out << t;
       continue;
     }
-    if (seen.contains(t.toLower())) {
+    if (seen.contains(key(t))) {
       int n = 2;
-      while (seen.contains((t + QString::number(n)).toLower())) ++n;
+      while (seen.contains(key(t + QString::number(n)))) ++n;
       t += QString::number(n);
     }
-    seen.insert(t.toLower());
+    seen.insert(key(t));
     out << t;
   }
   return out;

@@ -115,8 +115,8 @@ QStringList MemberNames(const QString& musers);
 QString MemberListText(const QStringList& checked, const QString& admin);
 
 // Captions made unique in slot order (trimmed; empty ones left and not
-// recorded; a clash, compared without regard to case, gets the smallest
-// number from 2 up that is still free).
+// recorded; a clash, compared without regard to case or spaces as the
+// print keys are, gets the smallest number from 2 up that is still free).
 QStringList UniqueCaptions(const QStringList& captions);
 
 // Tab order by position: indexes of rects in the order a bubble sort of
