@@ -128,5 +128,6 @@ void FreeAndNilObject(T*& obj) {
 // Drop shadows come from the window manager here; kept for the callers.
 void AddDropShadow(QWidget* form);
 
-// Posts with the session's base address and the overlay as progress.
-void PostApi(const QStringList& params, QObject* receiver, ApiHandler onDone, bool overlay = true);
+// Posts with the session's base address and the overlay as progress; false
+// when dropped as a repeat of the same receiver's request still out.
+bool PostApi(const QStringList& params, QObject* receiver, ApiHandler onDone, bool overlay = true);

@@ -236,17 +236,9 @@ QStringList WithSession(QStringList params) {
 }
 
 bool PostModuleRequest(const QStringList& params, QObject* receiver, std::function<void(const QString&)> onDone) {
-  auto state = std::make_shared<int>(0);  // 0 posting, 1 returned, 2 ended while posting
   ApiProgress overlay = f_data ? f_data->overlayProgress() : ApiProgress();
-  PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, WithSession(params),
-                 [state, overlay](const QString& action) {
-                   if (action == QLatin1String("end") && *state == 0) *state = 2;
-                   if (overlay) overlay(action);
-                 },
-                 receiver, std::move(onDone));
-  const bool dropped = *state == 2;
-  *state = 1;
-  return !dropped;
+  return PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, WithSession(params), overlay,
+                        receiver, std::move(onDone));
 }
 
 bool ReadModuleReply(const QString& reply, Json& root, const Json*& data, QString& msg, const QString& badJson) {

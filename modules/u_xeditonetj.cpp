@@ -527,7 +527,7 @@ void TF_xeditonetj::Run(const Json& sel, bool combined) {
     p << QStringLiteral("xlike=") + KeyBox()->text().trimmed();
   lastRequest = p;
   const int seq = ++seq_;
-  PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); });
+  if (!PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); })) --seq_;
 }
 
 void TF_xeditonetj::ClearChart() {

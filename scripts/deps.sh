@@ -14,6 +14,7 @@ PACKAGES=(
   libzbar-dev poppler-utils libbenchmark-dev
   fonts-noto-cjk
   fonts-liberation2
+  libfreexl-dev python3-xlrd python3-xlwt
 )
 
 missing=()

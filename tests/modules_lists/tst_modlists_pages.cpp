@@ -452,6 +452,12 @@ class TestModListsPages : public QObject {
     QVERIFY(WaitIdle());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华东"));
     QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
+    // The same load twice at once (a double click): the one reply fills it.
+    page.Edt_key->clear();
+    page.btn_searchClick();
+    page.btn_searchClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.cds_danf->recordCount(), 2);
   }
 
   void combinedQuery() {
