@@ -13,6 +13,7 @@ PACKAGES=(
   libqrencode-dev libssl-dev openssl libicu-dev
   libzbar-dev poppler-utils libbenchmark-dev
   fonts-noto-cjk
+  postgresql libqt6sql6-psql
 )
 
 missing=()

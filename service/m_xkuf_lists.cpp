@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "api.h"
+#include "numeric_slots.h"
 #include "paging.h"
 #include "stat_groups.h"
 #include "stock_books.h"
@@ -30,11 +31,8 @@ bool FlagOf(ApiCall& call, const QString& key) {
 
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
 
-// A stored amount text as a number in SQL; texts that are no number count 0
-// (the writers refuse them, older rows may hold them).
-QString AmountSql(const QString& column) {
-  return QStringLiteral("(CASE WHEN TRIM(%1) = '' THEN 0 ELSE CAST(TRIM(%1) AS REAL) END)").arg(column);
-}
+// The stored number of an amount slot ("f3" -> "f3_n", numeric_slots.h).
+QString AmountSql(const QString& column) { return NumericColumnOf(column); }
 
 // WHERE text and binds shared by the page, its count and its total.
 struct Filter {

@@ -101,10 +101,7 @@ class AccountsEnv {
 
   QSqlDatabase db() {
     const QString conn = QStringLiteral("accountsenv");
-    QSqlDatabase d = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
-                                                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-    d.setDatabaseName(svc.dbFile());
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase d = svc.openDatabase(conn);
     d.open();
     return d;
   }
