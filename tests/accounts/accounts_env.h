@@ -107,6 +107,11 @@ class AccountsEnv {
   }
   bool sql(const QString& stmt, const QVariantList& binds = {}) {
     QSqlQuery q(db());
+    // Schema statements run unprepared: PostgreSQL prepares none.
+    if (binds.isEmpty()) {
+      if (!q.exec(stmt)) qWarning() << q.lastError().text();
+      return q.isActive();
+    }
     q.prepare(stmt);
     for (const QVariant& v : binds) q.addBindValue(v);
     if (!q.exec()) qWarning() << q.lastError().text();
