@@ -128,7 +128,7 @@ void ThroughService(benchmark::State& state, const QString& method, const QStrin
 
 // The same page as bare SQL: each statement with the book, the kind and
 // the range bound, "%1" the page's offset.
-void Bare(benchmark::State& state, const QStringList& statements) {
+void Bare(benchmark::State& state, const QStringList& statements, bool withEntries = false) {
   Seeded& s = Book();
   if (!s.ok) {
     state.SkipWithError("service not seeded");
@@ -138,7 +138,10 @@ void Bare(benchmark::State& state, const QStringList& statements) {
   for (auto _ : state) {
     for (const QString& sql : statements) {
       try {
-        QSqlQuery q = s.bare->exec(sql.arg((page - 1) * 20), {s.account, s.fjzb, QStringLiteral("ck"), s.month, s.monthEnd});
+        const QString text = sql.contains(QLatin1String("%1")) ? sql.arg((page - 1) * 20) : sql;
+        QVariantList binds{s.account, s.fjzb, QStringLiteral("ck"), s.month, s.monthEnd};
+        if (withEntries) binds << s.account << s.fjzb << QStringLiteral("xssr") << s.month << s.monthEnd;
+        QSqlQuery q = s.bare->exec(text, binds);
         while (q.next()) benchmark::DoNotOptimize(q.value(0));
       } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -182,18 +185,22 @@ void BM_ArrearsService(benchmark::State& state) {
   ThroughService(state, QStringLiteral("s=Xkuqiankuan.getqiankPage"), {QStringLiteral("xzt=0")});
 }
 void BM_ArrearsBare(benchmark::State& state) {
-  // The notes' side of the service's query (its receipts' side is smaller).
-  const QString grouped = QStringLiteral("SELECT TRIM(f2) AS name, COUNT(*) AS nc, SUM(f3_n) AS nm FROM kunote") +
-                          kNotesWhere + QStringLiteral(" GROUP BY TRIM(f2)");
-  Bare(state, {QStringLiteral("SELECT COUNT(*), SUM(nm) FROM (") + grouped + QStringLiteral(") g"),
-               grouped + QStringLiteral(" ORDER BY name LIMIT 20 OFFSET %1")});
+  // The service's query: notes and receipts of each counterpart.
+  const QString grouped = QStringLiteral(
+      "SELECT name, SUM(nc) AS nc, SUM(nm) AS nm, SUM(ec) AS ec, SUM(em) AS em FROM ("
+      "SELECT TRIM(f2) AS name, 1 AS nc, f3_n AS nm, 0 AS ec, 0 AS em FROM kunote") + kNotesWhere +
+      QStringLiteral(" UNION ALL SELECT TRIM(f2) AS name, 0 AS nc, 0 AS nm, 1 AS ec, f3_n AS em FROM ledger_entries "
+                     "WHERE account_id = ? AND fjzb = ? AND f27 = ? AND f1 >= ? AND f1 <= ?) u WHERE name <> '' GROUP BY name");
+  Bare(state, {QStringLiteral("SELECT COUNT(*), COALESCE(SUM(nm - em), 0) FROM (") + grouped + QStringLiteral(") g"),
+               grouped + QStringLiteral(" ORDER BY name ASC LIMIT 20 OFFSET %1")},
+       true);
 }
 void BM_StatisticsService(benchmark::State& state) {
   ThroughService(state, QStringLiteral("s=Xkuf.gettongji"), {QStringLiteral("xgroup=txt1")});
 }
 void BM_StatisticsBare(benchmark::State& state) {
   Bare(state, {QStringLiteral("SELECT r.txt1, SUM(r.txt4_n), SUM(r.txt6_n)") + kRowsFrom +
-               QStringLiteral(" AND TRIM(r.txt1) <> '' AND TRIM(r.txt4) <> '' GROUP BY 1 --%1")});
+               QStringLiteral(" AND TRIM(r.txt1) <> '' AND TRIM(r.txt4) <> '' GROUP BY 1")});
 }
 
 }  // namespace
