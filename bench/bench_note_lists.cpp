@@ -16,6 +16,7 @@
 #include <QDate>
 
 #include "login_helper.h"
+#include "numeric_slots.h"
 #include "service_fixture.h"
 #include "storage.h"
 #include "u_data.h"
@@ -61,13 +62,16 @@ void Seed(Seeded& r, int notes) {
                 "SELECT n.id, l.k, '商品' || ((n.id + l.k) % 2000), '1', 1, '' || (n.id % 100), n.id % 100, "
                 "'' || (n.id % 100), n.id % 100 FROM kunote n, l WHERE n.account_id = ? AND n.fjzb = ?"),
             {kLines - 1, r.account, r.fjzb});
+    StoreNoteLineTotals(db, 0);
     // A receipt for every tenth note, for the arrears.
     db.exec(QStringLiteral("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3, f3_n) "
                            "SELECT account_id, fjzb, 'JZ' || id, 'xssr', f1, f2, f3, f3_n FROM kunote "
                            "WHERE account_id = ? AND fjzb = ? AND ftype = 'ck' AND id % 10 = 1"),
             {r.account, r.fjzb});
   });
-  db.exec(QStringLiteral("ANALYZE"));
+  // PostgreSQL's index-only scans want the visibility map autovacuum
+  // would have written by then.
+  db.exec(db.postgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 Seeded& Book() {
@@ -177,7 +181,7 @@ void BM_NoteListBare(benchmark::State& state) {
 }
 void BM_DetailListService(benchmark::State& state) { ThroughService(state, QStringLiteral("s=Xkuf.getDanspage")); }
 void BM_DetailListBare(benchmark::State& state) {
-  Bare(state, {QStringLiteral("SELECT COUNT(*), COALESCE(SUM(r.txt6_n), 0)") + kRowsFrom,
+  Bare(state, {QStringLiteral("SELECT COALESCE(SUM(rows_n), 0), COALESCE(SUM(rows_txt6_n), 0) FROM kunote") + kNotesWhere,
                QStringLiteral("SELECT r.*, n.f1, n.f2, n.f28") + kRowsFrom +
                    QStringLiteral(" ORDER BY n.f1 DESC, n.id DESC, r.rowno ASC, r.id ASC LIMIT 20 OFFSET %1")});
 }

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 
 #include "accounts.h"
+#include "numeric_slots.h"
 #include "format_float.h"
 #include "ledger_entries.h"
 #include "api.h"
@@ -130,6 +131,7 @@ void InsertRows(ServiceDb& db, qint64 noteId, const std::vector<FieldMembers>& r
   for (const FieldMembers& r : rows)
     InsertSlotRecord(db, QStringLiteral("kunote_row"),
                      {{QStringLiteral("note_id"), noteId}, {QStringLiteral("rowno"), rowno++}}, r);
+  StoreNoteLineTotals(db, noteId);
 }
 
 QString NewNoteKey(ApiCall& call, const QString& fjzb) {

@@ -164,9 +164,16 @@ Json getDansPage(ApiCall& call) {
   const QString order =
       OrderOf(call, QStringLiteral("n.f1"), QStringLiteral("n.id")) + QStringLiteral(", r.rowno ASC, r.id ASC");
 
-  QSqlQuery t = call.db().exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") + AmountSql(QStringLiteral("r.txt6")) +
-                                   QStringLiteral("), 0)") + from + f.where,
-                               f.binds);
+  // Without a keyword every line of the matching notes counts: their
+  // stored line counts and totals give the figures from the note index.
+  const bool allLines = call.value(QStringLiteral("xlike")).isEmpty();
+  const Filter notes = allLines ? NoteFilter(call, QString()) : Filter();
+  QSqlQuery t = allLines ? call.db().exec(QStringLiteral("SELECT COALESCE(SUM(rows_n), 0), COALESCE(SUM(rows_txt6_n), 0) "
+                                                         "FROM kunote") + notes.where,
+                                          notes.binds)
+                         : call.db().exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") +
+                                              AmountSql(QStringLiteral("r.txt6")) + QStringLiteral("), 0)") + from + f.where,
+                                          f.binds);
   const qint64 count = t.next() ? t.value(0).toLongLong() : 0;
   const double sum = count ? t.value(1).toDouble() : 0;
   const int pages = ClampPage(p, count);

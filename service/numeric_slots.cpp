@@ -56,10 +56,19 @@ void AddSlotNumbers(const QString& table, QStringList& columns, QVariantList& va
   }
 }
 
+void StoreNoteLineTotals(ServiceDb& db, qint64 noteId) {
+  const QString sql = QStringLiteral(
+      "UPDATE kunote SET rows_n = (SELECT COUNT(*) FROM kunote_row r WHERE r.note_id = kunote.id), "
+      "rows_txt6_n = (SELECT COALESCE(SUM(r.txt6_n), 0) FROM kunote_row r WHERE r.note_id = kunote.id)");
+  if (noteId > 0)
+    db.exec(sql + QStringLiteral(" WHERE id = ?"), {noteId});
+  else
+    db.exec(sql);
+}
+
 void MigrateSlotNumbers(ServiceDb& db) {
   const int have = db.schemaVersion(QStringLiteral("slot_numbers"));
-  if (have >= 1) return;
-  db.transaction([&] {
+  if (have < 1) db.transaction([&] {
     for (const auto& [table, slots_] : Table()) {
       for (const QString& s : slots_)
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 REAL NOT NULL DEFAULT 0").arg(table, NumericColumnOf(s)));
@@ -78,5 +87,14 @@ void MigrateSlotNumbers(ServiceDb& db) {
          })
       db.exec(QString::fromLatin1(sql));
     db.setSchemaVersion(QStringLiteral("slot_numbers"), 1);
+  });
+  // The notes' line counts and totals, in the note index.
+  if (have < 2) db.transaction([&] {
+    db.exec(QStringLiteral("ALTER TABLE kunote ADD COLUMN rows_n INTEGER NOT NULL DEFAULT 0"));
+    db.exec(QStringLiteral("ALTER TABLE kunote ADD COLUMN rows_txt6_n REAL NOT NULL DEFAULT 0"));
+    StoreNoteLineTotals(db, 0);
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS kunote_list"));
+    db.exec(QStringLiteral("CREATE INDEX kunote_list ON kunote (account_id, fjzb, ftype, f1, id, f3_n, rows_n, rows_txt6_n, f2)"));
+    db.setSchemaVersion(QStringLiteral("slot_numbers"), 2);
   });
 }

@@ -22,6 +22,11 @@ double SlotNumber(const QString& text);
 // number column of every numeric slot among them.
 void AddSlotNumbers(const QString& table, QStringList& columns, QVariantList& values);
 
+// Stores on a note (kunote.id) the count of its lines and the sum of their
+// amounts, so the detail list's count and total come from the note index
+// alone; noteId 0 refreshes every note.
+void StoreNoteLineTotals(ServiceDb& db, qint64 noteId);
+
 // The schema step that adds the number columns (filled from the stored
 // texts) and the covering indexes of the list, arrears and statistics
 // reads. Runs after the note and ledger families.

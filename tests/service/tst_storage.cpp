@@ -199,6 +199,13 @@ class TestStorage : public QObject {
              QString("200"));
     QCOMPARE(db->scalar("SELECT f3_n FROM kunote WHERE fno = ?", {fno}).toDouble(), 7.0);
     QCOMPARE(ok({"s=Xkuf.getDanspage", "fjzb=" + stockBook, "fs2z=ck"})["xsum"].get<double>(), 8.0);
+    // The stored line totals (no keyword) and the lines themselves (a
+    // keyword every line matches) give the same figures.
+    const Json all = ok({"s=Xkuf.getDanspage", "fjzb=" + stockBook, "fs2z=ck", "perpage=1"});
+    const Json matched = ok({"s=Xkuf.getDanspage", "fjzb=" + stockBook, "fs2z=ck", "perpage=1", "xlike=甲"});
+    QCOMPARE(all["xnum"].get<int>(), 1);
+    QCOMPARE(matched["xnum"].get<int>(), 1);
+    QCOMPARE(matched["xsum"].get<double>(), all["xsum"].get<double>());
     QCOMPARE(S(ok({"s=Xkuf.delete", "fjzb=" + stockBook, "fno=" + fno}), "code"), QString("200"));
   }
 
@@ -212,6 +219,8 @@ class TestStorage : public QObject {
     for (const char* ix : {"kunote_list", "kunote_row_sums", "ledger_entries_list"})
       old.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(ix));
     old.exec("ALTER TABLE kunote DROP COLUMN f3_n");
+    old.exec("ALTER TABLE kunote DROP COLUMN rows_n");
+    old.exec("ALTER TABLE kunote DROP COLUMN rows_txt6_n");
     for (const char* c : {"txt4_n", "txt5_n", "txt6_n"}) old.exec(QStringLiteral("ALTER TABLE kunote_row DROP COLUMN %1").arg(c));
     old.exec("ALTER TABLE ledger_entries DROP COLUMN f3_n");
     old.exec("DELETE FROM schema_versions WHERE family = 'slot_numbers'");
@@ -220,12 +229,14 @@ class TestStorage : public QObject {
     old.exec("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3) VALUES (1, 'k', 'e', 'xssr', '2026-01-02', 'x', 'abc')");
 
     MigrateAllFamilies(old);
-    QCOMPARE(old.schemaVersion("slot_numbers"), 1);
+    QCOMPARE(old.schemaVersion("slot_numbers"), 2);
     QCOMPARE(old.scalar("SELECT f3_n FROM kunote WHERE fno = 'a'").toDouble(), 10.5);
     QCOMPARE(old.scalar("SELECT txt4_n FROM kunote_row").toDouble(), 0.0);
     QCOMPARE(old.scalar("SELECT txt6_n FROM kunote_row").toDouble(), -2.0);
     QCOMPARE(old.scalar("SELECT f3_n FROM ledger_entries WHERE fno = 'e'").toDouble(), 0.0);
     QCOMPARE(old.scalar("SELECT f3 FROM kunote WHERE fno = 'a'").toString(), QString(" 10.5 "));  // texts kept
+    QCOMPARE(old.scalar("SELECT rows_n FROM kunote WHERE fno = 'a'").toInt(), 1);
+    QCOMPARE(old.scalar("SELECT rows_txt6_n FROM kunote WHERE fno = 'a'").toDouble(), -2.0);
   }
 
   // SQLite tables made before ids were never reused are rebuilt at start:
