@@ -31,10 +31,15 @@ inline QString FreshTestDatabase(const QString& dir) {
   if (server.isEmpty()) return QDir(dir).filePath(QStringLiteral("service.db"));
   const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128);
   {
-    ServiceDb admin(server);
-    QSqlQuery q(admin.db());
-    if (!q.exec(QStringLiteral("CREATE DATABASE ") + name))
-      qFatal("cannot create a test database: %s", qPrintable(q.lastError().text()));
+    // A bare connection: the server's own database gets no tables.
+    const QString connection = QStringLiteral("admin-") + name;
+    {
+      QSqlDatabase admin = ServiceDb::Connect(server, connection);
+      QSqlQuery q(admin);
+      if (!q.exec(QStringLiteral("CREATE DATABASE ") + name))
+        qFatal("cannot create a test database: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(connection);
   }
   QUrl url(server);
   url.setPath(QLatin1Char('/') + name);
