@@ -209,6 +209,37 @@ class TestStorage : public QObject {
     QCOMPARE(S(ok({"s=Xkuf.delete", "fjzb=" + stockBook, "fno=" + fno}), "code"), QString("200"));
   }
 
+  // The arrears page: its rows carry the count and total of all groups; a
+  // page past the end is clamped to the last one.
+  void arrearsPagesCountAllGroups() {
+    QStringList fnos;
+    for (const char* company : {"甲方", "乙方", "丙方"}) {
+      const Json d = ok({"s=Xkuf.daninsert", "fjzb=" + stockBook, "fs2z=ck", "isprint=no",
+                         "jdataf=" + dumpJsonQ(Json{{"f1", "2026-06-01"}, {"f2", company}, {"f3", "10"}, {"f28", "A"}}),
+                         "jdatas=" + dumpJsonQ(Json::array({Json{{"txt1", "件"}, {"txt4", "1"}, {"txt6", "10"}}}))});
+      fnos << S(d, "fno");
+    }
+    auto page = [&](const QString& n) {
+      return ok({"s=Xkuqiankuan.getqiankPage", "fjzb=" + stockBook, "fs2z=ck", "perpage=1", "page=" + n,
+                 "sdate=2026-06-01", "edate=2026-06-01", "xzt=0"});
+    };
+    const Json first = page("1"), second = page("2"), past = page("99");
+    QCOMPARE(first["xnum"].get<int>(), 3);
+    QCOMPARE(first["xsum"].get<double>(), 30.0);
+    QCOMPARE(S(first["items"][0], "f2"), QString("丙方"));  // by name, ascending
+    QCOMPARE(S(second["items"][0], "f2"), QString("乙方"));
+    QCOMPARE(past["page"].get<int>(), 3);
+    QCOMPARE(past["xnum"].get<int>(), 3);
+    QCOMPARE(past["xsum"].get<double>(), 30.0);
+    QCOMPARE(int(past["items"].size()), 1);
+    QCOMPARE(S(past["items"][0], "f2"), QString("甲方"));
+    const Json none = ok({"s=Xkuqiankuan.getqiankPage", "fjzb=" + stockBook, "fs2z=ck", "page=5", "sdate=1999-01-01",
+                          "edate=1999-01-01"});
+    QCOMPARE(none["xnum"].get<int>(), 0);
+    QCOMPARE(int(none["items"].size()), 0);
+    for (const QString& f : fnos) ok({"s=Xkuf.delete", "fjzb=" + stockBook, "fno=" + f});
+  }
+
   // A database written before the number columns: the migration adds and
   // fills them from the stored texts, and the list totals read them.
   void numbersMigratedForOlderDatabases() {
