@@ -195,8 +195,9 @@ void BM_ArrearsBare(benchmark::State& state) {
       "SELECT TRIM(f2) AS name, 1 AS nc, f3_n AS nm, 0 AS ec, 0 AS em FROM kunote") + kNotesWhere +
       QStringLiteral(" UNION ALL SELECT TRIM(f2) AS name, 0 AS nc, 0 AS nm, 1 AS ec, f3_n AS em FROM ledger_entries "
                      "WHERE account_id = ? AND fjzb = ? AND f27 = ? AND f1 >= ? AND f1 <= ?) u WHERE name <> '' GROUP BY name");
-  Bare(state, {QStringLiteral("SELECT COUNT(*), COALESCE(SUM(nm - em), 0) FROM (") + grouped + QStringLiteral(") g"),
-               grouped + QStringLiteral(" ORDER BY name ASC LIMIT 20 OFFSET %1")},
+  Bare(state,
+       {QStringLiteral("SELECT name, nc, nm, ec, em, COUNT(*) OVER (), SUM(nm - em) OVER () FROM (") + grouped +
+        QStringLiteral(") g ORDER BY name ASC LIMIT 20 OFFSET %1")},
        true);
 }
 void BM_StatisticsService(benchmark::State& state) {

@@ -92,10 +92,6 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    if (QString err; !server.startWorkers(workers, &err)) {
-      std::fprintf(stderr, "vantrel-service: %s\n", qPrintable(err));
-      return 1;
-    }
     const quint16 got = server.listen(addr, static_cast<quint16>(port));
     if (!got) {
       std::fprintf(stderr, "vantrel-service: cannot listen on %s\n", qPrintable(listen));
@@ -106,6 +102,11 @@ int main(int argc, char** argv) {
     config.baseUrl = (server.tls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
                      QLatin1Char(':') + QString::number(got) + QLatin1Char('/');
     if (p.isSet(QStringLiteral("demo"))) SeedDemoData(ctx);
+    // The workers read the settings: they start once these are final.
+    if (QString err; !server.startWorkers(workers, &err)) {
+      std::fprintf(stderr, "vantrel-service: %s\n", qPrintable(err));
+      return 1;
+    }
     std::printf("listening on %s\n", qPrintable(config.baseUrl));
     std::fflush(stdout);
     return app.exec();
