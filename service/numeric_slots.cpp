@@ -97,4 +97,11 @@ void MigrateSlotNumbers(ServiceDb& db) {
     db.exec(QStringLiteral("CREATE INDEX kunote_list ON kunote (account_id, fjzb, ftype, f1, id, f3_n, rows_n, rows_txt6_n, f2)"));
     db.setSchemaVersion(QStringLiteral("slot_numbers"), 2);
   });
+  // The statistics and stock on hand by product read the lines' product
+  // and quantity texts too: in the index, they need no row lookups.
+  if (have < 3) db.transaction([&] {
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS kunote_row_sums"));
+    db.exec(QStringLiteral("CREATE INDEX kunote_row_list ON kunote_row (note_id, rowno, id, txt6_n, txt4_n, txt1, txt4)"));
+    db.setSchemaVersion(QStringLiteral("slot_numbers"), 3);
+  });
 }

@@ -247,7 +247,7 @@ class TestStorage : public QObject {
     ServiceDb old(FreshTestDatabase(d2.path()));
     MigrateAllFamilies(old);
     // Back to the shape of before: no number columns, no covering indexes.
-    for (const char* ix : {"kunote_list", "kunote_row_sums", "ledger_entries_list"})
+    for (const char* ix : {"kunote_list", "kunote_row_list", "ledger_entries_list"})
       old.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(ix));
     old.exec("ALTER TABLE kunote DROP COLUMN f3_n");
     old.exec("ALTER TABLE kunote DROP COLUMN rows_n");
@@ -260,7 +260,7 @@ class TestStorage : public QObject {
     old.exec("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3) VALUES (1, 'k', 'e', 'xssr', '2026-01-02', 'x', 'abc')");
 
     MigrateAllFamilies(old);
-    QCOMPARE(old.schemaVersion("slot_numbers"), 2);
+    QCOMPARE(old.schemaVersion("slot_numbers"), 3);
     QCOMPARE(old.scalar("SELECT f3_n FROM kunote WHERE fno = 'a'").toDouble(), 10.5);
     QCOMPARE(old.scalar("SELECT txt4_n FROM kunote_row").toDouble(), 0.0);
     QCOMPARE(old.scalar("SELECT txt6_n FROM kunote_row").toDouble(), -2.0);
