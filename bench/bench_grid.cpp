@@ -1,5 +1,6 @@
-// Figures of the shared data layer: grid fill, footer sums, .xlsx and .xls
-// export and import at 10 000 rows x 20 fields.
+// Figures of the shared data layer: grid fill, the reply text into the grid
+// (JSON parse included), footer sums, .xlsx and .xls export and import at
+// 10 000 rows x 20 fields.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "grid_helpers.h"
 #include "json_dataset.h"
 #include "xlsx_book.h"
+#include "xhttp.h"
 
 namespace {
 constexpr int kRows = 10000;
@@ -71,6 +73,27 @@ void BM_FillGrid(benchmark::State& st) {
   st.counters["rows"] = p.ds.recordCount();
 }
 BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
+
+// What a list page does with a reply: the text as it came from the
+// service, parsed by the client's reply reader, then into the dataset.
+void BM_ReplyIntoGrid(benchmark::State& st) {
+  Page p;
+  p.grid.setSumsEnabled(false);
+  Json env = Json::object();
+  env["ret"] = 200;
+  env["msg"] = "";
+  env["data"] = Json{{"code", "200"}, {"msg", ""}, {"page", 1}, {"xnum", 1}, {"items", Rows()}};
+  const QString reply = QString::fromStdString(dumpJson(env));
+  for (auto _ : st) {
+    Json obj;
+    if (!ParseJsonObject(reply, obj)) st.SkipWithError("reply does not parse");
+    JsonArrayToDataSet(&p.ds, obj["data"]["items"]);
+    benchmark::DoNotOptimize(p.ds.recordCount());
+  }
+  st.counters["rows"] = p.ds.recordCount();
+  st.counters["bytes"] = double(reply.toUtf8().size());
+}
+BENCHMARK(BM_ReplyIntoGrid)->Unit(benchmark::kMillisecond);
 
 void BM_FooterSums(benchmark::State& st) {
   Page p;

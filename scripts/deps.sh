@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-noto-cjk
   fonts-liberation2
   libfreexl-dev python3-xlrd python3-xlwt
+  postgresql libqt6sql6-psql
 )
 
 missing=()

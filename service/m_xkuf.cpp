@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 
 #include "accounts.h"
+#include "numeric_slots.h"
+#include "format_float.h"
 #include "ledger_entries.h"
 #include "api.h"
 #include "stock_books.h"
@@ -129,6 +131,7 @@ void InsertRows(ServiceDb& db, qint64 noteId, const std::vector<FieldMembers>& r
   for (const FieldMembers& r : rows)
     InsertSlotRecord(db, QStringLiteral("kunote_row"),
                      {{QStringLiteral("note_id"), noteId}, {QStringLiteral("rowno"), rowno++}}, r);
+  StoreNoteLineTotals(db, noteId);
 }
 
 QString NewNoteKey(ApiCall& call, const QString& fjzb) {
@@ -224,11 +227,7 @@ Json getDansItem(ApiCall& call) {
                     {"slist", slist}});
 }
 
-double SumTextColumn(QSqlQuery q) {
-  double sum = 0;
-  while (q.next()) sum += NumberOf(q.value(0).toString());
-  return sum;
-}
+double SumOf(QSqlQuery q) { return q.next() ? q.value(0).toDouble() : 0; }
 
 Json getCusQiankuan(ApiCall& call) {
   const QString fjzb = StockBookOf(call);
@@ -236,16 +235,16 @@ Json getCusQiankuan(ApiCall& call) {
   const qint64 account = call.user().accountId;
   if (company.isEmpty()) return ApiOk(Json{{"money", "0"}});
   QString sql = QStringLiteral(
-      "SELECT f3 FROM kunote WHERE account_id = ? AND fjzb = ? AND ftype = 'ck' AND TRIM(f2) = ?");
+      "SELECT SUM(f3_n) FROM kunote WHERE account_id = ? AND fjzb = ? AND ftype = 'ck' AND TRIM(f2) = ?");
   QVariantList binds{account, fjzb, company};
   const QString fno = call.value(QStringLiteral("fno"));
   if (!fno.isEmpty()) {
     sql += QStringLiteral(" AND fno <> ?");
     binds << fno;
   }
-  const double owed = SumTextColumn(call.db().exec(sql, binds));
-  const double received = SumTextColumn(call.db().exec(
-      QStringLiteral("SELECT f3 FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND f27 = 'xssr' AND TRIM(f2) = ?"),
+  const double owed = SumOf(call.db().exec(sql, binds));
+  const double received = SumOf(call.db().exec(
+      QStringLiteral("SELECT SUM(f3_n) FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND f27 = 'xssr' AND TRIM(f2) = ?"),
       {account, fjzb, company}));
   return ApiOk(Json{{"money", toStd(ShortNumber(owed - received))}});
 }
@@ -260,10 +259,8 @@ double NumberOf(const QString& text, bool* ok) {
     if (ok) *ok = true;
     return 0;
   }
-  bool good = false;
-  const double v = t.toDouble(&good);
-  if (ok) *ok = good;
-  return good ? v : 0;
+  // The one number reader: what the stored number columns hold too.
+  return TextToFloat(t, ok);
 }
 
 QString ShortNumber(double v) {

@@ -1,6 +1,7 @@
 // The dispatch table: every method family registers here, and its schema
 // is migrated at start. One line per family.
 #include "api.h"
+#include "numeric_slots.h"
 
 void MigrateSite(ServiceDb& db);
 void RegisterSiteMethods(MethodTable& t);
@@ -71,6 +72,8 @@ void MigrateAllFamilies(ServiceDb& db) {
   MigrateXkufLists(db);
   MigrateXspbase(db);
   MigrateXcompany(db);
+  MigrateSlotNumbers(db);
+  db.finishMigrations();
 }
 
 void SeedDemoData(ServiceContext& ctx) {
