@@ -106,18 +106,7 @@ QStringList SortParams(const QStringList& params) { return apisign::SortLines(pa
 QString SignOf(const QStringList& sorted) { return apisign::SignOfSorted(sorted); }
 QByteArray PercentEncode(const QString& text) { return apisign::PercentEncode(text); }
 
-QByteArray EncodeBody(const QStringList& lines) {
-  QByteArray body;
-  for (const QString& line : lines) {
-    const int eq = line.indexOf(QLatin1Char('='));
-    const QString key = eq >= 0 ? line.left(eq) : line;
-    if (key.isEmpty()) continue;
-    const QString value = eq >= 0 ? line.mid(eq + 1) : QString();
-    if (!body.isEmpty()) body += '&';
-    body += PercentEncode(key) + '=' + PercentEncode(value);
-  }
-  return body;
-}
+QByteArray EncodeBody(const QStringList& lines) { return apisign::FormBody(lines); }
 
 QString Envelope1001() {
   return QStringLiteral("{\"ret\": 404,\"data\": {},\"msg\": \"你的网络可能开小差了，请检查一下网络是否稳定1001\"}");

@@ -65,6 +65,24 @@ QByteArray PercentEncode(const QString& text) {
   return out;
 }
 
+QByteArray FormBody(const QStringList& lines) {
+  QByteArray body;
+  for (const QString& line : lines) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const QString key = eq >= 0 ? line.left(eq) : line;
+    if (key.isEmpty()) continue;
+    const QString value = eq >= 0 ? line.mid(eq + 1) : QString();
+    if (!body.isEmpty()) body += '&';
+    body += PercentEncode(key) + '=' + PercentEncode(value);
+  }
+  return body;
+}
+
+QByteArray SignedFormBody(QStringList lines) {
+  lines << QStringLiteral("sign=") + SignOfSorted(SortLines(lines));
+  return FormBody(lines);
+}
+
 QString PercentDecode(const QByteArray& text) {
   QByteArray out;
   out.reserve(text.size());

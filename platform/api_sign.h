@@ -14,6 +14,11 @@ QStringList SortLines(const QStringList& lines);
 QString SignOfSorted(const QStringList& sortedLines);
 // Percent-encoding of the UTF-8 bytes: A-Z a-z 0-9 - . _ ~ kept, blank "%20".
 QByteArray PercentEncode(const QString& text);
+// The form body of "key=value" lines: each key and value percent-encoded,
+// joined with "&"; lines with an empty key are left out.
+QByteArray FormBody(const QStringList& lines);
+// The lines with their sign appended, as a form body.
+QByteArray SignedFormBody(QStringList lines);
 // Reverse of the form encoding ("+" reads as a blank, as in any form post).
 QString PercentDecode(const QByteArray& text);
 }  // namespace apisign

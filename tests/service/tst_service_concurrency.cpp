@@ -16,15 +16,7 @@
 
 namespace {
 QByteArray SignedBody(QStringList lines) {
-  lines << QStringLiteral("t=%1").arg(QDateTime::currentSecsSinceEpoch());
-  lines << QStringLiteral("sign=") + apisign::SignOfSorted(apisign::SortLines(lines));
-  QByteArray body;
-  for (const QString& l : lines) {
-    const qsizetype eq = l.indexOf('=');
-    if (!body.isEmpty()) body += '&';
-    body += apisign::PercentEncode(l.left(eq)) + '=' + apisign::PercentEncode(l.mid(eq + 1));
-  }
-  return body;
+  return apisign::SignedFormBody(lines << QStringLiteral("t=%1").arg(QDateTime::currentSecsSinceEpoch()));
 }
 }  // namespace
 

@@ -9,13 +9,7 @@ namespace {
 QByteArray signedBody(QStringList lines, bool withSign = true, const QString& forcedSign = QString()) {
   const QString sign = forcedSign.isEmpty() ? apisign::SignOfSorted(apisign::SortLines(lines)) : forcedSign;
   if (withSign) lines << "sign=" + sign;
-  QByteArray body;
-  for (const QString& l : lines) {
-    const qsizetype eq = l.indexOf('=');
-    if (!body.isEmpty()) body += '&';
-    body += apisign::PercentEncode(l.left(eq)) + '=' + apisign::PercentEncode(l.mid(eq + 1));
-  }
-  return body;
+  return apisign::FormBody(lines);
 }
 Json parse(const QByteArray& b) { return Json::parse(b.toStdString()); }
 }  // namespace

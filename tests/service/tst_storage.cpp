@@ -13,17 +13,7 @@
 #include "test_database.h"
 
 namespace {
-QByteArray signedBody(QStringList lines) {
-  lines << "t=1";
-  lines << "sign=" + apisign::SignOfSorted(apisign::SortLines(lines));
-  QByteArray body;
-  for (const QString& l : lines) {
-    const qsizetype eq = l.indexOf('=');
-    if (!body.isEmpty()) body += '&';
-    body += apisign::PercentEncode(l.left(eq)) + '=' + apisign::PercentEncode(l.mid(eq + 1));
-  }
-  return body;
-}
+QByteArray signedBody(QStringList lines) { return apisign::SignedFormBody(lines << "t=1"); }
 QString S(const Json& j, const char* key) {
   if (!j.contains(key)) return QString();
   return j[key].is_string() ? toQ(j[key].get<std::string>()) : toQ(j[key].dump());
