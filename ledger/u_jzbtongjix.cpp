@@ -252,7 +252,7 @@ void Tf_jzbtongjix::RemoveTabButton(int index) {
 
 bool Tf_jzbtongjix::SaveLedgerStatConfig(const QString& configText) {
   try {
-    const Json config = Json::parse(toStd(configText));
+    const Json config = parseJson(toStd(configText));
     PostApi(LedgerConfigParams(config, sysmain->curfjzb, sysmain->token, ApiTimestamp()), nullptr,
             [](const QString&) {});
     return true;
