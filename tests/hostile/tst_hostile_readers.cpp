@@ -128,15 +128,19 @@ class TestHostileReaders : public QObject {
 
   void workbookBombs_data() {
     QTest::addColumn<QString>("file");
-    QTest::newRow("sheet of 70 MB") << CasePath(QStringLiteral("xlsx/bomb_sheet.xlsx"));
-    QTest::newRow("sheet claiming 1000 bytes") << CasePath(QStringLiteral("xlsx/bomb_sheet_lying_size.xlsx"));
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sheet of 70 MB") << CasePath(QStringLiteral("xlsx/bomb_sheet.xlsx")) << "解压后过大";
+    // minizip stops at the declared size; the CRC then refuses the part.
+    QTest::newRow("sheet claiming 1000 bytes") << CasePath(QStringLiteral("xlsx/bomb_sheet_lying_size.xlsx"))
+                                               << "没有工作表";
   }
   void workbookBombs() {
     QFETCH(QString, file);
+    QFETCH(QString, message);
     XlsxSheet sheet;
     QString err;
     QVERIFY(!ReadXlsxFirstSheet(file, sheet, &err));
-    QVERIFY2(err.contains(QStringLiteral("解压后过大")), qPrintable(err));
+    QVERIFY2(err.contains(message), qPrintable(err));
     QCOMPARE(sheet.lastRow(), -1);
   }
 

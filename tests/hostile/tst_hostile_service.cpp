@@ -32,13 +32,19 @@ class TestHostileService : public QObject {
   ModuleEnv env;
   QString ku, one, two;
 
+  // Identical posts within a second are dropped by the client: this test
+  // repeats its liveness check, so it forgets the last one each time.
+  Json call(const QStringList& params, const QString& tok = QString()) {
+    xhttp::ResetDuplicateMemory();
+    return env.call(params, tok);
+  }
   QStringList expand(QStringList params) {
     for (QString& p : params) p.replace("{ku}", ku).replace("{one}", one).replace("{two}", two);
     return params;
   }
   void requireAlive() {
-    const Json r = env.call({"s=Xspbase.getlist", "fjzb=" + ku, "xlike="});
-    QVERIFY2(CodeOf(r) == "200", "the service still answers");
+    const Json r = call({"s=Xspbase.getlist", "fjzb=" + ku, "xlike="});
+    QVERIFY2(CodeOf(r) == "200", qPrintable(QStringLiteral("the service still answers; its log ends: ") + env.svc.log().right(600)));
   }
   qint64 stored(const char* table) {
     return env.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
@@ -110,7 +116,7 @@ class TestHostileService : public QObject {
     QFETCH(QString, msgPart);
     const qint64 notes = stored("kunote"), entries = stored("ledger_entries"), products = stored("spbase");
     const QString config = stockConfig();
-    const Json r = env.call(expand(params));
+    const Json r = call(expand(params));
     QVERIFY2(r.is_object(), "a reply envelope");
     QCOMPARE(JsonValueAsText(r, "ret"), QStringLiteral("200"));
     QVERIFY2(CodeOf(r) != "200", qPrintable(MsgOf(r)));
@@ -127,13 +133,13 @@ class TestHostileService : public QObject {
   // What a bill can hold is still taken, and totals stay finite numbers.
   void largestAmountsStayFinite() {
     for (int i = 0; i < 2; ++i) {
-      const Json r = env.call({"s=Xkuf.daninsert", "fjzb=" + ku, "fs2z=ck", "jdataf=" + Note("999999999999999", "大客户"),
+      const Json r = call({"s=Xkuf.daninsert", "fjzb=" + ku, "fs2z=ck", "jdataf=" + Note("999999999999999", "大客户"),
                                "jdatas=" + Row("txt6", "999999999999999")});
       QCOMPARE(CodeOf(r), QStringLiteral("200"));
     }
     // Text stored before the bounds came counts 0 for the readers.
     env.sql("UPDATE kunote SET f3 = '1e308' WHERE f2 = '大客户'");
-    const Json owed = env.call({"s=Xkuf.getCusQiankuan", "fjzb=" + ku, "f2=大客户"});
+    const Json owed = call({"s=Xkuf.getCusQiankuan", "fjzb=" + ku, "f2=大客户"});
     QCOMPARE(CodeOf(owed), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(owed["data"], "money"), QStringLiteral("0"));
   }
@@ -144,12 +150,12 @@ class TestHostileService : public QObject {
     const QString mod = env.newModule(QStringLiteral("深"), QStringLiteral("one"), QString(), DeepArray(100000));
     env.sql("UPDATE modules SET mprint = ?, mselect = ? WHERE mjzb = ?", {DeepObject(100000), DeepArray(100000), mod});
     for (const char* method : {"s=Xmoban.getmob", "s=Xmoban.getlist", "s=Xmoban.getmobselect"}) {
-      const Json r = env.call({method, "mjzb=" + mod, "fjzb=" + mod});
+      const Json r = call({method, "mjzb=" + mod, "fjzb=" + mod});
       QVERIFY2(r.is_object(), method);
       requireAlive();
     }
     env.sql("UPDATE books SET fkuset = ? WHERE fjzb = ?", {DeepArray(100000), ku});
-    const Json r = env.call({"s=Xzhangtao.getListload"});
+    const Json r = call({"s=Xzhangtao.getListload"});
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
     env.sql("UPDATE books SET fkuset = ? WHERE fjzb = ?", {dumpJsonQ(DefaultStockBookConfig()), ku});
     requireAlive();
@@ -164,7 +170,7 @@ class TestHostileService : public QObject {
       f(c);
       return dumpJsonQ(c);
     };
-    QTest::newRow("only an empty product list") << "fkuset" << R"({"stitles":[]})" << "缺少cktitles";
+    QTest::newRow("only an empty product list") << "fkuset" << R"({"stitles":[]})" << "stitles不能为空";
     QTest::newRow("emptied product list") << "fkuset" << with(cfg, [](Json& c) { c["stitles"] = Json::array(); }) << "stitles不能为空";
     QTest::newRow("dropped statistics") << "fkuset" << with(cfg, [](Json& c) { c.erase("tongjirk"); }) << "缺少tongjirk";
     QTest::newRow("list not an array") << "fkuset" << with(cfg, [](Json& c) { c["cktitles"] = Json::object(); }) << "cktitles必须是数组";
@@ -175,7 +181,8 @@ class TestHostileService : public QObject {
     QTest::newRow("group not text") << "fkuset" << with(cfg, [](Json& c) { c["tongjick"][0]["groups"] = Json::array({1}); }) << "分组";
     QTest::newRow("renamed column") << "fkuset" << with(cfg, [](Json& c) { c["stitles"][0]["title"] = "品名"; }) << "";
     QTest::newRow("ledger slot f27") << "fjzbset" << with(DefaultLedgerBookConfig(), [](Json& c) { c["jzbtitles"][0]["name"] = "f27"; }) << "字段名不正确";
-    QTest::newRow("ledger without statistics") << "fjzbset" << R"({"jzbtitles":[]})" << "缺少tongjijzb";
+    QTest::newRow("ledger without statistics") << "fjzbset" << R"({"jzbtitles":[]})" << "jzbtitles不能为空";
+    QTest::newRow("ledger dropped statistics") << "fjzbset" << with(DefaultLedgerBookConfig(), [](Json& c) { c.erase("tongjijzb"); }) << "缺少tongjijzb";
     QTest::newRow("template array") << "fckmob" << "[1]" << "不是有效的模板";
     QTest::newRow("template items object") << "fsrmob" << R"({"v_module":"F","dravo_item":{}})" << "不是有效的模板";
     QTest::newRow("template module number") << "fzcmob" << R"({"v_module":5})" << "不是有效的模板";
@@ -187,7 +194,7 @@ class TestHostileService : public QObject {
     QFETCH(QString, msgPart);
     const QString fjzb = ftype == "fjzbset" ? QStringLiteral("sys") : ku;
     const QString before = env.scalar(QStringLiteral("SELECT %1 FROM books WHERE fjzb = ?").arg(ftype), {fjzb}).toString();
-    const Json r = env.call({"s=Xzhangtao.mobupdate", "fjzb=" + fjzb, "ftype=" + ftype, "mdata=" + mdata});
+    const Json r = call({"s=Xzhangtao.mobupdate", "fjzb=" + fjzb, "ftype=" + ftype, "mdata=" + mdata});
     const QString after = env.scalar(QStringLiteral("SELECT %1 FROM books WHERE fjzb = ?").arg(ftype), {fjzb}).toString();
     if (msgPart.isEmpty()) {
       QVERIFY2(CodeOf(r) == "200", qPrintable(MsgOf(r)));
@@ -200,11 +207,11 @@ class TestHostileService : public QObject {
   }
 
   void moduleTemplateShape() {
-    Json r = env.call({"s=Xmoban.updateprint", "fjzb=" + one, "mprint={\"dravo_scene\":[]}"});
+    Json r = call({"s=Xmoban.updateprint", "fjzb=" + one, "mprint={\"dravo_scene\":[]}"});
     QCOMPARE(CodeOf(r), QStringLiteral("400"));
-    r = env.call({"s=Xmoban.updateprint", "fjzb=" + one, "mprint="});
+    r = call({"s=Xmoban.updateprint", "fjzb=" + one, "mprint="});
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
-    r = env.call({"s=Xmoban.updateprint", "fjzb=" + one, "mprint={\"v_module\":\"F\",\"dravo_scene\":{}}"});
+    r = call({"s=Xmoban.updateprint", "fjzb=" + one, "mprint={\"v_module\":\"F\",\"dravo_scene\":{}}"});
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
   }
 
@@ -212,10 +219,12 @@ class TestHostileService : public QObject {
   void noPublisherByDefault() {
     const QString tok = env.otherAccount(QStringLiteral("kelvo274"));
     QVERIFY(!tok.isEmpty());
-    const QString mod = JsonValueAsText(
-        env.call({"s=Xmoban.insertmob", "rtitle=发布", "rold=" + one}, tok)["data"], "xjzb");
-    QVERIFY(!mod.isEmpty());
-    const Json r = env.call({"s=Xmoban.setpublic", "id=" + mod, "xtype=set", "u=kelvo274", "url=", "mother=x"}, tok);
+    const QString mod = QStringLiteral("Mkelvo%1").arg(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(env.sql(QStringLiteral("INSERT INTO modules (account_id, mjzb, mtitle, mclass, mbtn, musers, madmin, mtype, "
+                                   "mjson, mprint, created) VALUES (?, ?, '发布', '测试', '开单', 'kelvo274,', 'kelvo274', "
+                                   "'one', '{}', '', 0)"),
+                    {env.accountOf(tok), mod}));
+    const Json r = call({"s=Xmoban.setpublic", "id=" + mod, "xtype=set", "u=kelvo274", "url=", "mother=x"}, tok);
     QCOMPARE(CodeOf(r), QStringLiteral("403"));
   }
 
@@ -245,11 +254,11 @@ class TestHostileService : public QObject {
     QVERIFY2(LoginAs(demo, QStringLiteral("kelvo274"), QStringLiteral("demo123456"), &err), qPrintable(err));
     // The publisher passes the publishing check (then finds no such module);
     // the demo administrator, without "88", does not.
-    QCOMPARE(CodeOf(env.call({"s=Xmoban.getsetinfo", "id=nosuch"}, sysmain->token)), QStringLiteral("404"));
+    QCOMPARE(CodeOf(call({"s=Xmoban.getsetinfo", "id=nosuch"}, sysmain->token)), QStringLiteral("404"));
     const Json reg = ReplyJson(PostAndWait({"s=Xkuser.xreg", "u=KELVO274", "p=secret123", "e=p@example.com", "qd=pc32", "token="}));
     QVERIFY(CodeOf(reg) != "200");
     QVERIFY(LoginAs(demo, QStringLiteral("demohost01"), QStringLiteral("demo123456"), &err));
-    QCOMPARE(CodeOf(env.call({"s=Xmoban.getsetinfo", "id=nosuch"}, sysmain->token)), QStringLiteral("403"));
+    QCOMPARE(CodeOf(call({"s=Xmoban.getsetinfo", "id=nosuch"}, sysmain->token)), QStringLiteral("403"));
     sysmain->apiurl = saved;
     sysmain->token = env.token;
   }
