@@ -56,10 +56,19 @@ QByteArray Post(const Service& s, QStringList lines) {
   sock.write("POST / HTTP/1.1\r\nHost: " + s.host.toLatin1() +
              "\r\nContent-Type: application/x-www-form-urlencoded\r\nConnection: close\r\nContent-Length: " +
              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+  // Read the head, then as many bytes as it announces (the server may keep
+  // the connection open).
   QByteArray reply;
-  while (sock.state() == QAbstractSocket::ConnectedState && sock.waitForReadyRead(30000)) reply += sock.readAll();
-  reply += sock.readAll();
-  const qsizetype at = reply.indexOf("\r\n\r\n");
+  qsizetype at = -1, want = -1;
+  while (sock.waitForReadyRead(30000)) {
+    reply += sock.readAll();
+    if (at < 0 && (at = reply.indexOf("\r\n\r\n")) >= 0) {
+      const QByteArray head = reply.left(at).toLower();
+      const qsizetype cl = head.indexOf("content-length:");
+      want = cl < 0 ? -1 : head.mid(cl + 15, head.indexOf('\r', cl) - cl - 15).trimmed().toLongLong();
+    }
+    if (at >= 0 && want >= 0 && reply.size() - at - 4 >= want) break;
+  }
   return at < 0 ? QByteArray() : reply.mid(at + 4);
 }
 
