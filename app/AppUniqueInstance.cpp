@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "unique_instance.h"
 
@@ -29,9 +30,19 @@ void TUniqueInstance::StartUniqueInstance(const QStringList& params) {
   const QString name = serverName();
   if (g_channel && g_channel->serving()) return;  // this process already holds it
   auto channel = std::make_unique<InstanceChannel>();
-  if (channel->serve(name)) {
-    g_channel = std::move(channel);
-    return;
+  QString why;
+  switch (channel->serveName(name, &why)) {
+    case InstanceChannel::Serve::Serving:
+      g_channel = std::move(channel);
+      return;
+    case InstanceChannel::Serve::Unavailable:
+      // Nothing answered: no other instance is known to run, so this one
+      // starts, only without the guard.
+      std::fprintf(stderr, "vantrel: single-instance channel unavailable (%s); starting without it\n",
+                   why.toLocal8Bit().constData());
+      return;
+    case InstanceChannel::Serve::OtherInstance:
+      break;
   }
   prior_ = true;
   // The program never assigns OnOtherInstance, so nothing is sent.

@@ -1,7 +1,8 @@
 #pragma once
 // Single-instance guard: the first instance holds a channel named
 // "tuniqueinstance_" + the program's file name; a second start finds it,
-// sends nothing and ends quietly.
+// sends nothing and ends quietly. A channel that cannot be made (no usable
+// runtime folder) is said on stderr and the program starts all the same.
 #include <QObject>
 #include <QString>
 #include <QStringList>

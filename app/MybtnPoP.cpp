@@ -21,12 +21,13 @@ TMyPopForm::TMyPopForm(TMybtnPoP* pop)
 }
 
 int TMyPopForm::scale(int v) const {
-  const int base = pop_->BasePpi > 0 ? pop_->BasePpi : 96;
+  const int base = pop_ && pop_->BasePpi > 0 ? pop_->BasePpi : 96;
   return int(qint64(v) * ppi_ / base);
 }
 
 QSize TMyPopForm::layoutFor(int ppi) {
   ppi_ = ppi;
+  if (!pop_) return size();
   font_ = pop_->listFont();
   if (font_.pixelSize() > 0) font_.setPixelSize(std::max(1, scale(font_.pixelSize())));
   const int bw = scale(pop_->BorderWidth);
@@ -49,6 +50,7 @@ QSize TMyPopForm::layoutFor(int ppi) {
 }
 
 int TMyPopForm::Popup() {
+  if (!pop_) return -1;
   QPoint anchor = QCursor::pos();
   QRect btn;
   if (QAbstractButton* b = pop_->Button()) {
@@ -84,6 +86,11 @@ void TMyPopForm::finish() {
   close();
 }
 
+void TMyPopForm::abandon() {
+  result_ = -1;
+  finish();
+}
+
 int TMyPopForm::itemAt(const QPoint& p) const {
   for (int i = 0; i < int(rects_.size()); ++i)
     if (rects_[i].contains(p)) return i;
@@ -91,6 +98,10 @@ int TMyPopForm::itemAt(const QPoint& p) const {
 }
 
 void TMyPopForm::paintEvent(QPaintEvent*) {
+  if (!pop_) {
+    abandon();
+    return;
+  }
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const int bw = scale(pop_->BorderWidth);
@@ -99,7 +110,8 @@ void TMyPopForm::paintEvent(QPaintEvent*) {
   p.setBrush(QColorOf(pop_->BgColor));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), rr, rr);
   p.setFont(font_);
-  for (int i = 0; i < int(rects_.size()); ++i) {
+  const int n = std::min(int(rects_.size()), int(pop_->Items.size()));
+  for (int i = 0; i < n; ++i) {
     const QRect& r = rects_[i];
     const TMyPopItem& it = pop_->Items[size_t(i)];
     if (i == hover_) p.fillRect(r, QColorOf(pop_->HoverColor));
@@ -180,7 +192,7 @@ void TMyPopForm::hideEvent(QHideEvent* e) {
 
 void TMyPopForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!WindowMasksSupported()) return;
+  if (!pop_ || !WindowMasksSupported()) return;
   const int rr = 2 * scale(pop_->RoundRadius);
   QPainterPath path;
   path.addRoundedRect(QRectF(0, 0, width() + 1, height() + 1), rr / 2.0, rr / 2.0);
@@ -192,7 +204,11 @@ TMybtnPoP::TMybtnPoP(QObject* owner) : QObject(owner) {
   font_.setPixelSize(18);
 }
 
-TMybtnPoP::~TMybtnPoP() { setButton(nullptr); }
+TMybtnPoP::~TMybtnPoP() {
+  // An open list ends its loop rather than paint for an owner that is gone.
+  if (TMyPopForm* f = activePopup(); f && f->owner() == this) f->abandon();
+  setButton(nullptr);
+}
 
 void TMybtnPoP::setButton(QAbstractButton* b) {
   if (button_) disconnect(conn_);

@@ -37,6 +37,10 @@ class TMyPopForm : public QWidget {
   const std::vector<QRect>& itemRects() const { return rects_; }
   // Lays out for a ppi; returns the list size.
   QSize layoutFor(int ppi);
+  // The list's owner; nullptr once it is gone.
+  TMybtnPoP* owner() const { return pop_.data(); }
+  // Closes the list with no choice (its owner is going away).
+  void abandon();
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -51,7 +55,8 @@ class TMyPopForm : public QWidget {
  private:
   int itemAt(const QPoint& p) const;
   void finish();
-  TMybtnPoP* pop_;
+  // Guarded: the nested loop may let the owner be destroyed meanwhile.
+  QPointer<TMybtnPoP> pop_;
   int hover_ = -1;
   int result_ = -1;
   bool done_ = false;

@@ -48,7 +48,7 @@ BookChoice ChooseBooks(const Json& list, const QString& jzbdefault, const QStrin
 
 void ApplyBookChoice(const BookChoice& choice, Tsysmain& s) {
   // Parse everything before touching the session.
-  Json fjzbset, fsrmob, fzcmob, fkuset, fckmob, frkmob;
+  Json fjzbset, fsrmob, fzcmob, fkuset, fckmob, frkmob, kusrmob, kuzcmob;
   if (choice.ledger) {
     fjzbset = ParseBookConfig(*choice.ledger, "fjzbset");
     fsrmob = ParseBookConfig(*choice.ledger, "fsrmob");
@@ -58,6 +58,8 @@ void ApplyBookChoice(const BookChoice& choice, Tsysmain& s) {
     fkuset = ParseBookConfig(*choice.stock, "fkuset");
     fckmob = ParseBookConfig(*choice.stock, "fckmob");
     frkmob = ParseBookConfig(*choice.stock, "frkmob");
+    kusrmob = ParseBookConfig(*choice.stock, "fsrmob");
+    kuzcmob = ParseBookConfig(*choice.stock, "fzcmob");
   }
   s.jzbbook = Json::object();
   s.kubook = Json::object();
@@ -67,6 +69,8 @@ void ApplyBookChoice(const BookChoice& choice, Tsysmain& s) {
   s.fkuset = std::move(fkuset);
   s.fckmob = std::move(fckmob);
   s.frkmob = std::move(frkmob);
+  s.kusrmob = std::move(kusrmob);
+  s.kuzcmob = std::move(kuzcmob);
   if (choice.ledger) {
     s.jzbfjzb = AccountBookRecord::text(*choice.ledger, "fjzb");
     s.jzbfname = AccountBookRecord::text(*choice.ledger, "fname");

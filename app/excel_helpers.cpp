@@ -4,6 +4,8 @@
 
 #include "data_grid.h"
 #include "dialogs.h"
+#include "excel_book.h"
+#include "format_float.h"
 #include "json_dataset.h"
 #include "string_grid.h"
 #include "xlsx_book.h"
@@ -12,7 +14,6 @@ namespace {
 const QString kSaveCaption = QStringLiteral("表格另存为");
 const QString kOpenCaption = QStringLiteral("请选择要导入的Excel表格");
 const QString kFilterBoth = QStringLiteral("Excel文件 (*.xlsx *.xls)");
-const QString kFilterXlsx = QStringLiteral("Excel文件 (*.xlsx)");
 
 ExcelResult Result(ExcelResult::Status s, const QString& msg = QString(), const QString& file = QString()) {
   ExcelResult r;
@@ -61,37 +62,80 @@ QString ProposedExportName(const QString& sheetName, const QDateTime& now) {
 QString ExcelTargetName(const QString& chosen, QString* error) {
   const QString suffix = QFileInfo(chosen).suffix().toLower();
   if (suffix.isEmpty()) return chosen + QStringLiteral(".xlsx");
-  if (suffix == QLatin1String("xlsx")) return chosen;
-  if (error)
-    *error = suffix == QLatin1String("xls") ? QStringLiteral("只支持.xlsx格式的Excel文件，请选择.xlsx文件名")
-                                            : QStringLiteral("不支持的文件类型“.%1”，请选择.xlsx文件名").arg(suffix);
+  if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls")) return chosen;
+  if (error) *error = QStringLiteral("不支持的文件类型“.%1”，请选择.xlsx或.xls文件名").arg(suffix);
   return {};
 }
+
+namespace {
+
+// Opens the writer of the file's format; a sheet larger than the format
+// holds is refused before anything is written.
+std::unique_ptr<SheetWriter> OpenSheet(const QString& fileName, const QString& sheetName, int rows, int cols,
+                                       QString* err) {
+  std::unique_ptr<SheetWriter> w = NewSheetWriter(fileName);
+  if (rows > w->maxRows() || cols > w->maxCols()) {
+    *err = QStringLiteral("数据共%1行%2列，超出此文件格式的上限（%3行、%4列），请保存为.xlsx")
+               .arg(rows).arg(cols).arg(w->maxRows()).arg(w->maxCols());
+    return nullptr;
+  }
+  if (!w->open(fileName, sheetName, err)) return nullptr;
+  return w;
+}
+
+QString CellRefused(int row, int col) {
+  return QStringLiteral("第%1行第%2列的文字过长，无法写入此格式（.xls最长8000个字符，.xlsx最长32767个字符）")
+      .arg(row + 1)
+      .arg(col + 1);
+}
+
+}  // namespace
 
 ExcelResult ExportGridToFile(DataGrid* grid, const QString& sheetName, const QString& fileName, bool titlesOnly) {
   if (!HasDataSet(grid)) return Result(ExcelResult::NoData, QString::fromUtf8(kNoDataToExport));
   JsonDataSet* ds = grid->dataSet();
   if (!titlesOnly && ds->recordCount() < 1) return Result(ExcelResult::NoData, QString::fromUtf8(kNoDataToExport));
-  XlsxWriter w;
-  QString err;
-  if (!w.open(fileName, sheetName, &err)) return Failed(err, fileName);
   const std::vector<int> cols = grid->visualColumns();
-  for (size_t i = 0; i < cols.size(); ++i) w.writeText(0, int(i), grid->gridColumn(cols[i]).title);
+  QString err;
+  std::unique_ptr<SheetWriter> w =
+      OpenSheet(fileName, sheetName, 1 + (titlesOnly ? 0 : ds->recordCount()), int(cols.size()), &err);
+  if (!w) return Failed(err, fileName);
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (!w->writeText(0, int(i), grid->gridColumn(cols[i]).title)) return Failed(CellRefused(0, int(i)), fileName);
   int rows = 0;
   if (!titlesOnly) {
-    std::vector<int> fields;
-    for (int c : cols) fields.push_back(grid->columnField(c));
+    // What the grid shows as a number goes out as a number cell, so the
+    // workbook can sum it: numeric fields, and amounts kept as text in
+    // columns the grid sums.
+    struct Out { int field; bool numeric; bool summed; };
+    std::vector<Out> outs;
+    for (int c : cols) {
+      const int f = grid->columnField(c);
+      bool summed = false;
+      for (const GridFooter& g : grid->gridColumn(c).footers) summed = summed || g.kind == FooterKind::Sum;
+      outs.push_back({f, f >= 0 && IsNumericKind(ds->field(f).kind), summed});
+    }
     for (int r = 0; r < ds->recordCount(); ++r) {
       for (size_t i = 0; i < cols.size(); ++i) {
-        const int f = fields[i];
-        if (f < 0 || ds->isNull(r, f)) continue;
-        if (IsNumericKind(ds->field(f).kind)) w.writeNumber(r + 1, int(i), ds->asFloat(r, f));
-        else w.writeText(r + 1, int(i), grid->cellText(r, cols[i]));
+        const Out& o = outs[i];
+        if (o.field < 0 || ds->isNull(r, o.field)) continue;
+        bool written;
+        bool isNumber = false;
+        double v = 0;
+        if (o.numeric) {
+          v = ds->asFloat(r, o.field);
+          isNumber = true;
+        } else if (o.summed) {
+          v = TextToFloat(ds->text(r, o.field), &isNumber);
+        }
+        if (isNumber) written = w->writeNumber(r + 1, int(i), v);
+        else written = w->writeText(r + 1, int(i), grid->cellText(r, cols[i]));
+        if (!written) return Failed(CellRefused(r + 1, int(i)), fileName);
       }
       ++rows;
     }
   }
-  if (!w.commit(&err)) return Failed(err, fileName);
+  if (!w->commit(&err)) return Failed(err, fileName);
   ExcelResult ok = Result(ExcelResult::Ok, QString(), fileName);
   ok.rows = rows;
   return ok;
@@ -99,12 +143,13 @@ ExcelResult ExportGridToFile(DataGrid* grid, const QString& sheetName, const QSt
 
 ExcelResult ExportStringGridToFile(TStringGrid* grid, const QString& sheetName, const QString& fileName) {
   if (!grid || grid->rowCount() <= grid->fixedRows()) return Result(ExcelResult::NoData, QString::fromUtf8(kNoDataToExport));
-  XlsxWriter w;
   QString err;
-  if (!w.open(fileName, sheetName, &err)) return Failed(err, fileName);
+  std::unique_ptr<SheetWriter> w = OpenSheet(fileName, sheetName, grid->rowCount(), grid->colCount(), &err);
+  if (!w) return Failed(err, fileName);
   for (int r = 0; r < grid->rowCount(); ++r)
-    for (int c = 0; c < grid->colCount(); ++c) w.writeText(r, c, grid->cell(c, r));
-  if (!w.commit(&err)) return Failed(err, fileName);
+    for (int c = 0; c < grid->colCount(); ++c)
+      if (!w->writeText(r, c, grid->cell(c, r))) return Failed(CellRefused(r, c), fileName);
+  if (!w->commit(&err)) return Failed(err, fileName);
   ExcelResult ok = Result(ExcelResult::Ok, QString(), fileName);
   ok.rows = grid->rowCount() - grid->fixedRows();
   return ok;
@@ -126,7 +171,7 @@ ExcelResult ExportStringGridToExcel(TStringGrid* grid, const QString& sheetName)
 
 ExcelResult ExportGridTitlesToExcel(DataGrid* grid, const QString& sheetName) {
   if (!HasDataSet(grid)) return Report(grid, Result(ExcelResult::NoData, QString::fromUtf8(kNoDataToExport)));
-  return AskAndExport(grid, sheetName, kFilterXlsx,
+  return AskAndExport(grid, sheetName, kFilterBoth,
                       [&](const QString& f) { return ExportGridToFile(grid, sheetName, f, true); });
 }
 
@@ -140,7 +185,12 @@ ExcelResult ImportSheetToGrid(DataGrid* grid, JsonDataSet* ds, const XlsxSheet& 
   for (int c : grid->visualColumns()) {
     const DataGridColumn& col = grid->gridColumn(c);
     const int f = ds->fieldIndex(col.fieldName);
-    if (f < 0) return fail(QStringLiteral("数据集中没有字段“%1”").arg(col.fieldName));
+    if (f < 0) {
+      // A column bound to nothing is named by its title.
+      if (col.fieldName.trimmed().isEmpty())
+        return fail(QStringLiteral("表格列“%1”没有对应的数据字段").arg(col.title));
+      return fail(QStringLiteral("数据集中没有字段“%1”（表格列“%2”）").arg(col.fieldName, col.title));
+    }
     int k = -1;
     for (int j = 0; j <= sheet.lastCol(); ++j)
       if (sheet.text(0, j).compare(col.title, Qt::CaseInsensitive) == 0) { k = j; break; }
@@ -169,14 +219,9 @@ ExcelResult ImportSheetToGrid(DataGrid* grid, JsonDataSet* ds, const XlsxSheet& 
 }
 
 ExcelResult ImportExcelFileToGrid(DataGrid* grid, JsonDataSet* ds, const QString& fileName) {
-  if (QFileInfo(fileName).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
-    return Result(ExcelResult::Failed,
-                  QString::fromUtf8(kImportFailed) +
-                      QStringLiteral("只能读取.xlsx格式的Excel文件，请在Excel中将它另存为.xlsx后再导入"),
-                  fileName);
   XlsxSheet sheet;
   QString err;
-  if (!ReadXlsxFirstSheet(fileName, sheet, &err))
+  if (!ReadExcelFirstSheet(fileName, sheet, &err))
     return Result(ExcelResult::Failed, QString::fromUtf8(kImportFailed) + err, fileName);
   ExcelResult r = ImportSheetToGrid(grid, ds, sheet);
   r.fileName = fileName;
@@ -184,7 +229,7 @@ ExcelResult ImportExcelFileToGrid(DataGrid* grid, JsonDataSet* ds, const QString
 }
 
 ExcelResult ImportExcelToGrid(DataGrid* grid, JsonDataSet* ds) {
-  const QString file = AskOpenFileName(grid, kOpenCaption, QStringLiteral("Excel文件 (*.xlsx *.xls)"));
+  const QString file = AskOpenFileName(grid, kOpenCaption, kFilterBoth);
   if (file.isEmpty()) return Result(ExcelResult::Cancelled);
   return Report(grid, ImportExcelFileToGrid(grid, ds, file));
 }

@@ -7,8 +7,8 @@
 //   ExportGridTitlesToExcel(grid, "导入模板");    // titles only
 //   ImportExcelToGrid(grid, ds);                  // appends matched rows
 // Files are written to a temporary file beside the target and moved into
-// place when complete; an existing file is never replaced. Only .xlsx is
-// written and read (".xls" gets a clear message).
+// place when complete; an existing file is never replaced. The format
+// follows the file name: ".xls" Excel 97-2003, otherwise .xlsx.
 //
 // The *File variants do the same work without dialog or message box, for
 // tests and for callers that chose the file already.
@@ -37,12 +37,13 @@ ExcelResult ImportExcelToGrid(DataGrid* grid, JsonDataSet* ds);
 // Sheet name + local time "yyyyMMddHHmmss", e.g. 出库单20240305140709.
 QString ProposedExportName(const QString& sheetName, const QDateTime& now = QDateTime::currentDateTime());
 // The chosen name with ".xlsx" added when it has no extension; empty with
-// *error set for ".xls" and other extensions.
+// *error set for extensions other than ".xlsx" and ".xls".
 QString ExcelTargetName(const QString& chosen, QString* error);
 
 // Row 0: titles of the visible columns in the order shown; rows 1..N: the
-// records, numbers (integer and float fields) as number cells with the raw
-// value, everything else as the text the grid shows, nulls as no cell.
+// records, numbers (integer and float fields, and texts that read as a
+// number in a column with a footer sum) as number cells with the raw value,
+// everything else as the text the grid shows, nulls as no cell.
 ExcelResult ExportGridToFile(DataGrid* grid, const QString& sheetName, const QString& fileName,
                              bool titlesOnly = false);
 ExcelResult ExportStringGridToFile(TStringGrid* grid, const QString& sheetName, const QString& fileName);

@@ -73,7 +73,7 @@ ReplyOutcome CheckDialogReply(const Json& reply) {
   return {true, QString()};
 }
 
-void FinishAccountDialog(QDialog* dlg, const QString& reply) {
+void FinishAccountDialog(QDialog* dlg, const QString& reply, const std::function<void()>& onAccepted) {
   Json obj;
   if (!ParseJsonObject(reply, obj)) return;
   try {
@@ -82,6 +82,7 @@ void FinishAccountDialog(QDialog* dlg, const QString& reply) {
       ShowMessage(dlg, out.message);
       return;
     }
+    if (onAccepted) onAccepted();
     ShowMessage(dlg, QStringLiteral("操作成功"));
     dlg->accept();
   } catch (const std::exception& e) {

@@ -71,7 +71,8 @@ ReplyOutcome CheckDialogReply(const Json& reply);
 // Reply of the lost-password and password-change dialogs: a text that is
 // not a JSON object is ignored; a refusal shows its message; success shows
 // "操作成功" and closes dlg with OK; a reading error shows "操作异常：".
-void FinishAccountDialog(QDialog* dlg, const QString& reply);
+// onAccepted runs first on success (the session takes what was stored).
+void FinishAccountDialog(QDialog* dlg, const QString& reply, const std::function<void()>& onAccepted = {});
 
 // Form building of these dialogs: the input grid at the top of dlg's
 // layout, then the notes (when given) and the OK button under it.

@@ -121,7 +121,11 @@ MyxFrameMetrics TMyxTitle::frameMetrics() const {
     m.captionRight = m.width;
     m.barHeight = caption;
   } else {
-    m.frameLeft = m.frameTop = m.frameRight = m.frameBottom = 2;
+    // A sizeable window keeps a band of its own around the content to grab
+    // for resizing; the drawn frame stays 2 pixels.
+    const int edge = sizeable_ ? kMyxResizeBand : 2;
+    m.frameLeft = m.frameRight = m.frameBottom = edge;
+    m.frameTop = 2;
     m.captionLeft = 0;
     m.captionTop = 0;
     m.captionRight = m.width - 2;
@@ -402,7 +406,7 @@ void TMyxTitle::leaveEvent(QEvent*) {
 Qt::Edges TMyxTitle::edgesAt(const QPoint& pos) const {
   Qt::Edges e;
   if (!form_) return e;
-  const int band = 4;
+  const int band = kMyxResizeBand;
   if (pos.x() < band) e |= Qt::LeftEdge;
   if (pos.x() >= form_->width() - band) e |= Qt::RightEdge;
   if (pos.y() < band) e |= Qt::TopEdge;

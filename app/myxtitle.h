@@ -15,6 +15,10 @@ class TMyxFrame;
 // Button numbers: 0 none, 1 minimise, 2 maximise, 3 close.
 enum MyxButton { mbNone = 0, mbMin = 1, mbMax = 2, mbClose = 3 };
 
+// Width of the band at a sizeable window's edges that resizes it: the
+// content starts inside it, so grabbing it never takes a content click.
+inline constexpr int kMyxResizeBand = 6;
+
 // Height the platform's own caption would have; the bar's default.
 inline constexpr int kSystemCaptionHeight = 23;
 

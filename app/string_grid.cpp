@@ -1,5 +1,7 @@
 #include "string_grid.h"
 
+#include <QColor>
+
 #include <QHeaderView>
 #include <QPalette>
 #include <algorithm>
@@ -96,8 +98,12 @@ QVariant StringGridModel::data(const QModelIndex& idx, int role) const {
 }
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation o, int role) const {
-  if (role != Qt::DisplayRole || o != Qt::Horizontal) return {};
-  return fixedRows_ > 0 ? cell(section, 0) : QString();
+  if (o != Qt::Horizontal || section < 0 || section >= cols_) return {};
+  const bool required = meta_[size_t(section)].required;
+  if (role == Qt::ForegroundRole && required) return QColor(Qt::red);
+  if (role != Qt::DisplayRole) return {};
+  const QString title = fixedRows_ > 0 ? cell(section, 0) : QString();
+  return required ? title + QStringLiteral(" *") : title;
 }
 
 bool StringGridModel::setData(const QModelIndex& idx, const QVariant& v, int role) {
@@ -192,6 +198,11 @@ void TStringGrid::setColumnCheckBox(int col, bool on) {
   if (col < 0 || col >= colCount()) return;
   model_->column(col).checkBox = on;
   viewport()->update();
+}
+void TStringGrid::setColumnRequired(int col, bool on) {
+  if (col < 0 || col >= colCount()) return;
+  model_->column(col).required = on;
+  model_->headerDataChanged(Qt::Horizontal, col, col);
 }
 bool TStringGrid::columnCheckBox(int col) const { return col >= 0 && col < colCount() && model_->column(col).checkBox; }
 

@@ -44,6 +44,9 @@ class TStringGrid : public QTableView {
   void setColumnVisible(int col, bool visible);
   void setColumnCheckBox(int col, bool on);
   bool columnCheckBox(int col) const;
+  // A required column shows its title in red followed by " *" (the title
+  // text itself, columnTitle(), stays as it is).
+  void setColumnRequired(int col, bool on);
   void setDefaultColWidth(int w);
   int defaultColWidth() const { return defaultColWidth_; }
 
@@ -78,6 +81,7 @@ class StringGridModel : public QAbstractTableModel {
     QString key;
     bool visible = true;
     bool checkBox = false;
+    bool required = false;  // title in red with a "*"
   };
 
   int gridRows() const { return int(cells_.size()); }

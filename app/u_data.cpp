@@ -154,7 +154,7 @@ void FreeAndNilObject(QObject*& obj) {
 
 void AddDropShadow(QWidget*) {}
 
-void PostApi(const QStringList& params, QObject* receiver, ApiHandler onDone, bool overlay) {
-  PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, params,
+bool PostApi(const QStringList& params, QObject* receiver, ApiHandler onDone, bool overlay) {
+  return PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, params,
                  overlay && f_data ? f_data->overlayProgress() : ApiProgress(), receiver, std::move(onDone));
 }

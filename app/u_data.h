@@ -42,6 +42,10 @@ class Tsysmain {
   Json fzcmob;
   Json fjzbset;
   Json fkuset;
+  // The stock book's receipt and payment templates (its "fsrmob" and
+  // "fzcmob"), apart from the ledger book's income and expense templates.
+  Json kusrmob;
+  Json kuzcmob;
   QString kufjzb;
   QString kufname;
   QString jzbfjzb;
@@ -53,6 +57,10 @@ class Tsysmain {
   QString curmodule;
   Json jzbbook = Json::object();
   Json kubook = Json::object();
+
+  // The book of the general ledger pages: the ledger book loaded at login
+  // or switched to in the account sets, the main set when there is none.
+  QString ledgerBook() const { return jzbfjzb.isEmpty() ? curfjzb : jzbfjzb; }
 
   bool hasRight(const QString& code) const { return sauth.contains(code); }
   bool isAdmin() const { return hasRight(QStringLiteral("99")); }
@@ -120,5 +128,6 @@ void FreeAndNilObject(T*& obj) {
 // Drop shadows come from the window manager here; kept for the callers.
 void AddDropShadow(QWidget* form);
 
-// Posts with the session's base address and the overlay as progress.
-void PostApi(const QStringList& params, QObject* receiver, ApiHandler onDone, bool overlay = true);
+// Posts with the session's base address and the overlay as progress; false
+// when dropped as a repeat of the same receiver's request still out.
+bool PostApi(const QStringList& params, QObject* receiver, ApiHandler onDone, bool overlay = true);

@@ -555,11 +555,15 @@ void Tf_jzbnum::retmsg_switch(const QString& reply) {
   const bool stock = switchKind_ == kStockKind;
   // Everything is parsed before the session changes, so a bad text leaves
   // the session on the old book.
-  Json c1, c2, c3;
+  Json c1, c2, c3, c4, c5;
   try {
     c1 = ParseBookConfig(item, stock ? "fkuset" : "fjzbset");
     c2 = ParseBookConfig(item, stock ? "fckmob" : "fsrmob");
     c3 = ParseBookConfig(item, stock ? "frkmob" : "fzcmob");
+    if (stock) {
+      c4 = ParseBookConfig(item, "fsrmob");  // receipts
+      c5 = ParseBookConfig(item, "fzcmob");  // payments
+    }
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("切换账套失败：") + QString::fromUtf8(e.what()));
     return;
@@ -573,6 +577,8 @@ void Tf_jzbnum::retmsg_switch(const QString& reply) {
     sysmain->fkuset = std::move(c1);
     sysmain->fckmob = std::move(c2);
     sysmain->frkmob = std::move(c3);
+    sysmain->kusrmob = std::move(c4);
+    sysmain->kuzcmob = std::move(c5);
   } else {
     sysmain->jzbfjzb = switchId_;
     if (hasName) sysmain->jzbfname = fname;

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -153,7 +154,14 @@ void Tf_main::FormCreate() {
   pnl_left->setPalette(pal);
   buildSideBars(pnl_left);
 
-  pnlmain = new QWidget(spl_left);
+  // Pages sit in a scroll area: a page wider or taller than the room left
+  // scrolls, instead of squeezing the side panel below its width.
+  pageScroll_ = new QScrollArea(spl_left);
+  pageScroll_->setObjectName(QStringLiteral("scr_pages"));
+  pageScroll_->setFrameShape(QFrame::NoFrame);
+  pageScroll_->setWidgetResizable(true);
+  pageScroll_->setMinimumWidth(100);
+  pnlmain = new QWidget;
   pnlmain->setObjectName(QStringLiteral("pnlmain"));
   pnlmain->setAutoFillBackground(true);
   QPalette mp = pnlmain->palette();
@@ -162,8 +170,9 @@ void Tf_main::FormCreate() {
   pnlmainLayout_ = new QVBoxLayout(pnlmain);
   pnlmainLayout_->setContentsMargins(0, 0, 0, 0);
   pnlmainLayout_->setSpacing(0);
+  pageScroll_->setWidget(pnlmain);
   spl_left->addWidget(pnl_left);
-  spl_left->addWidget(pnlmain);
+  spl_left->addWidget(pageScroll_);
   spl_left->setStretchFactor(0, 0);
   spl_left->setStretchFactor(1, 1);
   lay->addWidget(spl_left, 1);

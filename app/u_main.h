@@ -10,6 +10,7 @@
 
 class QDialog;
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class QTimer;
 class QVBoxLayout;
@@ -91,6 +92,7 @@ class Tf_main : public QWidget {
   QWidget* pnl_left = nullptr;
   QSplitter* spl_left = nullptr;
   QWidget* pnlmain = nullptr;
+  QScrollArea* pageScroll_ = nullptr;
   QVBoxLayout* pnlmainLayout_ = nullptr;
   QWidget* pnl_status = nullptr;
   QLabel* lab_time = nullptr;

@@ -57,7 +57,16 @@ void TF_sys_pwd::btn_ok1Click() {
   if (!ReportInputCheck(this, CheckPasswordChange(edt_sys_pwdold->text(), edt_sys_pwd1->text(), edt_sys_pwd2->text(),
                                                   edt_email->text())))
     return;
+  // What the service stores (it trims both), for the session once accepted.
+  const QString pwd = edt_sys_pwd1->text().trimmed();
+  const QString email = edt_email->text().trimmed();
   PostLoginApi(PasswordChangeParams(sysmain->suser, edt_sys_pwdold->text(), edt_sys_pwd1->text(), edt_email->text(),
                                     sysmain->token),
-               this, [this](const QString& reply) { FinishAccountDialog(this, reply); });
+               this, [this, pwd, email](const QString& reply) {
+                 FinishAccountDialog(this, reply, [pwd, email] {
+                   if (!sysmain) return;
+                   sysmain->password = pwd;
+                   sysmain->email = email;
+                 });
+               });
 }

@@ -166,17 +166,23 @@ void TF_system_son::btn_delClick() {
   if (cds_user->isEmpty()) return;
   if (!AskYesNo(this, QStringLiteral("是否确认删除所选用户？"))) return;
   const int r = std::max(0, cds_user->recNo());
-  PostApi({QStringLiteral("s=Xkuser.userdelete"), QStringLiteral("u=") + cds_user->text(r, QStringLiteral("suser")),
+  const QString suser = cds_user->text(r, QStringLiteral("suser"));
+  PostApi({QStringLiteral("s=Xkuser.userdelete"), QStringLiteral("u=") + suser,
            QStringLiteral("t=") + ApiTimestamp(), QStringLiteral("token=") + sysmain->token},
-          this, [this](const QString& reply) { UserDeleted(reply); });
+          this, [this, suser](const QString& reply) { UserDeleted(reply, suser); });
 }
 
-void TF_system_son::UserDeleted(const QString& reply) {
+void TF_system_son::UserDeleted(const QString& reply, const QString& suser) {
   Json j;
   const Json* data = ReplyDataOrShow(this, reply, j, kNetworkDown);
   if (!data || JsonValueAsText(data, "msg") != QLatin1String("del")) return;
-  const int r = std::max(0, cds_user->recNo());
-  cds_user->removeRecord(r);
+  // The row that was deleted, wherever the selection went meanwhile.
+  const int f = cds_user->fieldIndex(QStringLiteral("suser"));
+  for (int r = 0; r < cds_user->recordCount(); ++r)
+    if (cds_user->text(r, f) == suser) {
+      cds_user->removeRecord(r);
+      break;
+    }
   if (cds_user->isEmpty()) {
     cds_user->close();
     cds_user->open();

@@ -30,7 +30,7 @@ class TF_system_son : public QDialog {
 
   void FormShow();
   void UsersLoaded(const QString& reply);
-  void UserDeleted(const QString& reply);
+  void UserDeleted(const QString& reply, const QString& suser);  // suser: the row deleted
   void btn_addClick();
   void btn_editClick();
   void btn_delClick();

@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QElapsedTimer>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,24 +14,34 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
-std::function<qint64()> g_tick;
 std::function<qint64()> g_wall;
 int g_connectMs = 8000;
 int g_ioMs = 20000;
 int g_pending = 0;
 
-// Duplicate-drop memory (main thread only).
-QString g_lastSign;
-qint64 g_lastTick = 0;
+// One caller of a request in flight: the one that sent it, or a later
+// caller of the identical request that waits for the same reply.
+struct Waiter {
+  QPointer<QObject> receiver;
+  bool hadReceiver = false;
+  ApiProgress onProgress;
+  ApiHandler onDone;
+  bool started = false;  // "star" reported
+};
 
-qint64 nowTick() {
-  if (g_tick) return g_tick();
-  static QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
-  return t.elapsed();
-}
+// Identical requests share one trip to the service: a double
+// click sends a write once, and a dialog reopened at once still gets its
+// list (main thread only).
+struct Flight {
+  std::vector<Waiter> waiters;
+  bool finished = false;
+};
+QHash<QString, std::shared_ptr<Flight>> g_inFlight;
 
 QNetworkAccessManager* nam() {
   static QNetworkAccessManager* m = [] {
@@ -54,14 +64,42 @@ void handOver(const QPointer<QObject>& receiver, bool hadReceiver, const ApiHand
   try { onDone(text); } catch (...) {}
 }
 
+void startWaiter(Waiter& w) {
+  if (w.started) return;
+  w.started = true;
+  callProgress(w.onProgress, "star");
+}
+
+// Reports the reply to every caller in the order they asked; a transport
+// failure hands the envelope before "end", a reply after it.
+void finishFlight(const QString& key, const std::shared_ptr<Flight>& flight, const QString& text,
+                  bool transportFailed) {
+  flight->finished = true;
+  // Forgotten first, so a handler asking the same again sends anew.
+  auto it = g_inFlight.find(key);
+  if (it != g_inFlight.end() && it.value() == flight) g_inFlight.erase(it);
+  std::vector<Waiter> waiters = std::move(flight->waiters);
+  g_pending -= int(waiters.size());
+  for (Waiter& w : waiters) {
+    startWaiter(w);
+    if (transportFailed) {
+      handOver(w.receiver, w.hadReceiver, w.onDone, text);
+      callProgress(w.onProgress, "end");
+    } else {
+      callProgress(w.onProgress, "end");
+      handOver(w.receiver, w.hadReceiver, w.onDone, text);
+    }
+  }
+}
+
 }  // namespace
 
 namespace xhttp {
 
-void SetTickSource(std::function<qint64()> t) { g_tick = std::move(t); }
 void SetWallClock(std::function<qint64()> w) { g_wall = std::move(w); }
 void SetTimeouts(int c, int io) { g_connectMs = c; g_ioMs = io; }
-void ResetDuplicateMemory() { g_lastSign.clear(); g_lastTick = 0; }
+void SetTickSource(std::function<qint64()>) {}
+void ResetDuplicateMemory() {}
 int PendingRequests() { return g_pending; }
 
 QStringList SortParams(const QStringList& params) { return apisign::SortLines(params); }
@@ -86,6 +124,10 @@ QString Envelope1001() {
 }
 QString Envelope1009() {
   return QStringLiteral("{\"ret\": 404,\"data\": {},\"msg\": \"你的网络可能开小差了，请检查一下网络1009\"}");
+}
+
+QString EnvelopeHttpStatus(int status) {
+  return QStringLiteral("{\"ret\": 404,\"data\": {},\"msg\": \"服务器返回错误码 %1\"}").arg(status);
 }
 
 QString DecodeEscapes(const QString& text) {
@@ -124,29 +166,44 @@ QString ApiTimestamp() {
   return QString::number(ms / 1000);
 }
 
-void PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,
+bool PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,
                     ApiProgress onProgress, QObject* receiver, ApiHandler onDone) {
-  const qint64 tick = nowTick();
   QStringList copy = xhttp::SortParams(params);
   const QString sign = xhttp::SignOf(copy);
   copy << QStringLiteral("sign=") + sign;
 
-  if (sign == g_lastSign && tick - g_lastTick < 1000) {
-    callProgress(onProgress, "end");
-    return;
-  }
-  g_lastSign = sign;
-  g_lastTick = tick;
-
+  Waiter me{QPointer<QObject>(receiver), receiver != nullptr, std::move(onProgress), std::move(onDone)};
   const QByteArray body = xhttp::EncodeBody(copy);
-  const QPointer<QObject> guard(receiver);
-  const bool hadReceiver = receiver != nullptr;
+  // The same request is the same form (keys and values, not only the sign)
+  // to the same address.
+  const QString key = url + QLatin1Char('\n') + headers.join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                      QString::fromLatin1(body);
+  if (auto it = g_inFlight.find(key); it != g_inFlight.end()) {
+    const std::shared_ptr<Flight> flight = it.value();
+    // The same form asking again while its request is out (a double
+    // click): its reply is on the way, nothing more to do.
+    if (receiver)
+      for (const Waiter& w : flight->waiters)
+        if (w.hadReceiver && w.receiver == receiver) return false;
+    // Anyone else gets the same reply.
+    flight->waiters.push_back(std::move(me));
+    ++g_pending;
+    const size_t index = flight->waiters.size() - 1;
+    QTimer::singleShot(0, nam(), [flight, index] {
+      if (!flight->finished && index < flight->waiters.size()) startWaiter(flight->waiters[index]);
+    });
+    return true;
+  }
+
+  auto flight = std::make_shared<Flight>();
+  flight->waiters.push_back(std::move(me));
+  g_inFlight.insert(key, flight);
   ++g_pending;
 
   // Started from the event loop, like a worker thread that reports "star"
   // once it runs.
   QTimer::singleShot(0, nam(), [=]() {
-    callProgress(onProgress, "star");
+    if (!flight->waiters.empty()) startWaiter(flight->waiters.front());
     QNetworkRequest req{QUrl(url)};
     for (const auto& [k, v] : xhttp::FixedHeaders()) req.setRawHeader(k, v);
     for (const QString& h : headers) {
@@ -166,20 +223,22 @@ void PostApiRequest(const QString& url, const QStringList& headers, const QStrin
 
     QObject::connect(reply, &QNetworkReply::finished, reply, [=]() {
       reply->deleteLater();
-      --g_pending;
       const bool gotHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
       // An HTTP error status still carries a body that the reply check judges;
       // only transport failures (no status) are the "1009" case.
       if (reply->error() != QNetworkReply::NoError && !gotHttpStatus) {
-        handOver(guard, hadReceiver, onDone, xhttp::Envelope1009());
-        callProgress(onProgress, "end");
+        finishFlight(key, flight, xhttp::Envelope1009(), true);
         return;
       }
-      const QString text = xhttp::ReplyTextFromBytes(reply->readAll());
-      callProgress(onProgress, "end");
-      handOver(guard, hadReceiver, onDone, text);
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      QString text = xhttp::ReplyTextFromBytes(reply->readAll());
+      // The service answered, only not with an envelope: say so rather than
+      // blame the network.
+      if (status >= 400 && text == xhttp::Envelope1001()) text = xhttp::EnvelopeHttpStatus(status);
+      finishFlight(key, flight, text, false);
     });
   });
+  return true;
 }
 
 bool ParseJsonObject(const QString& text, Json& obj) {

@@ -16,7 +16,11 @@ using ApiHandler = std::function<void(const QString& reply)>;
 // Headers are "name=value" lines added after the fixed ones. When receiver
 // is given and has been destroyed before the reply arrives, onDone is
 // skipped. Exceptions thrown by onDone are swallowed.
-void PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,
+// Every accepted request reports "star", then "end" and its reply once. An
+// identical request (same address and form) while one is out shares its reply; from
+// the same live receiver it is dropped instead (false: no progress, no
+// reply, the earlier request's reply reaches that receiver).
+bool PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,
                     ApiProgress onProgress, QObject* receiver, ApiHandler onDone);
 
 // The "t=" value: Unix seconds.
@@ -51,14 +55,18 @@ QString ReplyTextFromBytes(const QByteArray& bytes);
 QString DecodeEscapes(const QString& text);
 QString Envelope1001();
 QString Envelope1009();
+// The envelope of an HTTP error status whose body is no envelope.
+QString EnvelopeHttpStatus(int status);
 
 // The fixed request headers, in order.
 QList<QPair<QByteArray, QByteArray>> FixedHeaders();
 
 // Test seams.
-void SetTickSource(std::function<qint64()> tickMs);     // nullptr: monotonic clock
 void SetWallClock(std::function<qint64()> msSinceEpoch);  // nullptr: system clock
 void SetTimeouts(int connectMs, int ioMs);                // defaults 8000 / 20000
+// Identical requests are only merged while one is out, so there is no
+// clock and no memory to forget; both kept for the tests that call them.
+void SetTickSource(std::function<qint64()> tickMs);
 void ResetDuplicateMemory();
 // Number of requests currently in flight (tests wait on it).
 int PendingRequests();

@@ -1,5 +1,6 @@
-// Figures of the shared data layer: grid fill, footer sums, .xlsx export
-// and import at 10 000 rows x 20 fields.
+// Figures of the shared data layer: grid fill, the reply text into the grid
+// (JSON parse included), footer sums, .xlsx and .xls export and import at
+// 10 000 rows x 20 fields.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "grid_helpers.h"
 #include "json_dataset.h"
 #include "xlsx_book.h"
+#include "xhttp.h"
 
 namespace {
 constexpr int kRows = 10000;
@@ -72,6 +74,27 @@ void BM_FillGrid(benchmark::State& st) {
 }
 BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
 
+// What a list page does with a reply: the text as it came from the
+// service, parsed by the client's reply reader, then into the dataset.
+void BM_ReplyIntoGrid(benchmark::State& st) {
+  Page p;
+  p.grid.setSumsEnabled(false);
+  Json env = Json::object();
+  env["ret"] = 200;
+  env["msg"] = "";
+  env["data"] = Json{{"code", "200"}, {"msg", ""}, {"page", 1}, {"xnum", 1}, {"items", Rows()}};
+  const QString reply = QString::fromStdString(dumpJson(env));
+  for (auto _ : st) {
+    Json obj;
+    if (!ParseJsonObject(reply, obj)) st.SkipWithError("reply does not parse");
+    JsonArrayToDataSet(&p.ds, obj["data"]["items"]);
+    benchmark::DoNotOptimize(p.ds.recordCount());
+  }
+  st.counters["rows"] = p.ds.recordCount();
+  st.counters["bytes"] = double(reply.toUtf8().size());
+}
+BENCHMARK(BM_ReplyIntoGrid)->Unit(benchmark::kMillisecond);
+
 void BM_FooterSums(benchmark::State& st) {
   Page p;
   JsonArrayToDataSet(&p.ds, Rows());
@@ -83,25 +106,26 @@ void BM_FooterSums(benchmark::State& st) {
 }
 BENCHMARK(BM_FooterSums)->Unit(benchmark::kMillisecond);
 
-void BM_ExportXlsx(benchmark::State& st) {
+// Export and import of the same grid in both formats; the file name's
+// extension decides the format.
+void Export(benchmark::State& st, const char* suffix) {
   Page p;
   JsonArrayToDataSet(&p.ds, Rows());
   QTemporaryDir dir;
   int n = 0;
   for (auto _ : st) {
-    const QString file = dir.filePath(QStringLiteral("e%1.xlsx").arg(n++));
+    const QString file = dir.filePath(QStringLiteral("e%1.%2").arg(n++).arg(QLatin1String(suffix)));
     const ExcelResult r = ExportGridToFile(&p.grid, QStringLiteral("导出"), file);
     if (!r.ok()) st.SkipWithError(r.message.toStdString().c_str());
   }
   st.counters["cells"] = double(kRows) * kFields;
 }
-BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
 
-void BM_ImportXlsx(benchmark::State& st) {
+void Import(benchmark::State& st, const char* suffix) {
   Page p;
   JsonArrayToDataSet(&p.ds, Rows());
   QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("i.xlsx"));
+  const QString file = dir.filePath(QStringLiteral("i.") + QLatin1String(suffix));
   if (!ExportGridToFile(&p.grid, QStringLiteral("导出"), file).ok()) st.SkipWithError("export failed");
   Page target;
   for (auto _ : st) {
@@ -111,7 +135,15 @@ void BM_ImportXlsx(benchmark::State& st) {
   }
   st.counters["rows"] = target.ds.recordCount();
 }
+
+void BM_ExportXlsx(benchmark::State& st) { Export(st, "xlsx"); }
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
+void BM_ImportXlsx(benchmark::State& st) { Import(st, "xlsx"); }
 BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
+void BM_ExportXls(benchmark::State& st) { Export(st, "xls"); }
+BENCHMARK(BM_ExportXls)->Unit(benchmark::kMillisecond);
+void BM_ImportXls(benchmark::State& st) { Import(st, "xls"); }
+BENCHMARK(BM_ImportXls)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -20,4 +20,16 @@ function(vantrel_add_qtest name)
   if(TARGET vantrel-service)
     add_dependencies(${name} vantrel-service)
   endif()
+  # Suites of the service run once more against the test run's own
+  # PostgreSQL server (tests/CMakeLists.txt starts and stops it).
+  if(name IN_LIST VANTREL_PG_SUITES)
+    add_test(NAME ${name}_pg COMMAND ${name})
+    set(pghome ${CMAKE_BINARY_DIR}/testhome/${name}_pg)
+    set(pgenv "QT_QPA_PLATFORM=offscreen" "VANTREL_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+              "VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+              "XDG_CONFIG_HOME=${pghome}/config" "XDG_CACHE_HOME=${pghome}/cache" "XDG_DATA_HOME=${pghome}/data"
+              "VANTREL_TEST_PG_URL_FILE=${VANTREL_PG_STATE}/url")
+    set_tests_properties(${name}_pg PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${pgenv}"
+                         FIXTURES_REQUIRED postgresql LABELS postgresql)
+  endif()
 endfunction()

@@ -116,6 +116,18 @@ void TClickLabel::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && onClick) onClick();
 }
 
+namespace {
+constexpr int kMinPanelWidth = 160;
+
+// The next input of the same panel in the tab order, or nullptr.
+QWidget* NextInputAfter(QWidget* input) {
+  QWidget* w = input->nextInFocusChain();
+  for (int i = 0; w && w != input && i < 200; ++i, w = w->nextInFocusChain())
+    if (w->parentWidget() == input->parentWidget() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) return w;
+  return nullptr;
+}
+}  // namespace
+
 TCategoryPanel::TCategoryPanel(QWidget* parent, QWidget* header, std::function<QString()> bookId)
     : QFrame(parent), header_(header), bookId_(std::move(bookId)) {
   setObjectName(QStringLiteral("pnl_sel"));
@@ -219,7 +231,18 @@ void TCategoryPanel::ShowCategoryPopup(QWidget* input) {
   target_ = edit->objectName();
   FillCategoryList(target_, edit->text());
   const int headerTop = header_ ? header_->y() : 0;
-  setGeometry(input->x() + 2, input->y() + input->height() + 2 + headerTop, input->width() + 2, height());
+  QRect r(input->x() + 2, input->y() + input->height() + 2 + headerTop, input->width() + 2, height());
+  // The list never covers the input the user goes on to: when that one is
+  // under this input, the list moves beside it.
+  if (QWidget* next = NextInputAfter(input)) {
+    const QRect n = next->geometry().translated(0, headerTop);
+    if (r.intersects(n)) {
+      const int leftRoom = n.left() - r.left(), rightRoom = r.right() - n.right();
+      if (rightRoom >= leftRoom && rightRoom > kMinPanelWidth) r.setLeft(n.right() + 8);
+      else if (leftRoom > kMinPanelWidth) r.setRight(n.left() - 8);
+    }
+  }
+  setGeometry(r);
   show();
   raise();
 }

@@ -76,7 +76,7 @@ Json BuildLedgerTitles(std::vector<FieldGridRow>& rows) {
 }
 
 void StoreLedgerConfigText() {
-  if (!sysmain || sysmain->curfjzb.isEmpty() || !sysmain->jzbbook.is_object()) return;
+  if (!sysmain || sysmain->ledgerBook().isEmpty() || !sysmain->jzbbook.is_object()) return;
   const std::string text = sysmain->fjzbset.is_null() ? std::string() : dumpJson(sysmain->fjzbset);
   if (text.empty()) return;
   sysmain->jzbbook["fjzbset"] = text;
@@ -90,7 +90,7 @@ void ApplyLedgerTitles(const Json& titles) {
 }
 
 QStringList LedgerConfigSaveParams() {
-  return {QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + sysmain->curfjzb,
+  return {QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + sysmain->ledgerBook(),
           QStringLiteral("ftype=fjzbset"), QStringLiteral("mdata=") + dumpJsonQ(sysmain->fjzbset),
           QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()};
 }
@@ -173,7 +173,7 @@ Json LedgerHeaderData(const QMap<QString, QString>& values, const QString& type)
 }
 
 QStringList LedgerSaveParams(const Json& header, bool print, bool edit, const QString& editKey) {
-  QStringList p{QStringLiteral("fjzb=") + sysmain->curfjzb, QStringLiteral("fname=") + sysmain->sname,
+  QStringList p{QStringLiteral("fjzb=") + sysmain->ledgerBook(), QStringLiteral("fname=") + sysmain->sname,
                 QStringLiteral("isprint=") + (print ? QStringLiteral("yes") : QStringLiteral("no")),
                 QStringLiteral("jdataf=") + dumpJsonQ(header)};
   if (edit)

@@ -35,7 +35,7 @@ Json BuildLedgerTitles(std::vector<FieldGridRow>& rows);
 // missing) and stores the text into the ledger book record.
 void ApplyLedgerTitles(const Json& titles);
 // The session configuration's text into sysmain->jzbbook "fjzbset", when
-// the text is not empty, the record exists and curfjzb is set.
+// the text is not empty, the record exists and a ledger book is set.
 void StoreLedgerConfigText();
 QStringList LedgerConfigSaveParams();
 
@@ -89,5 +89,7 @@ EntryVerdict ReadEntrySaved(const QString& reply);
 // title (the first value of a repeated title wins).
 Json PrintMasterData(const Json& fjzbset, const QMap<QString, QString>& values);
 
-// "jzb" (the page kind) followed by the local time.
-QString NewEntryNumber(const QString& kind);
+// The kind followed by the local time. Money entries (ledger entries,
+// receipts, payments) number as "jzb", whichever page was opened last.
+inline constexpr const char* kEntryNumberKind = "jzb";
+QString NewEntryNumber(const QString& kind = QString::fromLatin1(kEntryNumberKind));

@@ -14,7 +14,7 @@
 // (title "-" name), then "年月-yymm", "年度-yyyy", "类型-f27".
 QStringList LedgerOfferedFields(const Json& fjzbset);
 
-// The groups of a run: each entry split at its first "-", nothing trimmed;
+// The groups of a run: each entry split at its last "-", nothing trimmed;
 // an empty key is kept (it is sent, and refused by the service).
 std::vector<StatGroup> LedgerStatGroups(const QStringList& entries);
 // The "groups" texts of a statistic as stored (none dropped, not trimmed).

@@ -16,6 +16,7 @@
 #include "category_panel.h"
 #include "data_grid.h"
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "grid_helpers.h"
 #include "ledger_logic.h"
 #include "myxtitle.h"
@@ -145,21 +146,11 @@ Json ReceiptPrintMaster(const Json& fjzbset, const QMap<QString, QString>& value
 }
 
 QString ReceiptTemplateSlot(const QString& type) {
-  return type == kIncome ? QStringLiteral("fsrmob") : QStringLiteral("fzcmob");
+  return type == QLatin1String("cgfk") ? QStringLiteral("fzcmob") : QStringLiteral("fsrmob");
 }
 
 bool StoreReceiptTemplate(const QString& type, const char* utf8) {
-  try {
-    if (!utf8 || !sysmain) return false;
-    const Json obj = parseJsonLenient(std::string(utf8));
-    if (!obj.is_object() || !obj.contains("v_module")) return false;
-    const QString slot = ReceiptTemplateSlot(type);
-    (slot == QLatin1String("fsrmob") ? sysmain->fsrmob : sysmain->fzcmob) = obj;
-    PostApi(TemplateUpdateParams(slot, obj), nullptr, [](const QString&) {});
-    return true;
-  } catch (...) {
-    return false;  // nothing may reach the library
-  }
+  return StoreTemplate(TemplateHomeOf(TemplateBook::Stock, ReceiptTemplateSlot(type)), utf8);
 }
 
 // ---- the form ------------------------------------------------------------------------
@@ -280,10 +271,11 @@ void ReceiptEditorForm::FormShow() {
     setWindowTitle(sysmain->kufname + QStringLiteral("-编辑"));
   } else {
     f1->setDate(QDate::currentDate());
-    f28->setText(NewEntryNumber(billkind));
+    f28->setText(NewEntryNumber());
     setWindowTitle(sysmain->kufname + k_.newSuffix);
   }
   pnl_sel->hide();
+  baseline_ = snapshot();
 }
 
 QLineEdit* ReceiptEditorForm::textInput(const QString& slot) const { return texts_.value(slot); }
@@ -310,8 +302,10 @@ void ReceiptEditorForm::FillFromRow(const Json& row) {
 bool ReceiptEditorForm::eventFilter(QObject* o, QEvent* e) {
   const QString n = o->objectName();
   if (e->type() == QEvent::FocusIn) {
+    // The list follows the focus: an input without one hides it (f2 shows
+    // it only after a pick).
     if (IsCategoryInput(n)) pnl_sel->ShowCategoryPopup(static_cast<QWidget*>(o));
-    else if (n == QLatin1String("f3")) pnl_sel->hide();
+    else if (n != QLatin1String("f2") || pnl_sel->targetSlot() != n) pnl_sel->hide();
   } else if (e->type() == QEvent::MouseButtonPress && o == pnlHeader) {
     pnl_sel->hide();
   } else if (e->type() == QEvent::KeyPress && o == f2) {
@@ -325,7 +319,8 @@ bool ReceiptEditorForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 void ReceiptEditorForm::PickCompany(bool withSearch) {
-  Tf_company_select picker(this);
+  // Receipts pick customers and payments suppliers, whichever page opened them.
+  Tf_company_select picker(this, k_.companyKind);
   if (withSearch) picker.SearchText = f2->text();
   if (!SelectCompany(&picker)) return;
   f2->setText(picker.SelectedName);
@@ -341,23 +336,33 @@ void ReceiptEditorForm::f28ButtonClick() {
   }
 }
 
+void ReceiptEditorForm::setSaving(bool on) {
+  saving_ = on;
+  btnSave->setEnabled(!on);
+  btnSavePrint->setEnabled(!on);
+}
+
 void ReceiptEditorForm::SaveEntry(const QString& flag, TMyspButton* pressed) {
-  pressed->setEnabled(false);
+  Q_UNUSED(pressed);
+  // One press, one entry: the buttons stay off until the reply.
+  if (saving_) return;
+  setSaving(true);
   try {
     const QStringList params =
         ReceiptSaveParams(ReceiptHeaderData(InputValues(), k_.type), k_.type, flag == QLatin1String("yes"), IsEdit == 1, editid);
     // The reply may come after the editor closed: it must not reach it.
     QPointer<ReceiptEditorForm> self(this);
-    PostApi(params, this, [self](const QString& reply) {
+    PostSaveOnce(params, this, [self] { if (self) self->setSaving(false); }, [self](const QString& reply) {
       if (self) self->EntrySaved(reply);
     });
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("保存失败: ") + QString::fromUtf8(e.what()));
+    setSaving(false);
   }
-  pressed->setEnabled(true);
 }
 
 void ReceiptEditorForm::EntrySaved(const QString& reply) {
+  setSaving(false);
   const ReceiptSaveVerdict v = ReadReceiptSaved(reply, k_.paymentReading);
   if (v.kind == ReceiptSaveVerdict::Print) {
     PrintEntry();
@@ -367,9 +372,17 @@ void ReceiptEditorForm::EntrySaved(const QString& reply) {
   if (v.kind == ReceiptSaveVerdict::Saved) accept();
 }
 
+QString ReceiptEditorForm::snapshot() const { return InputsSnapshot(InputValues()); }
+
+bool ReceiptEditorForm::hasUnsavedChanges() const { return shownOnce_ && snapshot() != baseline_; }
+
+void ReceiptEditorForm::reject() {
+  // Esc and the close button both come here: typed work is not dropped unasked.
+  if (MayCloseEditor(this, hasUnsavedChanges(), [this] { btnSaveClick(); })) QDialog::reject();
+}
+
 QString ReceiptEditorForm::TemplateText() const {
-  const Json& t = ReceiptTemplateSlot(*k_.typeGlobal) == QLatin1String("fsrmob") ? sysmain->fsrmob : sysmain->fzcmob;
-  return t.is_object() ? dumpJsonQ(t) : QStringLiteral("{}");
+  return ::TemplateText(TemplateHomeOf(TemplateBook::Stock, ReceiptTemplateSlot(k_.type)));
 }
 
 // One SetInit call with the current inputs; the refusal when there is

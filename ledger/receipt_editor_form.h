@@ -22,11 +22,12 @@ struct ReceiptEditorKind {
   QString numberCaption;  // caption of f28
   QString companyCaption; // caption of f2
   QString type;           // "xssr" / "cgfk": "f27" and "fs2z="
-  QString* typeGlobal;    // ckjzbs2z / rkjzbs2z: the template choice
+  QString* typeGlobal;    // ckjzbs2z / rkjzbs2z: the type of the row being changed
   QString designRefusal;  // the design's refusal without print data
   bool paymentReading;    // how the save reply's "ret" and "code" are read
   void (*templateSaved)(const char* utf8);  // the designer's save-back
   int formHeight = 738;
+  QString companyKind;    // the picker's "ck" customers / "rk" suppliers
 };
 
 // ---- rules without a screen ----
@@ -46,7 +47,8 @@ ReceiptSaveVerdict ReadReceiptSaved(const QString& reply, bool paymentReading);
 // Visible "jzbtitles" items naming an input of this form, keyed by title
 // (a repeated title keeps its first value).
 Json ReceiptPrintMaster(const Json& fjzbset, const QMap<QString, QString>& values);
-// "fsrmob" for the type "收入", else "fzcmob".
+// The stock book's slot of a kind's template: "fzcmob" for payments
+// ("cgfk"), else "fsrmob" (receipts).
 QString ReceiptTemplateSlot(const QString& type);
 // A template the designer saved: kept (and posted under the stock book)
 // only when it is a JSON object with "v_module".
@@ -85,6 +87,11 @@ class ReceiptEditorForm : public QDialog {
   void f2ButtonClick() { PickCompany(false); }
   void f28ButtonClick();
 
+  bool isSaving() const { return saving_; }
+  // The inputs differ from what the editor showed when it opened.
+  bool hasUnsavedChanges() const;
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -98,9 +105,13 @@ class ReceiptEditorForm : public QDialog {
   void PrintEntry();
   bool CallLibrary(const QString& mode, const QString& refusal, const QString& failure);
   QString TemplateText() const;
+  void setSaving(bool on);
+  QString snapshot() const;
 
   ReceiptEditorKind k_;
   QMap<QString, QLineEdit*> texts_;
   QMap<QString, QLabel*> labels_;
   bool shownOnce_ = false;
+  bool saving_ = false;
+  QString baseline_;
 };

@@ -40,7 +40,7 @@ void AddFixedColumns(DataGrid* grid, const QString& companyTitle) {
     const char* field;
     QString title;
     int width;
-  } cols[] = {{"f27", QStringLiteral("类型"), 80},   {"f28", QStringLiteral("单号"), 120},
+  } cols[] = {{"f27", QStringLiteral("类型"), 80},   {"f28", QStringLiteral("单号"), 160},
               {"f1", QStringLiteral("日期"), 100},   {"f2", companyTitle, 160},
               {"f3", QStringLiteral("金额"), 120},   {"f4", QStringLiteral("账户"), 120},
               {"f5", QStringLiteral("经手人"), 100}, {"f6", QStringLiteral("分类"), 100},

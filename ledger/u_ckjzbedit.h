@@ -5,7 +5,7 @@
 #include "receipt_editor_form.h"
 
 // The type handed over by the receipt list: empty for a new entry, the
-// row's "f27" for a change. Only the template choice reads it.
+// row's "f27" for a change. The template follows the editor's own kind.
 extern QString ckjzbs2z;
 
 class Tf_ckjzbedit : public ReceiptEditorForm {

@@ -15,7 +15,7 @@ namespace {
 Json& LedgerConfig() { return sysmain->fjzbset; }
 
 QStringList SaveLines(const Json& config) {
-  return LedgerConfigParams(config, sysmain->curfjzb, sysmain->token, ApiTimestamp(), 2);
+  return LedgerConfigParams(config, sysmain->ledgerBook(), sysmain->token, ApiTimestamp(), 2);
 }
 
 }  // namespace
@@ -23,7 +23,8 @@ QStringList SaveLines(const Json& config) {
 TF_group_selector::TF_group_selector(QWidget* owner)
     : StockGroupSelector({QStringLiteral("记账本自定义分组统计设置"), QStringLiteral("jzbtitles"),
                           QStringLiteral("Tf_jzbtongjix"), QStringLiteral("tongjijzb"), QPoint(24, 24), QPoint(128, 18),
-                          QRect(24, 100, 568, 420), QSize(400, 360), LedgerConfig, SaveLines},
+                          QRect(24, 100, 568, 420), QSize(400, 360), LedgerConfig, SaveLines,
+                          [] { return sysmain->ledgerBook(); }},
                          owner) {
   setObjectName(QStringLiteral("TF_group_selector"));
   NameLabel->setText(QStringLiteral("统计名称:"));

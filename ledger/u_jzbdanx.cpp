@@ -12,6 +12,7 @@
 #include "MySpButton.h"
 #include "category_panel.h"
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "grid_helpers.h"
 #include "myxtitle.h"
 #include "note_print.h"
@@ -43,32 +44,15 @@ bool PopupOnChange(const QString& slot) {
 }
 bool PopupOnEnter(const QString& slot) { return PopupOnChange(slot) || slot == QLatin1String("f14"); }
 
-Json* TemplateOfType(const QString& type) { return type == kIncome ? &sysmain->fsrmob : &sysmain->fzcmob; }
-
-// The designer's save-back: a template with "v_module" becomes the
-// session's template of the current type and is posted (no reply read).
-void EntryTemplateSaved(const char* utf8) {
-  try {
-    if (!utf8 || !sysmain) return;
-    Json obj = parseJsonLenient(std::string(utf8));
-    if (!obj.is_object() || !obj.contains("v_module")) return;
-    const bool income = jzbs2z == kIncome;
-    *TemplateOfType(jzbs2z) = obj;
-    const QString slot = income ? QStringLiteral("fsrmob") : QStringLiteral("fzcmob");
-    if (sysmain->jzbbook.is_object()) sysmain->jzbbook[toStd(slot)] = dumpJson(obj);
-    PostApi({QStringLiteral("ftype=") + slot, QStringLiteral("mdata=") + dumpJsonQ(obj),
-             QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + sysmain->curfjzb,
-             QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()},
-            nullptr, [](const QString&) {});
-  } catch (...) {
-    // nothing may reach the library
-  }
+TemplateHome HomeOfType(const QString& type) {
+  return TemplateHomeOf(TemplateBook::Ledger, type == kIncome ? QStringLiteral("fsrmob") : QStringLiteral("fzcmob"));
 }
 
-QString TemplateText() {
-  const Json* t = TemplateOfType(jzbs2z);
-  return t->is_object() ? dumpJsonQ(*t) : QStringLiteral("{}");
-}
+// The designer's save-back: a template with "v_module" becomes the ledger
+// book's template of the current type.
+void EntryTemplateSaved(const char* utf8) { StoreTemplate(HomeOfType(jzbs2z), utf8); }
+
+QString EntryTemplateText() { return TemplateText(HomeOfType(jzbs2z)); }
 
 }  // namespace
 
@@ -168,7 +152,7 @@ void Tf_jzbdanx::FormCreate() {
   connect(btnMobDes, &QAbstractButton::clicked, this, [this] { btnMobDesClick(); });
   connect(btn_fieldconfig, &QAbstractButton::clicked, this, [this] { btn_fieldconfigClick(); });
 
-  pnl_sel = new TCategoryPanel(body_, pnlHeader, [] { return sysmain->curfjzb; });
+  pnl_sel = new TCategoryPanel(body_, pnlHeader, [] { return sysmain->ledgerBook(); });
   pnl_sel->LoadCategories();
 
   IsEdit = false;
@@ -264,18 +248,30 @@ void Tf_jzbdanx::FormShow() {
   UpdateEntryType();
   if (!IsEdit) {
     f1->setDate(QDate::currentDate());
-    f28->setText(NewEntryNumber(billkind));
+    f28->setText(NewEntryNumber());
     setWindowTitle(BookName() + QStringLiteral("-") + jzbs2z + QStringLiteral("记账"));
   }
   lab_ts->show();
   pnl_sel->hide();
+  baseline_ = snapshot();
+}
+
+QString Tf_jzbdanx::snapshot() const { return InputsSnapshot(InputValues(), {com_jzb_s2z->currentText()}); }
+
+bool Tf_jzbdanx::hasUnsavedChanges() const { return shownOnce_ && snapshot() != baseline_; }
+
+void Tf_jzbdanx::reject() {
+  // Esc and the close button both come here: typed work is not dropped unasked.
+  if (MayCloseEditor(this, hasUnsavedChanges(), [this] { btnSaveClick(); })) QDialog::reject();
 }
 
 bool Tf_jzbdanx::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
     const QString n = o->objectName();
+    // The list follows the focus: an input without one hides it, so it
+    // never stays over the input the user moved on to.
     if (PopupOnEnter(n)) pnl_sel->ShowCategoryPopup(static_cast<QWidget*>(o));
-    else if (n == QLatin1String("f3")) pnl_sel->hide();
+    else if (inputs_.contains(n) || o == com_jzb_s2z) pnl_sel->hide();
   } else if (e->type() == QEvent::MouseButtonPress && o == pnlHeader) {
     pnl_sel->hide();
   }
@@ -322,16 +318,7 @@ void Tf_jzbdanx::SaveEntry(bool print) {
   try {
     const QStringList params = LedgerSaveParams(LedgerHeaderData(InputValues(), jzbs2z), print, IsEdit, editid);
     QPointer<Tf_jzbdanx> self(this);
-    auto started = std::make_shared<bool>(false);
-    ApiProgress overlay = f_data ? f_data->overlayProgress() : ApiProgress();
-    // A request dropped as a repeat ends without a reply: the guard must
-    // not stay set, or every later save would be ignored.
-    ApiProgress progress = [self, started, overlay](const QString& a) {
-      if (overlay) overlay(a);
-      if (a == QLatin1String("star")) *started = true;
-      else if (a == QLatin1String("end") && !*started && self) self->saving_ = false;
-    };
-    PostApiRequest(sysmain->apiurl, {}, params, progress, this, [self](const QString& reply) {
+    PostSaveOnce(params, this, [self] { if (self) self->saving_ = false; }, [self](const QString& reply) {
       if (self) self->EntrySaved(reply);
     });
   } catch (const std::exception& e) {
@@ -364,7 +351,7 @@ void Tf_jzbdanx::PrintEntry() {
     return;
   }
   QString err;
-  const QuorbinCallResult r = CallQuorbinOnce(TemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"),
+  const QuorbinCallResult r = CallQuorbinOnce(EntryTemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"),
                                               EntryTemplateSaved, QStringLiteral("ShowPreview"), PrintHelpUrl(), &err);
   if (r == QuorbinCallResult::CallFailed) {
     ShowMessage(this, QStringLiteral("保存并打印失败: ") + err);
@@ -382,7 +369,7 @@ void Tf_jzbdanx::btnMobDesClick() {
     return;
   }
   QString err;
-  const QuorbinCallResult r = CallQuorbinOnce(TemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"),
+  const QuorbinCallResult r = CallQuorbinOnce(EntryTemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"),
                                               EntryTemplateSaved, QStringLiteral("ShowDesign"), PrintHelpUrl(), &err);
   if (r == QuorbinCallResult::CallFailed) ShowMessage(this, QStringLiteral("模板设计失败: ") + err);
   else if (r != QuorbinCallResult::Ran) ShowMessage(this, QStringLiteral("文件损坏，无法加载打印模块"));

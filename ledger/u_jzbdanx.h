@@ -60,6 +60,9 @@ class Tf_jzbdanx : public QDialog {
   void UpdateEntryType();
   // False (message shown, focus moved) at the first failing check.
   bool CheckEntryInputs();
+  // The inputs differ from what the editor showed when it opened.
+  bool hasUnsavedChanges() const;
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -74,6 +77,7 @@ class Tf_jzbdanx : public QDialog {
   void EntrySaved(const QString& reply);
   void PrintEntry();
   QString BookName() const;
+  QString snapshot() const;
 
   QMap<QString, QWidget*> inputs_;
   QMap<QString, QLabel*> labels_;
@@ -84,4 +88,5 @@ class Tf_jzbdanx : public QDialog {
   bool saving_ = false;
   bool printAfterSave_ = false;
   bool shownOnce_ = false;
+  QString baseline_;
 };

@@ -173,7 +173,7 @@ void ImportLedgerExcel(QWidget* parent, const std::vector<ImportGridColumn>& col
     ShowMessage(parent, message);
     return;
   }
-  const QStringList params{QStringLiteral("s=Xdanf.danexcel"), QStringLiteral("fjzb=") + sysmain->curfjzb,
+  const QStringList params{QStringLiteral("s=Xdanf.danexcel"), QStringLiteral("fjzb=") + sysmain->ledgerBook(),
                            QStringLiteral("fname=") + sysmain->sname, QStringLiteral("token=") + sysmain->token,
                            QStringLiteral("t=") + ApiTimestamp(), QStringLiteral("jdata=") + dumpJsonQ(entries)};
   QPointer<QWidget> guard(parent);

@@ -7,6 +7,7 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "excel_helpers.h"
 #include "ledger_stats_logic.h"
 #include "u_data.h"
@@ -170,7 +171,7 @@ void Tf_jzbtongjix::RunStatistics(const QStringList& entries, const QString& key
     r.sdate = startDate().toString(QStringLiteral("yyyy-MM-dd"));
     r.edate = endDate().toString(QStringLiteral("yyyy-MM-dd"));
     r.keyword = keyword;
-    r.fjzb = sysmain ? sysmain->curfjzb : QString();
+    r.fjzb = sysmain ? sysmain->ledgerBook() : QString();
     r.token = sysmain ? sysmain->token : QString();
     PostStatistics(LedgerStatParams(r));
   } catch (const std::exception& e) {
@@ -242,21 +243,25 @@ void Tf_jzbtongjix::RemoveTabButton(int index) {
       ShowMessage(this, QStringLiteral("无法获取统计配置数据"));
       return;
     }
+    const Json before = sysmain->fjzbset;
     DeleteStatTab(sysmain->fjzbset, QStringLiteral("tongjijzb"), title);
-    SaveLedgerStatConfig(toQ(sysmain->fjzbset.dump()));
+    SaveLedgerStatConfig(before);
     RebuildTabsAfterDelete();
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("删除标签时发生错误：") + What(e));
   }
 }
 
-bool Tf_jzbtongjix::SaveLedgerStatConfig(const QString& configText) {
+bool Tf_jzbtongjix::SaveLedgerStatConfig(const Json& before) {
   try {
-    const Json config = parseJson(toStd(configText));
-    PostApi(LedgerConfigParams(config, sysmain->curfjzb, sysmain->token, ApiTimestamp()), nullptr,
-            [](const QString&) {});
+    // A refusal brings the deleted tab back, as the service still has it.
+    PostConfigChange(LedgerConfigParams(sysmain->fjzbset, sysmain->ledgerBook(), sysmain->token, ApiTimestamp()),
+                     &sysmain->fjzbset, before, [] { return sysmain->ledgerBook(); }, this, [this](bool saved) {
+                       if (!saved) RebuildTabsAfterDelete();
+                     });
     return true;
   } catch (const std::exception&) {
+    sysmain->fjzbset = before;
     return false;
   }
 }
@@ -276,5 +281,5 @@ void Tf_jzbtongjix::RebuildTabsAfterDelete() {
 }
 
 void Tf_jzbtongjix::ExportClick() {
-  ExportGridToExcel(grid, (sysmain ? sysmain->curfjzb : QString()) + QStringLiteral("数据导出"));
+  ExportGridToExcel(grid, (sysmain ? sysmain->ledgerBook() : QString()) + QStringLiteral("数据导出"));
 }

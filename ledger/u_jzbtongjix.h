@@ -25,7 +25,8 @@ class Tf_jzbtongjix : public StockStatsPage {
   void RemoveTabButton(int index);
   void LoadDefaultStatistics();
   void ApplyTab(const TTabButtonInfo& tab);
-  bool SaveLedgerStatConfig(const QString& configText);
+  // Posts the configuration after a tab was deleted (before: as it was).
+  bool SaveLedgerStatConfig(const Json& before);
 
  protected:
   void FormShow() override;

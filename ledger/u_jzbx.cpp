@@ -50,12 +50,12 @@ PagedListParams LedgerListParams(PagedListPage* self) {
   p.rowListKey = "items";
   p.reading = ReadingStyle::Direct;
   p.fields = LedgerFields();
-  p.layoutSection = [] { return sysmain->curfjzb + QStringLiteral("jzbx"); };
+  p.layoutSection = [] { return sysmain->ledgerBook() + QStringLiteral("jzbx"); };
   p.sheetName = QStringLiteral("记账本");
   p.moreListName = QStringLiteral("mmore");
   p.gridName = QStringLiteral("grid_jzbx");
   p.sortField = QStringLiteral("f1");
-  p.bookId = [] { return sysmain->curfjzb; };
+  p.bookId = [] { return sysmain->ledgerBook(); };
   p.bookName = [] { return sysmain->jzbfname; };
   p.kindText = [self] {
     auto* box = self->findChild<QComboBox*>(QStringLiteral("com_s2z"));
@@ -69,7 +69,7 @@ PagedListParams LedgerListParams(PagedListPage* self) {
     // Once set up, the footer row stays for the page's life.
     grid->setProperty("ledgerFooter", SetupAmountFooter(grid, grid->property("ledgerFooter").toBool()));
     // The saved layout applies to the rebuilt columns.
-    GridLayoutIni(grid, sysmain->curfjzb + QStringLiteral("jzbx"), true);
+    GridLayoutIni(grid, sysmain->ledgerBook() + QStringLiteral("jzbx"), true);
     grid->setSumsEnabled(true);
   };
   return p;
@@ -167,7 +167,7 @@ void Tf_jzbx::DeleteLedgerEntry() {
   try {
     QPointer<Tf_jzbx> self(this);
     PostApi({QStringLiteral("s=Xdanf.dandelete"), QStringLiteral("ids=") + rowText(QStringLiteral("fno")),
-             QStringLiteral("fjzb=") + sysmain->curfjzb, QStringLiteral("fname=") + sysmain->sname,
+             QStringLiteral("fjzb=") + sysmain->ledgerBook(), QStringLiteral("fname=") + sysmain->sname,
              QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()},
             this, [self](const QString& reply) {
               if (self) self->LedgerDeleted(reply);

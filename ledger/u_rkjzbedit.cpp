@@ -3,12 +3,13 @@
 QString rkjzbs2z;
 
 namespace {
-void PaymentTemplateSaved(const char* utf8) { StoreReceiptTemplate(rkjzbs2z, utf8); }
+void PaymentTemplateSaved(const char* utf8) { StoreReceiptTemplate(QStringLiteral("cgfk"), utf8); }
 
 ReceiptEditorKind PaymentKind() {
   return {QStringLiteral("付款单开单"), QStringLiteral("-采购付款"), QStringLiteral("付款单号"), QStringLiteral("供应商"),
           QStringLiteral("cgfk"),      &rkjzbs2z, QStringLiteral("请填写付款单数据后再进行模板设计"), true,
-          PaymentTemplateSaved,        743};
+          PaymentTemplateSaved,        743,
+          QStringLiteral("rk")};
 }
 }  // namespace
 

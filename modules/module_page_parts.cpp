@@ -1,6 +1,9 @@
 #include "module_page_parts.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QToolButton>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -108,4 +111,64 @@ QString MappedField(const QStringList& map, const QString& caption) {
     if (line.left(eq) == caption) return line.mid(eq + 1);
   }
   return QString();
+}
+
+namespace {
+// Keeps the strip as high as its box and at least as wide as its links.
+class StripFitter : public QObject {
+ public:
+  StripFitter(QWidget* box, QWidget* strip) : QObject(box), box_(box), strip_(strip) { box->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest) Fit(box_, strip_);
+    return false;
+  }
+  static void Fit(QWidget* box, QWidget* strip) {
+    const int w = std::max({box->width() - strip->x(), strip->sizeHint().width(), strip->width()});
+    strip->resize(w, box->height());
+  }
+
+ private:
+  QWidget* box_;
+  QWidget* strip_;
+};
+
+QToolButton* Arrow(QWidget* parent, const QString& name, Qt::ArrowType type, const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setArrowType(type);
+  b->setAutoRaise(true);
+  b->setToolTip(tip);
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+}  // namespace
+
+void MoveStrip(QWidget* strip, int dx) {
+  const int x = std::min(0, strip->x() + dx);  // never beyond its start
+  const int moved = x - strip->x();
+  if (!moved) return;
+  strip->setGeometry(x, strip->y(), strip->width() - moved, strip->height());
+}
+
+QWidget* ScrolledStrip(QWidget* parent, QWidget* strip, QToolButton** left, QToolButton** right) {
+  auto* outer = new QWidget(parent);
+  auto* lay = new QHBoxLayout(outer);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(2);
+  auto* l = Arrow(outer, QStringLiteral("Image2"), Qt::LeftArrow, QStringLiteral("向左移动分类"));
+  auto* r = Arrow(outer, QStringLiteral("Image3"), Qt::RightArrow, QStringLiteral("向右移动分类"));
+  auto* box = new QWidget(outer);
+  box->setObjectName(QStringLiteral("pnl_strip"));
+  box->setMinimumHeight(strip->sizeHint().height());
+  strip->setParent(box);
+  strip->move(0, 0);
+  strip->installEventFilter(new StripFitter(box, strip));
+  lay->addWidget(l);
+  lay->addWidget(box, 1);
+  lay->addWidget(r);
+  QObject::connect(l, &QToolButton::clicked, strip, [strip] { MoveStrip(strip, -kStripStep); });
+  QObject::connect(r, &QToolButton::clicked, strip, [strip] { MoveStrip(strip, kStripStep); });
+  if (left) *left = l;
+  if (right) *right = r;
+  return outer;
 }

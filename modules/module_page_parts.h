@@ -11,6 +11,7 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class TMyspButton;
@@ -36,6 +37,14 @@ void SetKeywordReadOnly(QLineEdit* box, bool readOnly);
 QDateEdit* DateBox(QWidget* parent, const QString& name);
 // The title row of a module page: lab_zt and one jump button.
 QWidget* TitleBar(QWidget* parent, QLabel** title, TMyspButton** jump, const QString& jumpCaption);
+
+// The category strip of the home page and the gallery inside a clipping
+// box between two arrow images (Image2 left, Image3 right): the left one
+// moves the strip 49 pixels to the left and widens it by 49, the right one
+// moves it back (never beyond its start). Returns the box to lay out.
+inline constexpr int kStripStep = 49;
+QWidget* ScrolledStrip(QWidget* parent, QWidget* strip, QToolButton** left = nullptr, QToolButton** right = nullptr);
+void MoveStrip(QWidget* strip, int dx);
 
 // The field of the first "caption=field" line for caption; empty when none.
 QString MappedField(const QStringList& map, const QString& caption);

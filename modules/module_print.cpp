@@ -37,7 +37,10 @@ QString PrintMasterData(const QStringList& captions, const QStringList& texts) {
     QString key = captions[i];
     key.remove(QLatin1Char(' '));
     const std::string k = toStd(key);
-    if (obj.contains(k)) throw std::runtime_error("duplicate member: " + k);
+    if (obj.contains(k)) {
+      if (k.empty()) continue;  // slots without a caption no template can name
+      throw std::runtime_error("打印字段名重复：" + k);
+    }
     obj[k] = toStd(i < texts.size() ? texts[i] : QString());
   }
   return dumpJsonQ(Json::array({obj}));

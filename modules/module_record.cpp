@@ -149,20 +149,23 @@ QString MemberListText(const QStringList& checked, const QString& admin) {
 }
 
 QStringList UniqueCaptions(const QStringList& captions) {
+  // Compared as the print keys are made (every space removed), so a saved
+  // layout never gives two print members the same name.
+  auto key = [](QString t) { return t.remove(QLatin1Char(' ')).toLower(); };
   QSet<QString> seen;
   QStringList out;
   for (const QString& c : captions) {
     QString t = c.trimmed();
-    if (t.isEmpty()) {
+    if (key(t).isEmpty()) {
       out << t;
       continue;
     }
-    if (seen.contains(t.toLower())) {
+    if (seen.contains(key(t))) {
       int n = 2;
-      while (seen.contains((t + QString::number(n)).toLower())) ++n;
+      while (seen.contains(key(t + QString::number(n)))) ++n;
       t += QString::number(n);
     }
-    seen.insert(t.toLower());
+    seen.insert(key(t));
     out << t;
   }
   return out;
@@ -233,17 +236,9 @@ QStringList WithSession(QStringList params) {
 }
 
 bool PostModuleRequest(const QStringList& params, QObject* receiver, std::function<void(const QString&)> onDone) {
-  auto state = std::make_shared<int>(0);  // 0 posting, 1 returned, 2 ended while posting
   ApiProgress overlay = f_data ? f_data->overlayProgress() : ApiProgress();
-  PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, WithSession(params),
-                 [state, overlay](const QString& action) {
-                   if (action == QLatin1String("end") && *state == 0) *state = 2;
-                   if (overlay) overlay(action);
-                 },
-                 receiver, std::move(onDone));
-  const bool dropped = *state == 2;
-  *state = 1;
-  return !dropped;
+  return PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, WithSession(params), overlay,
+                        receiver, std::move(onDone));
 }
 
 bool ReadModuleReply(const QString& reply, Json& root, const Json*& data, QString& msg, const QString& badJson) {

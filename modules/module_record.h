@@ -115,8 +115,8 @@ QStringList MemberNames(const QString& musers);
 QString MemberListText(const QStringList& checked, const QString& admin);
 
 // Captions made unique in slot order (trimmed; empty ones left and not
-// recorded; a clash, compared without regard to case, gets the smallest
-// number from 2 up that is still free).
+// recorded; a clash, compared without regard to case or spaces as the
+// print keys are, gets the smallest number from 2 up that is still free).
 QStringList UniqueCaptions(const QStringList& captions);
 
 // Tab order by position: indexes of rects in the order a bubble sort of
@@ -140,8 +140,8 @@ struct ModuleSave {
 QStringList UpdateMobParams(const QString& moduleId, const ModuleSave& s);
 
 // Posts params + "token=" and "t=" with the loading overlay; false when
-// the client dropped it as a repeat of the request just sent (no reply
-// will come, so the caller must not wait for one).
+// the client dropped it as a repeat of the same receiver's identical
+// request still out (that one's reply comes, to its own handler).
 bool PostModuleRequest(const QStringList& params, QObject* receiver, std::function<void(const QString&)> onDone);
 // params + "token=" (the session's) and "t=".
 QStringList WithSession(QStringList params);

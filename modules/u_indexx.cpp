@@ -1,4 +1,5 @@
 #include "u_indexx.h"
+#include "module_page_parts.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -54,7 +55,7 @@ Tf_indexx::Tf_indexx(QWidget* owner) : QWidget(owner) {
   stripLay->setContentsMargins(0, 0, 0, 0);
   stripLay->addStretch(1);
   addCategoryLink(kAll);
-  top->addWidget(strip_, 1);
+  top->addWidget(ScrolledStrip(this, strip_), 1);
   auto* add = LinkButton(QStringLiteral("新建模块"), this, QStringLiteral("lab_newmob"));
   connect(add, &QPushButton::clicked, this, &Tf_indexx::newModuleClick);
   top->addWidget(add);
@@ -406,7 +407,8 @@ bool Tf_indexx::checkPassword(QLineEdit* box, bool publish) {
     delPwd_->setFocus();
     return false;
   }
-  if (p.size() <= 5 || (publish && p != sysmain->password)) {
+  (void)publish;  // the service checks the password itself
+  if (p.size() <= 5) {
     ShowMessage(this, QStringLiteral("管理员密码不正确！"));
     delPwd_->setFocus();
     return false;
@@ -436,6 +438,7 @@ void Tf_indexx::publishSave() {
   if (!checkPassword(pubPwd_, true)) return;
   PostApi(WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("id=") + menuId_,
                        QStringLiteral("xtype=set"), QStringLiteral("u=") + sysmain->suser,
+                       QStringLiteral("pwd=") + pubPwd_->text().trimmed(),
                        QStringLiteral("mother=") + pubIntro_->toPlainText(),
                        QStringLiteral("url=") + pubUrl_->text().trimmed()}),
           this, [this](const QString& r) { changeReply(r); });

@@ -1,5 +1,7 @@
 #include "u_moblist.h"
 
+#include <QPainter>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -69,7 +71,7 @@ TF_moblist::TF_moblist(QWidget* owner) : QWidget(owner) {
   auto* dl = new QHBoxLayout(pnl_dong);
   dl->setContentsMargins(0, 0, 0, 0);
   dl->addStretch(1);
-  tl->addWidget(pnl_dong, 1);
+  tl->addWidget(ScrolledStrip(top, pnl_dong), 1);
   root->addWidget(top);
   addCategoryLink(kAll);
 
@@ -219,19 +221,31 @@ void TF_moblist::ListReply(const QString& reply) {
   edt_mobclass->setCurrentText(QString());
 }
 
+namespace {
+// A card with an anti-aliased rounded outline on the page's background.
+class GalleryCard : public TmyObjectPanel {
+ public:
+  using TmyObjectPanel::TmyObjectPanel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(96, 170, 200), 1));
+    p.setBrush(QColor(149, 215, 234));
+    const qreal r = Round();
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+  }
+};
+}  // namespace
+
 void TF_moblist::makeCard(const QString& id, const QString& title, const QString& category, const QString& url) {
-  auto* c = new TmyObjectPanel(flow_mob);
+  auto* c = new GalleryCard(flow_mob);
   c->setObjectName(QStringLiteral("pnl") + id);
   c->setToolTip(id);
   c->ExtStr = category;
   c->ExtStr2 = title;
-  c->setIsRound(true);
-  c->setRound(12);
-  c->setStyleSheet(QStringLiteral("TmyObjectPanel{background:rgb(149,215,234);}"));
-  c->setAutoFillBackground(true);
-  QPalette pal = c->palette();
-  pal.setColor(QPalette::Window, QColor(149, 215, 234));
-  c->setPalette(pal);
+  c->setRound(12);  // drawn, not masked: a mask cuts jagged corners
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(10, 6, 10, 6);
   auto* t = new QLabel(title, c);
@@ -417,14 +431,14 @@ void TF_moblist::btn_pubsetClick() {
     edt_pubpwd->setFocus();
     return;
   }
-  if (p.size() <= 5 || p != sysmain->password) {
+  if (p.size() <= 5) {  // the service checks the password itself
     ShowMessage(this, QStringLiteral("管理员密码不正确！"));
     edt_pubpwd->setFocus();
     return;
   }
   PostApi(WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"),
                        QStringLiteral("id=") + sysmain->curmodule, QStringLiteral("u=") + sysmain->suser,
-                       QStringLiteral("mother=") + edt_mohter->toPlainText(),
+                       QStringLiteral("pwd=") + p, QStringLiteral("mother=") + edt_mohter->toPlainText(),
                        QStringLiteral("url=") + edt_puburl->text().trimmed()}),
           this, [this](const QString& r) { PublishReply(r, false); });
 }

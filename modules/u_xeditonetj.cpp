@@ -26,6 +26,7 @@
 
 #include "MySpButton.h"
 #include "dialogs.h"
+#include "format_float.h"
 #include "excel_helpers.h"
 #include "grid_helpers.h"
 #include "module_page_parts.h"
@@ -526,7 +527,7 @@ void TF_xeditonetj::Run(const Json& sel, bool combined) {
     p << QStringLiteral("xlike=") + KeyBox()->text().trimmed();
   lastRequest = p;
   const int seq = ++seq_;
-  PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); });
+  if (!PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); })) --seq_;
 }
 
 void TF_xeditonetj::ClearChart() {
@@ -538,6 +539,9 @@ void TF_xeditonetj::ClearChart() {
 void TF_xeditonetj::ResultReply(const QString& reply, int seq) {
   if (seq != seq_) return;  // the grid shows the latest run only
   ClearChart();
+  // No result of an earlier run stays on show, an empty one included.
+  grid_chart->clearData();
+  for (int c = 0; c < grid_chart->colCount(); ++c) grid_chart->setCell(c, 0, QString());
   Json root;
   if (!ParseJsonObject(reply, root)) {
     ShowMessage(this, QStringLiteral("统计结果加载失败：网络返回数据异常"));
@@ -557,10 +561,8 @@ void TF_xeditonetj::ResultReply(const QString& reply, int seq) {
     if (!row.is_object()) continue;
     QString x, y;
     if (!MemberText(row, runX_, &x) || !MemberText(row, runY_, &y)) break;
-    bool ok = false;
-    const double v = y.toDouble(&ok);
     labels_ << x;
-    values_ << (ok ? v : 0);
+    values_ << TextToFloat(y);
   }
   ChartScroll->setValue(0);
   ShowWindow();

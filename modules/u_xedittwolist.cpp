@@ -35,21 +35,6 @@ std::function<void(int, const QString&)> TF_xedittwolist::pageOpener;
 namespace {
 constexpr int kSlots = kTwoTableSlots;
 
-QDate FirstDate(int dateset, const QDate& today) {
-  switch (dateset) {
-    case 0: return today.addDays(-10);
-    case 1: return today.addDays(-30);
-    case 2: return today;
-    default: return QDate(today.year(), today.month(), 1);
-  }
-}
-
-int PageNumber(const QString& label) {
-  bool ok = false;
-  const int n = label.toInt(&ok);
-  return ok ? n : 1;
-}
-
 // The reply's data object when CheckApiReply passes, else its message is shown.
 const Json* CheckedData(QWidget* page, const QString& reply, Json& root, const QString& badJson) {
   const Json* data = nullptr;
@@ -62,34 +47,14 @@ const Json* CheckedData(QWidget* page, const QString& reply, Json& root, const Q
 
 int TF_xedittwolist::DetailPanelHeight(int rows, int rowHeight) { return std::max(50, (rows + 3) * (rowHeight + 5)); }
 
-TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
+namespace {
+const ModuleListKind kTwoList{"s=Xdantwo.getDanfpage", kSlots, "s=Xdantwo.dandelete"};
+}  // namespace
+
+TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owner) {
   setObjectName(QStringLiteral("F_xedittwolist"));
   auto* root = new QVBoxLayout(this);
-  QWidget* title = TitleBar(this, &lab_zt, &btn_tongji, QStringLiteral("统计分析"));
-  root->addWidget(title);
-
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("JppPanel1"));
-  auto* bl = new QHBoxLayout(bar);
-  btn_add = PageButton(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
-  btn_edit = PageButton(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
-  btn_del = PageButton(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
-  date_s = DateBox(bar, QStringLiteral("date_s"));
-  date_e = DateBox(bar, QStringLiteral("date_e"));
-  Edt_key = KeywordBox(this, [this] { Edt_keyButtonClick(); });
-  btn_search = PageButton(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
-  btn_more = PageButton(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
-  bl->addWidget(btn_add);
-  bl->addWidget(btn_edit);
-  bl->addWidget(btn_del);
-  bl->addWidget(new QLabel(QStringLiteral("筛选："), bar));
-  bl->addWidget(date_s);
-  bl->addWidget(new QLabel(QStringLiteral("~"), bar));
-  bl->addWidget(date_e);
-  bl->addWidget(Edt_key, 1);
-  bl->addWidget(btn_search);
-  bl->addWidget(btn_more);
-  root->addWidget(bar);
+  buildTop(root);
 
   cds_danf = new JsonDataSet(this);
   cds_danf->addField(QStringLiteral("id"), FieldKind::Integer);
@@ -128,39 +93,7 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
   pnl_detail->hide();
   root->addWidget(pnl_detail);
 
-  auto* bottom = new QWidget(this);
-  auto* bot = new QHBoxLayout(bottom);
-  pnl_issum = new QWidget(bottom);
-  pnl_issum->setObjectName(QStringLiteral("pnl_issum"));
-  auto* sl = new QHBoxLayout(pnl_issum);
-  sl->setContentsMargins(0, 0, 0, 0);
-  sl->addWidget(new QLabel(QStringLiteral("合计："), pnl_issum));
-  lab_sum = new QLabel(QStringLiteral("0"), pnl_issum);
-  lab_sum->setObjectName(QStringLiteral("lab_sum"));
-  sl->addWidget(lab_sum);
-  lab_issum = new QLabel(QStringLiteral("设置合计列>>"), bottom);
-  lab_issum->setObjectName(QStringLiteral("lab_issum"));
-  lab_issum->setStyleSheet(QStringLiteral("color:#1E6FD9;"));
-  lab_issum->setCursor(Qt::PointingHandCursor);
-  lab_issum->installEventFilter(this);
-  bot->addWidget(pnl_issum);
-  bot->addWidget(lab_issum);
-  bot->addStretch(1);
-  lab_count = new QLabel(QStringLiteral("0"), bottom);
-  lab_count->setObjectName(QStringLiteral("lab_count"));
-  lab_now = new QLabel(QStringLiteral("1"), bottom);
-  lab_now->setObjectName(QStringLiteral("lab_now"));
-  bot->addWidget(new QLabel(QStringLiteral("共"), bottom));
-  bot->addWidget(lab_count);
-  bot->addWidget(new QLabel(QStringLiteral("页  当前第"), bottom));
-  bot->addWidget(lab_now);
-  bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
-  btn_shouye = PageButton(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
-  btn_shangyiye = PageButton(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
-  btn_xiayiye = PageButton(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
-  btn_weiye = PageButton(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
-  for (QWidget* w : {btn_shouye, btn_shangyiye, btn_xiayiye, btn_weiye}) bot->addWidget(w);
-  root->addWidget(bottom);
+  buildBottom(root);
 
   Pop_gridset = new QMenu(this);
   Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
@@ -180,22 +113,7 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
   Pop_gridset->addAction(QStringLiteral("设置合计列"), this, &TF_xedittwolist::MenuItem4Click)
       ->setObjectName(QStringLiteral("MenuItem4"));
 
-  QVBoxLayout* sumBody = nullptr;
-  pnl_sumset = PagePopup(this, QStringLiteral("pnl_sumset"), &sumBody);
-  sumBody->addWidget(new QLabel(QStringLiteral("默认合计列设置"), pnl_sumset));
-  Com_sum = new QComboBox(pnl_sumset);
-  Com_sum->setObjectName(QStringLiteral("Com_sum"));
-  sumBody->addWidget(Com_sum);
-  auto* sb = new QHBoxLayout;
-  TMyspButton* saveSum = PageButton(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
-  TMyspButton* closeSum = PageButton(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
-  sb->addWidget(saveSum);
-  sb->addWidget(closeSum);
-  sumBody->addLayout(sb);
-  pnl_sumset->resize(320, 130);
-  SetPanelRaised(pnl_sumset);
-  connect(saveSum, &QToolButton::clicked, this, &TF_xedittwolist::btn_saveSumClick);
-  connect(closeSum, &QToolButton::clicked, pnl_sumset, &QWidget::hide);
+  buildSumPanel();
 
   connect(btn_add, &QToolButton::clicked, this, &TF_xedittwolist::btn_addClick);
   connect(btn_edit, &QToolButton::clicked, this, &TF_xedittwolist::btn_editClick);
@@ -205,30 +123,14 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : QWidget(owner) {
   connect(btn_more, &QToolButton::clicked, this,
           [this] { Pop_gridset->popup(btn_more->mapToGlobal(QPoint(0, btn_more->height()))); });
   connect(btn_tongji, &QToolButton::clicked, this, &TF_xedittwolist::btn_tongjiClick);
-  connect(btn_shouye, &QToolButton::clicked, this, &TF_xedittwolist::btn_shouyeClick);
-  connect(btn_shangyiye, &QToolButton::clicked, this, &TF_xedittwolist::btn_shangyiyeClick);
-  connect(btn_xiayiye, &QToolButton::clicked, this, &TF_xedittwolist::btn_xiayiyeClick);
-  connect(btn_weiye, &QToolButton::clicked, this, &TF_xedittwolist::btn_weiyeClick);
-  query_ = BuildQueryPanel(this);
-  connect(query_.run, &QToolButton::clicked, this, &TF_xedittwolist::btn_hightClick);
-  connect(query_.close, &QToolButton::clicked, this, [this] {
-    query_.panel->hide();
-    SetKeywordReadOnly(Edt_key, false);
-  });
+  buildQuery();
   connect(dbg_danf, &DataGrid::currentRecordChanged, this, [this] { dbg_danfRowDetailPanelShow(); });
 
-  const QDate today = QDate::currentDate();
-  date_s->setDate(FirstDate(sysmain ? sysmain->dateset : 3, today));
-  date_e->setDate(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
+  initDates();
   if (sysmain) TakeModule();
 }
 
 int TF_xedittwolist::runModal(QDialog* d) { return modalRunner ? modalRunner(d) : d->exec(); }
-
-QString TF_xedittwolist::sumField() const {
-  return setini ? setini->readString(ModuleSection(module_), QStringLiteral("sum"), QStringLiteral("0"))
-                : QStringLiteral("0");
-}
 
 void TF_xedittwolist::TakeModule() {
   module_ = sysmain->curmodule;
@@ -238,41 +140,9 @@ void TF_xedittwolist::TakeModule() {
   ShowSumState();
 }
 
-void TF_xedittwolist::ShowSumState() {
-  const bool none = sumField() == QLatin1String("0");
-  pnl_issum->setVisible(!none);
-  lab_issum->setVisible(none);
-}
+void TF_xedittwolist::MenuItem4Click() { openSumPanel(); }
 
-void TF_xedittwolist::MenuItem4Click() {
-  Com_sum->clear();
-  Com_sum->addItem(QStringLiteral("暂时不需要合计"), TMyCombData::variant(QStringLiteral("0")));
-  QHeaderView* h = dbg_danf->horizontalHeader();
-  for (int pos = 1; pos <= kSlots && pos < h->count(); ++pos) {  // the header columns; "制单人" is last
-    const int col = h->logicalIndex(pos);
-    const DataGridColumn& c = dbg_danf->gridColumn(col);
-    if (!dbg_danf->isColumnVisible(col) || SlotNumber(c.fieldName) < 1) continue;
-    Com_sum->addItem(c.title, TMyCombData::variant(c.fieldName));
-  }
-  const QString sum = sumField();
-  Com_sum->setCurrentIndex(0);
-  for (int i = 0; i < Com_sum->count(); ++i)
-    if (sum != QLatin1String("0") && TMyCombData::of(Com_sum->itemData(i)) == sum) Com_sum->setCurrentIndex(i);
-  pnl_sumset->move(qRound((width() - pnl_sumset->width()) * 0.5), qRound((height() - pnl_sumset->height()) / 2.1));
-  pnl_sumset->show();
-  pnl_sumset->raise();
-}
-
-void TF_xedittwolist::btn_saveSumClick() {
-  const int i = Com_sum->currentIndex();
-  QString v = i >= 0 && i < Com_sum->count() ? TMyCombData::of(Com_sum->itemData(i)) : QStringLiteral("0");
-  if (v.isEmpty()) v = QStringLiteral("0");
-  if (setini) setini->writeString(ModuleSection(module_), QStringLiteral("sum"), v);
-  ShowSumState();
-  pnl_sumset->hide();
-  ShowMessage(this, QStringLiteral("设置成功！"));
-  btn_searchClick();
-}
+void TF_xedittwolist::btn_saveSumClick() { saveSumChoice(); }
 
 void TF_xedittwolist::ModuleReply(const QString& reply) {
   Json root;
@@ -283,16 +153,10 @@ void TF_xedittwolist::ModuleReply(const QString& reply) {
 }
 
 void TF_xedittwolist::ApplyLayout(const Json& mjson) {
+  PlaceHeaderColumns(mjson, kSlots);
   const ModuleFieldLayout layout(mjson);
-  QHeaderView* h = dbg_danf->horizontalHeader();
   QHeaderView* hs = dbg_dans->horizontalHeader();
-  for (int i = 1; i <= kSlots; ++i) {
-    const SlotLayout s = layout.listHeader(SlotName(i));
-    if (const int col = dbg_danf->findColumn(SlotName(i)); col >= 0) {
-      h->moveSection(h->visualIndex(col), std::clamp(s.taborder, 0, dbg_danf->columnCount() - 1));
-      dbg_danf->setColumnVisible(col, s.visible);
-      dbg_danf->setColumnTitle(col, s.caption);
-    }
+  for (int i = 1; i <= kDetailColumns; ++i) {
     const QString d = xedittwo::DetailSlotName(i);
     if (const int col = dbg_dans->findColumn(d); col >= 0) {
       const Json* o = layout.slotObject(d);
@@ -329,104 +193,6 @@ bool TF_xedittwolist::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   return QWidget::eventFilter(o, e);
-}
-
-void TF_xedittwolist::btn_searchClick() {
-  if (query_.panel->isVisible()) {
-    ShowMessage(this, QStringLiteral("高级综合查询，请点下面按钮"));
-    return;
-  }
-  cond1_.clear();
-  cond2_.clear();
-  LoadPage(1);
-}
-
-void TF_xedittwolist::Edt_keyButtonClick() {
-  fieldMap_.clear();
-  for (QComboBox* box : {query_.akey, query_.bkey}) box->clear();
-  query_.akey->addItem(QStringLiteral("请选择查询条件"));
-  query_.bkey->addItem(QStringLiteral("组合更多查询条件"));
-  QStringList captions;
-  for (int i = 2; i <= kSlots; ++i) {
-    const int col = dbg_danf->findColumn(SlotName(i));
-    if (col < 0 || !dbg_danf->isColumnVisible(col)) continue;
-    fieldMap_ << dbg_danf->gridColumn(col).title + QLatin1Char('=') + SlotName(i);
-    captions << dbg_danf->gridColumn(col).title;
-  }
-  fieldMap_ << QStringLiteral("制单人=fname");
-  captions << QStringLiteral("制单人");
-  query_.akey->addItems(captions);
-  query_.bkey->addItems(captions);
-  Edt_key->clear();
-  query_.panel->setVisible(!query_.panel->isVisible());
-  SetKeywordReadOnly(Edt_key, query_.panel->isVisible());
-  if (query_.panel->isVisible()) {
-    query_.panel->move(std::max(0, (width() - query_.panel->width()) / 2), 90);
-    query_.panel->raise();
-  }
-}
-
-QString TF_xedittwolist::ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const {
-  if (value->text().trimmed().isEmpty() || field->currentIndex() < 1) return QString();
-  const QString name = MappedField(fieldMap_, field->currentText());
-  if (name.isEmpty()) return QString();
-  return name + QStringLiteral("!*") + op->currentText() + QStringLiteral("!*") + value->text();
-}
-
-void TF_xedittwolist::btn_hightClick() {
-  cond1_ = ConditionText(query_.akey, query_.atype, query_.avalue);
-  cond2_ = ConditionText(query_.bkey, query_.btype, query_.bvalue);
-  LoadPage(1, false);
-}
-
-void TF_xedittwolist::LoadPage(int page, bool withKeyword) {
-  QStringList p{QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("page=") + QString::number(page),
-                QStringLiteral("perpage=") + sysmain->perpage,
-                QStringLiteral("sdate=") + date_s->date().toString(QStringLiteral("yyyy-MM-dd")),
-                QStringLiteral("edate=") + date_e->date().toString(QStringLiteral("yyyy-MM-dd")),
-                QStringLiteral("fjzb=") + module_};
-  if (withKeyword) p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
-  p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_
-    << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
-  lastRequest = p;
-  const int seq = ++seq_;
-  // A load the client drops as a repeat of the one before leaves that
-  // one's reply to fill the list.
-  if (!PostModuleRequest(p, this, [this, seq](const QString& r) { PageReply(r, seq); })) --seq_;
-}
-
-void TF_xedittwolist::PageReply(const QString& reply, int seq) {
-  if (seq != seq_) return;  // an older load answered after a newer one was sent
-  Json root;
-  const Json* d = CheckedData(this, reply, root, QStringLiteral("列表加载失败：网络返回数据异常"));
-  if (!d) return;
-  lab_now->setText(JsonValueAsText(d, "page", QStringLiteral("1")));
-  if (lab_now->text() == QLatin1String("1")) {
-    lab_sum->setText(JsonValueAsText(d, "xsum", QStringLiteral("0")));
-    lab_count->setText(JsonValueAsText(d, "xnum", QStringLiteral("0")));
-  }
-  if (d->contains("items") && (*d)["items"].is_array()) JsonArrayToDataSet(cds_danf, (*d)["items"]);
-}
-
-void TF_xedittwolist::btn_shouyeClick() {
-  if (PageNumber(lab_now->text()) > 1) LoadPage(1);
-}
-void TF_xedittwolist::btn_shangyiyeClick() {
-  const int now = PageNumber(lab_now->text());
-  if (now > 1) LoadPage(now - 1);
-}
-void TF_xedittwolist::btn_xiayiyeClick() {
-  const int now = PageNumber(lab_now->text());
-  if (now < PageNumber(lab_count->text()) && lab_count->text() != QLatin1String("0")) LoadPage(now + 1);
-}
-void TF_xedittwolist::btn_weiyeClick() {
-  const int count = lab_count->text().toInt();
-  if (count >= 1 && PageNumber(lab_now->text()) != count) LoadPage(count);
-}
-
-QString TF_xedittwolist::rowText(const char* field) const {
-  const int r = cds_danf->recNo();
-  return r < 0 ? QString() : cds_danf->text(r, QString::fromLatin1(field));
 }
 
 void TF_xedittwolist::dbg_danfRowDetailPanelShow() {
@@ -474,36 +240,6 @@ void TF_xedittwolist::btn_editClick() {
   if (!cds_danf->isActive() || cds_danf->isEmpty() || cds_danf->recNo() < 0) return;
   editid = rowText("fno");
   openEditor(true);
-}
-
-void TF_xedittwolist::btn_delClick() {
-  if (cds_danf->isEmpty() || cds_danf->recNo() < 0) return;
-  if (!sysmain->hasRight(QStringLiteral("2"))) {
-    ShowMessage(this, QStringLiteral("你没有【、删除权限】，请联系您的账本管理员分配权限。"));
-    return;
-  }
-  if (!sysmain->isAdmin() && rowText("fuser") != sysmain->suser) {
-    ShowMessage(this, QStringLiteral("只有管理员才能修改、删除他人记账"));
-    return;
-  }
-  if (!AskYesNo(this, QStringLiteral("是否确认删除所选记录？"))) return;
-  const QString fno = rowText("fno");
-  PostApi(WithSession({QStringLiteral("s=Xdantwo.dandelete"), QStringLiteral("fjzb=") + module_, QStringLiteral("id=") + fno}),
-          this, [this, fno](const QString& reply) {
-            Json root;
-            const Json* d = CheckedData(this, reply, root, QString());
-            if (!d || JsonValueAsText(d, "msg") != QLatin1String("delok")) return;
-            for (int r = 0; r < cds_danf->recordCount(); ++r)
-              if (cds_danf->text(r, QStringLiteral("fno")) == fno) {
-                cds_danf->removeRecord(r);
-                break;
-              }
-            if (cds_danf->isEmpty()) {
-              cds_danf->close();
-              cds_danf->open();
-            }
-            ShowMessage(this, QStringLiteral("删除成功"));
-          });
 }
 
 void TF_xedittwolist::btn_tongjiClick() {

@@ -3,12 +3,15 @@
 // (page kind 2). Header columns f1..f21 then "制单人" are named, ordered
 // and hidden by the module's layout; the detail panel under the list shows
 // the rows of the bill opened last (Xdantwo.getdansitem). Bills are added
-// and changed through Tf_xedittwo, deleted with Xdantwo.dandelete.
+// and changed through Tf_xedittwo, deleted with Xdantwo.dandelete. What
+// both module lists share is ModuleListBase.
 //
 // The page is kept for the run; shown for another module than the one it
 // was built for, it takes that module's layout and grid layout again.
 #include <QStringList>
 #include <QWidget>
+
+#include "module_list.h"
 #include <functional>
 
 #include "json.h"
@@ -25,7 +28,7 @@ class QLineEdit;
 class QMenu;
 class TMyspButton;
 
-class TF_xedittwolist : public QWidget {
+class TF_xedittwolist : public ModuleListBase {
   Q_OBJECT
  public:
   explicit TF_xedittwolist(QWidget* owner = nullptr);
@@ -37,55 +40,18 @@ class TF_xedittwolist : public QWidget {
   // The detail panel's height for a number of detail rows.
   static int DetailPanelHeight(int rows, int rowHeight);
 
-  void btn_searchClick();
-  void btn_shouyeClick();
-  void btn_shangyiyeClick();
-  void btn_xiayiyeClick();
-  void btn_weiyeClick();
   void btn_addClick();
   void btn_editClick();
-  void btn_delClick();
   void btn_tongjiClick();
   void MenuItem4Click();    // 设置合计列 (also a click on lab_issum)
   void btn_saveSumClick();  // 保存设置 of the totals panel
   void dbg_danfRowDetailPanelShow();
-  void Edt_keyButtonClick();
-  void btn_hightClick();
-  // Paging and searching send the keyword; the combined query does not.
-  void LoadPage(int page, bool withKeyword = true);
-  // What the combined query sends for a field box, operator and value.
-  QString ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const;
-  QueryPanel query_;  // Group_search
 
-  TMyspButton* btn_add = nullptr;
-  TMyspButton* btn_edit = nullptr;
-  TMyspButton* btn_del = nullptr;
-  QDateEdit* date_s = nullptr;
-  QDateEdit* date_e = nullptr;
-  QLineEdit* Edt_key = nullptr;
-  TMyspButton* btn_search = nullptr;
-  TMyspButton* btn_more = nullptr;
-  QLabel* lab_zt = nullptr;
-  TMyspButton* btn_tongji = nullptr;
-  DataGrid* dbg_danf = nullptr;
-  JsonDataSet* cds_danf = nullptr;
   QWidget* pnl_detail = nullptr;
   DataGrid* dbg_dans = nullptr;
   JsonDataSet* cds_dans = nullptr;
-  QWidget* pnl_issum = nullptr;
-  QLabel* lab_sum = nullptr;
-  QLabel* lab_issum = nullptr;
-  QFrame* pnl_sumset = nullptr;
-  QComboBox* Com_sum = nullptr;
-  QLabel* lab_count = nullptr;
-  QLabel* lab_now = nullptr;
-  TMyspButton* btn_shouye = nullptr;
-  TMyspButton* btn_shangyiye = nullptr;
-  TMyspButton* btn_xiayiye = nullptr;
-  TMyspButton* btn_weiye = nullptr;
   QMenu* Pop_gridset = nullptr;
 
-  QStringList lastRequest;  // the last list request (without "t="), for tests
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -94,17 +60,9 @@ class TF_xedittwolist : public QWidget {
  private:
   void TakeModule();
   void ModuleReply(const QString& reply);
-  void PageReply(const QString& reply, int seq);
   void ApplyLayout(const Json& mjson);
   void openEditor(bool existing);
-  QString rowText(const char* field) const;
-  QString sumField() const;
   int runModal(QDialog* d);
-  void ShowSumState();
 
-  QString module_;
-  QString cond1_, cond2_;  // the combined query's condition texts
-  QStringList fieldMap_;   // "caption=field"
-  int seq_ = 0;
   QString detailFno_;  // the bill whose rows the detail panel waits for
 };

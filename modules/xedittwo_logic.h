@@ -2,8 +2,12 @@
 // The master/detail bill editor's rules that need no window: column
 // formulas, the detail print rows and the detail slot names.
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
+#include <vector>
+
+#include "json.h"
 
 #include "module_record.h"
 
@@ -28,6 +32,18 @@ struct FormulaWrite {
 // the result column, all placed by their "gorder".
 std::optional<FormulaWrite> ColumnFormula(const modrec::ModuleFieldLayout& layout, const QString& key,
                                           const QString& text, const QStringList& rowCells);
+
+// The formulas of a row that read a changed cell (grid positions; keys
+// are the grid's column keys), recomputed from its cells; a result that
+// another formula reads feeds it. A formula whose operands are both
+// blank clears its result. cells is updated; the writes are returned in
+// the order made.
+std::vector<FormulaWrite> RowFormulas(const modrec::ModuleFieldLayout& layout, const QStringList& keys,
+                                      QStringList& cells, QList<int> changed);
+
+// The detail rows a save sends: every keyed column of every row with a
+// filled "txt1" (rows below a blank row included).
+Json DetailSaveRows(const TStringGrid* grid);
 
 // The header slot a column total goes to ("heji" of a slot with "isheji"):
 // only f2..f20; 0 when none.

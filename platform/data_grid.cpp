@@ -100,6 +100,13 @@ QVariant DataGridModel::data(const QModelIndex& idx, int role) const {
     case Qt::TextAlignmentRole:
       if (c.alignment) return int(c.alignment);
       if (f >= 0 && IsNumericKind(ds_->field(f).kind)) return int(Qt::AlignRight | Qt::AlignVCenter);
+      // An amount column (one with a number format) lines its figures up
+      // with its footer, whatever kind of field holds them.
+      if (f >= 0 && !grid_->columnFormat(idx.column()).isEmpty()) {
+        bool ok = false;
+        TextToFloat(ds_->text(idx.row(), f), &ok);
+        if (ok) return int(Qt::AlignRight | Qt::AlignVCenter);
+      }
       return int(Qt::AlignLeft | Qt::AlignVCenter);
     default: return {};
   }
@@ -368,14 +375,43 @@ int DataGrid::columnField(int col) const {
   return fieldCache_[size_t(col)];
 }
 
+namespace {
+// Digits after the point of a format ("#0.00": 2) or of a number text.
+int DecimalsOf(const QString& t) {
+  const int dot = int(t.indexOf(QLatin1Char('.')));
+  if (dot < 0) return 0;
+  int n = 0;
+  for (int i = dot + 1; i < t.size() && (t[i].isDigit() || t[i] == QLatin1Char('#')); ++i) ++n;
+  return n;
+}
+}  // namespace
+
+QString DataGrid::columnFormat(int col) const {
+  if (col < 0 || col >= columnCount()) return {};
+  const DataGridColumn& c = cols_[size_t(col)];
+  if (!c.displayFormat.isEmpty()) return c.displayFormat;
+  for (const GridFooter& g : c.footers)
+    if (g.kind == FooterKind::Sum && !g.displayFormat.isEmpty()) return g.displayFormat;
+  return {};
+}
+
 QString DataGrid::cellText(int row, int col) const {
   JsonDataSet* ds = dataSet();
   const int f = columnField(col);
   if (!ds || f < 0) return {};
-  const QString& fmt = cols_[size_t(col)].displayFormat;
+  const QString fmt = columnFormat(col);
   if (!fmt.isEmpty() && IsNumericKind(ds->field(f).kind)) {
     if (ds->isNull(row, f)) return {};
     return FormatFloat(fmt, ds->asFloat(row, f));
+  }
+  if (!fmt.isEmpty() && ds->field(f).kind == FieldKind::Text) {
+    // A number kept as text shows with the column's decimals, as the
+    // footer does; one with more decimals than that is shown as stored.
+    const QString t = ds->text(row, f).trimmed();
+    bool ok = false;
+    const double v = TextToFloat(t, &ok);
+    if (!ok) return ds->displayText(row, f);
+    return DecimalsOf(t) > DecimalsOf(fmt) ? t : FormatFloat(fmt, v);
   }
   return ds->displayText(row, f);
 }

@@ -95,6 +95,8 @@ class DataGrid : public QTableView {
   int columnField(int col) const;
   // What the grid shows in a cell (display format applied).
   QString cellText(int row, int col) const;
+  // The number format of a column: its own, else its sum footer's.
+  QString columnFormat(int col) const;
 
   // ---- footer rows ("sum list") ----
   void setFooterRowCount(int rows);

@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// The program's title: the caption of message boxes that name none.
+inline constexpr const char* kProgramTitle = "Corbelline";
+
 enum class MsgKind { Info, Warning, Error, Question };
 
 struct MsgRecord {
@@ -20,9 +23,14 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title = QS
                  MsgKind kind = MsgKind::Info);
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QString());
 
+// File dialogs start in the folder the same dialog (by caption) used last,
+// else in the user's documents folder, never in the program's folder.
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                         const QString& filter);
+
+QString FileDialogStartFolder(const QString& caption);
+void RememberFileDialogFolder(const QString& caption, const QString& chosenFile);
 
 // Test seam: while a sink is set no real box opens; the sink records and
 // answers. Passing nullptr restores the real dialogs.

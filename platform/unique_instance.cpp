@@ -27,22 +27,23 @@ bool InstanceChannel::isServed(const QString& name) {
   return up;
 }
 
-bool InstanceChannel::serve(const QString& name) {
-  if (server_ && server_->isListening()) return true;
-  if (isServed(name)) return false;
+InstanceChannel::Serve InstanceChannel::serveName(const QString& name, QString* why) {
+  if (server_ && server_->isListening()) return Serve::Serving;
+  if (isServed(name)) return Serve::OtherInstance;
   const QString path = socketPath(name);
   QLocalServer::removeServer(path);  // stale socket of a killed process
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(path)) {
+    if (why) *why = path + QStringLiteral(": ") + server_->errorString();
     server_.reset();
-    return false;
+    return Serve::Unavailable;
   }
   // Connections are accepted and dropped: nobody talks on this channel.
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [s = server_.get()] {
     while (QLocalSocket* c = s->nextPendingConnection()) c->deleteLater();
   });
-  return true;
+  return Serve::Serving;
 }
 
 bool InstanceChannel::serving() const { return server_ && server_->isListening(); }

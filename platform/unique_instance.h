@@ -16,9 +16,13 @@ class InstanceChannel {
   static QString socketPath(const QString& name);
   // True when another process of this user listens on the name.
   static bool isServed(const QString& name);
+  enum class Serve { Serving, OtherInstance, Unavailable };
   // Starts serving the name; a stale socket left by a killed process is
-  // removed first. False when another live process holds it.
-  bool serve(const QString& name);
+  // removed first. OtherInstance only when a live process answers on it;
+  // Unavailable (with *why) when the channel cannot be made at all.
+  Serve serveName(const QString& name, QString* why = nullptr);
+  // True when serving.
+  bool serve(const QString& name) { return serveName(name) == Serve::Serving; }
   bool serving() const;
 
  private:

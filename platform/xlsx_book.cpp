@@ -1,5 +1,7 @@
 #include "xlsx_book.h"
 
+#include "staged_file.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -373,14 +375,14 @@ QString XlsxSheetNameProblem(const QString& name) {
 }
 
 struct XlsxWriter::Impl {
-  QString target, temp;
+  StagedFile file;
   lxw_workbook* wb = nullptr;
   lxw_worksheet* ws = nullptr;
   lxw_format* dateFmt = nullptr;
   QByteArray tempName;  // libxlsxwriter keeps the pointer
   void discard() {
     if (wb) { workbook_close(wb); wb = nullptr; }
-    if (!temp.isEmpty()) { QFile::remove(temp); temp.clear(); }
+    file.discard();
     ws = nullptr;
   }
 };
@@ -393,18 +395,11 @@ bool XlsxWriter::open(const QString& target, const QString& sheetName, QString* 
   d_->discard();
   const QString problem = XlsxSheetNameProblem(sheetName);
   if (!problem.isEmpty()) return fail(problem);
-  const QFileInfo fi(target);
-  if (fi.exists()) return fail(QStringLiteral("文件已存在，不能覆盖：%1").arg(fi.absoluteFilePath()));
-  if (!fi.absoluteDir().exists()) return fail(QStringLiteral("文件夹不存在：%1").arg(fi.absolutePath()));
-  QTemporaryFile tmp(fi.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(fi.completeBaseName())));
-  tmp.setAutoRemove(false);
-  if (!tmp.open()) return fail(QStringLiteral("无法创建文件：%1（%2）").arg(fi.absoluteFilePath(), tmp.errorString()));
-  d_->temp = tmp.fileName();
-  tmp.close();
-  d_->target = fi.absoluteFilePath();
-  d_->tempName = QFile::encodeName(d_->temp);
+  QString err;
+  if (!d_->file.create(target, &err)) return fail(err);
+  d_->tempName = QFile::encodeName(d_->file.tempPath());
   d_->wb = workbook_new(d_->tempName.constData());
-  if (!d_->wb) return fail(QStringLiteral("无法创建工作簿：%1").arg(fi.absoluteFilePath()));
+  if (!d_->wb) return fail(QStringLiteral("无法创建工作簿：%1").arg(d_->file.target()));
   const QByteArray name = sheetName.toUtf8();
   if (lxw_error e = workbook_validate_sheet_name(d_->wb, name.constData()); e != LXW_NO_ERROR)
     return fail(QStringLiteral("工作表名称无效：%1").arg(QString::fromUtf8(lxw_strerror(e))));
@@ -442,10 +437,7 @@ bool XlsxWriter::commit(QString* error) {
   d_->wb = nullptr;
   d_->ws = nullptr;
   if (e != LXW_NO_ERROR) return fail(QStringLiteral("写入文件失败：%1").arg(QString::fromUtf8(lxw_strerror(e))));
-  // QFile::rename never replaces an existing file.
-  if (QFileInfo::exists(d_->target)) return fail(QStringLiteral("文件已存在，不能覆盖：%1").arg(d_->target));
-  QFile f(d_->temp);
-  if (!f.rename(d_->target)) return fail(QStringLiteral("无法保存文件：%1（%2）").arg(d_->target, f.errorString()));
-  d_->temp.clear();
+  QString err;
+  if (!d_->file.commit(&err)) return fail(err);
   return true;
 }

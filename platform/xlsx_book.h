@@ -3,7 +3,8 @@
 // temporary file beside the target and moves it into place only when it is
 // complete (an existing file is never replaced); XlsxSheet is the first sheet
 // of a workbook read with minizip and QXmlStreamReader. Importers of every
-// subsystem read their workbooks through ReadXlsxFirstSheet.
+// subsystem read their workbooks through ReadExcelFirstSheet (excel_book.h),
+// which picks this reader or the .xls one.
 //
 // How read cells render as text (XlsxSheet::text):
 //   shared and inline strings: as stored;

@@ -33,7 +33,7 @@ TPrinterList InstalledPrinters() {
   return l;
 }
 
-QString Mm(double v) { return QString::number(v, 'f', 2); }
+QString Mm(double v) { return FormatFixed(v, 2); }
 double Num(const QLineEdit* e) { return SafeStrToFloat(e->text()); }
 }  // namespace
 
@@ -256,8 +256,17 @@ void TFrmPageSetup::EdtPaperHeightChange() {
 }
 
 void TFrmPageSetup::BtnOkClick() {
-  if (SafeStrToInt(EdtRowCount->text()) < 1) EdtHeight->setText(EdtPaperHeight->text());
-  if (SafeStrToInt(EdtColCount->text()) < 1) EdtWidth->setText(EdtPaperWidth->text());
+  // A sheet holds at least one label each way; 0 would be stored and
+  // print nothing.
+  for (QLineEdit* count : {EdtRowCount, EdtColCount}) {
+    if (SafeStrToInt(count->text()) < 1) {
+      QuorbinMessage(this, QStringLiteral("标签的行数和列数至少为 1"), QStringLiteral("提示"), QuorbinMsgIcon::Information);
+      PageCtrl->setCurrentIndex(1);
+      count->setFocus();
+      count->selectAll();
+      return;
+    }
+  }
   const double lm = Num(EdtLeftMargin), rm = Num(EdtRightMargin), tm = Num(EdtTopMargin), bm = Num(EdtBottomMargin);
   const double W = LabelSheetLength(Num(EdtWidth), Num(EdtColCount), Num(Edth), lm, rm);
   const double H = LabelSheetLength(Num(EdtHeight), Num(EdtRowCount), Num(Edtz), tm, bm);

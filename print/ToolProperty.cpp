@@ -91,7 +91,7 @@ void SetColorBox(QComboBox* box, TColor col) {
 }
 TColor ColorOf(const QComboBox* box) { return static_cast<TColor>(box->currentData().toInt()); }
 
-QString FormatMm(double v) { return QString::number(v, 'f', 2); }
+QString FormatMm(double v) { return FormatFixed(v, 2); }
 
 // Pen styles in the order of the border list.
 const TPenStyle kBorderStyles[] = {psSolid, psDash, psDashDot, psDashDotDot, psDot};
@@ -245,6 +245,7 @@ TFrmToolProperty::TFrmToolProperty(QWidget* parent) : QDialog(parent) {
   connect(PageMain, &QTabWidget::currentChanged, this, [this](int) {
     if (PageMain->currentWidget() == TabGrid) RebuildDaxieList();  // TabGridShow
   });
+  connect(EdtWidth, &QLineEdit::textChanged, this, [this] { UpdateColumnWidthHint(); });
 
   auto* bar = new QWidget(this);
   bar->setFixedHeight(55);
@@ -494,14 +495,36 @@ QWidget* TFrmToolProperty::BuildColumnTab() {
     return keys;
   }));
   v->addWidget(AdvGrid, 1);
+  LabColumnWidths = new QLabel(tab);
+  LabColumnWidths->setObjectName(QStringLiteral("LabColumnWidths"));
+  LabColumnWidths->setStyleSheet(QStringLiteral("color: #a04000;"));
+  LabColumnWidths->setWordWrap(true);
+  LabColumnWidths->hide();
+  v->addWidget(LabColumnWidths);
   connect(up, &QPushButton::clicked, this, &TFrmToolProperty::BtnupClick);
   connect(down, &QPushButton::clicked, this, &TFrmToolProperty::BtndownClick);
   connect(AdvGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+    if (!loading_ && it->column() == 3) UpdateColumnWidthHint();
     if (loading_ || it->column() != 1) return;
     // A chosen field becomes the column's caption too.
     if (QTableWidgetItem* cap = AdvGrid->item(it->row(), 2)) cap->setText(it->text());
   });
   return tab;
+}
+
+void TFrmToolProperty::UpdateColumnWidthHint() {
+  if (!LabColumnWidths || !AdvGrid) return;
+  double sum = 0;
+  for (int r = 0; r < AdvGrid->rowCount(); ++r)
+    if (QTableWidgetItem* w = AdvGrid->item(r, 3)) sum += SafeStrToFloat(w->text());
+  const double table = SafeStrToFloat(EdtWidth->text());
+  // The last column ends at the table's right edge on paper: what lies
+  // beyond it is cut off there, so say so instead of clipping silently.
+  const bool over = table > 0 && sum > table + 0.005;
+  LabColumnWidths->setText(over ? QStringLiteral("列宽合计 %1 毫米，超出表格宽度 %2 毫米；超出部分打印时会被截掉。")
+                                      .arg(FormatMm(sum), FormatMm(table))
+                                : QString());
+  LabColumnWidths->setVisible(over);
 }
 
 QWidget* TFrmToolProperty::BuildBarcodeTab() {
@@ -624,18 +647,17 @@ void TFrmToolProperty::SetInit(TprintScene* scene, double pixelPerMmX, double pi
   PixelPerMmX = pixelPerMmX;
   PixelPerMmY = pixelPerMmY;
   TCustomTool* item = scene->SelectList.Count() > 0 ? scene->SelectList[0] : nullptr;
-  const TToolType kind = item ? item->ToolType() : ttNone;
+  const TItemKind* kind = item ? ItemKindOf(item->ToolType()) : nullptr;
+  const std::pair<TPropertyTab, QWidget*> tabOf[] = {{ptLook, TabGui},       {ptPosition, TabPosition}, {ptData, TabData},
+                                                     {ptTable, TabGrid},     {ptColumns, TabColumn},    {ptBarcode, TabBarcode},
+                                                     {ptShape, TabShape},    {ptPicture, TabPicture}};
   std::vector<QWidget*> tabs;
   QWidget* active = nullptr;
-  QString caption = QStringLiteral("未知");
-  switch (kind) {
-    case ttText: tabs = {TabGui, TabPosition, TabData}; active = TabData; caption = QStringLiteral("文字"); break;
-    case ttGrid: tabs = {TabGui, TabPosition, TabGrid, TabColumn}; active = TabGrid; caption = QStringLiteral("表格"); break;
-    case ttShape: tabs = {TabGui, TabPosition, TabShape}; active = TabShape; caption = QStringLiteral("形状"); break;
-    case ttBarCode: tabs = {TabGui, TabPosition, TabData, TabBarcode}; active = TabBarcode; caption = QStringLiteral("条码"); break;
-    case ttImage: tabs = {TabGui, TabPosition, TabPicture}; active = TabPicture; caption = QStringLiteral("图片"); break;
-    default: break;
+  for (const auto& [flag, tab] : tabOf) {
+    if (kind && (kind->tabs & flag)) tabs.push_back(tab);
+    if (kind && kind->firstTab == flag) active = tab;
   }
+  const QString caption = kind ? QString::fromUtf8(kind->caption) : QStringLiteral("未知");
   for (int i = 0; i < PageMain->count(); ++i)
     PageMain->setTabVisible(i, std::find(tabs.begin(), tabs.end(), PageMain->widget(i)) != tabs.end());
   if (active) PageMain->setCurrentWidget(active);
@@ -756,13 +778,14 @@ void TFrmToolProperty::LoadFromItem() {
         InitColumnRow(r);
         AdvGrid->item(r, 1)->setText(c.Field);
         AdvGrid->item(r, 2)->setText(c.Caption);
-        AdvGrid->item(r, 3)->setText(QString::number(RoundEven(c.Width)));
+        AdvGrid->item(r, 3)->setText(QString::number(Round2AwayFromZero(c.Width)));
         AdvGrid->item(r, 4)->setText(AlignmentToName(c.HeadAlign));
         AdvGrid->item(r, 5)->setText(AlignmentToName(c.DataAlign));
         AdvGrid->item(r, 6)->setText(QString::number(c.Precision));
         AdvGrid->item(r, 7)->setCheckState(c.Sum ? Qt::Checked : Qt::Unchecked);
       }
       if (g->ColCount() > 0) AdvGrid->setCurrentCell(0, 1);
+      UpdateColumnWidthHint();
       RebuildDaxieList();
       CmbDaXie->setEditText(g->DaxieText);
     }
@@ -912,7 +935,9 @@ bool TFrmToolProperty::Validate() {
     else PageMain->setCurrentWidget(TabData);
     return false;
   };
-  if (PageMain->currentWidget() == TabData) {
+  // Whichever tab is showing: a data-bound item without its table or field
+  // would print nothing.
+  if (TabShown(TabData)) {
     switch (CmbTextDataSource->currentIndex()) {
       case tsData:
         if (CmbTextTable->currentText().isEmpty()) return refuse(QStringLiteral("请选择数据表!"), nullptr);
@@ -1003,7 +1028,7 @@ void TFrmToolProperty::ApplyTo(TCustomTool* item) {
       g->SetShowHead(ChkGridShowHead->isChecked());
       g->SetHeadFont(headFont_);
       g->Fullnull = ChkGridFullNull->isChecked();
-      g->ShowSum = false;
+      g->ShowSum = ChkGridShowSum->isChecked();  // not offered, but kept
       g->SumText = EdtGridSumText->text();
       g->ShowTotal = ChkGridShowTotal->isChecked();
       g->TotalText = EdtGridTotalText->text();
@@ -1011,13 +1036,14 @@ void TFrmToolProperty::ApplyTo(TCustomTool* item) {
       g->DaxieText = CmbDaXie->currentText();
       g->SumCol = EdtGridSumCol->value();
       g->GridHeadRow = SafeStrToInt(EdtGridHeadRow->text());
-      g->GridHeadHeight = SafeStrToInt(EdtGridHeadHeight->text());
+      g->GridHeadHeight = std::max(0.0, Round2AwayFromZero(SafeStrToFloat(EdtGridHeadHeight->text())));
       for (int r = 0; r < AdvGrid->rowCount() && r < g->ColCount(); ++r) {
         TptGridColumn& c = g->Columns(r);
         auto text = [&](int col) { return AdvGrid->item(r, col) ? AdvGrid->item(r, col)->text() : QString(); };
         c.Field = text(1);
         c.Caption = text(2);
-        c.Width = RoundEven(SafeStrToFloat(text(3)));
+        // As typed (to the 0.01 mm the template keeps), not to whole mm.
+        c.Width = Round2AwayFromZero(SafeStrToFloat(text(3)));
         c.HeadAlign = NameToAlignment(text(4));
         c.DataAlign = NameToAlignment(text(5));
         c.Precision = SafeStrToInt(text(6));

@@ -67,6 +67,8 @@ class TFrmToolProperty : public QDialog {
   void FillFieldNames(const QString& table, QComboBox* box);
   void SelectEntry(QComboBox* box, const QString& text, bool addMissing);
   void SpinEdit1Change(int cols);
+  // Shows LabColumnWidths when the columns add up wider than the table.
+  void UpdateColumnWidthHint();
   void InitColumnRow(int row);
   void SwapRows(int a, int b);
   void UpdateRowCountLabel();
@@ -103,6 +105,7 @@ class TFrmToolProperty : public QDialog {
   QComboBox *CmbGridTable, *CmbDaXie;
   QSpinBox *EdtGridRowCount, *EdtGridColCount, *EdtGridSumCol;
   QLabel* rowCountLabel_;
+  QLabel* LabColumnWidths = nullptr;  // columns wider than the table
   QCheckBox* FChkGridAutoRows = nullptr;
   QCheckBox *ChkGridShowHead, *ChkGridFullNull, *ChkGridShowTotal, *CkDaxie, *ChkGridShowSum;
   QLineEdit *EdtGridHeadFont, *EdtGridHeadHeight, *EdtGridTotalText, *EdtGridSumText, *EdtGridHeadRow;

@@ -6,6 +6,7 @@
 #include "tool_control.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -342,7 +343,15 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
   cmd(AddTopButton(top, tl, "BtnToFront", QStringLiteral("移到上一层")), &TFrmDesignMain::BringToFront);
   cmd(AddTopButton(top, tl, "BtnToBack", QStringLiteral("移到下一层")), &TFrmDesignMain::SendToBack);
   cmd(AddTopButton(top, tl, "btn7", QStringLiteral("模板设计帮助")), &TFrmDesignMain::OpenHelp);
-  tl->addStretch(1);
+  pageHint_ = new QLabel(top);
+  pageHint_->setObjectName(QStringLiteral("LabPageHint"));
+  pageHint_->setStyleSheet(QStringLiteral("color: #a04000;"));
+  pageHint_->setWordWrap(true);
+  // Takes what room the bar has left; it never widens the window.
+  pageHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  pageHint_->hide();
+  tl->addSpacing(12);
+  tl->addWidget(pageHint_, 1);
   root->addWidget(top);
 
   auto* body = new QHBoxLayout;
@@ -382,16 +391,21 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
   const Arr arrange[] = {
       {"BtnLeft", "左对齐", &TFrmDesignMain::AlignLefts},         {"BtnRight", "右对齐", &TFrmDesignMain::AlignRights},
       {"BtnTop", "上对齐", &TFrmDesignMain::AlignTops},           {"BtnBotton", "下对齐", &TFrmDesignMain::AlignBottoms},
-      {"Btn1", "增加宽度", nullptr},                              {"Btn2", "减小宽度", &TFrmDesignMain::SameWidth},
-      {"Btn3", "增加高度", &TFrmDesignMain::SameHeight},          {"Btn4", "减小高度", nullptr},
+      {"Btn1", "增加宽度", &TFrmDesignMain::GrowWidth},           {"Btn2", "减小宽度", &TFrmDesignMain::SameWidth},
+      {"Btn3", "增加高度", &TFrmDesignMain::SameHeight},          {"Btn4", "减小高度", &TFrmDesignMain::ShrinkHeight},
       {"Btn5", "水平等间距", &TFrmDesignMain::SpaceHorizontally}, {"Btn6", "垂直等间距", &TFrmDesignMain::SpaceVertically}};
   int k = 0;
   for (const Arr& a : arrange) {
     auto* b = AddSideButton(left, a.name, QString::fromUtf8(a.caption), false);
-    if (a.fn) cmd(b, a.fn);
+    cmd(b, a.fn);
     grid->addWidget(b, k / 2, k % 2);
     ++k;
   }
+  // The captions alone do not say what the two "same size" buttons do.
+  struct Tip { const char* name; const char* tip; };
+  for (const Tip& t : {Tip{"Btn1", "所选项目各加宽 1 毫米"}, Tip{"Btn2", "所选项目都与第一个选中的项目同宽"},
+                       Tip{"Btn3", "所选项目都与第一个选中的项目同高"}, Tip{"Btn4", "所选项目各减低 1 毫米"}})
+    if (auto* b = left->findChild<QAbstractButton*>(QString::fromLatin1(t.name))) b->setToolTip(QString::fromUtf8(t.tip));
   ll->addLayout(grid);
   ll->addStretch(1);
   body->addWidget(left);
@@ -453,6 +467,8 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
     loadFailed_ = true;
     QuorbinMessage(this, QString::fromLocal8Bit(e.what()), QString(), QuorbinMsgIcon::Error);
   }
+  // What was read is the starting point (a refused save has nothing to ask).
+  MarkSaved();
 }
 
 TFrmDesignMain::~TFrmDesignMain() {
@@ -505,7 +521,7 @@ void TFrmDesignMain::RefreshTemplateZones() {
 
 void TFrmDesignMain::NormalizeTemplateZones() {
   TprintScene& s = *CurView;
-  const double P = s.Height > 0 ? s.Height : 297;
+  const double P = s.PageHeightMm() > 0 ? s.PageHeightMm() : 297;
   const double k = s.ViewScale() * PixelPerMmY;
   if (s.TemplateZonesEnabled) {
     if (s.TemplateHeaderHeight <= 0) s.TemplateHeaderHeight = 40;
@@ -564,7 +580,7 @@ void TFrmDesignMain::LayoutTemplateZones() {
     w->setVisible(on);
   if (!on) return;
   const double k = PixelPerMmY * CurView->ViewScale();
-  const int H = TruncPx(CurView->Height * k);
+  const int H = TruncPx(CurView->PageHeightMm() * k);
   auto within = [](int v, int a, int b) { return std::min(std::max(v, a), b); };
   const int hp = within(RoundEven(CurView->TemplateHeaderHeight * k), 20, H - 40);
   const int ft = within(H - RoundEven(CurView->TemplateFooterHeight * k), hp + 20, H - 20);
@@ -592,12 +608,13 @@ void TFrmDesignMain::ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons b
   const int top = splitter->y() - panPrint_->y();  // splitter Top in page pixels
   const double py = y + top - FZoneDragOffsetY;
   const double k = PixelPerMmY * CurView->ViewScale();
-  const double P = CurView->Height;
+  // Measured against the page as printed, as the layout and the renderer do.
+  const double P = CurView->PageHeightMm();
   auto within = [](double v, double a, double b) { return std::min(std::max(v, a), b); };
   if (FZoneDragMode == zdmHeader)
     CurView->TemplateHeaderHeight = within(py / k, 10, P - CurView->TemplateFooterHeight - 20);
   else
-    CurView->TemplateFooterHeight = within((panPrint_->height() - py) / k, 10, P - CurView->TemplateHeaderHeight - 20);
+    CurView->TemplateFooterHeight = within(P - py / k, 10, P - CurView->TemplateHeaderHeight - 20);
   isNew = true;
   LayoutTemplateZones();
 }
@@ -622,10 +639,46 @@ void TFrmDesignMain::LoadTemplate() {
   opt.reader = TemplateReader::Designer;
   opt.geometry = Geometry();
   opt.onItemCreated = [this](TCustomTool* t) { HookItem(t); };
-  if (g.TemplateObject) ReadTemplate(*CurView, *g.TemplateObject, g.EngineModuleName, QString(), opt);
+  const bool hadPage = !g.TemplateObject || ReadTemplate(*CurView, *g.TemplateObject, g.EngineModuleName, QString(), opt);
   IsDefaultWay = true;
   for (TCustomTool* t : CurView->ToolList) t->SetParent(panPrint_);
+  pageHint_->setText(QStringLiteral("模板还没有页面设置，已按 A4 纵向打开；设计好后请保存。"));
+  pageHint_->setVisible(!hadPage);
   LayoutPage();
+  MarkSaved();
+}
+
+void TFrmDesignMain::MarkSaved() { savedText_ = TemplateText(*CurView, CurView->ModuleName, QStringLiteral("模板"), Geometry()); }
+
+bool TFrmDesignMain::HasUnsavedChanges() const {
+  // Compared as the template that would be saved, so a click or a zoom is
+  // no change, and an edit undone by hand is none either.
+  return CurView && TemplateText(*CurView, CurView->ModuleName, QStringLiteral("模板"), Geometry()) != savedText_;
+}
+
+bool TFrmDesignMain::ConfirmClose() {
+  if (!HasUnsavedChanges()) return true;
+  switch (QuorbinAskSave(this, QStringLiteral("保存修改吗？"))) {
+    case QuorbinAnswer::Save: return SaveTemplate();
+    case QuorbinAnswer::Discard: return true;
+    default: return false;
+  }
+}
+
+void TFrmDesignMain::reject() {
+  if (closing_ || ConfirmClose()) QDialog::reject();
+}
+
+void TFrmDesignMain::closeEvent(QCloseEvent* e) {
+  bool ok = false;
+  QuorbinGuarded(this, [&] { ok = ConfirmClose(); });
+  if (!ok) {
+    e->ignore();
+    return;
+  }
+  closing_ = true;
+  QDialog::closeEvent(e);
+  closing_ = false;
 }
 
 void TFrmDesignMain::DoPreview() { QuorbinRunPreviewWindow(*CurView, this); }
@@ -634,15 +687,20 @@ void TFrmDesignMain::DoPrint(bool selectWay, bool showDialog) {
   QuorbinRunPrintWindow(*CurView, this, selectWay, showDialog);
 }
 
-void TFrmDesignMain::Save() {
+void TFrmDesignMain::Save() { SaveTemplate(); }
+
+bool TFrmDesignMain::SaveTemplate() {
   // A template that could not be read completely would overwrite the
   // stored one with what little was read.
   if (loadFailed_) {
     QuorbinMessage(this, QStringLiteral("模板读取不完整，不能保存"), QStringLiteral("提示"), QuorbinMsgIcon::Warning);
-    return;
+    return false;
   }
   WriteTemplate(*CurView, CurView->ModuleName, QStringLiteral("模板"), Geometry());
+  MarkSaved();
+  pageHint_->hide();
   QuorbinMessage(this, QStringLiteral("模板保存成功"));
+  return true;
 }
 
 void TFrmDesignMain::OpenHelp() {
@@ -714,15 +772,9 @@ void TFrmDesignMain::DeleteItem(TCustomTool* item) {
 }
 
 void TFrmDesignMain::InsertItem(TShiftState, int x, int y, int width, int height) {
-  TCustomTool* item = nullptr;
-  switch (ToolType) {
-    case ttText: item = new TptText; break;
-    case ttGrid: item = new TptGrid; break;
-    case ttShape: item = new TptShape; break;
-    case ttBarCode: item = new TptBarCode; break;
-    case ttImage: item = new TptImage; break;
-    default: return;
-  }
+  const TItemKind* kind = ItemKindOf(ToolType);
+  if (!kind) return;
+  TCustomTool* item = kind->create();
   HookItem(item);
   item->SetScale(CurView->ViewScale());
   if (item->ToolType() == ttBarCode) item->SetCaption(QStringLiteral("01234567"));
@@ -790,6 +842,24 @@ void TFrmDesignMain::AlignBottoms() {
   if (s.Count() == 0) return;
   const int bottom = s[0]->Top() + s[0]->Height();
   for (TCustomTool* t : s) t->SetTop(bottom - t->Height());
+}
+
+int TFrmDesignMain::SizeStep(bool horizontal) const {
+  const double vs = CurView ? CurView->ViewScale() : 1;
+  return std::max(1, RoundEven((horizontal ? PixelPerMmX : PixelPerMmY) * vs));
+}
+
+void TFrmDesignMain::GrowWidth() {
+  const int step = SizeStep(true);
+  for (TCustomTool* t : CurView->SelectList) t->SetWidth(t->Width() + step);
+  isNew = true;
+}
+
+void TFrmDesignMain::ShrinkHeight() {
+  const int step = SizeStep(false);
+  // Never below the item's own minimum (the writer keeps it there).
+  for (TCustomTool* t : CurView->SelectList) t->SetHeight(std::max(t->Height() - step, 1));
+  isNew = true;
 }
 
 void TFrmDesignMain::SameWidth() {
@@ -958,6 +1028,20 @@ void TFrmDesignMain::PanPrintMouseUp(TMouseButton button, TShiftState shift, int
 // ---- keys ------------------------------------------------------------------
 
 bool TFrmDesignMain::FormKeyDown(int key, TShiftState shift) {
+  if (key == Qt::Key_Escape) {
+    // Esc drops an armed insert or the selection; it never closes the
+    // window (work would be lost without asking).
+    if (ToolType != ttNone) {
+      ToolType = ttNone;
+      panPrint_->unsetCursor();
+      if (auto* none = findChild<QAbstractButton*>(QStringLiteral("BtnNone"))) none->setChecked(true);
+    } else {
+      UnselectItem(nullptr);
+    }
+    ClientSelected = false;
+    panPrint_->update();
+    return true;
+  }
   const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   if (shift == ssShift || shift == ssCtrl) {
     if (!arrow) return false;

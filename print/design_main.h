@@ -4,6 +4,8 @@
 // preview and print modes use that scene without showing the window, and its
 // destruction frees the items, the named data grids and the parsed template.
 #include "engine.h"
+#include "preview/preview_api.h"
+#include "quorbin_ui.h"
 #include "template_json.h"
 #include "ttext.h"
 
@@ -50,6 +52,14 @@ class TFrmDesignMain : public QDialog {
   void DoPreview();
   void DoPrint(bool selectWay, bool showDialog);
   void Save();
+  // Save; false when it was refused (nothing was handed over).
+  bool SaveTemplate();
+  // The scene differs from what was loaded or last saved.
+  bool HasUnsavedChanges() const;
+  // With unsaved changes asks "保存修改吗？"; true when the window may close.
+  bool ConfirmClose();
+  // Esc and the window's close: closes only after ConfirmClose.
+  void reject() override;
   void RefreshTemplateZones();
   void NormalizeTemplateZones();
   void LayoutTemplateZones();
@@ -68,6 +78,8 @@ class TFrmDesignMain : public QDialog {
   void AlignRights();
   void AlignTops();
   void AlignBottoms();
+  void GrowWidth();     // "增加宽度": every selected item 1 mm wider
+  void ShrinkHeight();  // "减小高度": every selected item 1 mm lower
   void SameWidth();
   void SameHeight();
   void SpaceHorizontally();
@@ -95,9 +107,12 @@ class TFrmDesignMain : public QDialog {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void ReMark();
+  void MarkSaved();
+  int SizeStep(bool horizontal) const;
   void EnsureZoneControls();
   void PlaceOnPage(QWidget* w, int x, int y);
   QWidget* panPrint_ = nullptr;
@@ -112,29 +127,12 @@ class TFrmDesignMain : public QDialog {
   QLabel* FFooterZoneLabel = nullptr;
   QMenu* pmView_ = nullptr;
   bool loadFailed_ = false;
+  bool closing_ = false;
+  QString savedText_;  // the template text as loaded or last saved
+  QLabel* pageHint_ = nullptr;
 };
-
-// Runs f; an error is shown to the user instead of leaving a Qt event
-// handler, and the window stays.
-template <class F>
-void QuorbinGuarded(QWidget* w, F&& f) {
-  try {
-    f();
-  } catch (const QuorbinError& e) {
-    QuorbinMessage(w, e.message(), QString(), QuorbinMsgIcon::Error);
-  } catch (const std::exception& e) {
-    QuorbinMessage(w, QString::fromLocal8Bit(e.what()), QString(), QuorbinMsgIcon::Error);
-  }
-}
 
 // Ticks of a ruler: position of tick i is trunc(i × step); the offset a tick
 // starts from across the ruler (0, 8 or 14).
 int RulerTickPos(int i, double step);
 int RulerTickStart(int i);
-
-// The preview and print windows over a scene. A source of print/preview/
-// (quorbin_preview) defines them, each definition starting a line with
-// "void QuorbinRunPreviewWindow(" ...; until one does, preview_fallback.cpp
-// stands in with a plain preview of the design view.
-void QuorbinRunPreviewWindow(TprintScene& scene, QWidget* parent);
-void QuorbinRunPrintWindow(TprintScene& scene, QWidget* parent, bool selectWay, bool showDialog);

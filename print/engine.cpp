@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cmath>
 
 EngineGlobals& Engine() {
@@ -20,6 +21,8 @@ QString JsonCellText(const Json& v) {
   if (v.is_number_unsigned()) return QString::number(v.get<unsigned long long>());
   if (v.is_number_float()) return QString::number(v.get<double>(), 'g', 15);
   if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+  // A field without a value (an unset column of the bill) prints empty.
+  if (v.is_null()) return QString();
   throw QuorbinError(QStringLiteral("数据值不是文本、数字或逻辑值"));
 }
 
@@ -69,7 +72,7 @@ void QuorbinMessage(QWidget* parent, const QString& text, const QString& caption
   }
   QMessageBox box(parent);
   box.setObjectName(QStringLiteral("QuorbinMessageBox"));
-  box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
+  box.setWindowTitle(caption.isEmpty() ? QuorbinCaption() : caption);
   box.setText(text);
   switch (icon) {
     case QuorbinMsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -79,6 +82,32 @@ void QuorbinMessage(QWidget* parent, const QString& text, const QString& caption
   }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
+}
+
+QString QuorbinCaption() {
+  // A host that names itself through its display name gets that title;
+  // otherwise the program's own, never the executable's name ("vantrel").
+  const QString display = QGuiApplication::applicationDisplayName();
+  if (!display.isEmpty() && display != QCoreApplication::applicationName()) return display;
+  return QStringLiteral("Corbelline");
+}
+
+QuorbinAnswer QuorbinAskSave(QWidget* parent, const QString& text) {
+  if (g_hooks) return g_hooks->onAsk ? g_hooks->onAsk(text) : QuorbinAnswer::Discard;
+  QMessageBox box(parent);
+  box.setObjectName(QStringLiteral("QuorbinAskBox"));
+  box.setWindowTitle(QuorbinCaption());
+  box.setIcon(QMessageBox::Question);
+  box.setText(text);
+  QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return QuorbinAnswer::Save;
+  if (box.clickedButton() == discard) return QuorbinAnswer::Discard;
+  return QuorbinAnswer::Cancel;
 }
 
 int QuorbinExec(QDialog* dlg) {

@@ -69,9 +69,18 @@ void QuorbinMessage(QWidget* parent, const QString& text, const QString& caption
 // Runs a dialog modally (exec), or through the test runner.
 int QuorbinExec(QDialog* dlg);
 
+enum class QuorbinAnswer { Save, Discard, Cancel };
+// Asks text with the buttons save / discard / cancel (Esc is cancel).
+QuorbinAnswer QuorbinAskSave(QWidget* parent, const QString& text);
+// The program's title, for the library's message boxes.
+QString QuorbinCaption();
+
 struct QuorbinTestHooks {
   std::function<void(const QString& text, const QString& caption)> onMessage;
   std::function<int(QDialog*)> runModal;
+  // Answers QuorbinAskSave; unset: discard, so tests that close windows
+  // go on as before.
+  std::function<QuorbinAnswer(const QString& text)> onAsk;
 };
 // nullptr restores the real windows.
 void SetQuorbinTestHooks(const QuorbinTestHooks* hooks);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFont>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -62,42 +63,51 @@ QString GetGridCell(const TDataGrid* grid, const QString& colName, int row) {
 
 // ---- numbers ---------------------------------------------------------------
 
-namespace {
-
-// |value| in whole fen, rounded in decimal (halves away from zero) from its
-// 15-significant-digit form, so 0.285 gives 29 and 1.005 gives 101 rather
-// than what the binary product happens to round to. Empty when not finite.
-QString FenDigits(double a) {
-  if (!std::isfinite(a)) return QString();
-  if (a == 0) return QStringLiteral("0");
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", a);  // d.dddddddddddddde+XX
-  QString digits;
-  for (const char* p = buf; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits += QLatin1Char(*p);
-  const int exp = std::atoi(std::strchr(buf, 'e') + 1);
-  const int intLen = exp + 3;  // digits before the point of a × 100
-  QString whole;
-  bool roundUp = false;
-  if (intLen <= 0) {
-    roundUp = intLen == 0 && digits[0] >= QLatin1Char('5');
-  } else if (intLen >= digits.size()) {
-    whole = digits + QString(intLen - digits.size(), QLatin1Char('0'));
-  } else {
-    whole = digits.left(intLen);
-    roundUp = digits[intLen] >= QLatin1Char('5');
-  }
-  if (roundUp) {
-    int i = whole.size() - 1;
+QString FormatFixed(double v, int decimals) {
+  decimals = std::clamp(decimals, 0, 18);
+  if (!std::isfinite(v)) return QString::number(v);
+  // The 15-digit decimal text is what the user typed; round that, not the
+  // binary neighbour (2.675 is stored as 2.67499999...).
+  const QString e = QString::number(std::fabs(v), 'e', 14);  // d.dddddddddddddde±XX
+  const int ePos = e.indexOf(u'e');
+  QString digits = e.left(ePos).remove(u'.');
+  int exp10 = e.mid(ePos + 1).toInt();  // value = 0.digits × 10^(exp10 + 1)
+  int intLen = exp10 + 1;               // digits before the point
+  // Pad so that the digit after the last kept one exists.
+  if (intLen < 0) { digits = QString(-intLen, u'0') + digits; intLen = 0; }
+  const int keep = intLen + decimals;
+  while (digits.size() <= keep) digits += u'0';
+  QString kept = digits.left(keep);
+  if (digits[keep] >= u'5') {
+    int i = kept.size() - 1;
     for (; i >= 0; --i) {
-      if (whole[i] == QLatin1Char('9')) { whole[i] = QLatin1Char('0'); continue; }
-      whole[i] = QChar(whole[i].unicode() + 1);
+      if (kept[i] == u'9') { kept[i] = u'0'; continue; }
+      kept[i] = QChar(kept[i].unicode() + 1);
       break;
     }
-    if (i < 0) whole.prepend(QLatin1Char('1'));
+    if (i < 0) { kept.prepend(u'1'); ++intLen; }
   }
+  QString intPart = kept.left(intLen);
+  if (intPart.isEmpty()) intPart = QStringLiteral("0");
+  while (intPart.size() > 1 && intPart[0] == u'0') intPart.remove(0, 1);
+  QString out = intPart;
+  if (decimals > 0) out += u'.' + kept.mid(intLen);
+  bool nonZero = false;
+  for (QChar c : out) if (c.isDigit() && c != u'0') nonZero = true;
+  if (v < 0 && nonZero) out.prepend(u'-');
+  return out;
+}
+
+namespace {
+
+// |value| in whole fen, rounded in decimal (halves away from zero) as
+// FormatFixed rounds, so 0.285 gives 29 and 1.005 gives 101 rather than
+// what the binary product happens to round to. Empty when not finite.
+QString FenDigits(double a) {
+  if (!std::isfinite(a)) return QString();
+  QString whole = FormatFixed(std::fabs(a), 2).remove(QLatin1Char('.'));
   while (whole.size() > 1 && whole[0] == QLatin1Char('0')) whole.remove(0, 1);
-  return whole.isEmpty() ? QStringLiteral("0") : whole;
+  return whole;
 }
 
 }  // namespace
@@ -109,6 +119,8 @@ QString AmountToDaxie(double value) {
   // The units cover 15 digits of fen; beyond that (or NaN) no text is made
   // rather than reading past the table.
   if (digits.isEmpty() || digits.size() > 15) return QString();
+  // Nothing to write is still an amount on a bill (the table alone gives "整").
+  if (digits == QLatin1String("0")) return QStringLiteral("零元整");
   const int n = digits.size();
   QString s;
   for (int i = 1; i <= n; ++i) {
@@ -149,8 +161,9 @@ int RoundEven(double v) {
 }
 
 double Round2AwayFromZero(double x) {
-  const double t = x < 0 ? std::trunc(x * 100 - 0.5) : std::trunc(x * 100 + 0.5);
-  return t / 100;
+  if (!std::isfinite(x)) return 0;
+  // In decimal, as every other rounding of the library (1.005 -> 1.01).
+  return FormatFixed(x, 2).toDouble();
 }
 
 // ---- colours ---------------------------------------------------------------
@@ -263,21 +276,56 @@ TFont TextToFont(const QString& text) {
   return f;
 }
 
+namespace {
+
+// Latin letters and digits come from a Latin face first: Qt's PDF text
+// layer loses them when they are drawn with the CJK faces, and a printed
+// bill must stay searchable. Ideographs fall through to the CJK face, so
+// the page looks as before.
+const QStringList& SerifFaces() {
+  static const QStringList l{QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
+                             QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+  return l;
+}
+const QStringList& SansFaces() {
+  static const QStringList l{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                             QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
+  return l;
+}
+bool IsOneOf(const QString& name, std::initializer_list<const char16_t*> names) {
+  for (const char16_t* n : names)
+    if (name.compare(QString::fromUtf16(n), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+QStringList PrintFontFamilies(const QString& name) {
+  if (IsOneOf(name, {u"宋体", u"新宋体", u"仿宋", u"楷体", u"SimSun", u"NSimSun", u"FangSong", u"KaiTi"}))
+    return SerifFaces();
+  if (IsOneOf(name, {u"黑体", u"微软雅黑", u"SimHei", u"Microsoft YaHei", u"Tahoma", u"MS Sans Serif"}))
+    return SansFaces();
+  // Any other face as named, with the CJK face for what it lacks.
+  return {name, QStringLiteral("Noto Sans CJK SC")};
+}
+
 void InstallFontSubstitutions() {
   static bool done = false;
   if (done) return;
   done = true;
-  const QStringList serif{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
-  const QStringList sans{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")};
+  // For code that names the template fonts directly; the print path sets
+  // its families explicitly (PrintFontFamilies), so a host's own
+  // substitutions for the same names do not change printed pages.
   for (const char16_t* n : {u"宋体", u"新宋体", u"仿宋", u"楷体", u"SimSun", u"NSimSun"})
-    QFont::insertSubstitutions(QString::fromUtf16(n), serif);
+    QFont::insertSubstitutions(QString::fromUtf16(n), SerifFaces());
   for (const char16_t* n : {u"黑体", u"微软雅黑", u"SimHei", u"Microsoft YaHei", u"Tahoma", u"MS Sans Serif"})
-    QFont::insertSubstitutions(QString::fromUtf16(n), sans);
+    QFont::insertSubstitutions(QString::fromUtf16(n), SansFaces());
 }
 
 QFont ToQFont(const TFont& f, int pixelHeight) {
   InstallFontSubstitutions();
   QFont q(f.Name);
+  q.setFamilies(PrintFontFamilies(f.Name));
   q.setPixelSize(std::max(1, std::abs(pixelHeight)));
   q.setBold(f.Bold);
   q.setItalic(f.Italic);

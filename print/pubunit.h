@@ -5,6 +5,7 @@
 // parsing. Everything here is headless (no widgets).
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -62,6 +63,10 @@ QString AmountToDaxie(double value);
 double SafeStrToFloat(const QString& s);  // "." separator, 0 when not a number
 int SafeStrToInt(const QString& s);       // 0 when not a 32-bit integer
 
+// Fixed decimals with halves away from zero, taken from the shortest
+// decimal text of the value (2.675 -> "2.68"); the one decimal rounding of
+// the designer, the printed pages and the capitals.
+QString FormatFixed(double v, int decimals);
 // "round": nearest integer, ties to even.
 int RoundEven(double v);
 // Two decimals, halves away from zero (the template writer's rule).
@@ -109,7 +114,11 @@ QString FontToText(const TFont& f);
 TFont TextToFont(const QString& text);
 // A Qt font for drawing: pixel size |height| (already scaled by the caller).
 QFont ToQFont(const TFont& f, int pixelHeight);
-// Maps the template font names ("宋体", "黑体", ...) onto installed CJK fonts once.
+// The faces a template font name prints with: a Latin face first (so PDF
+// text stays searchable), then the CJK face ("宋体" -> Liberation Serif,
+// Noto Serif CJK SC).
+QStringList PrintFontFamilies(const QString& name);
+// Maps the template font names ("宋体", "黑体", ...) onto those faces once.
 void InstallFontSubstitutions();
 
 // ---- device geometry -------------------------------------------------------

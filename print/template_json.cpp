@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -180,7 +181,7 @@ Json ItemJson(const TCustomTool& t, int index, const TemplateGeometry& g, double
   o["v_gridShowHead"] = grid ? B(grid->ShowHead()) : 0;
   o["v_gridHeadFont"] = grid ? toStd(FontToText(grid->HeadFont())) : "";
   o["v_gridFullnull"] = grid ? B(grid->Fullnull) : 0;
-  o["v_gridShowSum"] = 0;
+  o["v_gridShowSum"] = grid ? B(grid->ShowSum) : 0;
   o["v_gridSumText"] = grid ? toStd(grid->SumText) : "";
   o["v_gridShowTotal"] = grid ? B(grid->ShowTotal) : 0;
   o["v_gridTotalText"] = grid ? toStd(grid->TotalText) : "";
@@ -193,7 +194,9 @@ Json ItemJson(const TCustomTool& t, int index, const TemplateGeometry& g, double
   }
   o["v_gridSumCol"] = grid ? grid->SumCol : 0;
   o["v_gridHeadRow"] = grid ? grid->GridHeadRow : 0;
-  o["v_gridHeadheight"] = grid ? grid->GridHeadHeight : 0;
+  // Whole millimetres stay integers in the text, as they always were.
+  if (grid && grid->GridHeadHeight != std::floor(grid->GridHeadHeight)) o["v_gridHeadheight"] = grid->GridHeadHeight;
+  else o["v_gridHeadheight"] = grid ? static_cast<int>(grid->GridHeadHeight) : 0;
   if (grid && grid->ColCount() > 0) {
     Json cols = Json::array();
     for (int k = 0; k < grid->ColCount(); ++k) {
@@ -301,92 +304,84 @@ void ReadTextFields(TptCustomText& t, const Json& e, bool barcode) {
   t.DateFormat = Repaired(e, "v_textFormat");
 }
 
-TCustomTool* CreateItem(const Json& e, const TemplateReadOptions& opt) {
-  const bool designer = opt.reader == TemplateReader::Designer;
-  switch (Int(e, "v_itemtype")) {
-    case ttText: {
-      auto* t = new TptText;
-      ReadTextFields(*t, e, false);
-      if (designer) t->SetAutoSpace(IsOne(e, "v_space"));
-      return t;
-    }
-    case ttGrid: {
-      auto* t = new TptGrid;
-      t->Grid = Repaired(e, "v_gridTable");
-      t->SetRowCount(Int(e, "v_gridRowCount"));
-      // A negative or absurd count would index outside the columns.
-      t->SetColCount(std::clamp(Int(e, "v_gridColCount"), 0, 500));
-      t->SetAutoCalcRows(IsOne(e, "v_gridAutoCalcRows"));
-      t->SetDetailRowHeight(Int(e, "v_gridDetailRowHeight"));
-      t->SetShowHead(IsOne(e, "v_gridShowHead"));
-      t->SetHeadFont(TextToFont(Repaired(e, "v_gridHeadFont")));
-      t->Fullnull = IsOne(e, "v_gridFullnull");
-      t->ShowSum = designer ? false : IsOne(e, "v_gridShowSum");
-      t->SumText = Repaired(e, "v_gridSumText");
-      t->ShowTotal = IsOne(e, "v_gridShowTotal");
-      t->TotalText = Repaired(e, "v_gridTotalText");
-      t->ShowDaxie = IsOne(e, "v_Showdaxie");
-      t->DaxieText = Repaired(e, "v_daxieText");
-      t->SumCol = Int(e, "v_gridSumCol");
-      t->SetAutoSpace(false);
-      t->GridHeadRow = Int(e, "v_gridHeadRow");
-      t->GridHeadHeight = Int(e, "v_gridHeadheight");
-      // A fixed-rows table needs one data row beside its heading and
-      // subtotal rows; the renderer divides by that count.
-      if (!t->AutoCalcRows()) {
-        const int minRows = std::max(0, t->GridHeadRow) + (t->ShowSum ? 1 : 0) + 1;
-        if (t->RowCount() < minRows) t->SetRowCount(minRows);
-      }
-      if (const Json* cols = Member(e, "dravo_gridcol"); cols && cols->is_array()) {
-        for (int k = 0; k < static_cast<int>(cols->size()) && k < t->ColCount(); ++k) {
-          const Json& c = (*cols)[k];
-          TptGridColumn& col = t->Columns(k);
-          col.Field = Repaired(c, "v_field");
-          col.Caption = Repaired(c, "v_caption");
-          col.Width = Num(c, "v_width");
-          col.HeadAlign = Int(c, "v_headAlign");
-          col.DataAlign = Int(c, "v_dataAlign");
-          col.Precision = Int(c, "v_precision");
-          col.Sum = IsOne(c, "v_sum");
-        }
-      }
-      return t;
-    }
-    case ttBarCode: {
-      auto* t = new TptBarCode;
-      ReadTextFields(*t, e, true);
-      t->SetModul(Int(e, "v_barModul"));
-      t->SetBarType(Int(e, "v_barType"));
-      t->SetShowText(IsOne(e, "v_barShowText"));
-      t->SetBarCheck(IsOne(e, "v_barCheck"));
-      t->DisplayMode = Int(e, "v_textdisplaymode");
-      t->SetZoom(Num(e, "v_zoom"));
-      t->SetShowTextPosition(Int(e, "v_ShowTextPosition"));
-      if (designer) t->SetLineColor(StringToColor(Str(e, "v_barLineColor"), t->LineColor()));
-      return t;
-    }
-    case ttImage: {
-      auto* t = new TptImage;
-      t->SetPicShowType(Int(e, "v_imageShowtype"));
-      t->PicCondition = Str(e, "v_imageCondition");
-      const QString data = Str(e, "v_image");
-      if (!data.isEmpty()) {
-        std::unique_ptr<TptImage> guard(t);
-        t->PictureRef().LoadJpeg(DecodePictureBase64(data));
-        guard.release();
-      }
-      return t;
-    }
-    default:
-      return nullptr;  // shapes and unknown kinds are skipped
+// The members of one kind.
+void ReadKindMembers(TCustomTool& item, const Json& e) {
+  if (auto* t = dynamic_cast<TptText*>(&item)) {
+    ReadTextFields(*t, e, false);
+    t->SetAutoSpace(IsOne(e, "v_space"));
   }
+  if (auto* t = dynamic_cast<TptGrid*>(&item)) {
+    t->Grid = Repaired(e, "v_gridTable");
+    t->SetRowCount(Int(e, "v_gridRowCount"));
+    // A negative or absurd count would index outside the columns.
+    t->SetColCount(std::clamp(Int(e, "v_gridColCount"), 0, 500));
+    t->SetAutoCalcRows(IsOne(e, "v_gridAutoCalcRows"));
+    t->SetDetailRowHeight(Int(e, "v_gridDetailRowHeight"));
+    t->SetShowHead(IsOne(e, "v_gridShowHead"));
+    t->SetHeadFont(TextToFont(Repaired(e, "v_gridHeadFont")));
+    t->Fullnull = IsOne(e, "v_gridFullnull");
+    t->ShowSum = IsOne(e, "v_gridShowSum");
+    t->SumText = Repaired(e, "v_gridSumText");
+    t->ShowTotal = IsOne(e, "v_gridShowTotal");
+    t->TotalText = Repaired(e, "v_gridTotalText");
+    t->ShowDaxie = IsOne(e, "v_Showdaxie");
+    t->DaxieText = Repaired(e, "v_daxieText");
+    t->SumCol = Int(e, "v_gridSumCol");
+    t->SetAutoSpace(false);
+    t->GridHeadRow = Int(e, "v_gridHeadRow");
+    t->GridHeadHeight = std::max(0.0, Num(e, "v_gridHeadheight"));
+    // A fixed-rows table needs one data row beside its heading and
+    // subtotal rows; the renderer divides by that count.
+    if (!t->AutoCalcRows()) {
+      const int minRows = std::max(0, t->GridHeadRow) + (t->ShowSum ? 1 : 0) + 1;
+      if (t->RowCount() < minRows) t->SetRowCount(minRows);
+    }
+    if (const Json* cols = Member(e, "dravo_gridcol"); cols && cols->is_array()) {
+      for (int k = 0; k < static_cast<int>(cols->size()) && k < t->ColCount(); ++k) {
+        const Json& c = (*cols)[k];
+        TptGridColumn& col = t->Columns(k);
+        col.Field = Repaired(c, "v_field");
+        col.Caption = Repaired(c, "v_caption");
+        col.Width = Num(c, "v_width");
+        col.HeadAlign = Int(c, "v_headAlign");
+        col.DataAlign = Int(c, "v_dataAlign");
+        col.Precision = Int(c, "v_precision");
+        col.Sum = IsOne(c, "v_sum");
+      }
+    }
+  }
+  if (auto* t = dynamic_cast<TptBarCode*>(&item)) {
+    ReadTextFields(*t, e, true);
+    t->SetModul(Int(e, "v_barModul"));
+    t->SetBarType(Int(e, "v_barType"));
+    t->SetShowText(IsOne(e, "v_barShowText"));
+    t->SetBarCheck(IsOne(e, "v_barCheck"));
+    t->DisplayMode = Int(e, "v_textdisplaymode");
+    t->SetZoom(Num(e, "v_zoom"));
+    t->SetShowTextPosition(Int(e, "v_ShowTextPosition"));
+    t->SetLineColor(StringToColor(Str(e, "v_barLineColor"), t->LineColor()));
+  }
+  if (auto* t = dynamic_cast<TptImage*>(&item)) {
+    t->SetPicShowType(Int(e, "v_imageShowtype"));
+    t->PicCondition = Str(e, "v_imageCondition");
+    const QString data = Str(e, "v_image");
+    if (!data.isEmpty()) t->PictureRef().LoadJpeg(DecodePictureBase64(data));
+  }
+}
+
+TCustomTool* CreateItem(const Json& e) {
+  const TItemKind* kind = ItemKindOf(Int(e, "v_itemtype"));
+  if (!kind || !kind->inTemplates) return nullptr;  // shapes and unknown kinds are skipped
+  std::unique_ptr<TCustomTool> item(kind->create());
+  ReadKindMembers(*item, e);  // a picture that is not JPEG raises; the item goes
+  return item.release();
 }
 
 }  // namespace
 
-void ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName,
+bool ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName,
                   const QString& wayName, const TemplateReadOptions& opt) {
-  if (!obj.is_object()) return;  // no template: the scene keeps what it has
+  if (!obj.is_object()) return true;  // no template: the scene keeps what it has
   const TemplateGeometry& g = opt.geometry;
   scene.ModuleName = moduleName;
   scene.SetWayName(wayName);
@@ -411,11 +406,22 @@ void ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName
   scene.TemplateHeaderHeight = Num(s, "v_zoneHeaderHeight");
   scene.TemplateFooterHeight = Num(s, "v_zoneFooterHeight");
   scene.Orientation = Int(s, "v_Orientation") == 1 ? poLandscape : poPortrait;
+  // No page ("{}" of a new book) would be a 0 × 0 page: A4 portrait instead.
+  const bool hasPage = scene.Width > 0 && scene.Height > 0;
+  if (!hasPage) {
+    scene.Width = 210;
+    scene.Height = 297;
+    scene.Orientation = poPortrait;
+  }
+  if (scene.LbWidth <= 0 || scene.LbHeight <= 0 || !hasPage) {
+    scene.LbWidth = scene.Width;
+    scene.LbHeight = scene.Height;
+  }
 
   const Json* items = Member(obj, "dravo_item");
-  if (!items || !items->is_array()) return;
+  if (!items || !items->is_array()) return hasPage;
   for (const Json& e : *items) {
-    TCustomTool* t = CreateItem(e, opt);
+    TCustomTool* t = CreateItem(e);
     if (!t) continue;
     if (opt.onItemCreated) opt.onItemCreated(t);
     scene.ToolList.Add(t);
@@ -450,4 +456,5 @@ void ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName
     t->SetBounds(RoundEven(Num(e, "v_Left") * g.pxPerMmX - 7), RoundEven(Num(e, "v_Top") * g.pxPerMmY - 7),
                  RoundEven(Num(e, "v_Width") * g.pxPerMmX + 14), RoundEven(Num(e, "v_Height") * g.pxPerMmY + 14));
   }
+  return hasPage;
 }

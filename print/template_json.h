@@ -22,9 +22,11 @@ Json BuildTemplateJson(const TprintScene& scene, const QString& moduleName, cons
 QString TemplateText(const TprintScene& scene, const QString& moduleName, const QString& name,
                      const TemplateGeometry& g);
 
+// Both read every member the same way, so a printed page matches its
+// preview; the designer's reading also sets the view back to 100 %.
 enum class TemplateReader {
-  Designer,   // ShowSum read as false; AutoSpace and LineColor read
-  PrintPath,  // ShowSum read; AutoSpace and LineColor keep their defaults
+  Designer,
+  PrintPath,
 };
 
 struct TemplateReadOptions {
@@ -37,7 +39,9 @@ struct TemplateReadOptions {
 
 // Reads obj into scene, which the caller has emptied. Raises QuorbinError
 // for a picture that is not JPEG data; items read before stay in ToolList.
-void ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName,
+// A template without a page size ("{}") gets A4 portrait; the result is
+// false then.
+bool ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName,
                   const QString& wayName, const TemplateReadOptions& opt);
 
 // Parses a template text: an empty or blank text gives a null Json; an

@@ -8,22 +8,14 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
-#if __has_include("barcode/FlatbarCode.h")
 #include "barcode/FlatbarCode.h"
-#endif
 
 namespace {
 const QString kIndexError = QStringLiteral("索引越界!");
 
-// GDI lines leave out their end point.
-void GdiLine(QPainter& p, int x1, int y1, int x2, int y2) {
-  if (x1 == x2 && y1 == y2) return;
-  const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
-  if (x1 == x2 || y1 == y2) p.drawLine(x1, y1, x2 - dx, y2 - dy);
-  else p.drawLine(x1, y1, x2, y2);
-}
 // GDI rectangles cover left..right-1, top..bottom-1.
 void GdiFrame(QPainter& p, int l, int t, int r, int b) {
   if (r - l < 1 || b - t < 1) return;
@@ -32,6 +24,62 @@ void GdiFrame(QPainter& p, int l, int t, int r, int b) {
 }
 QRect LTRB(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 }  // namespace
+
+void GdiLine(QPainter& p, int x1, int y1, int x2, int y2) {
+  if (x1 == x2 && y1 == y2) return;
+  if (x1 != x2 && y1 != y2) {
+    p.drawLine(x1, y1, x2, y2);
+    return;
+  }
+  if (p.pen().capStyle() == Qt::FlatCap) {
+    // A flat cap already covers [min, max) whichever way the line runs;
+    // shortening it again left 1-pixel gaps where lines meet. A line drawn
+    // backwards starts one pixel on, so it still leaves out its end point.
+    const int sx = x2 < x1 ? 1 : 0, sy = y2 < y1 ? 1 : 0;
+    p.drawLine(x1 + sx, y1 + sy, x2 + sx, y2 + sy);
+    return;
+  }
+  const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
+  p.drawLine(x1, y1, x2 - dx, y2 - dy);
+}
+
+QImage ApplyColourKey(const QImage& src) {
+  if (src.width() <= 0 || src.height() <= 0) return src;
+  // The colour of the bottom-left pixel is the transparent one.
+  const QRgb key = src.pixel(0, src.height() - 1) | 0xFF000000u;
+  QImage img = src.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+  }
+  return img;
+}
+
+QFont BarcodeQFont(const TFont& f) {
+  InstallFontSubstitutions();
+  QFont qf(f.Name);
+  qf.setFamilies(PrintFontFamilies(f.Name));
+  qf.setPointSize(std::max(1, f.Size));
+  qf.setBold(f.Bold);
+  qf.setItalic(f.Italic);
+  return qf;
+}
+
+void DrawBarcodeFailure(QPainter& p, const QRect& box, const QString& why) {
+  if (box.width() <= 2 || box.height() <= 2) return;
+  p.save();
+  p.setClipRect(box, Qt::IntersectClip);
+  p.setPen(QColor(0xC0, 0, 0));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(box.adjusted(0, 0, -1, -1));
+  QFont f = BarcodeQFont(TFont{});
+  // Small enough for a label-sized box, and scaled with the surface.
+  f.setPixelSize(std::clamp(box.height() / 4, 8, std::max(8, p.device() ? p.device()->logicalDpiY() / 8 : 12)));
+  p.setFont(f);
+  p.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("条码无法生成：") + why);
+  p.restore();
+}
 
 QPen ToQPen(const TPen& pen, int width) {
   QPen q(ColorToQColor(pen.Color));
@@ -334,15 +382,10 @@ TptBarCode::TptBarCode() : TptCustomText(ttBarCode) { SetBounds(0, 0, 240, 120);
 
 void TptBarCode::Paint(QPainter& p) {
   PaintBase(p);
-#if __has_include("barcode/FlatbarCode.h") && defined(QUORBIN_HAVE_BARCODE)
   TFlatBarcode gen;
   gen.SetTransparent(Transparent());
   gen.SetText(Caption());
-  QFont qf(Font().Name);
-  qf.setPointSize(std::max(1, Font().Size));
-  qf.setBold(Font().Bold);
-  qf.setItalic(Font().Italic);
-  gen.SetFont(qf);
+  gen.SetFont(BarcodeQFont(Font()));
   gen.SetFontColor(ColorToQColor(Font().Color));
   gen.SetLineColor(ColorToQColor(LineColor()));
   gen.SetCodeType(BarType());
@@ -357,16 +400,14 @@ void TptBarCode::Paint(QPainter& p) {
     gen.Paint(p, QRectF(work_));
     barError_.clear();
   } catch (const ::BarcodeError& e) {
-    // Drawn as nothing; the message is kept once instead of per repaint.
+    // The box says why there is no symbol; the message is logged once
+    // instead of per repaint.
+    DrawBarcodeFailure(p, work_, e.message());
     if (barError_ != e.message()) {
       barError_ = e.message();
       qWarning("quorbin: %s", qPrintable(barError_));
     }
   }
-#else
-  // Without the symbol generator the design view shows the text to encode.
-  DrawRotatedText(p, work_, Font(), Caption(), false, Angle(), Scale(), false, 4);
-#endif
 }
 
 TptImage::TptImage() : TCustomTool(ttImage) { SetBounds(0, 0, 121, 121); }
@@ -396,15 +437,7 @@ void TptImage::Paint(QPainter& p) {
   PaintBase(p);
   if (picture_.Empty()) return;
   QImage img = RotateImage(picture_.Image.convertToFormat(QImage::Format_RGB32), Angle());
-  if (Transparent() && img.width() > 0 && img.height() > 0) {
-    const QRgb key = img.pixel(0, img.height() - 1);
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x)
-        if ((line[x] | 0xFF000000u) == (key | 0xFF000000u)) line[x] = 0;
-    }
-  }
+  if (Transparent()) img = ApplyColourKey(img);
   p.drawImage(work_, img);
 }
 
@@ -692,4 +725,25 @@ void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QS
     p.drawText(0, fm.ascent(), text);
   }
   p.restore();
+}
+
+// ---- item kinds -------------------------------------------------------------
+
+namespace {
+template <class T>
+TCustomTool* Make() { return new T; }
+const TItemKind kItemKinds[] = {
+    {ttText, "文字", ptLook | ptPosition | ptData, ptData, true, &Make<TptText>},
+    {ttGrid, "表格", ptLook | ptPosition | ptTable | ptColumns, ptTable, true, &Make<TptGrid>},
+    // Shapes are offered in the designer but not kept in template texts.
+    {ttShape, "形状", ptLook | ptPosition | ptShape, ptShape, false, &Make<TptShape>},
+    {ttBarCode, "条码", ptLook | ptPosition | ptData | ptBarcode, ptBarcode, true, &Make<TptBarCode>},
+    {ttImage, "图片", ptLook | ptPosition | ptPicture, ptPicture, true, &Make<TptImage>},
+};
+}  // namespace
+
+const TItemKind* ItemKindOf(int type) {
+  for (const TItemKind& k : kItemKinds)
+    if (k.type == type) return &k;
+  return nullptr;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QPainter;
+class QFont;
 class QWidget;
 
 enum TToolType { ttNone, ttText, ttGrid, ttShape, ttBarCode, ttImage };
@@ -347,7 +348,7 @@ class TptGrid : public TCustomTool {
   bool ShowDaxie = false;
   QString DaxieText;
   int GridHeadRow = 0;
-  int GridHeadHeight = 0;  // mm
+  double GridHeadHeight = 0;  // mm
   double pixel = 0;
 
   // The column whose border is at x (b - 2 < x < b + 2 from b = 6 + sum of
@@ -411,7 +412,10 @@ class TprintScene {
   QString ModuleName;
   int Times = 0;
   TPrinterOrientation Orientation = poPortrait;
-  double Width, Height;
+  double Width, Height;  // the paper as it is fed (portrait)
+  // The page as printed: paper width and height swapped in landscape.
+  double PageWidthMm() const { return Orientation == poLandscape ? Height : Width; }
+  double PageHeightMm() const { return Orientation == poLandscape ? Width : Height; }
   double LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
   bool IsDefaultWay = false;
   double LbWidth, LbHeight;
@@ -437,6 +441,26 @@ class TprintScene {
   QString defaultPrint_;
 };
 
+// ---- item kinds -------------------------------------------------------------
+
+// The property dialog's tabs an item kind shows.
+enum TPropertyTab : unsigned {
+  ptLook = 1, ptPosition = 2, ptData = 4, ptTable = 8, ptColumns = 16, ptBarcode = 32, ptShape = 64, ptPicture = 128
+};
+
+// One row per item kind, in place of switches on the kind in the designer,
+// the template reader and the property dialog.
+struct TItemKind {
+  TToolType type;
+  const char* caption;     // the property dialog's "项目属性-[...]"
+  unsigned tabs;           // TPropertyTab flags
+  TPropertyTab firstTab;   // the tab the dialog opens on
+  bool inTemplates;        // read from and written to template texts
+  TCustomTool* (*create)();
+};
+// nullptr for ttNone and unknown values.
+const TItemKind* ItemKindOf(int type);
+
 // Offset of a tw × th text in a W × H rectangle by alignment (0..8) and
 // turn; alignments above 8 give (0, 0).
 QPoint RotatedTextOffset(int alignment, TRotation angle, int W, int H, int tw, int th);
@@ -445,6 +469,15 @@ void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QS
                      bool autoSpace, TRotation angle, double scale, bool wordWrap, int alignment);
 // Turns a W × H image by quarter turns counter-clockwise.
 QImage RotateImage(const QImage& img, TRotation angle);
+// A line as GDI draws it: horizontal and vertical lines leave out their end
+// point (designer and printed pages).
+void GdiLine(QPainter& p, int x1, int y1, int x2, int y2);
+// img with every pixel of its bottom-left pixel's colour made transparent.
+QImage ApplyColourKey(const QImage& img);
+// The font a barcode's human-readable text is drawn with.
+QFont BarcodeQFont(const TFont& f);
+// What a barcode box shows when its text cannot be encoded: the reason.
+void DrawBarcodeFailure(QPainter& p, const QRect& box, const QString& why);
 // Qt pen of an item pen (width already scaled by the caller).
 class QPen;
 QPen ToQPen(const TPen& pen, int width);

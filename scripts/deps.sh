@@ -13,6 +13,9 @@ PACKAGES=(
   libqrencode-dev libssl-dev openssl libicu-dev
   libzbar-dev poppler-utils libbenchmark-dev
   fonts-noto-cjk
+  fonts-liberation2
+  libfreexl-dev python3-xlrd python3-xlwt
+  postgresql libqt6sql6-psql
 )
 
 missing=()

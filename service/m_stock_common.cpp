@@ -6,6 +6,7 @@
 #include "accounts.h"
 #include "api.h"
 #include "input_bounds.h"
+#include "numeric_slots.h"
 #include "stock_books.h"
 
 namespace {
@@ -128,6 +129,7 @@ qint64 InsertSlotRecord(ServiceDb& db, const QString& table, const FixedColumns&
     cols << m.first;  // whitelisted names only
     binds << m.second;
   }
+  AddSlotNumbers(table, cols, binds);
   QStringList marks;
   for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
   QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", ")),
@@ -137,12 +139,15 @@ qint64 InsertSlotRecord(ServiceDb& db, const QString& table, const FixedColumns&
 
 void MergeSlotRecord(ServiceDb& db, const QString& table, qint64 id, const FieldMembers& members) {
   if (members.isEmpty()) return;
-  QStringList sets;
+  QStringList cols;
   QVariantList binds;
   for (const auto& m : members) {
-    sets << m.first + QStringLiteral(" = ?");
+    cols << m.first;
     binds << m.second;
   }
+  AddSlotNumbers(table, cols, binds);
+  QStringList sets;
+  for (const QString& c : cols) sets << c + QStringLiteral(" = ?");
   binds << id;
   db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(", ")), binds);
 }

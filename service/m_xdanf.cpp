@@ -24,6 +24,7 @@
 #include "api.h"
 #include "input_bounds.h"
 #include "ledger_entries.h"
+#include "numeric_slots.h"
 #include "paging.h"
 #include "stock_books.h"
 
@@ -243,7 +244,8 @@ Json danUpdate(ApiCall& call) {
   return ApiOk(Json{{"id", toStd(QString::number(e->id))}}, SavedMessage(call));
 }
 
-QString AmountSql() { return QStringLiteral("(CASE WHEN TRIM(f3) = '' THEN 0 ELSE CAST(TRIM(f3) AS REAL) END)"); }
+// The amount as stored beside its text (numeric_slots.h).
+QString AmountSql() { return NumericColumnOf(QStringLiteral("f3")); }
 
 double Rounded(double v) { return std::round(v * 100.0) / 100.0; }
 

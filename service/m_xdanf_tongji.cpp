@@ -46,11 +46,7 @@ QString ReceiptColumn(const QString& key) {
   return QString();
 }
 
-double Amount(const QVariant& v) {
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
+double Amount(const QVariant& v) { return v.toDouble(); }
 
 // The WHERE part shared by both methods: the account, the book, the types,
 // the date range and the keyword.
@@ -86,7 +82,11 @@ QString Filter(ApiCall& call, const QString& fjzb, const QStringList& kinds, QVa
 QString SelectOf(const std::vector<Group>& groups) {
   QStringList cols;
   for (const Group& g : groups) cols << g.column;
-  return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", f27, f3 FROM ledger_entries");
+  return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", f27, SUM(f3_n) FROM ledger_entries");
+}
+
+// Per group and type, summed by the database over the stored numbers.
+QString GroupByOf(const std::vector<Group>& groups) { return GroupByFirstColumns(int(groups.size()) + 1);
 }
 
 Json RowOf(const std::vector<Group>& groups, const QStringList& key) {
@@ -103,7 +103,7 @@ Json getTongji(ApiCall& call) {
   RequireUsableBook(call, fjzb);
   const std::vector<Group> groups = GroupsOf(call, LedgerColumn);
   QVariantList binds;
-  const QString sql = SelectOf(groups) + Filter(call, fjzb, {kIncome, kExpense}, binds);
+  const QString sql = SelectOf(groups) + Filter(call, fjzb, {kIncome, kExpense}, binds) + GroupByOf(groups);
 
   struct Sums {
     double in = 0, out = 0;
@@ -145,7 +145,8 @@ Json getKuTongji(ApiCall& call) {
   if (groups.size() != 1) throw ApiError(QStringLiteral("只能按一个字段统计"), QStringLiteral("400"));
   QVariantList binds;
   const QString sql =
-      SelectOf(groups) + Filter(call, fjzb, {payments ? QStringLiteral("cgfk") : QStringLiteral("xssr")}, binds);
+      SelectOf(groups) + Filter(call, fjzb, {payments ? QStringLiteral("cgfk") : QStringLiteral("xssr")}, binds) +
+      GroupByOf(groups);
 
   std::map<QStringList, double> totals;
   QSqlQuery q = call.db().exec(sql, binds);

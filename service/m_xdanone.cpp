@@ -87,7 +87,10 @@ Json DanInsert(ApiCall& call) {
   const ModuleInfo m = RequireBillModule(call, call.require(QStringLiteral("fjzb")));
   RequireStockRight(call, QStringLiteral("0"));
   const QStringList values = BillValues(ParseJsonParam(call, QStringLiteral("jdataf")), false);
-  const QString fno = InsertBill(call, m.mjzb, CallerDisplayName(call), values);
+  const QString sname = CallerDisplayName(call);
+  QString fno;
+  // The row and its number go in together: a failure leaves no bill without one.
+  call.db().transaction([&] { fno = InsertBill(call, m.mjzb, sname, values); });
   return ApiOk(Json{{"isprint", toStd(IsPrint(call))}, {"fno", toStd(fno)}}, QStringLiteral("addok"));
 }
 

@@ -98,10 +98,9 @@ QList<QStringList> StoredRows(ServiceDb& db, qint64 billId) {
   return out;
 }
 
-// Writes the bill's rows. The editor sends only its visible columns, so a
-// column a row does not carry keeps the value the row at that place had.
+// Writes the bill's rows as sent: the editor sends every column of every
+// row, and a column a row does not carry is empty (never another row's).
 void WriteRows(ServiceDb& db, qint64 billId, const std::vector<SentRow>& rows) {
-  const QList<QStringList> old = StoredRows(db, billId);
   db.exec(QStringLiteral("DELETE FROM dantwo_rows WHERE bill_id = ?"), {billId});
   QStringList marks;
   for (int i = 0; i < kSlots; ++i) marks << QStringLiteral("?");
@@ -111,10 +110,7 @@ void WriteRows(ServiceDb& db, qint64 billId, const std::vector<SentRow>& rows) {
     QVariantList binds{billId, qint64(r)};
     for (int c = 0; c < kSlots; ++c) {
       const QString& key = DetailSlots()[c];
-      if (Has(rows[r].members, key))
-        binds << MemberValue(rows[r].members, key);
-      else
-        binds << (int(r) < old.size() ? old[int(r)][c] : QString());
+      binds << (Has(rows[r].members, key) ? MemberValue(rows[r].members, key) : QString());
     }
     db.exec(sql, binds);
   }

@@ -20,6 +20,8 @@
 #include <cmath>
 
 #include "accounts.h"
+#include "numeric_slots.h"
+#include "format_float.h"
 #include "ledger_entries.h"
 #include "api.h"
 #include "input_bounds.h"
@@ -141,6 +143,7 @@ void InsertRows(ServiceDb& db, qint64 noteId, const std::vector<FieldMembers>& r
   for (const FieldMembers& r : rows)
     InsertSlotRecord(db, QStringLiteral("kunote_row"),
                      {{QStringLiteral("note_id"), noteId}, {QStringLiteral("rowno"), rowno++}}, r);
+  StoreNoteLineTotals(db, noteId);
 }
 
 QString NewNoteKey(ApiCall& call, const QString& fjzb) {
@@ -236,11 +239,7 @@ Json getDansItem(ApiCall& call) {
                     {"slist", slist}});
 }
 
-double SumTextColumn(QSqlQuery q) {
-  double sum = 0;
-  while (q.next()) sum += NumberOf(q.value(0).toString());
-  return sum;
-}
+double SumOf(QSqlQuery q) { return q.next() ? q.value(0).toDouble() : 0; }
 
 Json getCusQiankuan(ApiCall& call) {
   const QString fjzb = StockBookOf(call);
@@ -248,16 +247,16 @@ Json getCusQiankuan(ApiCall& call) {
   const qint64 account = call.user().accountId;
   if (company.isEmpty()) return ApiOk(Json{{"money", "0"}});
   QString sql = QStringLiteral(
-      "SELECT f3 FROM kunote WHERE account_id = ? AND fjzb = ? AND ftype = 'ck' AND TRIM(f2) = ?");
+      "SELECT SUM(f3_n) FROM kunote WHERE account_id = ? AND fjzb = ? AND ftype = 'ck' AND TRIM(f2) = ?");
   QVariantList binds{account, fjzb, company};
   const QString fno = call.value(QStringLiteral("fno"));
   if (!fno.isEmpty()) {
     sql += QStringLiteral(" AND fno <> ?");
     binds << fno;
   }
-  const double owed = SumTextColumn(call.db().exec(sql, binds));
-  const double received = SumTextColumn(call.db().exec(
-      QStringLiteral("SELECT f3 FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND f27 = 'xssr' AND TRIM(f2) = ?"),
+  const double owed = SumOf(call.db().exec(sql, binds));
+  const double received = SumOf(call.db().exec(
+      QStringLiteral("SELECT SUM(f3_n) FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND f27 = 'xssr' AND TRIM(f2) = ?"),
       {account, fjzb, company}));
   return ApiOk(Json{{"money", toStd(ShortNumber(owed - received))}});
 }
@@ -265,10 +264,18 @@ Json getCusQiankuan(ApiCall& call) {
 }  // namespace
 
 double NumberOf(const QString& text, bool* ok) {
-  double v = 0;
-  const bool good = IsBillNumber(text, &v);
+  const QString t = text.trimmed();
+  if (t.isEmpty()) {
+    if (ok) *ok = true;
+    return 0;
+  }
+  // The one number reader: what the stored number columns hold too, and
+  // no more than a bill can hold.
+  bool good = false;
+  const double v = TextToFloat(t, &good);
+  good = good && std::fabs(v) < bounds::kBillNumberLimit;
   if (ok) *ok = good;
-  return v;
+  return good ? v : 0;
 }
 
 QString ShortNumber(double v) {

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "api.h"
+#include "numeric_slots.h"
 #include "paging.h"
 #include "stat_groups.h"
 #include "stock_books.h"
@@ -30,11 +31,8 @@ bool FlagOf(ApiCall& call, const QString& key) {
 
 double Cents(double v) { return std::round(v * 100.0) / 100.0; }
 
-// A stored amount text as a number in SQL; texts that are no number count 0
-// (the writers refuse them, older rows may hold them).
-QString AmountSql(const QString& column) {
-  return QStringLiteral("(CASE WHEN TRIM(%1) = '' THEN 0 ELSE CAST(TRIM(%1) AS REAL) END)").arg(column);
-}
+// The stored number of an amount slot ("f3" -> "f3_n", numeric_slots.h).
+QString AmountSql(const QString& column) { return NumericColumnOf(column); }
 
 // WHERE text and binds shared by the page, its count and its total.
 struct Filter {
@@ -166,9 +164,16 @@ Json getDansPage(ApiCall& call) {
   const QString order =
       OrderOf(call, QStringLiteral("n.f1"), QStringLiteral("n.id")) + QStringLiteral(", r.rowno ASC, r.id ASC");
 
-  QSqlQuery t = call.db().exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") + AmountSql(QStringLiteral("r.txt6")) +
-                                   QStringLiteral("), 0)") + from + f.where,
-                               f.binds);
+  // Without a keyword every line of the matching notes counts: their
+  // stored line counts and totals give the figures from the note index.
+  const bool allLines = call.value(QStringLiteral("xlike")).isEmpty();
+  const Filter notes = allLines ? NoteFilter(call, QString()) : Filter();
+  QSqlQuery t = allLines ? call.db().exec(QStringLiteral("SELECT COALESCE(SUM(rows_n), 0), COALESCE(SUM(rows_txt6_n), 0) "
+                                                         "FROM kunote") + notes.where,
+                                          notes.binds)
+                         : call.db().exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") +
+                                              AmountSql(QStringLiteral("r.txt6")) + QStringLiteral("), 0)") + from + f.where,
+                                          f.binds);
   const qint64 count = t.next() ? t.value(0).toLongLong() : 0;
   const double sum = count ? t.value(1).toDouble() : 0;
   const int pages = ClampPage(p, count);
@@ -235,25 +240,40 @@ Json getQiankPage(ApiCall& call) {
   // Amounts are cents: a debt settled to the cent is no debt.
   if (owing) grouped += QStringLiteral(" HAVING SUM(nm) - SUM(em) > 0.005");
 
-  QSqlQuery t = call.db().exec(
-      QStringLiteral("SELECT COUNT(*), COALESCE(SUM(nm - em), 0) FROM (") + grouped + QStringLiteral(") g"), binds);
-  const qint64 count = t.next() ? t.value(0).toLongLong() : 0;
-  const double sum = count ? t.value(1).toDouble() : 0;
-  const int pages = ClampPage(p, count);
-
+  // The groups are computed once: the page's rows carry the count and the
+  // total of all groups. Only a page past the end asks for the count alone.
   const QString dir = FlagOf(call, QStringLiteral("xsort")) ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-  QSqlQuery q = call.db().exec(grouped + QStringLiteral(" ORDER BY name") + dir + PageLimitSql(p), binds);
+  const auto pageRows = [&] {
+    return call.db().exec(QStringLiteral("SELECT name, nc, nm, ec, em, COUNT(*) OVER (), SUM(nm - em) OVER () FROM (") +
+                              grouped + QStringLiteral(") g ORDER BY name") + dir + PageLimitSql(p),
+                          binds);
+  };
+  QSqlQuery q = pageRows();
+  bool row = q.next();
+  if (!row && p.page > 1) {
+    const qint64 all = call.db()
+                           .scalar(QStringLiteral("SELECT COUNT(*) FROM (") + grouped + QStringLiteral(") g"), binds, 0)
+                           .toLongLong();
+    ClampPage(p, all);
+    if (all > 0) {
+      q = pageRows();
+      row = q.next();
+    }
+  }
+  const qint64 count = row ? q.value(5).toLongLong() : 0;
+  const double sum = row ? q.value(6).toDouble() : 0;
+  const int pages = ClampPage(p, count);
   Json items = Json::array();
-  while (q.next()) {
+  for (; row; row = q.next()) {
     const double mon1 = Cents(q.value(2).toDouble()), mon2 = Cents(q.value(4).toDouble());
-    Json row = Json::object();
-    row["f2"] = toStd(q.value(0).toString());
-    row[ck ? "ck_count" : "rk_count"] = q.value(1).toLongLong();
-    row[ck ? "xssr_count" : "cgfk_count"] = q.value(3).toLongLong();
-    row["mon1"] = mon1;
-    row["mon2"] = mon2;
-    row["mon3"] = Cents(mon1 - mon2);
-    items.push_back(std::move(row));
+    Json item = Json::object();
+    item["f2"] = toStd(q.value(0).toString());
+    item[ck ? "ck_count" : "rk_count"] = q.value(1).toLongLong();
+    item[ck ? "xssr_count" : "cgfk_count"] = q.value(3).toLongLong();
+    item["mon1"] = mon1;
+    item["mon2"] = mon2;
+    item["mon3"] = Cents(mon1 - mon2);
+    items.push_back(std::move(item));
   }
   return PageReply(p, pages, sum, "items", std::move(items));
 }

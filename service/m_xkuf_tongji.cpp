@@ -86,12 +86,13 @@ std::vector<Group> GroupsOf(ApiCall& call, QString (*columnOf)(const QString&)) 
   const QStringList names = ParseCommaText(call.require(QStringLiteral("xgroup")));
   std::vector<Group> groups;
   for (const QString& raw : names) {
-    const QString name = raw.trimmed();
-    const QString col = columnOf(name);
+    // The column comes from the trimmed key; the reply keeps the key as
+    // sent, so the client finds it under the name it asked for.
+    const QString col = columnOf(raw.trimmed());
     if (col.isEmpty()) throw ApiError(QStringLiteral("统计分组字段不正确：") + raw, QStringLiteral("400"));
     bool seen = false;
-    for (const Group& g : groups) seen = seen || g.name == name;
-    if (!seen) groups.push_back({name, col});
+    for (const Group& g : groups) seen = seen || g.name == raw;
+    if (!seen) groups.push_back({raw, col});
   }
   if (groups.empty()) throw ApiError(QStringLiteral("请至少选择一个分组字段"), QStringLiteral("400"));
   if (int(groups.size()) > kMaxGroups) throw ApiError(QStringLiteral("分组字段过多"), QStringLiteral("400"));
@@ -130,7 +131,7 @@ Json getTongji(ApiCall& call) {
   const QString like = call.value(QStringLiteral("xlike")).trimmed();
 
   QString sql = QStringLiteral("SELECT ") + SelectGroups(groups) +
-                QStringLiteral(", r.txt4, r.txt6 FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
+                QStringLiteral(", SUM(r.txt4_n), SUM(r.txt6_n) FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
                                "WHERE n.account_id = ? AND n.fjzb = ? AND n.ftype = ? AND ") +
                 QLatin1String(kCountedRow);
   QVariantList binds{call.user().accountId, fjzb, kind};
@@ -158,14 +159,14 @@ Json getTongji(ApiCall& call) {
     double num = 0, money = 0;
   };
   std::map<QStringList, Sums> totals;  // ordered by the group values
-  QSqlQuery q = call.db().exec(sql, binds);
   const int g = int(groups.size());
+  QSqlQuery q = call.db().exec(sql + GroupByFirstColumns(g), binds);
   while (q.next()) {
     QStringList key;
     for (int i = 0; i < g; ++i) key << q.value(i).toString();
     Sums& s = totals[key];
-    s.num += NumberOf(q.value(g).toString());
-    s.money += NumberOf(q.value(g + 1).toString());
+    s.num += q.value(g).toDouble();
+    s.money += q.value(g + 1).toDouble();
   }
   Json list = Json::array();
   for (const auto& [key, s] : totals) {
@@ -207,7 +208,7 @@ Json getStock(ApiCall& call) {
   const std::vector<Group> groups = GroupsOf(call, StockColumn);
 
   QString sql = QStringLiteral("SELECT ") + SelectGroups(groups) +
-                QStringLiteral(", n.ftype, r.txt4 FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
+                QStringLiteral(", n.ftype, SUM(r.txt4_n) FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
                                "WHERE n.account_id = ? AND n.fjzb = ? AND n.ftype IN ('ck', 'rk') AND ") +
                 QLatin1String(kCountedRow);
   QVariantList binds{call.user().accountId, fjzb};
@@ -219,12 +220,12 @@ Json getStock(ApiCall& call) {
     double in = 0, out = 0;
   };
   std::map<QStringList, Sums> totals;
-  QSqlQuery q = call.db().exec(sql, binds);
   const int g = int(groups.size());
+  QSqlQuery q = call.db().exec(sql + GroupByFirstColumns(g + 1), binds);
   while (q.next()) {
     QStringList key;
     for (int i = 0; i < g; ++i) key << q.value(i).toString();
-    const double qty = NumberOf(q.value(g + 1).toString());
+    const double qty = q.value(g + 1).toDouble();
     Sums& s = totals[key];
     (q.value(g).toString() == QLatin1String("rk") ? s.in : s.out) += qty;
   }

@@ -430,24 +430,17 @@ bool IsPublisherName(const ServiceConfig& config, const QString& suser) {
   return !pub.isEmpty() && pub.compare(suser.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-namespace {
-
-void seedAdministrator(ServiceContext& ctx, const QString& u, const QString& p, const char* what) {
+// The demo administrator of ./run, made once (the publisher account of
+// --demo comes with its published modules, m_xmoban_demo.cpp).
+void SeedXkuserDemo(ServiceContext& ctx) {
+  const QString u = ctx.config.get(QStringLiteral("demo-user"));
+  const QString p = ctx.config.get(QStringLiteral("demo-password"));
   if (u.isEmpty() || p.isEmpty() || FindUser(ctx.db, u)) return;
   if (!IsValidLoginName(u) || p.trimmed().toUtf8().size() < 6) {
-    std::fprintf(stderr, "vantrel-service: %s not made: the name wants 6-30 letters or digits and the "
-                         "password at least 6 characters\n", what);
+    std::fprintf(stderr, "vantrel-service: demo user not made: the name wants 6-30 letters or digits and the "
+                         "password at least 6 characters\n");
     return;
   }
   CreateAccountWithAdmin(ctx.db, u, p, u + QStringLiteral("@example.com"));
-  std::fprintf(stderr, "vantrel-service: %s %s created\n", what, u.toUtf8().constData());
-}
-
-}  // namespace
-
-// The demo administrator of ./run and the publisher account, made once.
-void SeedXkuserDemo(ServiceContext& ctx) {
-  const QString p = ctx.config.get(QStringLiteral("demo-password"));
-  seedAdministrator(ctx, ctx.config.get(QStringLiteral("demo-user")), p, "demo administrator");
-  seedAdministrator(ctx, PublisherName(ctx.config), p, "publisher account");
+  std::fprintf(stderr, "vantrel-service: demo administrator %s created\n", u.toUtf8().constData());
 }

@@ -158,9 +158,14 @@ Json GetList(ApiCall& call) {
       QStringLiteral("SELECT mjzb, mtitle, mclass, mtype, mbtn, musers FROM modules WHERE account_id = ? ORDER BY id"),
       {s.accountId});
   while (q.next()) {
+    // A user sees only the modules he is a member of, and of their member
+    // lists only himself; the administrator sees all.
+    const QString musers = q.value(5).toString();
+    if (!s.isAdmin() && !IsBookMember(musers, s.suser)) continue;
     items.push_back(Json{{"mjzb", toStd(q.value(0).toString())}, {"mtitle", toStd(q.value(1).toString())},
                          {"mclass", toStd(q.value(2).toString())}, {"mtype", toStd(q.value(3).toString())},
-                         {"mbtn", toStd(q.value(4).toString())}, {"musers", toStd(q.value(5).toString())}});
+                         {"mbtn", toStd(q.value(4).toString())},
+                         {"musers", toStd(s.isAdmin() ? musers : s.suser + QLatin1Char(','))}});
   }
   Json users = Json::array();
   for (const QString& l : AccountLogins(call.db(), s.accountId)) users.push_back(Json{{"suser", toStd(l)}});
@@ -263,6 +268,8 @@ Json SetPublic(ApiCall& call) {
     return ApiOk(Json::object(), QStringLiteral("unpub"));
   }
   if (kind != QLatin1String("set")) throw ApiError(QStringLiteral("不支持的操作：") + kind, QStringLiteral("400"));
+  if (!VerifyUserPassword(call.db(), call.user().userId, call.value(QStringLiteral("pwd")).trimmed()))
+    throw ApiError(QStringLiteral("管理员密码不正确！"), QStringLiteral("403"));
   const QString url = Trimmed(call, QStringLiteral("url"), 500);
   if (!url.isEmpty()) {
     const QUrl u(url, QUrl::StrictMode);
@@ -362,35 +369,4 @@ void RegisterXmobanMethods(MethodTable& t) {
   t.add(QStringLiteral("Xmoban.deletemob"), DeleteMob);
   t.add(QStringLiteral("Xmoban.getsetinfo"), GetSetInfo);
   t.add(QStringLiteral("Xmoban.setpublic"), SetPublic);
-}
-
-// A one-table demo module for the demo administrator: a visit report.
-void SeedXmobanDemo(ServiceContext& ctx) {
-  const QString u = ctx.config.get(QStringLiteral("demo-user"));
-  if (u.isEmpty()) return;
-  const auto user = FindUser(ctx.db, u);
-  if (!user) return;
-  if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM modules WHERE account_id = ?"), {user->accountId}).toInt() > 0)
-    return;
-  Json layout = Json::object();
-  const std::vector<std::pair<const char*, const char*>> slotList{
-      {"f1", "回访日期"}, {"f2", "回访单号"}, {"f3", "客户名称"}, {"f4", "联系电话"},
-      {"f5", "联系人"},   {"f6", "回访方式"}, {"f7", "满意度"},   {"f21", "回访内容"}};
-  std::vector<std::string> used;
-  for (const auto& [slot, caption] : slotList) {
-    layout[slot] = Json{{"name", slot}, {"caption", caption}, {"visible", true}};
-    used.push_back(slot);
-  }
-  layout["f2"]["ishao"] = true;
-  layout["f3"]["ismore"] = true;
-  layout["f3"]["more"] = "f3^f4^f5";
-  for (int i = 1; i <= 28; ++i) {
-    const std::string s = "f" + std::to_string(i);
-    if (std::find(used.begin(), used.end(), s) == used.end())
-      layout[s] = Json{{"name", s}, {"caption", "备用" + std::to_string(i)}, {"visible", false}};
-  }
-  CreateModuleRecord(ctx.db, user->accountId,
-                     {QStringLiteral("客户回访单"), QStringLiteral("客户服务"), QStringLiteral("新建回访"),
-                      user->suser + QLatin1Char(','), user->suser, QStringLiteral("one"), 980, 680, 0,
-                      dumpJsonQ(layout), QString()});
 }

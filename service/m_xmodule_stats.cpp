@@ -10,9 +10,11 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "api.h"
+#include "format_float.h"
 #include "module_store.h"
 #include "stock_books.h"
 
@@ -65,9 +67,11 @@ QString DateOf(ApiCall& call, const QString& key) {
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The project's one number reader: "nan", "inf" or an overflowing text is
+// no number, so it never turns a total into nan.
 bool NumberText(const QString& text, double* v) {
   bool ok = false;
-  const double d = text.trimmed().toDouble(&ok);
+  const double d = TextToFloat(text, &ok);
   if (ok && v) *v = d;
   return ok;
 }
@@ -77,7 +81,7 @@ double NumberOr0(const QString& text) {
 }
 // Shortest text with at most 15 significant digits.
 QString ShortNumber(double v) {
-  if (v == 0) return QStringLiteral("0");
+  if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");  // a sum past the range
   return QString::number(v, 'g', 15);
 }
 

@@ -45,8 +45,10 @@ Json getListload(ApiCall& call) {
 }  // namespace
 
 QStringList BookConfigSlotsOf(const QString& ftype) {
+  // A stock book also keeps the templates of its receipts and payments.
   if (ftype == QLatin1String("ku"))
-    return {QStringLiteral("fkuset"), QStringLiteral("fckmob"), QStringLiteral("frkmob")};
+    return {QStringLiteral("fkuset"), QStringLiteral("fckmob"), QStringLiteral("frkmob"), QStringLiteral("fsrmob"),
+            QStringLiteral("fzcmob")};
   if (ftype == QLatin1String("jzb"))
     return {QStringLiteral("fjzbset"), QStringLiteral("fsrmob"), QStringLiteral("fzcmob")};
   return {};
@@ -64,16 +66,27 @@ QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const Q
   if (ftype != QLatin1String("ku") && ftype != QLatin1String("jzb"))
     throw ApiError(QStringLiteral("账套类型不正确"));
   if (fname.trimmed().isEmpty()) throw ApiError(QStringLiteral("请输入账套名称"));
-  // Templates start empty: the client then prints with its built-in layout.
-  const QString fkuset = ftype == QLatin1String("ku") ? dumpJsonQ(DefaultStockBookConfig()) : QString();
-  const QString fjzbset = ftype == QLatin1String("jzb") ? dumpJsonQ(DefaultLedgerBookConfig()) : QString();
+  // Every note and entry kind starts with a printable template of its own
+  // fields ("{}" would print an empty page).
+  const bool stock = ftype == QLatin1String("ku");
+  const Json stockConfig = stock ? DefaultStockBookConfig() : Json();
+  const Json ledgerConfig = stock ? Json() : DefaultLedgerBookConfig();
+  const QString fkuset = stock ? dumpJsonQ(stockConfig) : QString();
+  const QString fjzbset = stock ? QString() : dumpJsonQ(ledgerConfig);
+  const QString fckmob = stock ? dumpJsonQ(DefaultNoteTemplate(stockConfig, true)) : QString();
+  const QString frkmob = stock ? dumpJsonQ(DefaultNoteTemplate(stockConfig, false)) : QString();
+  // A stock book keeps its receipts' and payments' templates too; they print
+  // the ledger titles, which start as the defaults.
+  const Json entryTitles = stock ? DefaultLedgerBookConfig() : ledgerConfig;
+  const QString fsrmob = dumpJsonQ(DefaultEntryTemplate(entryTitles, true, stock));
+  const QString fzcmob = dumpJsonQ(DefaultEntryTemplate(entryTitles, false, stock));
   QString id = fjzb;
   db.transaction([&] {
     QSqlQuery q = db.exec(
         QStringLiteral("INSERT INTO books (account_id, fjzb, fname, ftype, fpeople, fkuset, fckmob, frkmob, fjzbset, "
-                       "fsrmob, fzcmob, created) VALUES (?, ?, ?, ?, ?, ?, '', '', ?, '', '', ?)"),
+                       "fsrmob, fzcmob, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {accountId, fjzb.isEmpty() ? QStringLiteral("new-") + RandomToken(16) : fjzb, fname, ftype, fpeople, fkuset,
-         fjzbset, QDateTime::currentSecsSinceEpoch()});
+         fckmob, frkmob, fjzbset, fsrmob, fzcmob, QDateTime::currentSecsSinceEpoch()});
     const qint64 rowId = db.lastInsertId(q);
     if (fjzb.isEmpty()) {
       // Numeric ids, unique in the whole table and so in the account.
@@ -90,6 +103,42 @@ void CreateDefaultBooks(ServiceDb& db, qint64 accountId) {
                QStringLiteral("jzb"), QString());
     CreateBook(db, accountId, QString(), QStringLiteral("默认库存账套"), QStringLiteral("ku"), QString());
   });
+}
+
+// Demo books made before new books came with print templates get them now,
+// built from each book's own field titles; a template saved since stays.
+void SeedXzhangtaoDemo(ServiceContext& ctx) {
+  const std::optional<UserRow> demo = FindUser(ctx.db, ctx.config.get(QStringLiteral("demo-user")));
+  if (!demo) return;
+  auto config = [](const QString& text, Json fallback) {
+    Json j = parseJsonLenient(toStd(text));
+    return j.is_object() ? j : fallback;
+  };
+  auto blank = [](const QString& t) { return t.trimmed().isEmpty() || t.trimmed() == QLatin1String("{}"); };
+  struct Fill { qint64 id; const char* column; QString text; };
+  std::vector<Fill> fills;
+  QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT id, ftype, fkuset, fjzbset, fckmob, frkmob, fsrmob, fzcmob FROM books "
+                                           "WHERE account_id = ?"),
+                            {demo->accountId});
+  while (q.next()) {
+    const qint64 id = q.value(0).toLongLong();
+    if (q.value(1).toString() == QLatin1String("ku")) {
+      const Json cfg = config(q.value(2).toString(), DefaultStockBookConfig());
+      if (blank(q.value(4).toString())) fills.push_back({id, "fckmob", dumpJsonQ(DefaultNoteTemplate(cfg, true))});
+      if (blank(q.value(5).toString())) fills.push_back({id, "frkmob", dumpJsonQ(DefaultNoteTemplate(cfg, false))});
+      const Json titles = DefaultLedgerBookConfig();
+      if (blank(q.value(6).toString()))
+        fills.push_back({id, "fsrmob", dumpJsonQ(DefaultEntryTemplate(titles, true, true))});
+      if (blank(q.value(7).toString()))
+        fills.push_back({id, "fzcmob", dumpJsonQ(DefaultEntryTemplate(titles, false, true))});
+    } else {
+      const Json cfg = config(q.value(3).toString(), DefaultLedgerBookConfig());
+      if (blank(q.value(6).toString())) fills.push_back({id, "fsrmob", dumpJsonQ(DefaultEntryTemplate(cfg, true))});
+      if (blank(q.value(7).toString())) fills.push_back({id, "fzcmob", dumpJsonQ(DefaultEntryTemplate(cfg, false))});
+    }
+  }
+  for (const Fill& f : fills)
+    ctx.db.exec(QStringLiteral("UPDATE books SET %1 = ? WHERE id = ?").arg(QLatin1String(f.column)), {f.text, f.id});
 }
 
 void MigrateXzhangtao(ServiceDb& db) {

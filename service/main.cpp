@@ -2,21 +2,33 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 #include "api.h"
 #include "server.h"
 
+namespace {
+int DefaultWorkers() { return std::clamp(QThread::idealThreadCount(), 2, 8); }
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vantrel-service"));
   QCommandLineParser p;
-  p.setApplicationDescription(QStringLiteral("Local service for the vantrel program: signed form posts, SQLite storage."));
+  p.setApplicationDescription(
+      QStringLiteral("Local service for the vantrel program: signed form posts, SQLite or PostgreSQL storage."));
   p.addHelpOption();
-  p.addOption({QStringLiteral("listen"), QStringLiteral("Loopback address and port (port 0 picks a free one)."),
+  p.addOption({QStringLiteral("listen"),
+               QStringLiteral("Address and port (port 0 picks a free one); other than loopback only with --cert/--key."),
                QStringLiteral("host:port"), QStringLiteral("127.0.0.1:0")});
-  p.addOption({QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("file"),
-               QStringLiteral("vantrel-service.db")});
+  p.addOption({QStringLiteral("db"),
+               QStringLiteral("SQLite database file, or postgresql://user@host:port/name (the password from "
+                              "PGPASSWORD or a password file, never here)."),
+               QStringLiteral("file|url"), QStringLiteral("vantrel-service.db")});
+  p.addOption({QStringLiteral("workers"), QStringLiteral("Worker threads serving requests, each with its own connection."),
+               QStringLiteral("n"), QString::number(DefaultWorkers())});
   p.addOption({QStringLiteral("cert"), QStringLiteral("PEM certificate: serve HTTPS."), QStringLiteral("file")});
   p.addOption({QStringLiteral("key"), QStringLiteral("PEM private key for --cert."), QStringLiteral("file")});
   p.addOption({QStringLiteral("demo"), QStringLiteral("Seed the demo account and records.")});
@@ -40,8 +52,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel-service: --listen wants host:port, got '%s'\n", qPrintable(listen));
     return 2;
   }
-  if (!addr.isLoopback()) {
-    std::fprintf(stderr, "vantrel-service: only loopback addresses are served, got '%s'\n", qPrintable(listen));
+  // Other computers reach the service only over HTTPS: sessions and
+  // passwords cross the network.
+  if (!addr.isLoopback() && !(p.isSet(QStringLiteral("cert")) && p.isSet(QStringLiteral("key")))) {
+    std::fprintf(stderr,
+                 "vantrel-service: '%s' is not a loopback address: serving other computers needs HTTPS, "
+                 "give --cert and --key\n",
+                 qPrintable(listen));
+    return 2;
+  }
+  bool workersOk = false;
+  const int workers = p.value(QStringLiteral("workers")).toInt(&workersOk);
+  if (!workersOk || workers < 1 || workers > 256) {
+    std::fprintf(stderr, "vantrel-service: --workers wants a number from 1 to 256\n");
     return 2;
   }
 
@@ -86,6 +109,11 @@ int main(int argc, char** argv) {
     config.baseUrl = (server.tls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
                      QLatin1Char(':') + QString::number(got) + QLatin1Char('/');
     if (p.isSet(QStringLiteral("demo"))) SeedDemoData(ctx);
+    // The workers read the settings: they start once these are final.
+    if (QString err; !server.startWorkers(workers, &err)) {
+      std::fprintf(stderr, "vantrel-service: %s\n", qPrintable(err));
+      return 1;
+    }
     std::printf("listening on %s\n", qPrintable(config.baseUrl));
     std::fflush(stdout);
     return app.exec();

@@ -1,6 +1,7 @@
 // The dispatch table: every method family registers here, and its schema
 // is migrated at start. One line per family.
 #include "api.h"
+#include "numeric_slots.h"
 
 void MigrateSite(ServiceDb& db);
 void RegisterSiteMethods(MethodTable& t);
@@ -11,6 +12,7 @@ void SeedStockBaseDemo(ServiceContext& ctx);
 void MigrateWxlogin(ServiceDb& db);
 void RegisterWxloginMethods(MethodTable& t);
 void MigrateXzhangtao(ServiceDb& db);
+void SeedXzhangtaoDemo(ServiceContext& ctx);
 void RegisterXzhangtaoMethods(MethodTable& t);
 void MigrateXkuf(ServiceDb& db);
 void RegisterXkufMethods(MethodTable& t);
@@ -70,10 +72,13 @@ void MigrateAllFamilies(ServiceDb& db) {
   MigrateXkufLists(db);
   MigrateXspbase(db);
   MigrateXcompany(db);
+  MigrateSlotNumbers(db);
+  db.finishMigrations();
 }
 
 void SeedDemoData(ServiceContext& ctx) {
   SeedXkuserDemo(ctx);
+  SeedXzhangtaoDemo(ctx);
   SeedStockBaseDemo(ctx);
   SeedXmobanDemo(ctx);
 }

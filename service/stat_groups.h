@@ -12,7 +12,8 @@
 QStringList ParseCommaText(const QString& text);
 
 struct Group {
-  QString name, column;
+  QString name;  // the key as sent (the reply's member name)
+  QString column;
 };
 // The posted "xgroup" as whitelisted groups, each once, in order; columnOf
 // maps a key to its fixed column expression (empty: refused).

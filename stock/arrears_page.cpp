@@ -1,6 +1,7 @@
 #include "arrears_page.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QShowEvent>
 
 #include "MySpButton.h"
@@ -95,5 +96,9 @@ void ArrearsPage::btn_shoukuanClick() {
   }
   // A double click reaches here too; the editor must exist.
   if (!EntryEditorBuilt(k_.entryEditor)) return;
-  OpenEntryEditor(this, k_.entryEditor, rowText(QStringLiteral("f2")), rowText(QStringLiteral("mon3")));
+  // A saved receipt or payment changes the debt: the rows must show it
+  // before anyone collects the same debt again.
+  if (OpenEntryEditor(this, k_.entryEditor, rowText(QStringLiteral("f2")), rowText(QStringLiteral("mon3"))) ==
+      QDialog::Accepted)
+    ReloadCurrentPage();
 }

@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "stock_reply.h"
 #include "u_data.h"
+#include "excel_book.h"
 #include "xlsx_book.h"
 
 StockImportKind StockImportKind::products() {
@@ -118,7 +119,7 @@ QString ImportReplyMessage(const QString& replyText, const StockImportKind& kind
 
 bool ReadSheetTexts(const QString& path, std::vector<QStringList>& rows, QString* error) {
   XlsxSheet sheet;
-  if (!ReadXlsxFirstSheet(path, sheet, error)) return false;
+  if (!ReadExcelFirstSheet(path, sheet, error)) return false;
   rows.clear();
   for (int r = 0; r <= sheet.lastRow(); ++r) {
     QStringList cells;

@@ -41,7 +41,7 @@ PagedListParams DetailParams(const NoteDetailKind& k) {
   p.fields.push_back({QStringLiteral("fuser"), FieldKind::Text, 80});
   p.columns.leading = {ListColumn(QStringLiteral("sdate"), QStringLiteral("日期"), 100),
                        ListColumn(QStringLiteral("scom"), k.companyTitle, 160),
-                       ListColumn(QStringLiteral("txt22"), QStringLiteral("单号"), 120)};
+                       ListColumn(QStringLiteral("txt22"), QStringLiteral("单号"), 160)};
   p.columns.trailing = {ListColumn(QStringLiteral("fuser"), QStringLiteral("操作员"), 80)};
   p.columns.fieldListKey = QStringLiteral("stitles");
   p.columns.alwaysVisible = {QStringLiteral("txt1")};

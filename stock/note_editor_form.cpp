@@ -21,6 +21,7 @@
 #include "MySpButton.h"
 #include "data_grid.h"
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "grid_helpers.h"
 #include "json_dataset.h"
 #include "myxtitle.h"
@@ -416,10 +417,34 @@ void NoteEditorForm::FormShow() {
     AppendBlankNoteRows(cds_detail, kNoteBlankRows, 0);
     setCurrentRow(0);
     loaded_ = true;
+    baseline_ = snapshot();
   } else {
     LoadNote();
   }
   f2->setFocus();
+}
+
+QString NoteEditorForm::snapshot() const {
+  QStringList parts;
+  for (const QString& s : NoteHeaderSlots())
+    if (s != QLatin1String("f3")) parts << s + QLatin1Char('=') + inputText(s);  // f3 follows the rows
+  for (int r = 0; r < cds_detail->recordCount(); ++r)
+    for (int f = 0; f < cds_detail->fieldCount(); ++f) {
+      const QString t = cds_detail->text(r, f);
+      if (!t.isEmpty()) parts << QString::number(r) + QLatin1Char(':') + cds_detail->field(f).name + QLatin1Char('=') + t;
+    }
+  return parts.join(QChar(0x1e));
+}
+
+bool NoteEditorForm::hasUnsavedChanges() const {
+  if (!shownOnce_ || !loaded_) return false;
+  if (auto* d = dynamic_cast<NoteCellDelegate*>(gridDetail->itemDelegate())) d->finishOpenEditor();
+  return snapshot() != baseline_;
+}
+
+void NoteEditorForm::reject() {
+  // Esc and the close button both come here: typed work is not dropped unasked.
+  if (MayCloseEditor(this, hasUnsavedChanges(), [this] { btnSaveClick(); })) QDialog::reject();
 }
 
 int NoteEditorForm::currentRow() const {
@@ -533,6 +558,23 @@ void NoteEditorForm::PickProduct(const QString& text) {
   PostNoteRow(cds_detail, row, traits_.zeroBadPrice);
   updateTotal();
   delete picker;
+  // The next keystroke is the quantity of the product just picked, never
+  // a change of the date: focus that cell now and again once the picker's
+  // window has handed the focus back.
+  focusRowCell(row, QStringLiteral("txt4"));
+  const QPointer<NoteEditorForm> self(this);
+  QTimer::singleShot(0, this, [self, row] {
+    if (self) self->focusRowCell(row, QStringLiteral("txt4"));
+  });
+}
+
+void NoteEditorForm::focusRowCell(int row, const QString& field) {
+  const int col = gridDetail->findColumn(field);
+  if (col < 0 || row < 0 || row >= cds_detail->recordCount()) return;
+  activateWindow();
+  gridDetail->setFocus();
+  setCurrentRow(row);
+  gridDetail->setCurrentIndex(gridDetail->model()->index(row, col));
 }
 
 void NoteEditorForm::f2ButtonClick() {
@@ -637,6 +679,7 @@ void NoteEditorForm::HandleLoadReply(const QString& reply) {
     LoadNoteRows(cds_detail, r.hasRows ? r.rows : Json(), stitles, traits_);
     setCurrentRow(0);
     loaded_ = true;
+    baseline_ = snapshot();
     if (r.hasHeader && r.header.value(QStringLiteral("f3")).isEmpty()) updateTotal();
   } catch (const std::exception& e) {
     if (!traits_.loadErrorPrefix.isEmpty()) ShowMessage(this, traits_.loadErrorPrefix + QString::fromUtf8(e.what()));
@@ -681,16 +724,8 @@ void NoteEditorForm::SaveNote(const QString& isPrint) {
 
 void NoteEditorForm::sendSave(const QStringList& params) {
   Saving = true;
-  auto started = std::make_shared<bool>(false);
   const QPointer<NoteEditorForm> self(this);
-  ApiProgress progress = [self, started](const QString& action) {
-    if (f_data) f_data->LoadingOverlay(action);
-    if (action == QLatin1String("star")) *started = true;
-    // "end" without "star": the client dropped the request as a repeat and
-    // no reply will come.
-    else if (action == QLatin1String("end") && !*started && self) self->Saving = false;
-  };
-  PostApiRequest(sysmain->apiurl, {}, params, progress, this, [this](const QString& r) { HandleSaveReply(r); });
+  PostSaveOnce(params, this, [self] { if (self) self->Saving = false; }, [this](const QString& r) { HandleSaveReply(r); });
 }
 
 void NoteEditorForm::HandleSaveReply(const QString& reply) {

@@ -105,6 +105,12 @@ class NoteEditorForm : public QDialog {
   void setCurrentRow(int row);
   // Makes an open cell edit take effect and posts the current row.
   void postCurrentRow();
+  // The header or the rows differ from what the editor showed when it
+  // opened (or finished loading the note).
+  bool hasUnsavedChanges() const;
+  void reject() override;
+  // Puts the keyboard on a cell of the grid.
+  void focusRowCell(int row, const QString& field);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -122,6 +128,7 @@ class NoteEditorForm : public QDialog {
   void runQuorbin(const QString& master, const QString& detail, bool design);
   void focusGridProductColumn();
   bool gridKeyPress(QKeyEvent* e);
+  QString snapshot() const;
 
   const NoteKindTraits& traits_;
   QMap<QString, QWidget*> inputs_;
@@ -132,4 +139,5 @@ class NoteEditorForm : public QDialog {
   bool posting_ = false;
   bool shownOnce_ = false;
   bool loaded_ = false;
+  QString baseline_;
 };

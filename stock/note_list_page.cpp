@@ -173,10 +173,15 @@ bool NoteListPage::gridKey(int key) {
 
 bool EntryEditorBuilt(const QString& cls) { return IsDialogClassRegistered(cls); }
 
-void OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, const QString& amount,
-                     const QString& memoLine) {
+int OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, const QString& amount,
+                    const QString& memoLine) {
+  // A new entry needs right "0": refused now, not only when saving.
+  if (!sysmain || !sysmain->hasRight(QStringLiteral("0"))) {
+    ShowMessage(owner, QString::fromUtf8(kNoAddRightStock));
+    return QDialog::Rejected;
+  }
   QDialog* dlg = CreateDialogOfClass(cls, owner);
-  if (!dlg) return;
+  if (!dlg) return QDialog::Rejected;
   auto setText = [dlg](const QString& name, const QString& text, bool addLine) {
     QWidget* w = FindControlByName(dlg, name);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
@@ -192,6 +197,7 @@ void OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company,
   setText(QStringLiteral("f2"), company, false);
   setText(QStringLiteral("f3"), amount, false);
   if (!memoLine.isEmpty()) setText(QStringLiteral("f21"), memoLine, true);
-  Tf_main::RunModal(dlg);
+  const int result = Tf_main::RunModal(dlg);
   delete dlg;
+  return result;
 }

@@ -71,6 +71,7 @@ class NoteListPage : public PagedListPage {
 bool EntryEditorBuilt(const QString& cls);
 // Opens the receipt (Tf_ckjzbedit) or payment (Tf_rkjzbedit) editor for a
 // new entry, prefilled: company f2, amount f3, and memoLine added to the
-// summary f21 when given. The page does not reload afterwards.
-void OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, const QString& amount,
+// summary f21 when given. Without right "0" it is refused at once. Returns
+// the editor's result (Accepted: an entry was saved).
+int OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, const QString& amount,
                      const QString& memoLine = QString());

@@ -98,7 +98,12 @@ PagedListPage::PagedListPage(PagedListParams params, QWidget* owner) : QWidget(o
   titleLayout_->addWidget(btn_tongji);
   mtongji = new TMybtnPoP(this);
   mtongji->setObjectName(QStringLiteral("mtongji"));
-  mtongji->setButton(btn_tongji);
+  // One statistics page opens at once; several are offered in the list.
+  // (the list takes the button once it has a second entry).
+  connect(btn_tongji, &QToolButton::clicked, this, [this] {
+    if (!mtongji->Button() && mtongji->Items.size() == 1 && mtongji->Items.front().OnClick)
+      mtongji->Items.front().OnClick(mtongji);
+  });
   btn_tongji->setEnabled(false);  // until a statistics page is built
   root->addWidget(pnl_title);
 
@@ -223,6 +228,12 @@ bool PagedListPage::endDateIsEmpty() const { return datee->date() == kNoDate; }
 // ---- columns -------------------------------------------------------------------
 
 void PagedListPage::BuildListColumns() {
+  buildColumns();
+  // The rebuilt columns keep the arrow of the order the page asks for.
+  if (order_ && !p_.sortField.isEmpty()) grid->setSortMarker(grid->findColumn(p_.sortField), *order_);
+}
+
+void PagedListPage::buildColumns() {
   if (p_.buildColumns) {
     p_.buildColumns();
     return;
@@ -286,7 +297,7 @@ QStringList PagedListPage::requestParams(const QString& keyword, int page) const
   r.edate = endDate().toString(QStringLiteral("yyyy-MM-dd"));
   r.fjzb = p_.bookId ? p_.bookId() : sysmain ? sysmain->kufjzb : QString();
   r.xlike = keyword;
-  r.sort = sysmain ? sysmain->sort : 0;
+  r.sort = listOrder();
   if (extraKeys) r.extra = extraKeys();
   r.token = sysmain ? sysmain->token : QString();
   QStringList params = ListRequestParams(r, p_.keyOrder);
@@ -342,6 +353,20 @@ void PagedListPage::applyReply(const QString& reply, const QString& filter) {
 
 void PagedListPage::Search() { LoadListPage(edt_search->text(), 1); }
 
+void PagedListPage::ReloadCurrentPage() {
+  const QString keyword = edt_search->text();
+  bool ok = false;
+  int page = lab_now->text().toInt(&ok);
+  if (!ok || page < 1 || (totalsKnown_ && filterKey(keyword) != totalsFilter_)) page = 1;
+  LoadListPage(keyword, page);
+}
+
+int PagedListPage::listOrder() const {
+  // The date title's arrow, once set, is the order asked for.
+  if (order_) return *order_ == Qt::AscendingOrder ? 1 : 0;
+  return sysmain ? sysmain->sort : 0;
+}
+
 void PagedListPage::pageButton(PageButton b) {
   const std::optional<int> target = PageButtonTarget(b, lab_now->text(), lab_count->text());
   if (!target) return;
@@ -377,7 +402,8 @@ void PagedListPage::SettingsClick() {
 void PagedListPage::titleClick(int col) {
   if (p_.sortField.isEmpty() || col < 0 || col != grid->findColumn(p_.sortField)) return;
   const bool toAsc = grid->sortMarker(col) == std::optional<Qt::SortOrder>(Qt::DescendingOrder);
-  grid->setSortMarker(col, toAsc ? Qt::AscendingOrder : Qt::DescendingOrder);
+  order_ = toAsc ? Qt::AscendingOrder : Qt::DescendingOrder;
+  grid->setSortMarker(col, *order_);
   const QString v = toAsc ? QStringLiteral("asc") : QStringLiteral("desc");
   if (sysmain) sysmain->xsort = v;
   if (setini) setini->writeString(QStringLiteral("myset"), QStringLiteral("xsort"), v);
@@ -411,6 +437,7 @@ void PagedListPage::addStatisticsItem(const QString& caption, int kind) {
     if (f_main) f_main->OpenPageByKind(kind, caption);
   });
   statisticsKinds_.push_back(kind);
+  if (mtongji->Items.size() > 1 && !mtongji->Button()) mtongji->setButton(btn_tongji);
   updateJumps();
 }
 

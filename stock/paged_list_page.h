@@ -12,6 +12,7 @@
 // belong to one filter).
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "data_grid.h"
@@ -81,6 +82,11 @@ class PagedListPage : public QWidget {
   void BuildListColumns();
   void PlainReload() { LoadListPage(QString(), 1); }
   void Search();
+  // The page shown again with the same filter (page 1 when the filter
+  // changed since).
+  void ReloadCurrentPage();
+  // "xsort" as sent: 1 ascending, 0 descending by date.
+  int listOrder() const;
 
   // Published handlers.
   void btn_searchClick() { Search(); }
@@ -157,6 +163,7 @@ class PagedListPage : public QWidget {
  private:
   void FormCreate();
   void FormShow();
+  void buildColumns();
   void pageButton(PageButton b);
   void applyReply(const QString& reply, const QString& filter);
   void updateJumps();
@@ -181,4 +188,5 @@ class PagedListPage : public QWidget {
   QString latestFilter_;  // its filter
   QString totalsFilter_;  // filter of the shown count and total
   bool totalsKnown_ = false;
+  std::optional<Qt::SortOrder> order_;  // set by the date title
 };

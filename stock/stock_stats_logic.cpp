@@ -38,7 +38,9 @@ QString ItemName(const Json& item) {
 // ---- statistics tabs ---------------------------------------------------------
 
 StatGroup SplitGroupEntry(const QString& entry, bool trim) {
-  const int dash = int(entry.indexOf(QLatin1Char('-')));
+  // The name follows the last "-": field names never hold one, captions
+  // may ("规格-型号-txt2").
+  const int dash = int(entry.lastIndexOf(QLatin1Char('-')));
   StatGroup g;
   if (dash < 0) {
     g.caption = g.name = trim ? entry.trimmed() : entry;

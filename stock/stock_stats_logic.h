@@ -16,7 +16,7 @@
 struct StatGroup {
   QString caption, name;
 };
-// Splits an entry at its first "-" (both parts trimmed when trim); an entry
+// Splits an entry at its last "-" (both parts trimmed when trim); an entry
 // without "-" is its own caption and data name.
 StatGroup SplitGroupEntry(const QString& entry, bool trim = true);
 // The groups of entries (trimmed), without those whose data name is empty.

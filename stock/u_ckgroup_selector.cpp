@@ -10,6 +10,7 @@
 
 #include "MySpButton.h"
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "myxtitle.h"
 #include "stock_stats_logic.h"
 #include "u_data.h"
@@ -158,6 +159,7 @@ void StockGroupSelector::SaveButtonClick() {
   }
   if (!sysmain) return;
   Json& config = p_.config ? p_.config() : sysmain->fkuset;
+  const Json before = config;
   try {
     if (AddStatTab(config, p_.tabList, title, CheckedFields) == AddTabResult::Duplicate) {
       ShowMessage(this, QStringLiteral("统计名称\"") + title + QStringLiteral("\"已存在，请使用其他名称！"));
@@ -169,10 +171,14 @@ void StockGroupSelector::SaveButtonClick() {
     return;
   }
   try {
-    PostApi(p_.saveParams ? p_.saveParams(config)
-                          : ConfigSaveParams(config, sysmain->kufjzb, sysmain->token, ApiTimestamp()),
-            nullptr, [](const QString&) {});
-    accept();
+    // The chooser closes only once the service has the new tab; a refusal
+    // is shown and the session goes back to what the service holds.
+    std::function<QString()> book = p_.bookId ? p_.bookId : [] { return sysmain->kufjzb; };
+    PostConfigChange(p_.saveParams ? p_.saveParams(config)
+                                   : ConfigSaveParams(config, sysmain->kufjzb, sysmain->token, ApiTimestamp()),
+                     &config, before, book, this, [this](bool saved) {
+                       if (saved) accept();
+                     });
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("保存失败：") + QString::fromUtf8(e.what()));
   }

@@ -43,6 +43,7 @@ struct GroupSelectorParams {
   // lines that post it (none: the stock book's, "ftype=fkuset").
   std::function<Json&()> config;
   std::function<QStringList(const Json& config)> saveParams;
+  std::function<QString()> bookId;  // the book posted for (none: the stock book)
 };
 
 class StockGroupSelector : public QDialog {

@@ -10,6 +10,7 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "excel_helpers.h"
 #include "paged_list_logic.h"
 #include "stats_page_bars.h"
@@ -325,11 +326,18 @@ void StockStatsPage::CloseButtonClick(int tag) {
   if (!AskYesNo(this, QStringLiteral("确定要删除统计设置 \"") + title + QStringLiteral("\" 吗？"),
                 QStringLiteral("确认删除")))
     return;
+  const Json before = sysmain ? sysmain->fkuset : Json();
   if (sysmain && DeleteStatTab(sysmain->fkuset, p_.tabList, title)) {
     try {
-      PostApi(ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp()), nullptr,
-              [](const QString&) {});
+      // A refusal brings the tab back, as the service still has it.
+      PostConfigChange(ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp()),
+                       &sysmain->fkuset, before, [] { return sysmain->kufjzb; }, this, [this](bool saved) {
+                         if (saved) return;
+                         RefreshTabs();
+                         SetActiveTab(0);
+                       });
     } catch (const std::exception& ex) {
+      sysmain->fkuset = before;
       ShowMessage(this, QStringLiteral("保存设置失败：") + What(ex));
     }
   }

@@ -15,8 +15,9 @@ QStringList TF_company_edit::CompanyInputs() {
   return f;
 }
 
-TF_company_edit::TF_company_edit(QWidget* owner)
-    : StockBaseEditor(owner, QStringLiteral("TF_company_edit"), QSize(861, 654), CompanyInputs()) {
+TF_company_edit::TF_company_edit(QWidget* owner, const QString& kind)
+    : StockBaseEditor(owner, QStringLiteral("TF_company_edit"), QSize(861, 654), CompanyInputs()),
+      Kind(kind.isEmpty() ? billkind : kind) {
   LayoutCompanyInputs();
   // Centred on the screen rather than on the owner.
   if (TMyxTitle* bar = AttachMyxTitle(this, false)) bar->setCentreOnScreen(true);
@@ -27,7 +28,7 @@ TF_company_edit::TF_company_edit(QWidget* owner)
 void TF_company_edit::LayoutCompanyInputs() {
   hideAllPairs();
   if (!sysmain->fkuset.is_object()) return;
-  const FieldTitleList list = SessionFieldList(sysmain->fkuset, StockBookConfig::headerKey(billkind));
+  const FieldTitleList list = SessionFieldList(sysmain->fkuset, StockBookConfig::headerKey(Kind));
   for (const FieldTitle& item : list.items()) {
     if (item.name == QLatin1String("f1") || item.name == QLatin1String("f3")) continue;
     if (!input(item.name) || !label(item.name)) continue;
@@ -80,7 +81,7 @@ Json TF_company_edit::BuildJdata() const {
 void TF_company_edit::btn_okClick() {
   QStringList p{OpenMode == 1 ? QStringLiteral("s=Xcompany.updata") : QStringLiteral("s=Xcompany.insert"),
                 QStringLiteral("fname=") + fname(), QStringLiteral("fjzb=") + sysmain->kufjzb,
-                QStringLiteral("ftype=") + billkind, QStringLiteral("token=") + sysmain->token,
+                QStringLiteral("ftype=") + Kind, QStringLiteral("token=") + sysmain->token,
                 QStringLiteral("t=") + ApiTimestamp()};
   if (OpenMode == 1) p << QStringLiteral("id=") + RecordId;
   p << QStringLiteral("jdata=") + dumpJsonQ(BuildJdata());

@@ -7,7 +7,10 @@
 class TF_company_edit : public StockBaseEditor {
   Q_OBJECT
  public:
-  explicit TF_company_edit(QWidget* owner = nullptr);
+  // kind: "ck" customers or "rk" suppliers; empty: billkind.
+  explicit TF_company_edit(QWidget* owner = nullptr, const QString& kind = QString());
+
+  const QString Kind;
 
   static QStringList CompanyInputs();  // "f1" ... "f16"
   void LayoutCompanyInputs();

@@ -22,8 +22,15 @@ QStringList Tf_company_select::CompanyFields() {
   return f;
 }
 
-Tf_company_select::Tf_company_select(QWidget* owner)
-    : StockBasePicker(owner, QStringLiteral("Tf_company_select"), QStringLiteral("选择供应商"), QSize(952, 677)) {
+namespace {
+QString KindOrPage(const QString& kind) { return kind.isEmpty() ? billkind : kind; }
+}  // namespace
+
+Tf_company_select::Tf_company_select(QWidget* owner, const QString& kind)
+    : StockBasePicker(owner, QStringLiteral("Tf_company_select"),
+                      KindOrPage(kind) == QLatin1String("ck") ? QStringLiteral("选择客户") : QStringLiteral("选择供应商"),
+                      QSize(952, 677)),
+      Kind(KindOrPage(kind)) {
   js_companies = new JsonDataSet(this);
   js_companies->setObjectName(QStringLiteral("js_companies"));
   for (const QString& f : CompanyFields())
@@ -59,7 +66,7 @@ Tf_company_select::Tf_company_select(QWidget* owner)
 void Tf_company_select::BuildCompanyColumns() {
   gridCompanies->clearColumns();
   if (!sysmain->fkuset.is_object()) return;
-  const FieldTitleList list = SessionFieldList(sysmain->fkuset, StockBookConfig::headerKey(billkind));
+  const FieldTitleList list = SessionFieldList(sysmain->fkuset, StockBookConfig::headerKey(Kind));
   for (const FieldTitle& item : list.items()) {
     if (item.name == QLatin1String("f1") || item.name == QLatin1String("f3") || item.name == QLatin1String("f28"))
       continue;
@@ -85,7 +92,7 @@ void Tf_company_select::showEvent(QShowEvent* e) {
 
 void Tf_company_select::LoadCompanies(const QString& text) {
   PostApi({QStringLiteral("s=Xcompany.getlist"), QStringLiteral("fjzb=") + sysmain->kufjzb,
-           QStringLiteral("xlike=") + text, QStringLiteral("ftype=") + billkind, QStringLiteral("token=") + sysmain->token,
+           QStringLiteral("xlike=") + text, QStringLiteral("ftype=") + Kind, QStringLiteral("token=") + sysmain->token,
            QStringLiteral("t=") + ApiTimestamp()},
           this, [this](const QString& reply) { ListReply(reply); });
 }
@@ -124,7 +131,7 @@ void Tf_company_select::btnSelectClick() {
 }
 
 void Tf_company_select::EditCompany(int mode, const QString& id) {
-  TF_company_edit ed(this);
+  TF_company_edit ed(this, Kind);
   ed.OpenMode = mode;
   ed.RecordId = id;
   if (ed.exec() == QDialog::Accepted) LoadCompanies(QString());
@@ -182,7 +189,7 @@ void Tf_company_select::mmoreItems3Click() {
 }
 
 void Tf_company_select::mmoreItems4Click() {
-  RunStockExcelImport(this, StockImportKind::companies(), importColumns(), {QStringLiteral("ftype=") + billkind},
+  RunStockExcelImport(this, StockImportKind::companies(), importColumns(), {QStringLiteral("ftype=") + Kind},
                       [this] { LoadCompanies(QString()); });
 }
 

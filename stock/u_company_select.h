@@ -9,7 +9,11 @@ class TLinkLabel;
 class Tf_company_select : public StockBasePicker {
   Q_OBJECT
  public:
-  explicit Tf_company_select(QWidget* owner = nullptr);
+  // kind: "ck" customers or "rk" suppliers; empty: billkind (the note
+  // editors' page).
+  explicit Tf_company_select(QWidget* owner = nullptr, const QString& kind = QString());
+
+  const QString Kind;
 
   DataGrid* gridCompanies = nullptr;
   JsonDataSet* js_companies = nullptr;

@@ -11,6 +11,7 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "dialogs.h"
+#include "editor_guards.h"
 #include "excel_helpers.h"
 #include "grid_helpers.h"
 #include "stats_page_bars.h"
@@ -210,31 +211,17 @@ void Tf_kucun::btn_field_configClick() {
     std::vector<CheckLine> chosen;
     for (int i = 0; i < list->count(); ++i)
       chosen.push_back({list->item(i)->text(), list->item(i)->checkState() == Qt::Checked});
+    const Json before = sysmain->fkuset;
     ApplyStockFieldLines(sysmain->fkuset, chosen);
-    PostApi(ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp(), 2), this,
-            [this](const QString& reply) { FieldConfigReply(reply); });
+    // A refusal puts the marks back to what the service keeps.
+    PostConfigChange(ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp(), 2),
+                     &sysmain->fkuset, before, [] { return sysmain->kufjzb; }, this, [this](bool saved) {
+                       if (!saved) return;
+                       BuildStockColumns();
+                       RunStock(QStringLiteral("quanbu"));
+                     }, QStringLiteral("保存字段配置失败："));
   } catch (const std::exception&) {
     ShowMessage(this, QStringLiteral("保存字段配置失败"));
   }
 }
 
-void Tf_kucun::FieldConfigReply(const QString& reply) {
-  const QString prefix = QStringLiteral("保存字段配置失败：");
-  try {
-    Json r;
-    if (!ParseJsonObject(reply, r)) throw std::runtime_error("reply is not a JSON object");
-    if (JsonValueAsText(r, "ret") != QLatin1String("200")) {
-      ShowMessage(this, prefix + JsonValueAsText(r, "msg"));
-      return;
-    }
-    const Json& data = r.at("data");
-    if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-      ShowMessage(this, prefix + JsonValueAsText(data, "msg"));
-      return;
-    }
-    BuildStockColumns();
-    RunStock(QStringLiteral("quanbu"));
-  } catch (const std::exception& e) {
-    ShowMessage(this, prefix + What(e));
-  }
-}

@@ -44,7 +44,6 @@ class Tf_kucun : public QWidget {
   void RequestStock(const QString& key);
   void StockReply(const QString& reply);
   void LoadStockRows(const Json& list);
-  void FieldConfigReply(const QString& reply);
 
   void btn_field_configClick();
   void mmoreItems0Click();  // save the grid layout

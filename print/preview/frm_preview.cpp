@@ -1,7 +1,8 @@
 #include "frm_preview.h"
 
-#include "design_main.h"
 #include "engine.h"
+#include "preview_api.h"
+#include "quorbin_ui.h"
 #include "frm_print.h"
 #include "print_job.h"
 #include "template_json.h"
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -232,13 +234,12 @@ void TFrmPreview::LayoutPageFrame() {
   renderer_.PixelPerMmX = GetPixelPerMm(paintBox_->logicalDpiX());
   renderer_.PixelPerMmY = GetPixelPerMm(paintBox_->logicalDpiY());
   const double ppx = renderer_.PixelPerMmX, ppy = renderer_.PixelPerMmY, s = printScale_;
-  const double pageW = curScene_ ? curScene_->Width : 210, pageH = curScene_ ? curScene_->Height : 297;
-  const bool landscape = curScene_ && curScene_->Orientation == poLandscape;
-  const int band = static_cast<int>(std::trunc(ppy * 5 * s));
   // A landscape page is as wide as the paper is high; the bands stay above
   // and below it.
-  const int w = static_cast<int>(std::trunc((landscape ? pageH : pageW) * ppx * s));
-  const int h = static_cast<int>(std::trunc((landscape ? pageW : pageH) * ppy * s));
+  const double pageW = curScene_ ? curScene_->PageWidthMm() : 210, pageH = curScene_ ? curScene_->PageHeightMm() : 297;
+  const int band = static_cast<int>(std::trunc(ppy * 5 * s));
+  const int w = static_cast<int>(std::trunc(pageW * ppx * s));
+  const int h = static_cast<int>(std::trunc(pageH * ppy * s));
   frame_->resize(w, h + 2 * band);
   bandTop_->setGeometry(0, 0, w, band);
   paintBox_->setGeometry(0, band, w, h);
@@ -254,6 +255,14 @@ void TFrmPreview::LayoutPageFrame() {
 void TFrmPreview::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   LayoutPageFrame();
+}
+
+void TFrmPreview::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The view has its final width only once the window is shown: centre
+  // the page again then (it opened at the left edge).
+  LayoutPageFrame();
+  QTimer::singleShot(0, this, [this] { LayoutPageFrame(); });
 }
 
 void TFrmPreview::PaintPage(QPainter& p, const QRect& clip) {

@@ -159,8 +159,9 @@ void TFrmPrint::Prepare() {
     move(wa.left() + (wa.width() - width()) / 2, wa.top() + (wa.height() - height()) / 2);
   }
   scheme_->setVisible(SelectWay);
-  // As the preview: no empty "[]" when the scene has no scheme name.
-  setWindowTitle(QStringLiteral("打印") + ModuleName +
+  // As the preview: no empty "[]" when the scene has no scheme name. The
+  // module name is the library's internal "F", not a word for the user.
+  setWindowTitle(QStringLiteral("打印") +
                  (DefaultWayName.isEmpty() ? QString() : QStringLiteral("-[") + DefaultWayName + QStringLiteral("]")));
   from_->setText(QStringLiteral("1"));
   to_->setText(QString::number(CountPages));

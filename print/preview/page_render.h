@@ -74,7 +74,8 @@ class TPageRenderer {
   void DrawPictureItem(TptImage& item, QPainter& p, double scale, int page, const TPageRect& box);
 
   QString ItemText(const TptCustomText& item, int page) const;
-  static QString SumText(const QString& gridName, const TptCustomText& item);
+  // Sum of a column as printed (see ShownColumnSum).
+  QString SumText(const QString& gridName, const TptCustomText& item) const;
   QString ExpandPageMarks(const QString& text, int page) const;
   // Draws text in rect with the renderer's rules (font height from the
   // design resolution, alignment offsets, letter spacing, wrapping).
@@ -98,11 +99,14 @@ class TPageRenderer {
 // white behind the page; prepares the page's rows first.
 QImage RenderPageImage(TPageRenderer& r, TprintScene& s, int page, double pxPerMm);
 
+// A cell's text as a table column prints it: numbers with precision
+// decimals (-1: as given).
+QString ShownCellText(const QString& raw, int precision);
+// Sum of rows fromRow..toRow of column col as printed with precision.
+double ShownColumnSum(const TDataGrid* grid, int col, int precision, int fromRow, int toRow);
+
 // "round" of the renderer: nearest, ties to even.
 int PageRound(double v);
-// Fixed decimals with halves away from zero, taken from the shortest
-// decimal text of the value (2.675 -> "2.68").
-QString FormatFixed(double v, int decimals);
 // The platform's general float text (up to 15 significant digits).
 QString FormatGeneral(double v);
 // Delphi-style date-time pattern ("YYYY-MM-DD", "YYYY年MM月DD日", "hh:nn:ss").

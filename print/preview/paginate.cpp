@@ -48,7 +48,7 @@ int TPageRenderer::ItemZone(const TprintScene& s, const TCustomTool& item) const
   const double bottom = (item.Top() + item.Height() - 7) / PixelPerMmY;
   const double c = (top + bottom) / 2;
   if (c < s.TemplateHeaderHeight) return 0;
-  if (c >= s.Height - s.TemplateFooterHeight) return 2;
+  if (c >= s.PageHeightMm() - s.TemplateFooterHeight) return 2;
   return 1;
 }
 
@@ -72,8 +72,10 @@ int TPageRenderer::RawRowCapacity(const TprintScene& s, const TCustomTool& table
   const double d = PixelPerMmY > 0 ? PixelPerMmY : 3.78;
   int f;
   if (ZonesActive(s)) {
-    double avail = s.Height - s.TopMargin - s.BottomMargin;
-    if (avail <= 0) avail = s.Height;
+    // The page as printed: in landscape the paper's width runs down.
+    const double pageH = s.PageHeightMm();
+    double avail = pageH - s.TopMargin - s.BottomMargin;
+    if (avail <= 0) avail = pageH;
     f = PageRound(std::max(0.0, avail - HeaderZoneHeight(s, page, pageCount) - FooterZoneHeight(s, page, pageCount)) * d);
   } else {
     f = g.Height() - 14;
@@ -204,6 +206,7 @@ void TPageRenderer::PrepareRows(TprintScene& s, int page) const {
 }
 
 void TPageRenderer::Bind(TprintScene& s) {
+  scene_ = &s;  // the scene every page drawn next belongs to
   PageCount = std::max(1, CountPages(s));
   s.ClearToolTimes();
   AssignRowsPerPage(s);

@@ -11,19 +11,12 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("barcode/FlatbarCode.h") && defined(QUORBIN_HAVE_BARCODE)
 #include "barcode/FlatbarCode.h"
-#define QUORBIN_DRAW_BARCODES 1
-#endif
 
 namespace {
 
 // Lines leave out their end point, as the page geometry expects.
-void Line(QPainter& p, int x1, int y1, int x2, int y2) {
-  if (x1 == x2 && y1 == y2) return;
-  const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
-  p.drawLine(x1, y1, x2 - dx, y2 - dy);
-}
+void Line(QPainter& p, int x1, int y1, int x2, int y2) { GdiLine(p, x1, y1, x2, y2); }
 
 QRect ToQRect(const TPageRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
@@ -43,41 +36,6 @@ bool IsNumber(const QString& s, double* v) {
 QString FormatGeneral(double v) {
   if (v == 0) return QStringLiteral("0");
   return QString::number(v, 'g', 15);
-}
-
-QString FormatFixed(double v, int decimals) {
-  decimals = std::clamp(decimals, 0, 18);
-  if (!std::isfinite(v)) return QString::number(v);
-  // The 15-digit decimal text is what the user typed; round that, not the
-  // binary neighbour (2.675 is stored as 2.67499999...).
-  const QString e = QString::number(std::fabs(v), 'e', 14);  // d.dddddddddddddde±XX
-  const int ePos = e.indexOf(u'e');
-  QString digits = e.left(ePos).remove(u'.');
-  int exp10 = e.mid(ePos + 1).toInt();  // value = 0.digits × 10^(exp10 + 1)
-  int intLen = exp10 + 1;               // digits before the point
-  // Pad so that the digit after the last kept one exists.
-  if (intLen < 0) { digits = QString(-intLen, u'0') + digits; intLen = 0; }
-  const int keep = intLen + decimals;
-  while (digits.size() <= keep) digits += u'0';
-  QString kept = digits.left(keep);
-  if (digits[keep] >= u'5') {
-    int i = kept.size() - 1;
-    for (; i >= 0; --i) {
-      if (kept[i] == u'9') { kept[i] = u'0'; continue; }
-      kept[i] = QChar(kept[i].unicode() + 1);
-      break;
-    }
-    if (i < 0) { kept.prepend(u'1'); ++intLen; }
-  }
-  QString intPart = kept.left(intLen);
-  if (intPart.isEmpty()) intPart = QStringLiteral("0");
-  while (intPart.size() > 1 && intPart[0] == u'0') intPart.remove(0, 1);
-  QString out = intPart;
-  if (decimals > 0) out += u'.' + kept.mid(intLen);
-  bool nonZero = false;
-  for (QChar c : out) if (c.isDigit() && c != u'0') nonZero = true;
-  if (v < 0 && nonZero) out.prepend(u'-');
-  return out;
 }
 
 QString FormatDelphiDateTime(const QString& pattern, const QDateTime& t) {
@@ -144,9 +102,8 @@ double TPageRenderer::DeviceRy(const QPainter& p) {
 // ---- page ------------------------------------------------------------------
 
 QImage RenderPageImage(TPageRenderer& r, TprintScene& s, int page, double pxPerMm) {
-  const bool landscape = s.Orientation == poLandscape;
-  const int w = std::max(1, static_cast<int>(std::trunc((landscape ? s.Height : s.Width) * pxPerMm)));
-  const int h = std::max(1, static_cast<int>(std::trunc((landscape ? s.Width : s.Height) * pxPerMm)));
+  const int w = std::max(1, static_cast<int>(std::trunc(s.PageWidthMm() * pxPerMm)));
+  const int h = std::max(1, static_cast<int>(std::trunc(s.PageHeightMm() * pxPerMm)));
   QImage img(w, h, QImage::Format_RGB32);
   const int dpm = static_cast<int>(std::lround(pxPerMm * 1000));
   img.setDotsPerMeterX(dpm);
@@ -164,8 +121,8 @@ void TPageRenderer::DrawPage(TprintScene& s, QPainter& p, double scale, int page
   const double ppx = PixelPerMmX > 0 ? PixelPerMmX : 3.78, ppy = PixelPerMmY > 0 ? PixelPerMmY : 3.78;
   auto tr = [](double v) { return static_cast<int>(std::trunc(v)); };
   const TPageRect content{rect.Left + tr(s.LeftMargin * rx * scale), rect.Top + tr(s.TopMargin * ry * scale),
-                          rect.Left + tr((s.Width - s.RightMargin) * rx * scale),
-                          rect.Top + tr((s.Height - s.BottomMargin) * ry * scale)};
+                          rect.Left + tr((s.PageWidthMm() - s.RightMargin) * rx * scale),
+                          rect.Top + tr((s.PageHeightMm() - s.BottomMargin) * ry * scale)};
   const double lbW = s.LbWidth * rx * scale, lbH = s.LbHeight * rx * scale;
   const double gapV = s.Lbportrait * rx * scale, gapH = s.LbLandscape * rx * scale;
   const bool zones = ZonesActive(s);
@@ -202,7 +159,7 @@ void TPageRenderer::DrawPage(TprintScene& s, QPainter& p, double scale, int page
             box.Top = content.Top + PageRound(headerH * ry * scale) + offY;
             box.Bottom = content.Bottom - PageRound(footerH * ry * scale) + offY;
           } else if (zones && last && growing && zone == 2) {
-            const double zoneTop = s.Height - s.TemplateFooterHeight;
+            const double zoneTop = s.PageHeightMm() - s.TemplateFooterHeight;
             box.Top = F + PageRound(((t->Top() + 7) / ppy - zoneTop) * ry * scale) + offY;
             box.Bottom = F + PageRound(((t->Top() + t->Height() - 7) / ppy - zoneTop) * ry * scale) + offY;
           } else if (growing && t != growing && t->Top() >= growing->Top() + growing->Height()) {
@@ -237,7 +194,8 @@ void TPageRenderer::DrawItem(TCustomTool& item, QPainter& p, double scale, int p
       case 3: Line(p, L, T, R, T); Line(p, L, B, R, B); break;
       case 4: Line(p, L, T, L, B); Line(p, R, T, R, B); break;
       default:
-        // The outline of left..right-1 × top..bottom-1.
+        // The outline of left..right-1 × top..bottom-1 (each line leaves
+        // out its end point, which the next one starts at).
         Line(p, L, T, R - 1, T); Line(p, R - 1, T, R - 1, B - 1); Line(p, R - 1, B - 1, L, B - 1);
         Line(p, L, B - 1, L, T);
         break;
@@ -259,16 +217,51 @@ void TPageRenderer::DrawItem(TCustomTool& item, QPainter& p, double scale, int p
 
 // ---- texts -----------------------------------------------------------------
 
-QString TPageRenderer::SumText(const QString& gridName, const TptCustomText& item) {
+QString TPageRenderer::SumText(const QString& gridName, const TptCustomText& item) const {
   const TDataGrid* grid = FindGrid(gridName);
   if (!grid) return QString();
   const int col = GetGridColIndex(grid, item.Field);
   if (col < 0) return QString();
-  double sum = 0;
-  for (int r = 1; r < grid->RowCount(); ++r) sum += SafeStrToFloat(grid->Cell(col, r));
+  // A table printing this field with fixed decimals shows rounded values:
+  // the sum adds what is printed there, so it matches the table's total.
+  int precision = -1;
+  if (scene_) {
+    for (const TCustomTool* t : scene_->ToolList) {
+      if (t->ToolType() != ttGrid || static_cast<const TptGrid*>(t)->Grid != gridName) continue;
+      const auto& g = static_cast<const TptGrid&>(*t);
+      for (int j = 0; j < g.ColCount() && precision == -1; ++j)
+        if (g.Columns(j).Field.compare(item.Field, Qt::CaseInsensitive) == 0) precision = g.Columns(j).Precision;
+      if (precision != -1) break;
+    }
+  }
+  const double sum = ShownColumnSum(grid, col, precision, 1, grid->RowCount() - 1);
   if (item.SumType == 0) return FormatGeneral(sum);
   if (item.SumType == 1) return AmountToDaxie(sum);
   return QString();
+}
+
+QString ShownCellText(const QString& raw, int precision) {
+  double v = 0;
+  if (precision != -1 && IsNumber(raw, &v)) return FormatFixed(v, precision);
+  return raw;
+}
+
+namespace {
+// Sums are kept in whole units of the last printed decimal where a column
+// has fixed ones, so a long column adds up without binary drift.
+bool FixedUnits(int precision) { return precision >= 0 && precision <= 9; }
+double Unit(int precision) { return FixedUnits(precision) ? std::pow(10.0, precision) : 1; }
+double PrintedUnits(const QString& shown, int precision) {
+  const double v = SafeStrToFloat(shown);
+  return FixedUnits(precision) ? std::nearbyint(v * Unit(precision)) : v;
+}
+}  // namespace
+
+double ShownColumnSum(const TDataGrid* grid, int col, int precision, int fromRow, int toRow) {
+  if (!grid || col < 0) return 0;
+  double units = 0;
+  for (int r = fromRow; r <= toRow; ++r) units += PrintedUnits(ShownCellText(grid->Cell(col, r), precision), precision);
+  return units / Unit(precision);
 }
 
 QString TPageRenderer::ItemText(const TptCustomText& item, int page) const {
@@ -334,10 +327,16 @@ void TPageRenderer::DrawItemText(QPainter& p, const TPageRect& rect, int page, c
   QFontMetrics fm(qf, p.device());
   const int W = rect.Width(), H = rect.Height();
   const int TW = fm.horizontalAdvance(text), TH = fm.height();
-  const bool boxed = alignment == 0 && angle == rNone && wordWrap;
+  // A wrapping item breaks its text into lines inside its box: always when
+  // aligned top-left, and with any other alignment once the line is too
+  // long for the box (instead of being cut off there).
+  const bool boxed = angle == rNone && wordWrap && (alignment == 0 || TW > W);
   if (boxed && W < TW && !text.contains(QRegularExpression(QStringLiteral("[ \t\r\n]"))))
     text = WrapByCharacters(qf, p.device(), text, W);
-  const QPoint off = RotatedTextOffset(alignment, angle, W, H, TW, TH);
+  QPoint off = RotatedTextOffset(alignment, angle, W, H, TW, TH);
+  // A line wider than its cell starts at the cell's left instead of left
+  // of it; what is still too long is cut at the cell's edges below.
+  if (angle == rNone && TW > W) off.setX(0);
   if (autoSpace) {
     const int extra = text.size() > 1 ? (W - TW) / (static_cast<int>(text.size()) - 1) : W - TW;
     qf.setLetterSpacing(QFont::AbsoluteSpacing, extra);
@@ -348,11 +347,17 @@ void TPageRenderer::DrawItemText(QPainter& p, const TPageRect& rect, int page, c
   auto out = [&](const QString& s, bool clip) {
     p.save();
     if (clip) p.setClipRect(ToQRect(rect), Qt::IntersectClip);
+    // Never into the neighbouring cell; above and below the line may reach
+    // past a low box, as it always did.
+    else p.setClipRect(QRect(rect.Left, rect.Top - TH, W, H + 2 * TH), Qt::IntersectClip);
     if (boxed) {
       QString lines = s;
       lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
       if (lines.endsWith(u'\n')) lines.chop(1);
-      p.drawText(ToQRect(rect), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines);
+      static const Qt::Alignment across[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+      static const Qt::Alignment down[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+      const int a = alignment >= 0 && alignment <= 8 ? alignment : 0;
+      p.drawText(ToQRect(rect), across[a / 3] | down[a % 3] | Qt::TextWordWrap, lines);
     } else {
       p.translate(rect.Left + off.x(), rect.Top + off.y());
       p.rotate(-90.0 * static_cast<int>(angle));
@@ -364,7 +369,6 @@ void TPageRenderer::DrawItemText(QPainter& p, const TPageRect& rect, int page, c
     out(QStringLiteral("零"), true);
     out(QStringLiteral("〇"), true);
   } else {
-    // Word-broken text stays inside its box; single lines run on unclipped.
     out(text, boxed);
   }
   p.restore();
@@ -427,7 +431,9 @@ void TPageRenderer::DrawTable(TptGrid& t, QPainter& p, double scale, int page, c
   for (int j = 0; j < n; ++j) t.Columns(j).TotalValue = 0;
   const QPen linePen = p.pen();
   const bool border = t.ShowBorder() && t.Pen().Style != psClear;
-  if (border) Line(p, box.Left, box.Top, box.Right, box.Top);
+  // Rules reach one pixel past their end, so the verticals at the right
+  // edge and the bottom line meet the horizontals without a gap.
+  if (border) Line(p, box.Left, box.Top, box.Right + 1, box.Top);
 
   std::vector<std::pair<QString, double>> totals;  // caption = sum, for the capitals line
   bool daxieCell = false;
@@ -451,11 +457,9 @@ void TPageRenderer::DrawTable(TptGrid& t, QPainter& p, double scale, int page, c
       ++t.CurRow;
       for (int j = 0; j < n; ++j) {
         TptGridColumn& c = t.Columns(j);
-        QString s = GetGridCell(grid, c.Field, t.CurRow);
-        double v = 0;
         // Formatted for display only: the grid keeps the value as given.
-        if (c.Precision != -1 && IsNumber(s, &v)) s = FormatFixed(v, c.Precision);
-        if (c.Sum) c.TotalValue += SafeStrToFloat(s);
+        const QString s = ShownCellText(GetGridCell(grid, c.Field, t.CurRow), c.Precision);
+        if (c.Sum) c.TotalValue += PrintedUnits(s, c.Precision) / Unit(c.Precision);
         DrawItemText(p, cell(j), page, s, c.AutoSpace, t.Angle(), scale, t.WordWrap(), c.DataAlign, t.Font());
       }
     } else if (t.ShowSum && r == subRow) {
@@ -473,9 +477,8 @@ void TPageRenderer::DrawTable(TptGrid& t, QPainter& p, double scale, int page, c
         const TptGridColumn& c = t.Columns(j);
         QString s;
         if (c.Sum) {
-          const int col = GetGridColIndex(grid, c.Field);
-          double sum = 0;
-          for (int k = 1; k < gridRows; ++k) sum += col < 0 ? 0 : SafeStrToFloat(grid->Cell(col, k));
+          // The values as printed, as the page subtotals add them.
+          const double sum = ShownColumnSum(grid, GetGridColIndex(grid, c.Field), c.Precision, 1, gridRows - 1);
           s = c.Precision != -1 ? FormatFixed(sum, c.Precision) : FormatGeneral(sum);
           totals.emplace_back(c.Caption, sum);
         } else if (j == t.SumCol - 1 && !t.ShowDaxie) {
@@ -493,9 +496,9 @@ void TPageRenderer::DrawTable(TptGrid& t, QPainter& p, double scale, int page, c
     if (drew || r == N - 1) lineY = rowBox.Bottom;
     if (border) {
       p.setPen(linePen);
-      Line(p, box.Left, lineY, box.Right, lineY);
-      Line(p, box.Left, box.Top, box.Left, rowBox.Bottom);
-      for (int j = 0; j < n; ++j) Line(p, colR[j], box.Top, colR[j], rowBox.Bottom);
+      Line(p, box.Left, lineY, box.Right + 1, lineY);
+      Line(p, box.Left, box.Top, box.Left, rowBox.Bottom + 1);
+      for (int j = 0; j < n; ++j) Line(p, colR[j], box.Top, colR[j], rowBox.Bottom + 1);
     }
     if (daxieCell && r == totRow) {
       double value = 0;
@@ -504,8 +507,13 @@ void TPageRenderer::DrawTable(TptGrid& t, QPainter& p, double scale, int page, c
       double w3 = 0;
       for (int j = 0; j < std::min(3, n); ++j) w3 += t.Columns(j).Width;  // fewer than three columns: those there are
       const int right = daxieBox.Left + PageRound(w3 * rx * scale) - 5;
-      if (right > daxieBox.Left) p.fillRect(QRect(daxieBox.Left, daxieBox.Top + 1, right - daxieBox.Left, dataH - 1), Qt::white);
-      DrawItemText(p, daxieBox, page, QStringLiteral("合计:") + AmountToDaxie(value), t.AutoSpace(), t.Angle(), scale,
+      // The capitals run over the first three cells, on a white ground.
+      TPageRect box = daxieBox;
+      if (right > daxieBox.Left) {
+        p.fillRect(QRect(daxieBox.Left, daxieBox.Top + 1, right - daxieBox.Left, dataH - 1), Qt::white);
+        box.Right = std::max(box.Right, right);
+      }
+      DrawItemText(p, box, page, QStringLiteral("合计:") + AmountToDaxie(value), t.AutoSpace(), t.Angle(), scale,
                    t.WordWrap(), 1, t.Font());
     }
     y = rowBox.Bottom;
@@ -519,7 +527,6 @@ void TPageRenderer::DrawBarcodeItem(TptBarCode& item, QPainter& p, double scale,
   const QString text = ItemText(item, page);
   if (item.DisplayMode == 1 && text.isEmpty()) return;
   if (box.Width() <= 0 || box.Height() <= 0) return;
-#ifdef QUORBIN_DRAW_BARCODES
   BarcodeSpec spec;
   spec.text = text;
   spec.barType = item.BarType();
@@ -530,28 +537,17 @@ void TPageRenderer::DrawBarcodeItem(TptBarCode& item, QPainter& p, double scale,
   spec.lineColor = ColorToQColor(item.LineColor());
   spec.color = ColorToQColor(item.Brush().Color);
   spec.textColor = ColorToQColor(item.Font().Color);
-  QFont qf(item.Font().Name);
-  qf.setPointSize(std::max(1, item.Font().Size));
-  qf.setBold(item.Font().Bold);
-  qf.setItalic(item.Font().Italic);
-  spec.font = qf;
+  spec.font = BarcodeQFont(item.Font());
   // Turned like every other item, by its Angle.
   spec.rotate = static_cast<int>(item.Angle());
   QString err;
   if (!DrawBarcode(p, QRectF(box.Left, box.Top, box.Width(), box.Height()), spec, &err)) {
+    DrawBarcodeFailure(p, ToQRect(box), err);
     if (barcodeError_ != err) {
       barcodeError_ = err;
       qWarning("quorbin: %s", qPrintable(err));
     }
   }
-#else
-  // Without the symbol generator: the frame and the text to encode.
-  p.save();
-  p.setPen(ColorToQColor(item.LineColor()));
-  p.drawRect(box.Left, box.Top, box.Width() - 1, box.Height() - 1);
-  p.restore();
-  DrawItemText(p, box, page, text, false, item.Angle(), scale, false, 4, item.Font());
-#endif
 }
 
 void TPageRenderer::DrawPictureItem(TptImage& item, QPainter& p, double scale, int /*page*/, const TPageRect& box) {
@@ -561,16 +557,7 @@ void TPageRenderer::DrawPictureItem(TptImage& item, QPainter& p, double scale, i
   const double ppx = PixelPerMmX > 0 ? PixelPerMmX : 3.78, ppy = PixelPerMmY > 0 ? PixelPerMmY : 3.78;
   const QImage& src = item.Picture().Image;
   QImage img = RotateImage(src.convertToFormat(QImage::Format_RGB32), item.Angle());
-  if (item.Transparent()) {
-    // The colour of the bottom-left pixel is the transparent one.
-    const QRgb key = img.pixel(0, img.height() - 1) | 0xFF000000u;
-    img = img.convertToFormat(QImage::Format_ARGB32);
-    for (int yy = 0; yy < img.height(); ++yy) {
-      auto* line = reinterpret_cast<QRgb*>(img.scanLine(yy));
-      for (int xx = 0; xx < img.width(); ++xx)
-        if ((line[xx] | 0xFF000000u) == key) line[xx] = 0;
-    }
-  }
+  if (item.Transparent()) img = ApplyColourKey(img);
   const bool turned = item.Angle() == r090 || item.Angle() == r270;
   const int dpmX = turned ? src.dotsPerMeterY() : src.dotsPerMeterX();
   const int dpmY = turned ? src.dotsPerMeterX() : src.dotsPerMeterY();

@@ -9,7 +9,8 @@
 //       loads libquorbin.so by path and calls SetInit; --close-after closes
 //       every window and message box after MS ms (printing their titles and
 //       texts), so it runs headless.
-//   quorbin-tool barcode ...   (when the symbol generator is built in)
+//   quorbin-tool barcode ...
+//   quorbin-tool render ...
 #include "engine.h"
 #include "scene_view.h"
 #include "template_json.h"
@@ -23,16 +24,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#if __has_include("barcode/barcode_cmd.h") && defined(QUORBIN_HAVE_BARCODE)
 #include "barcode/barcode_cmd.h"
-#define HAVE_BARCODE_CMD 1
-#endif
-// Page rendering to PDF/PNG comes with the pagination code:
-// int RunRenderCommand(const QStringList& args) in preview/render_cmd.h.
-#if __has_include("preview/render_cmd.h") && defined(QUORBIN_HAVE_PREVIEW)
 #include "preview/render_cmd.h"
-#define HAVE_RENDER_CMD 1
-#endif
 
 namespace {
 
@@ -75,9 +68,7 @@ int Usage() {
                "       quorbin-tool setinit [--lib PATH] [--template F] [--master F] [--detail F]\n"
                "                    [--mode M|--no-mode] [--help-url U] [--save OUT] [--close-after MS]\n"
                "       quorbin-tool barcode ...\n");
-#ifdef HAVE_RENDER_CMD
   std::fprintf(stderr, "%s", RenderCommandUsage());
-#endif
   return 2;
 }
 
@@ -201,12 +192,8 @@ int main(int argc, char** argv) {
     if (cmd == QLatin1String("check")) return Check(args);
     if (cmd == QLatin1String("design-png")) return DesignPng(args);
     if (cmd == QLatin1String("setinit")) return SetInitCmd(args);
-#ifdef HAVE_BARCODE_CMD
     if (cmd == QLatin1String("barcode")) return RunBarcodeCommand(args);
-#endif
-#ifdef HAVE_RENDER_CMD
     if (cmd == QLatin1String("render")) return RunRenderCommand(args);
-#endif
   } catch (const QuorbinError& e) {
     std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
     return 1;

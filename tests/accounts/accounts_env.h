@@ -101,15 +101,17 @@ class AccountsEnv {
 
   QSqlDatabase db() {
     const QString conn = QStringLiteral("accountsenv");
-    QSqlDatabase d = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
-                                                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-    d.setDatabaseName(svc.dbFile());
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase d = svc.openDatabase(conn);
     d.open();
     return d;
   }
   bool sql(const QString& stmt, const QVariantList& binds = {}) {
     QSqlQuery q(db());
+    // Schema statements run unprepared: PostgreSQL prepares none.
+    if (binds.isEmpty()) {
+      if (!q.exec(stmt)) qWarning() << q.lastError().text();
+      return q.isActive();
+    }
     q.prepare(stmt);
     for (const QVariant& v : binds) q.addBindValue(v);
     if (!q.exec()) qWarning() << q.lastError().text();

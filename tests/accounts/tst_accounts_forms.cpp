@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -21,6 +22,7 @@
 #include "u_main.h"
 #include "u_pages.h"
 #include "u_system_add.h"
+#include "u_sys_pwd.h"
 #include "u_system_son.h"
 #include "xlinklabel.h"
 
@@ -710,7 +712,7 @@ class TestAccountsForms : public QObject {
     // A delete reply other than "del" changes nothing and says nothing.
     list.DBG_user->setCurrentRecord(row);
     log.shown.clear();
-    list.UserDeleted(R"({"ret":200,"msg":"","data":{"code":"200","msg":"nope"}})");
+    list.UserDeleted(R"({"ret":200,"msg":"","data":{"code":"200","msg":"nope"}})", "helper01");
     QVERIFY(log.shown.isEmpty());
     QCOMPARE(list.cds_user->recordCount(), before + 1);
     // Declined, then confirmed.
@@ -725,6 +727,128 @@ class TestAccountsForms : public QObject {
     QCOMPARE(log.last(), QString("删除成功"));
     QCOMPARE(list.cds_user->recordCount(), before);
     QVERIFY(env.loginToken("helper01", "pass4321").isEmpty());
+  }
+
+  // A dialog closed and opened again at once sends the identical request
+  // (same second): the second one still fills, whether the first reply is
+  // still on its way or already in, and the busy overlay is not left over.
+  void dialogReopenedAtOnceFills_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("firstAnswered");
+    for (const char* d : {"sets", "subusers"}) {
+      QTest::newRow(QByteArray(d) + " while loading") << QString(d) << false;
+      QTest::newRow(QByteArray(d) + " after loading") << QString(d) << true;
+    }
+  }
+  void dialogReopenedAtOnceFills() {
+    QFETCH(QString, dialog);
+    QFETCH(bool, firstAnswered);
+    MessageLog log;
+    env.newUser("reopen01", "pass1234");
+    xhttp::SetWallClock([] { return qint64(1767225600000); });  // one "t=" for both
+    auto open = [&]() -> std::pair<std::unique_ptr<QDialog>, std::function<int()>> {
+      if (dialog == "sets") {
+        auto* d = new Tf_jzbnum;
+        return {std::unique_ptr<QDialog>(d), [d] { return d->cds_fenlei->recordCount(); }};
+      }
+      auto* d = new TF_system_son;
+      return {std::unique_ptr<QDialog>(d), [d] { return d->cds_user->recordCount(); }};
+    };
+    auto [first, firstRows] = open();
+    first->show();
+    if (firstAnswered) {
+      WaitIdle();
+      QVERIFY(firstRows() > 0);
+    }
+    first->reject();  // Esc
+    first.reset();
+    auto [second, secondRows] = open();
+    second->show();
+    WaitIdle();
+    xhttp::SetWallClock(nullptr);
+    QVERIFY(secondRows() > 0);
+    QCOMPARE(f_data->loadingCount(), 0);
+    QVERIFY(log.shown.isEmpty());
+  }
+
+  // The session takes the password and e-mail the service stored, so the
+  // dialogs that check or show them agree with the service afterwards.
+  void passwordChangeUpdatesTheSession() {
+    MessageLog log;
+    const QString oldPwd = env.password, newPwd = QStringLiteral("newpass77");
+    auto change = [&](const QString& from, const QString& to, const QString& email) {
+      TF_sys_pwd dlg;
+      dlg.show();
+      auto edit = [&](const char* n) { return dlg.findChild<QLineEdit*>(n); };
+      QCOMPARE(edit("edt_email")->text(), sysmain->email);  // shows what the session holds
+      edit("edt_sys_pwdold")->setText(from);
+      edit("edt_sys_pwd1")->setText(" " + to + " ");  // the service trims
+      edit("edt_sys_pwd2")->setText(" " + to + " ");
+      edit("edt_email")->setText(email);
+      Click(dlg.findChild<QPushButton*>("btn_ok1"));
+      WaitFor([&] { return dlg.result() == QDialog::Accepted; });
+      QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    };
+    change(oldPwd, newPwd, QStringLiteral("boss@example.org"));
+    QCOMPARE(log.last(), QString("操作成功"));
+    QCOMPARE(sysmain->password, newPwd);
+    QCOMPARE(sysmain->email, QString("boss@example.org"));
+    {
+      TF_sys_pwd again;
+      QCOMPARE(again.findChild<QLineEdit*>("edt_email")->text(), QString("boss@example.org"));
+    }
+    // Deleting a set checks the new password, and the service agrees.
+    const QString id = env.newSet("改密后删除", "ku");
+    auto d = openSets();
+    d->DBG_list->setCurrentRecord(RowOf(*d, id));
+    Tf_jzbnum::SetPasswordPrompt([newPwd](QWidget*) { return std::optional<QString>(newPwd); });
+    Click(d->btn_guanli2);
+    WaitIdle();
+    QCOMPARE(log.last(), QString("操作成功"));
+    QVERIFY(env.setById(id).is_null());
+    // A refused change leaves the session as it was.
+    {
+      TF_sys_pwd dlg;
+      dlg.findChild<QLineEdit*>("edt_sys_pwdold")->setText("wrongpass");
+      dlg.findChild<QLineEdit*>("edt_sys_pwd1")->setText("other123");
+      dlg.findChild<QLineEdit*>("edt_sys_pwd2")->setText("other123");
+      dlg.findChild<QLineEdit*>("edt_email")->setText("x@example.org");
+      Click(dlg.findChild<QPushButton*>("btn_ok1"));
+      WaitIdle();
+      QVERIFY(dlg.result() != QDialog::Accepted);
+      QCOMPARE(sysmain->password, newPwd);
+      QCOMPARE(sysmain->email, QString("boss@example.org"));
+    }
+    change(newPwd, oldPwd, QStringLiteral("formadm01@example.com"));
+    QCOMPARE(sysmain->password, oldPwd);
+  }
+
+  // The row deleted is the one asked for, wherever the selection went
+  // while the request was out.
+  void subUserDeleteFollowsTheRequest() {
+    MessageLog log;
+    env.newUser("delfirst1", "pass1234");
+    env.newUser("delsecond", "pass1234");
+    TF_system_son list;
+    list.show();
+    WaitIdle();
+    auto rowOf = [&](const QString& u) {
+      for (int r = 0; r < list.cds_user->recordCount(); ++r)
+        if (list.cds_user->text(r, "suser") == u) return r;
+      return -1;
+    };
+    QVERIFY(rowOf("delfirst1") >= 0 && rowOf("delsecond") >= 0);
+    const int before = list.cds_user->recordCount();
+    list.DBG_user->setCurrentRecord(rowOf("delfirst1"));
+    Click(list.btn_del);
+    list.DBG_user->setCurrentRecord(rowOf("delsecond"));  // moved before the reply
+    WaitIdle();
+    QCOMPARE(log.last(), QString("删除成功"));
+    QCOMPARE(list.cds_user->recordCount(), before - 1);
+    QCOMPARE(rowOf("delfirst1"), -1);
+    QVERIFY(rowOf("delsecond") >= 0);
+    QVERIFY(env.loginToken("delfirst1", "pass1234").isEmpty());
+    QVERIFY(!env.loginToken("delsecond", "pass1234").isEmpty());
   }
 
   void subUserListReplies() {

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "accounts_env.h"
+#include "test_database.h"
 
 class TestAccountsService : public QObject {
   Q_OBJECT
@@ -185,9 +186,15 @@ class TestAccountsService : public QObject {
     const qint64 account = env.accountOf(env.token);
     QVERIFY(env.sql("INSERT INTO spbase (account_id, fjzb) VALUES (?, ?)", {account, id}));
     // A table that refuses deletes makes the whole delete fail.
-    QVERIFY(env.sql("CREATE TABLE zz_locked (id INTEGER PRIMARY KEY, account_id INTEGER, fjzb TEXT)"));
+    QVERIFY(env.sql("CREATE TABLE zz_locked (account_id INTEGER, fjzb TEXT)"));
     QVERIFY(env.sql("INSERT INTO zz_locked (account_id, fjzb) VALUES (?, ?)", {account, id}));
-    QVERIFY(env.sql("CREATE TRIGGER zz_no_delete BEFORE DELETE ON zz_locked BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    if (TestOnPostgres()) {
+      QVERIFY(env.sql("CREATE FUNCTION zz_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$ "
+                      "LANGUAGE plpgsql"));
+      QVERIFY(env.sql("CREATE TRIGGER zz_no_delete BEFORE DELETE ON zz_locked FOR EACH ROW EXECUTE FUNCTION zz_refuse()"));
+    } else {
+      QVERIFY(env.sql("CREATE TRIGGER zz_no_delete BEFORE DELETE ON zz_locked BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    }
     const Json r = env.call({"s=Xzhangtao.delete", "fjzb=" + id, "ftype=ku", "pwd=" + env.password});
     QVERIFY(CodeOf(r) != "200");
     QVERIFY(!env.setById(id).is_null());

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,6 +110,26 @@ class TestStartup : public QObject {
 
     first.kill();
     first.waitForFinished(5000);
+  }
+
+  // A runtime folder whose path is too long for a socket: no channel can be
+  // made, but nothing else runs either, so the program starts (and says why
+  // it has no guard) instead of ending without a word.
+  void unusableRuntimeFolderStartsAnyway() {
+    QTemporaryDir dir;
+    const QString deep = dir.path() + "/" + QString(120, QChar('r'));
+    QVERIFY(QDir().mkpath(deep));
+    QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = programEnv(dir.path());
+    env.insert("XDG_RUNTIME_DIR", deep);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(ServiceFixture::binary("vantrel"));
+    QVERIFY(p.waitForStarted(5000));
+    QVERIFY(!p.waitForFinished(3000));  // it runs its own login
+    p.kill();
+    p.waitForFinished(3000);
+    QVERIFY2(p.readAllStandardError().contains("single-instance channel unavailable"), "no word about the guard");
   }
 
   void otherUserScopeDoesNotBlock() {

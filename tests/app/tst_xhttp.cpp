@@ -109,8 +109,13 @@ class TestXhttp : public QObject {
     const QString ok = "{\"ret\":200,\"msg\":\"\",\"data\":{\"code\":\"200\",\"msg\":\"好\"}}";
     QTest::newRow("valid") << ok.toUtf8() << QByteArray("200 OK") << ok;
     QTest::newRow("blank-before-brace") << (" " + ok).toUtf8() << QByteArray("200 OK") << xhttp::Envelope1001();
+    // The service answered, only not with an envelope: its status is named,
+    // the network is not blamed.
     QTest::newRow("html-error-page") << QByteArray("<html><body>500 Internal Server Error</body></html>")
-                                     << QByteArray("500 Internal Server Error") << xhttp::Envelope1001();
+                                     << QByteArray("500 Internal Server Error") << xhttp::EnvelopeHttpStatus(500);
+    QTest::newRow("404-not-found") << QByteArray("Not Found") << QByteArray("404 Not Found")
+                                   << QString("{\"ret\": 404,\"data\": {},\"msg\": \"服务器返回错误码 404\"}");
+    QTest::newRow("404-with-envelope") << ok.toUtf8() << QByteArray("404 Not Found") << ok;
     QTest::newRow("empty") << QByteArray() << QByteArray("200 OK") << xhttp::Envelope1001();
     QTest::newRow("trailing-line-break") << (ok + "\n").toUtf8() << QByteArray("200 OK") << xhttp::Envelope1001();
     QTest::newRow("bom") << ("\xEF\xBB\xBF" + ok.toUtf8()) << QByteArray("200 OK") << ok;
@@ -172,37 +177,72 @@ class TestXhttp : public QObject {
     QCOMPARE(r.events, (QStringList{"star", "done:" + xhttp::Envelope1009(), "end"}));
   }
 
+  // Identical requests share one trip while one is out: every caller gets
+  // the reply, except a repeat from the same live receiver (a double click),
+  // which is dropped with no progress at all. Steps: "A0" posts request A
+  // with no receiver, "A1"/"A2" with receiver 1/2, "x1" destroys receiver 1,
+  // "|" waits for every reply.
   void duplicateDrop_data() {
-    QTest::addColumn<QList<int>>("ticks");       // offsets of the posts
-    QTest::addColumn<QList<int>>("which");       // 0 = request A, 1 = request B
+    QTest::addColumn<QString>("steps");
     QTest::addColumn<int>("sent");
-    QTest::newRow("999ms-dropped") << QList<int>{0, 999} << QList<int>{0, 0} << 1;
-    QTest::newRow("1000ms-sent") << QList<int>{0, 1000} << QList<int>{0, 0} << 2;
-    QTest::newRow("clock-backwards-dropped") << QList<int>{0, -5} << QList<int>{0, 0} << 1;
-    QTest::newRow("different-both-sent") << QList<int>{0, 10} << QList<int>{0, 1} << 2;
-    QTest::newRow("A-B-A-all-sent") << QList<int>{0, 10, 20} << QList<int>{0, 1, 0} << 3;
-    // A drop does not refresh the memory: the third is 1200 ms after the first.
-    QTest::newRow("drop-keeps-first-tick") << QList<int>{0, 500, 1200} << QList<int>{0, 0, 0} << 2;
+    QTest::addColumn<int>("done");      // handlers run
+    QTest::addColumn<int>("accepted");  // posts that returned true
+    QTest::newRow("same, no receiver: shared") << "A0 A0" << 1 << 2 << 2;
+    QTest::newRow("same receiver: dropped") << "A1 A1" << 1 << 1 << 1;
+    QTest::newRow("other receiver: shared") << "A1 A2" << 1 << 2 << 2;
+    QTest::newRow("first form gone: second still served") << "A1 x1 A2" << 1 << 1 << 2;
+    QTest::newRow("after the reply: sent again") << "A1 | A1" << 2 << 2 << 2;
+    QTest::newRow("different requests") << "A0 B0" << 2 << 2 << 2;
+    QTest::newRow("A-B-A") << "A0 B0 A0" << 2 << 3 << 3;
+    // Same sign (the values run together alike), other form: not the same.
+    QTest::newRow("same sign, other keys") << "C0 D0" << 2 << 2 << 2;
   }
   void duplicateDrop() {
-    QFETCH(QList<int>, ticks);
-    QFETCH(QList<int>, which);
+    QFETCH(QString, steps);
     QFETCH(int, sent);
+    QFETCH(int, done);
+    QFETCH(int, accepted);
     RawHttpServer srv;
     QVERIFY(srv.start());
     Recorder r;
-    const qint64 base = fakeTick;
-    for (int i = 0; i < ticks.size(); ++i) {
-      fakeTick = base + ticks[i];
-      const QStringList params = which[i] == 0 ? QStringList{"s=x.a", "t=1700000000"} : QStringList{"s=x.b", "t=1700000000"};
-      PostApiRequest(srv.url(), {}, params, r.progress(), nullptr, r.done());
+    auto r1 = std::make_unique<QObject>();
+    QObject r2;
+    int ok = 0;
+    for (const QString& step : steps.split(' ')) {
+      if (step == "|") { waitIdle(); continue; }
+      if (step == "x1") { r1.reset(); continue; }
+      const QStringList params = step[0] == 'A'   ? QStringList{"s=x.a", "t=1700000000"}
+                                 : step[0] == 'B' ? QStringList{"s=x.b", "t=1700000000"}
+                                 : step[0] == 'C' ? QStringList{"s=x.c", "a=1", "b=23"}
+                                                  : QStringList{"s=x.c", "a=12", "b=3"};
+      QObject* receiver = step[1] == '1' ? r1.get() : step[1] == '2' ? &r2 : nullptr;
+      ok += PostApiRequest(srv.url(), {}, params, r.progress(), receiver, r.done());
     }
     waitIdle();
     QCOMPARE(srv.received.size(), sent);
-    QCOMPARE(r.doneCount(), sent);
-    // Every dropped request still reported "end" once.
-    QCOMPARE(r.events.count("end"), int(ticks.size()));
-    QCOMPARE(r.events.count("star"), sent);
+    QCOMPARE(r.doneCount(), done);
+    QCOMPARE(ok, accepted);
+    // Every accepted request reported "star" and "end" once, in that order.
+    QCOMPARE(r.events.count("star"), accepted);
+    QCOMPARE(r.events.count("end"), accepted);
+    int open = 0;
+    for (const QString& e : r.events) {
+      if (e == "star") ++open;
+      if (e == "end") QVERIFY(--open >= 0);
+    }
+  }
+
+  // The same form to another address is another request.
+  void sameFormOtherAddress() {
+    RawHttpServer a, b;
+    QVERIFY(a.start() && b.start());
+    Recorder r;
+    PostApiRequest(a.url(), {}, {"s=x.a", "t=1"}, r.progress(), nullptr, r.done());
+    PostApiRequest(b.url(), {}, {"s=x.a", "t=1"}, r.progress(), nullptr, r.done());
+    waitIdle();
+    QCOMPARE(a.received.size(), 1);
+    QCOMPARE(b.received.size(), 1);
+    QCOMPARE(r.doneCount(), 2);
   }
 
   void throwingHandlerIsSwallowed() {

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "account_books.h"
 #include "login_api.h"
@@ -28,6 +30,16 @@ void ensureSession(ServiceFixture& svc) {
   sysmain->apiurl = svc.url();
 }
 
+// Runs the event loop until *done or the time is up, sleeping between
+// events: a short timer wakes the wait to look at the deadline.
+void waitFor(const bool& done, int timeoutMs) {
+  QEventLoop loop;
+  QTimer tick;
+  tick.start(20);
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done && !deadline.hasExpired()) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 bool hasKey(const QStringList& lines, const char* key) {
   for (const QString& line : lines)
     if (line.startsWith(QLatin1String(key))) return true;
@@ -43,8 +55,7 @@ QString postRaw(const QStringList& p, int timeoutMs) {
     reply = r;
     done = true;
   });
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  waitFor(done, timeoutMs);
   return reply;
 }
 
@@ -78,8 +89,7 @@ bool LoginAs(ServiceFixture& svc, const QString& user, const QString& pass, QStr
     shown = msg;
     loaded = true;
   });
-  QDeadlineTimer deadline(15000);
-  while (!loaded && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  waitFor(loaded, 15000);
   if (!loaded) return fail(err, QStringLiteral("the book list did not arrive"));
   if (!shown.isEmpty()) return fail(err, QStringLiteral("book loading: ") + shown);
   return true;

@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
+
+#include "test_database.h"
 
 ServiceFixture::~ServiceFixture() { stop(); }
 
@@ -13,11 +16,26 @@ QString ServiceFixture::binary(const QString& name) {
   return QDir(dir).absoluteFilePath(name);
 }
 
-QString ServiceFixture::dbFile() const { return dir_ ? dir_->filePath(QStringLiteral("service.db")) : QString(); }
+QString ServiceFixture::dbFile() const { return db_; }
+
+QSqlDatabase ServiceFixture::openDatabase(const QString& connection) const {
+  if (QSqlDatabase::contains(connection)) {
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const QString name = ServiceDb::IsPostgresSpec(db_) ? QUrl(db_).path().mid(1) : db_;
+    if (db.databaseName() == name) {
+      if (!db.isOpen()) db.open();
+      return db;
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+  }
+  return ServiceDb::Connect(db_, connection);
+}
 
 bool ServiceFixture::start(const QStringList& extraArgs, int timeoutMs) {
   stop();
   dir_ = std::make_unique<QTemporaryDir>();
+  db_ = FreshTestDatabase(dir_->path());
   proc_ = std::make_unique<QProcess>();
   QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), dbFile()};
   args << extraArgs;

@@ -1,7 +1,9 @@
 #pragma once
 // Starts the real vantrel-service on a free loopback port with a fresh
-// database, for tests that go through the real client.
+// database (test_database.h: SQLite, or PostgreSQL in the "_pg" runs), for
+// tests that go through the real client.
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,7 +20,11 @@ class ServiceFixture {
   void stop();
 
   QString url() const { return url_; }  // "http://127.0.0.1:PORT/"
+  // The --db of the service: the SQLite file or the PostgreSQL address.
   QString dbFile() const;
+  // An open connection of that name to the service's database (either
+  // engine), for tests that look at or prepare stored rows.
+  QSqlDatabase openDatabase(const QString& connection) const;
   QString error() const { return error_; }
   QString log() const;  // what the service wrote to stderr
   QString dir() const { return dir_ ? dir_->path() : QString(); }
@@ -30,6 +36,7 @@ class ServiceFixture {
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> proc_;
   QString url_;
+  QString db_;
   QString error_;
   mutable QByteArray stderr_;
 };

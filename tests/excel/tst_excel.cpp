@@ -8,12 +8,15 @@
 #include <QtTest>
 
 #include <minizip/zip.h>
+#include <sys/stat.h>
 
 #include "data_grid.h"
 #include "dialogs.h"
+#include "excel_book.h"
 #include "excel_helpers.h"
 #include "json_dataset.h"
 #include "string_grid.h"
+#include "summed_grid.h"
 #include "xlsx_book.h"
 
 namespace {
@@ -126,8 +129,15 @@ class TstExcel : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void init();
+  void exportLayoutAndTypes_data();
   void exportLayoutAndTypes();
+  void exportImportRoundTrip_data();
   void exportImportRoundTrip();
+  void summedTextsAreNumberCells_data();
+  void summedTextsAreNumberCells();
+  void exportedFileHasTheUsualMode_data();
+  void exportedFileHasTheUsualMode();
+  void unboundColumnIsNamed();
   void exportGuards();
   void exportNeverReplacesAFile();
   void exportFileNames_data();
@@ -150,16 +160,31 @@ class TstExcel : public QObject {
 
 void TstExcel::init() { dir_ = std::make_unique<QTemporaryDir>(); }
 
+// Both formats: the file name's extension decides.
+void AddFormats() {
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("xlsx") << QStringLiteral("xlsx");
+  QTest::newRow("xls") << QStringLiteral("xls");
+}
+
+void TstExcel::exportLayoutAndTypes_data() { AddFormats(); }
 void TstExcel::exportLayoutAndTypes() {
+  QFETCH(QString, suffix);
   NoteGrid g;
   g.load();
-  const QString file = path(QStringLiteral("notes.xlsx"));
+  const QString file = path(QStringLiteral("notes.") + suffix);
   const ExcelResult r = ExportGridToFile(&g.grid, QStringLiteral("出库单"), file);
   QVERIFY2(r.ok(), qPrintable(r.message));
   QCOMPARE(r.rows, 2);
+  {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // The format written is the one the name says.
+    QCOMPARE(f.read(4), suffix == QLatin1String("xls") ? QByteArray::fromHex("D0CF11E0") : QByteArray("PK\3\4"));
+  }
   XlsxSheet s;
   QString err;
-  QVERIFY2(ReadXlsxFirstSheet(file, s, &err), qPrintable(err));
+  QVERIFY2(ReadExcelFirstSheet(file, s, &err), qPrintable(err));
   QCOMPARE(s.name, QStringLiteral("出库单"));
   QCOMPARE(s.lastRow(), 2);
   QCOMPARE(s.lastCol(), 4);  // the hidden column leaves no gap
@@ -177,18 +202,20 @@ void TstExcel::exportLayoutAndTypes() {
   QCOMPARE(s.text(1, 3), QStringLiteral("2024-03-05"));
   QCOMPARE(s.cell(1, 4).kind, XlsxCell::Empty);    // null: no cell, not 0
   QCOMPARE(s.cell(2, 4).number, 1.25);
-  QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("notes.xlsx")});  // no temporary left
+  QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("notes.") + suffix});  // no temporary left
   // The grid still shows the record that was current.
   g.ds.setRecNo(1);
-  QVERIFY(ExportGridToFile(&g.grid, QStringLiteral("x"), path(QStringLiteral("again.xlsx"))).ok());
+  QVERIFY(ExportGridToFile(&g.grid, QStringLiteral("x"), path(QStringLiteral("again.") + suffix)).ok());
   QCOMPARE(g.grid.currentRecord(), 1);
 }
 
+void TstExcel::exportImportRoundTrip_data() { AddFormats(); }
 void TstExcel::exportImportRoundTrip() {
+  QFETCH(QString, suffix);
   NoteGrid g;
   g.load();
   g.grid.horizontalHeader()->moveSection(4, 0);  // the user dragged 日期 to the front
-  const QString file = path(QStringLiteral("round.xlsx"));
+  const QString file = path(QStringLiteral("round.") + suffix);
   QVERIFY(ExportGridToFile(&g.grid, QStringLiteral("出库单"), file).ok());
   NoteGrid back;
   const ExcelResult r = ImportExcelFileToGrid(&back.grid, &back.ds, file);
@@ -202,6 +229,63 @@ void TstExcel::exportImportRoundTrip() {
   QVERIFY(back.ds.isNull(0, back.ds.fieldIndex(QStringLiteral("memo"))));  // hidden: not exported
   QCOMPARE(back.ds.value(1, QStringLiteral("sdate")).toDate(), QDate(2024, 12, 31));
   QVERIFY(!back.ds.controlsDisabled());
+}
+
+// Amounts kept as text but summed by the grid go out as numbers, so the
+// workbook can sum them too; what does not read as a number stays text.
+void TstExcel::summedTextsAreNumberCells_data() { AddFormats(); }
+void TstExcel::summedTextsAreNumberCells() {
+  QFETCH(QString, suffix);
+  SummedGrid g(R"([{"fname":"甲","f3":"12.5","fno":"0012","xnum":2},
+                   {"fname":"乙","f3":"-3","fno":"7","xnum":5},
+                   {"fname":"丙","f3":"待定","fno":"8"}])");
+  const QString file = path(QStringLiteral("sums.") + suffix);
+  const ExcelResult r = ExportGridToFile(&g.grid, QStringLiteral("收款"), file);
+  QVERIFY2(r.ok(), qPrintable(r.message));
+  XlsxSheet s;
+  QVERIFY(ReadExcelFirstSheet(file, s, nullptr));
+  QCOMPARE(s.cell(1, 1).kind, XlsxCell::Number);
+  QCOMPARE(s.cell(1, 1).number, 12.5);
+  QCOMPARE(s.cell(2, 1).number, -3.0);
+  QCOMPARE(s.cell(3, 1).kind, XlsxCell::Text);
+  QCOMPARE(s.text(3, 1), QStringLiteral("待定"));
+  // Codes in a column nobody sums keep their leading zeros.
+  QCOMPARE(s.cell(1, 2).kind, XlsxCell::Text);
+  QCOMPARE(s.text(1, 2), QStringLiteral("0012"));
+}
+
+// An exported workbook is an ordinary file of the user's, not a private
+// temporary one.
+void TstExcel::exportedFileHasTheUsualMode_data() { AddFormats(); }
+void TstExcel::exportedFileHasTheUsualMode() {
+  QFETCH(QString, suffix);
+  NoteGrid g;
+  g.load();
+  const mode_t old = ::umask(022);
+  const QString file = path(QStringLiteral("mode.") + suffix);
+  const bool ok = ExportGridToFile(&g.grid, QStringLiteral("出库单"), file).ok();
+  ::umask(027);
+  const QString file2 = path(QStringLiteral("mode2.") + suffix);
+  const bool ok2 = ExportGridToFile(&g.grid, QStringLiteral("出库单"), file2).ok();
+  ::umask(old);
+  QVERIFY(ok && ok2);
+  struct stat st {};
+  QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+  QCOMPARE(int(st.st_mode & 0777), 0644);
+  QCOMPARE(::stat(QFile::encodeName(file2).constData(), &st), 0);
+  QCOMPARE(int(st.st_mode & 0777), 0640);
+}
+
+void TstExcel::unboundColumnIsNamed() {
+  ImportGrid g{{"a", FieldKind::Text, "名称"}};
+  g.grid.addColumn(QString(), QStringLiteral("操作"));  // shown, bound to nothing
+  const QString file = path(QStringLiteral("unbound.xlsx"));
+  QVERIFY(WriteInlineWorkbook(file, {{"名称"}, {"x"}}));
+  const ExcelResult r = ImportExcelFileToGrid(&g.grid, &g.ds, file);
+  QCOMPARE(r.status, ExcelResult::Failed);
+  QVERIFY2(r.message.contains(QStringLiteral("“操作”")), qPrintable(r.message));
+  QVERIFY(!r.message.contains(QStringLiteral("“”")));
+  QCOMPARE(g.ds.recordCount(), 0);
 }
 
 void TstExcel::exportGuards() {
@@ -261,7 +345,8 @@ void TstExcel::exportFileNames_data() {
   QTest::newRow("no extension") << "/d/出库单20240305140709" << "/d/出库单20240305140709.xlsx";
   QTest::newRow("xlsx") << "/d/a.xlsx" << "/d/a.xlsx";
   QTest::newRow("XLSX capitals") << "/d/a.XLSX" << "/d/a.XLSX";
-  QTest::newRow("xls refused") << "/d/a.xls" << "";
+  QTest::newRow("xls") << "/d/a.xls" << "/d/a.xls";
+  QTest::newRow("XLS capitals") << "/d/a.XLS" << "/d/a.XLS";
   QTest::newRow("other refused") << "/d/a.csv" << "";
 }
 void TstExcel::exportFileNames() {
@@ -401,7 +486,7 @@ void TstExcel::importRefusesXlsAndJunk() {
   QFile(xls).open(QIODevice::WriteOnly);
   ExcelResult r = ImportExcelFileToGrid(&grid, &ds, xls);
   QCOMPARE(r.status, ExcelResult::Failed);
-  QVERIFY(r.message.contains(QStringLiteral(".xlsx")));
+  QVERIFY2(r.message.contains(QStringLiteral("不是有效的Excel 97-2003")), qPrintable(r.message));
   const QString junk = path(QStringLiteral("junk.xlsx"));
   {
     QFile f(junk);

@@ -228,8 +228,8 @@ class TestLedgerForms : public QObject {
     QVERIFY(ed2->isVisible());
   }
 
-  // A repeat the client drops (same request within a second) gets no
-  // reply: the editor must not stay locked in its saving state.
+  // The same request again within a second, once the first was answered:
+  // it is answered again, and the editor is never left locked.
   void droppedRepeatDoesNotLock() {
     MessageLog log;
     const QString reader = env.ledgerUser("formrepeat", "x");
@@ -243,12 +243,12 @@ class TestLedgerForms : public QObject {
     Click(ed->btnSave);
     WaitIdle();
     QCOMPARE(log.shown.size(), 1);  // refused: no right to add
-    Click(ed->btnSave);               // the same request again: dropped
+    Click(ed->btnSave);               // the same request again
     WaitIdle();
     xhttp::SetWallClock(nullptr);
     xhttp::SetTickSource(nullptr);
     sysmain->token = own;
-    QCOMPARE(log.shown.size(), 1);
+    QCOMPARE(log.shown.size(), 2);
     QVERIFY(!ed->isSaving());
     save(ed.get());
     QCOMPARE(log.last(), QString("保存成功"));

@@ -13,6 +13,7 @@
 #include "u_jzbimp.h"
 #include "u_jzbx.h"
 #include "u_main.h"
+#include "xls_book.h"
 #include "xlsx_book.h"
 
 namespace {
@@ -21,9 +22,11 @@ void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0, 15000)
 const std::vector<ImportGridColumn> kCols{{"f27", "类型"}, {"f1", "日期"}, {"f2", "公司/备注"},
                                           {"f3", "金额"},  {"f4", "Memo Text"}, {"fuser", "操作员"}};
 
-// A workbook: texts, with "#n" cells as numbers and "@yyyy-mm-dd" as dates.
+// A workbook: texts, with "#n" cells as numbers and "@yyyy-mm-dd" as dates
+// (date cells in .xlsx, their text in .xls).
+template <class Writer = XlsxWriter>
 QString Book(QTemporaryDir& dir, const QString& name, const std::vector<QStringList>& rows) {
-  XlsxWriter w;
+  Writer w;
   QString err;
   const QString path = dir.filePath(name);
   if (!w.open(path, "Sheet1", &err)) return {};
@@ -32,10 +35,12 @@ QString Book(QTemporaryDir& dir, const QString& name, const std::vector<QStringL
       const QString t = rows[size_t(r)].at(c);
       if (t.startsWith('#'))
         w.writeNumber(r, c, t.mid(1).toDouble());
-      else if (t.startsWith('@'))
+      else if (!t.startsWith('@'))
+        w.writeText(r, c, t);
+      else if constexpr (std::is_same_v<Writer, XlsxWriter>)
         w.writeDate(r, c, t.mid(1, 4).toInt(), t.mid(6, 2).toInt(), t.mid(9, 2).toInt());
       else
-        w.writeText(r, c, t);
+        w.writeText(r, c, t.mid(1));
     }
   return w.commit(&err) ? path : QString();
 }
@@ -213,6 +218,16 @@ class TestLedgerImport : public QObject {
     sysmain->sauth = rights;
     QCOMPARE(log.texts(), QStringList{"你没有【增加权限】，请联系您的管理员分配权限。"});
     QCOMPARE(entryCount(), before + 2);
+
+    // An Excel 97-2003 workbook comes in the same way.
+    run(Book<XlsWriter>(dir, "old.xls", {{"类型", tDate, tCompany, tAmount},
+                                         {"收入", "@2024-04-01", "华南贸易", "#66.25"},
+                                         {"支出", "2024-04-02", "水电 四月", "#12"}}));
+    QCOMPARE(log.last(), QString("批量导入成功！共导入 2 条记录。"));
+    QCOMPARE(entryCount(), before + 4);
+    QCOMPARE(env.scalar("SELECT f3 FROM ledger_entries WHERE f2 = '华南贸易'").toString(), QString("66.25"));
+    QCOMPARE(env.scalar("SELECT f1 FROM ledger_entries WHERE f2 = '华南贸易'").toString(), QString("2024-04-01"));
+    QCOMPARE(env.scalar("SELECT f3 FROM ledger_entries WHERE f2 = '水电 四月'").toString(), QString("-12"));
   }
 
   // The service checks again, all rows or none, and the caller's rights.

@@ -378,12 +378,12 @@ class TestListLogic : public QObject {
 
   void detailListColumns() {
     Tf_cklists none;
-    QCOMPARE(Columns(none.grid), (QStringList{"sdate:日期:100", "scom:往来单位:160", "txt22:单号:120"}));
+    QCOMPARE(Columns(none.grid), (QStringList{"sdate:日期:100", "scom:往来单位:160", "txt22:单号:160"}));
     QCOMPARE(none.grid->footerRowCount(), 0);
 
     sysmain->fkuset = Fixture();
     Tf_cklists ck;
-    QCOMPARE(Columns(ck.grid), (QStringList{"sdate:日期:100:合计", "scom:往来单位:160", "txt22:单号:120",
+    QCOMPARE(Columns(ck.grid), (QStringList{"sdate:日期:100:合计", "scom:往来单位:160", "txt22:单号:160",
                                             "txt1:品名:200", "txt4:数量:120:sum", "txt6:金额:90:hidden",
                                             "fuser:操作员:80"}));
     Tf_rklists rk;

@@ -140,8 +140,11 @@ class TestListPages : public QObject {
     return PostJsonRaw(params);
   }
   void addEntry(const QString& type, const QString& date, const QString& company, const QString& amount) {
-    env_.sql(QStringLiteral("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {env_.accountId(), sysmain->kufjzb, NewBillNumber(QStringLiteral("JZ")), type, date, company, amount});
+    // The number beside the text, as the service's writers store it.
+    env_.sql(QStringLiteral("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3, f3_n) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {env_.accountId(), sysmain->kufjzb, NewBillNumber(QStringLiteral("JZ")), type, date, company, amount,
+              amount.toDouble()});
   }
   int noteCount() {
     return env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote WHERE fjzb = ?"), {sysmain->kufjzb}).toInt();

@@ -556,9 +556,9 @@ class TestLoginDialogs : public QObject {
     calls[0].done(refusal("200", "修改成功"));
     QCOMPARE(texts(), QStringList{QStringLiteral("操作成功")});
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    // The session keeps its e-mail and password.
+    // The session takes what the service stored (it trims both).
     QCOMPARE(sysmain->email, QStringLiteral("old@example.com"));
-    QCOMPARE(sysmain->password, QStringLiteral("secret01"));
+    QCOMPARE(sysmain->password, QStringLiteral("newpass1"));
   }
 
   void pictures() {

@@ -171,7 +171,35 @@ class TestLoginService : public QObject {
       QVERIFY(item["name"] != "f27");
     }
     QVERIFY(ParseBookConfig(*c.stock, "fkuset").is_object());
-    QVERIFY(ParseBookConfig(*c.stock, "fckmob").is_null());  // no template yet
+    // Every note and entry kind of a new book starts with a printable page.
+    // (a stock book also keeps its receipts' and payments' templates).
+    struct Slot { const Json* book; const char* slot; const char* name; };
+    for (const Slot& s : {Slot{c.stock, "fckmob", "出库单"}, Slot{c.stock, "frkmob", "入库单"},
+                          Slot{c.stock, "fsrmob", "收款单"}, Slot{c.stock, "fzcmob", "付款单"},
+                          Slot{c.ledger, "fsrmob", "收入单"}, Slot{c.ledger, "fzcmob", "支出单"}}) {
+      const Json t = ParseBookConfig(*s.book, s.slot);
+      QVERIFY2(t.is_object() && t.contains("dravo_scene") && t["dravo_item"].size() > 3, s.slot);
+      QCOMPARE(t["v_module"], Json("F"));
+      QCOMPARE(t["v_name"], Json(s.name));
+    }
+    // Built from the book's own titles: the print data's member names.
+    const Json ck = ParseBookConfig(*c.stock, "fckmob");
+    QStringList fields, columns;
+    QString capitals;
+    for (const Json& item : ck["dravo_item"]) {
+      if (item.value("v_textTable", std::string()) == "主表") fields << toQ(item["v_textField"].get<std::string>());
+      if (item["v_itemtype"] == 2) {
+        for (const Json& col : item["dravo_gridcol"]) columns << toQ(col["v_field"].get<std::string>());
+        capitals = toQ(item["v_daxieText"].get<std::string>());
+        QCOMPARE(item["v_gridShowSum"], Json(1));
+        QCOMPARE(item["v_gridShowTotal"], Json(1));
+      }
+    }
+    QCOMPARE(columns, (QStringList{"序号", "商品名称", "规格", "单位", "数量", "单价", "金额", "备注"}));
+    QCOMPARE(capitals, QStringLiteral("金额"));
+    for (const char* f : {"日期", "客户名称", "单号", "联系人", "电话", "地址", "备注", "历史欠款"})
+      QVERIFY2(fields.contains(QString::fromUtf8(f)), f);
+    QVERIFY(!dumpJsonQ(ParseBookConfig(*c.stock, "frkmob")).contains(QStringLiteral("历史欠款")));
     QVERIFY(!c.ledger->contains("fkuset"));
     QVERIFY(!c.stock->contains("fjzbset"));
 
@@ -356,6 +384,10 @@ class TestLoginService : public QObject {
     QVERIFY(sysmain->isAdmin());
     QCOMPARE(sysmain->jzbfjzb, QStringLiteral("sys"));
     QVERIFY(!sysmain->kufjzb.isEmpty());
+    // The demo books print a real page from the first print on.
+    for (const Json* t : {&sysmain->fckmob, &sysmain->frkmob, &sysmain->fsrmob, &sysmain->fzcmob, &sysmain->kusrmob,
+                          &sysmain->kuzcmob})
+      QVERIFY(t->is_object() && t->contains("dravo_scene") && t->contains("dravo_item"));
     QVERIFY(!demo.log().contains(QStringLiteral("demo123456")));
     sysmain->apiurl = svc.url();
   }

@@ -44,10 +44,11 @@ class TestMyxTitle : public QObject {
     QCOMPARE(bar->CornerRadius(), 6);
     QVERIFY(bar->TitleFont().bold());
     QCOMPARE(bar->titleFontColor(), 0xFFFFFF);
-    // The content keeps its size: the window grows by bar and frame.
-    QCOMPARE(form.size(), QSize(404, 352));
+    // The content keeps its size: the window grows by bar and frame (the
+    // resize band of a sizeable window).
+    QCOMPARE(form.size(), QSize(412, 356));
     QCOMPARE(form.contentsRect().size(), QSize(400, 300));
-    QCOMPARE(form.contentsMargins(), QMargins(2, 50, 2, 2));
+    QCOMPARE(form.contentsMargins(), QMargins(6, 50, 6, 6));
   }
 
   void darkening_data() {
@@ -70,7 +71,7 @@ class TestMyxTitle : public QObject {
 
   void buttonGeometry() {
     QWidget form;
-    form.resize(796, 548);
+    form.resize(788, 548);
     TMyxTitle* bar = AttachMyxTitle(&form, true);
     QCOMPARE(form.width(), 800);
     const MyxFrameMetrics m = bar->frameMetrics();
@@ -275,6 +276,49 @@ class TestMyxTitle : public QObject {
       QCOMPARE(QFontInfo(f).family(), QString("Noto Sans CJK SC"));
     }
     QCOMPARE(QFontInfo(QApplication::font()).family(), QString("Noto Sans CJK SC"));
+  }
+
+  // A sizeable window's edges can be grabbed across a band of 6 pixels that
+  // no content covers, so grabbing never takes a click from the content;
+  // a dialog that cannot be resized keeps its 2-pixel frame.
+  void resizeBandBelongsToTheWindow_data() {
+    QTest::addColumn<bool>("sizeable");
+    QTest::addColumn<int>("band");
+    QTest::newRow("sizeable") << true << 6;
+    QTest::newRow("fixed") << false << 2;
+  }
+  void resizeBandBelongsToTheWindow() {
+    QFETCH(bool, sizeable);
+    QFETCH(int, band);
+    QWidget form;
+    form.resize(500, 300);
+    auto* lay = new QVBoxLayout(&form);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(&form);
+    lay->addWidget(content);
+    AttachMyxTitle(&form, sizeable);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int y = form.height() / 2, x = form.width() / 2;
+    for (int i = 0; i < band; ++i) {
+      QCOMPARE(form.childAt(i, y), static_cast<QWidget*>(nullptr));
+      QCOMPARE(form.childAt(form.width() - 1 - i, y), static_cast<QWidget*>(nullptr));
+      QCOMPARE(form.childAt(x, form.height() - 1 - i), static_cast<QWidget*>(nullptr));
+    }
+    QCOMPARE(form.childAt(band, y), content);
+    QCOMPARE(form.childAt(form.width() - 1 - band, y), content);
+    QCOMPARE(form.childAt(x, form.height() - 1 - band), content);
+    if (!sizeable) return;
+    // Over the band the pointer says the window can be resized there.
+    for (const auto& [p, shape] : {std::pair{QPoint(4, y), Qt::SizeHorCursor},
+                                   {QPoint(form.width() - 5, y), Qt::SizeHorCursor},
+                                   {QPoint(x, form.height() - 5), Qt::SizeVerCursor},
+                                   {QPoint(form.width() - 3, form.height() - 3), Qt::SizeFDiagCursor}}) {
+      QMouseEvent mv(QEvent::MouseMove, QPointF(p), form.mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+      QApplication::sendEvent(&form, &mv);
+      QCOMPARE(form.cursor().shape(), shape);
+    }
   }
 
   void paintedPixels() {

@@ -226,6 +226,33 @@ class TestOwnControls : public QObject {
     QCOMPARE(chosen, 2);
   }
 
+  // The owner goes away while its list waits for a choice: the list ends
+  // its loop and paints nothing for it; no handler runs.
+  void popupOwnerDestroyedWhileOpen() {
+    QPushButton btn("更多");
+    btn.resize(80, 30);
+    btn.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&btn));
+    auto* owner = new QObject;
+    auto* pop = new TMybtnPoP(owner);
+    pop->setButton(&btn);
+    bool ran = false;
+    pop->addItem(QString("项"), [&ran](TMybtnPoP*) { ran = true; });
+    pop->OnButtonClick = [&ran] { ran = true; };
+    bool gone = false;
+    whenOpen([&](TMyPopForm* f) {
+      delete owner;  // takes the TMybtnPoP with it
+      QVERIFY(!f->owner());
+      f->repaint();  // a paint after the owner is gone
+      gone = !f->isVisible();
+      if (!gone) QTest::keyClick(f, Qt::Key_Escape);
+    });
+    btn.click();  // returns once the list has ended
+    QVERIFY(gone);
+    QVERIFY(!ran);
+    QVERIFY(!TMybtnPoP::activePopup());
+  }
+
   void popupWithoutItems() {
     QPushButton btn("更多");
     TMybtnPoP pop;

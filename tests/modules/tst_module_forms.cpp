@@ -6,9 +6,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "data_grid.h"
+#include "editor_guards.h"
 #include "excel_helpers.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
@@ -80,6 +82,14 @@ class TstModuleForms : public QObject {
     QVERIFY(page.tile(other));  // "99" sees every module
     QVERIFY(page.categories().contains(QStringLiteral("售后")));
     QVERIFY(page.users().contains(QStringLiteral("modformsub")));
+    // The arrows move the category strip by 49 pixels, never beyond its start.
+    auto* strip = page.findChild<QWidget*>(QStringLiteral("pnl_class"));
+    const QRect at = strip->geometry();
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image2")), Qt::LeftButton);
+    QCOMPARE(strip->geometry(), at.adjusted(-49, 0, 0, 0));
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
+    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
+    QCOMPARE(strip->geometry(), at);
     page.hide();
     page.show();
     QVERIFY(WaitIdle());
@@ -344,7 +354,63 @@ class TstModuleForms : public QObject {
     QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
     sysmain->suser = keepUser;
     sysmain->sauth = keepAuth;
+    // "保存并打印" in design mode saves the memo typed, never the placeholder.
+    memo2->setPlainText(QStringLiteral("第一行\n第二行"));
+    e2->ck_designChange(true);
+    QCOMPARE(memo2->toPlainText(), QStringLiteral("长文本组件"));
+    QVERIFY(memo2->isReadOnly());
+    const qint64 bills = env.billCount(mod);
+    e2->btn_printClick();
+    QVERIFY(WaitFor([&] { return env.billCount(mod) == bills + 1; }));
+    QVERIFY(WaitIdle());
+    QCOMPARE(env.scalar("SELECT f21 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(),
+             QStringLiteral("第一行\r\n第二行\r\n"));
+    QCOMPARE(env.scalar("SELECT f28 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(), QString());
     delete e2;
+  }
+
+  // Closing with typed, unsaved data asks: cancel keeps the editor and the
+  // text, save saves and closes, discard closes without a request; an
+  // untouched editor closes without asking.
+  void closeAsksAboutUnsavedData() {
+    MessageLog log;
+    int asked = 0;
+    CloseChoice answer = CloseChoice::Cancel;
+    SetUnsavedCloseAnswer([&](const QString&) {
+      ++asked;
+      return answer;
+    });
+    Tf_xeditone* quiet = openEditor(mod);
+    quiet->reject();
+    QCOMPARE(asked, 0);
+    QVERIFY(!quiet->isVisible());
+    delete quiet;
+
+    Tf_xeditone* e = openEditor(mod);
+    TypeText(child<QLineEdit>(e, "edt_f3"), QStringLiteral("未保存的客户"));
+    QVERIFY(e->hasUnsavedChanges());
+    e->reject();
+    QCOMPARE(asked, 1);
+    QVERIFY(e->isVisible());
+    QCOMPARE(child<QLineEdit>(e, "edt_f3")->text(), QStringLiteral("未保存的客户"));
+    const qint64 before = env.billCount(mod);
+    answer = CloseChoice::Save;
+    e->close();  // the title bar's close goes the same way
+    QCOMPARE(asked, 2);
+    QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
+    QCOMPARE(env.billCount(mod), before + 1);
+    delete e;
+
+    Tf_xeditone* d = openEditor(mod);
+    TypeText(child<QPlainTextEdit>(d, "edt_f21"), QStringLiteral("不要了"));
+    answer = CloseChoice::Discard;
+    d->reject();
+    QCOMPARE(asked, 3);
+    QVERIFY(!d->isVisible());
+    QVERIFY(WaitIdle());
+    QCOMPARE(env.billCount(mod), before + 1);
+    delete d;
+    SetUnsavedCloseAnswer(nullptr);
   }
 
   void printingThroughTheLibrary() {

@@ -1,6 +1,7 @@
 // The module record and layout classes and the print data, without a
 // service.
 #include <QtTest>
+#include <stdexcept>
 
 #include "ini_file.h"
 #include "module_print.h"
@@ -92,11 +93,29 @@ class TstModuleLayout : public QObject {
     QTest::newRow("case") << QStringList{"Qty", "qty"} << QStringList{"Qty", "qty2"};
     QTest::newRow("trim and empty") << QStringList{" 单价 ", "", "", "单价"} << QStringList{"单价", "", "", "单价2"};
     QTest::newRow("built-in") << QStringList{"自定义", "自定义", "自定义"} << QStringList{"自定义", "自定义2", "自定义3"};
+    // The print keys drop every space, so these are one key.
+    QTest::newRow("inner space") << QStringList{"单价", "单 价"} << QStringList{"单价", "单 价2"};
+    QTest::newRow("inner space first") << QStringList{"单 价", "单价", "单价2"} << QStringList{"单 价", "单价2", "单价22"};
+    QTest::newRow("only spaces") << QStringList{"   ", " "} << QStringList{"", ""};
   }
   void uniqueCaptions() {
     QFETCH(QStringList, in);
     QFETCH(QStringList, out);
-    QCOMPARE(UniqueCaptions(in), out);
+    const QStringList got = UniqueCaptions(in);
+    QCOMPARE(got, out);
+    // A saved layout always prints: the master data has no repeated key.
+    QStringList texts;
+    for (int i = 0; i < got.size(); ++i) texts << QString::number(i);
+    QVERIFY(!modprint::PrintMasterData(got, texts).isEmpty());
+  }
+
+  void printKeysRepeat() {
+    try {
+      modprint::PrintMasterData({QStringLiteral("单价"), QStringLiteral("单 价")}, {QString(), QString()});
+      QFAIL("a repeated key was accepted");
+    } catch (const std::runtime_error& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("打印字段名重复：单价"));
+    }
   }
 
   void tabOrder() {

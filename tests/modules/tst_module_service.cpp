@@ -59,6 +59,32 @@ class TstModuleService : public QObject {
     QVERIFY(CodeOf(env.call({"s=Xmoban.getmob", "mjzb=nosuch"})) != "200");
   }
 
+  // A sub-user gets only the modules he is a member of, and of their
+  // member lists only his own name; the administrator gets every module.
+  void listOnlyMemberModules() {
+    const QString mine = env.newModule(QStringLiteral("成员的"), QStringLiteral("one"),
+                                       QStringLiteral("modadmin01,modsub0001,zhang,"));
+    const QString notMine = env.newModule(QStringLiteral("别人的"), QStringLiteral("one"),
+                                          QStringLiteral("modadmin01,modsub00012,"));
+    QStringList seen;
+    Json r = env.call({"s=Xmoban.getlist"}, subTok);
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    for (const Json& it : r["data"]["items"]) {
+      seen << toQ(it.value("mjzb", ""));
+      QCOMPARE(toQ(it.value("musers", "")), QStringLiteral("modsub0001,"));
+    }
+    QVERIFY(seen.contains(mine));
+    QVERIFY(!seen.contains(notMine));
+    seen.clear();
+    r = env.call({"s=Xmoban.getlist"});
+    for (const Json& it : r["data"]["items"]) {
+      seen << toQ(it.value("mjzb", ""));
+      if (toQ(it.value("mjzb", "")) == notMine)
+        QCOMPARE(toQ(it.value("musers", "")), QStringLiteral("modadmin01,modsub00012,"));
+    }
+    QVERIFY(seen.contains(mine) && seen.contains(notMine));
+  }
+
   void brokenLayoutReadsAsObject() {
     const QString id = env.newModule(QStringLiteral("坏"), QStringLiteral("one"), QString(), QStringLiteral("[1,2"));
     const Json r = env.call({"s=Xmoban.getmob", "mjzb=" + id});
@@ -155,7 +181,12 @@ class TstModuleService : public QObject {
     QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser,
                              "url=javascript:alert(1)", "mother=x"}, tok)) != "200");
     QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=someoneelse", "url=", "mother=x"}, tok)) != "200");
-    Json r = env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser,
+    // The password is checked as by the other administrator methods.
+    for (const QString& pwd : {QString(), QStringLiteral("wrongpass1")})
+      QCOMPARE(MsgOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser, "pwd=" + pwd,
+                               "url=https://example.com/m", "mother=x"}, tok)),
+               QStringLiteral("管理员密码不正确！"));
+    Json r = env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser, "pwd=" + env.password,
                        "url=https://example.com/m", "mother=介绍\r\n两行"}, tok);
     QCOMPARE(MsgOf(r), QStringLiteral("pub"));
     r = env.call({"s=Xmoban.getsetinfo", "id=" + id}, tok);

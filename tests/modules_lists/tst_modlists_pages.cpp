@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "MySpButton.h"
 #include "data_grid.h"
+#include "shown_titles.h"
 #include "json_dataset.h"
 #include "modlists_env.h"
 #include "u_xeditone.h"
@@ -37,17 +39,6 @@ bool WaitIdle() {
 void SaveShot(QWidget* w, const QString& name) {
   const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
   if (!d.isEmpty()) w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-// Titles of the visible columns in the order shown.
-QStringList ShownTitles(DataGrid* g) {
-  QStringList out;
-  QHeaderView* h = g->horizontalHeader();
-  for (int pos = 0; pos < h->count(); ++pos) {
-    const int c = h->logicalIndex(pos);
-    if (g->isColumnVisible(c)) out << g->gridColumn(c).title;
-  }
-  return out;
 }
 
 QStringList ColumnTexts(DataGrid* g, const QString& field) {
@@ -180,6 +171,14 @@ class TestModListsPages : public QObject {
     SaveShot(&page, QStringLiteral("modstats_chart"));
     page.PageControl1->setCurrentIndex(1);
     SaveShot(&page, QStringLiteral("modstats_grid"));
+    // A run that matches nothing shows an empty result, not the last one.
+    page.Edt_key->setText(QStringLiteral("无此客户"));
+    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.grid_chart->rowCount(), page.grid_chart->fixedRows());
+    for (int c = 0; c < page.grid_chart->colCount(); ++c) QCOMPARE(page.grid_chart->cell(c, 0), QString());
+    QVERIFY(page.chartLabels().isEmpty());
+    page.Edt_key->setText(QStringLiteral("华"));
     // Combined query in the statistics form (no "!*" between field and operator).
     page.Edt_keyButtonClick();
     page.btn_searchClick();
@@ -238,6 +237,22 @@ class TestModListsPages : public QObject {
     page.CategoryClick(QStringLiteral("全部分类"));
     QVERIFY(page.card(b)->isVisible());
     SaveShot(&page, QStringLiteral("gallery"));
+    // The arrows scroll the category bar by 49 pixels, never beyond its start.
+    auto* leftArrow = page.findChild<QToolButton*>(QStringLiteral("Image2"));
+    auto* rightArrow = page.findChild<QToolButton*>(QStringLiteral("Image3"));
+    QVERIFY(leftArrow && rightArrow && leftArrow->isVisible());
+    const QRect bar = page.pnl_dong->geometry();
+    QCOMPARE(bar.x(), 0);
+    QTest::mouseClick(rightArrow, Qt::LeftButton);
+    QCOMPARE(page.pnl_dong->geometry(), bar);
+    QTest::mouseClick(leftArrow, Qt::LeftButton);
+    QCOMPARE(page.pnl_dong->x(), -49);
+    QCOMPARE(page.pnl_dong->width(), bar.width() + 49);
+    QCOMPARE(page.pnl_dong->geometry().right(), bar.right());
+    QTest::mouseClick(rightArrow, Qt::LeftButton);
+    QCOMPARE(page.pnl_dong->geometry(), bar);
+    // Cards draw their own rounded outline: no jagged mask.
+    QVERIFY(page.card(a)->mask().isEmpty());
     // Preview: the introduction button only with an address.
     page.yulanClick(c);
     QCOMPARE(sysmain->curmodule, c);
@@ -404,10 +419,9 @@ class TestModListsPages : public QObject {
     page.show();
     QVERIFY(WaitIdle());
     QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
-    // Order and titles from the layout, each slot moved to its "taborder" on
-    // the order the earlier moves left (so "制单人" stays between them);
-    // hidden slots and the id column are not shown.
-    QCOMPARE(ShownTitles(page.dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "制单人", "备注", "客户"}));
+    // Order and titles from the layout: by "taborder", equal ones in slot
+    // order, then "制单人"; hidden slots and the id column are not shown.
+    QCOMPARE(ShownTitles(page.dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "客户", "备注", "制单人"}));
     QCOMPARE(ShownTitles(page.dbg_danf).size(), 5);
     QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
     QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
@@ -438,6 +452,12 @@ class TestModListsPages : public QObject {
     QVERIFY(WaitIdle());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华东"));
     QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
+    // The same load twice at once (a double click): the one reply fills it.
+    page.Edt_key->clear();
+    page.btn_searchClick();
+    page.btn_searchClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(page.cds_danf->recordCount(), 2);
   }
 
   void combinedQuery() {
@@ -484,7 +504,7 @@ class TestModListsPages : public QObject {
     QVERIFY(page.pnl_sumset->isVisible());
     QStringList items;
     for (int i = 0; i < page.Com_sum->count(); ++i) items << page.Com_sum->itemText(i);
-    QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "备注", "客户"}));
+    QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "客户", "备注"}));
     page.Com_sum->setCurrentIndex(2);
     QTest::mouseClick(page.btn_saveSum, Qt::LeftButton);
     QVERIFY(WaitIdle());
@@ -584,6 +604,24 @@ class TestModListsPages : public QObject {
     TF_editonelistx::pageOpener = [&](int k, const QString&) { kind = k; };
     QTest::mouseClick(page.btn_tongji, Qt::LeftButton);
     QCOMPARE(kind, 3);
+  }
+
+  // A layout without "taborder" lists its columns in slot order, not
+  // reversed.
+  void columnsWithoutTabOrder() {
+    Json lay = Json::object();
+    lay["f1"] = Json{{"caption", "日期"}, {"visible", true}};
+    lay["f2"] = Json{{"caption", "单号"}, {"visible", true}};
+    lay["f3"] = Json{{"caption", "客户"}, {"visible", true}};
+    lay["f21"] = Json{{"caption", "内容"}, {"visible", true}};
+    sysmain->curmodule = env_.addModule(QStringLiteral("one"), lay, QStringLiteral("无序"), QString(),
+                                        sysmain->suser + QStringLiteral(","));
+    sysmain->curfname = QStringLiteral("无序");
+    TF_editonelistx page;
+    page.resize(1000, 500);
+    page.show();
+    QVERIFY(WaitIdle());
+    QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"日期", "单号", "客户", "内容", "制单人"}));
   }
 };
 

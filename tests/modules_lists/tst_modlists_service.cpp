@@ -223,6 +223,33 @@ class TestModListsService : public QObject {
     QCOMPARE(ChartRows(r), rows);
   }
 
+  // A text that is not a finite number counts 0 in every total, so "nan",
+  // "inf" or an overflowing number never makes a total nan.
+  void nonFiniteTextsCountZero() {
+    const QString mod = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}}),
+                                       QStringLiteral("奇数"), QString(), sysmain->suser + QStringLiteral(","));
+    for (const char* v : {"nan", "inf", "-inf", "1e999", "NaN", "7", "0.5"})
+      QVERIFY(!env_.addBill(mod, {{"f1", "2024-03-01"}, {"f2", "甲"}, {"f3", QString::fromLatin1(v)}}).isEmpty());
+    const Json r = chart(Parsed(R"({"title":"t","group":{"f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})"), {},
+                         QStringLiteral("Xdanone.getchart"), mod);
+    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(ChartRows(r), QStringList{"客户=甲|金额=7.5"});
+    const Json l = post({QStringLiteral("s=Xdanone.getDanfpage"), QStringLiteral("fjzb=") + mod, QStringLiteral("page=1"),
+                         QStringLiteral("perpage=20"), QStringLiteral("sdate=2024-01-01"), QStringLiteral("edate=2024-12-31"),
+                         QStringLiteral("xsum=f3")});
+    QCOMPARE(DataCode(l), QStringLiteral("200"));
+    QCOMPARE(JsonValueAsText(Data(l), "xsum"), QStringLiteral("7.5"));
+    // Two numbers whose sum leaves the range count no nan or inf either.
+    const QString big = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}}),
+                                       QStringLiteral("大数"), QString(), sysmain->suser + QStringLiteral(","));
+    for (int i = 0; i < 2; ++i)
+      QVERIFY(!env_.addBill(big, {{"f1", "2024-03-01"}, {"f2", "乙"}, {"f3", "1.7e308"}}).isEmpty());
+    const QString rows = ChartRows(chart(Parsed(R"({"title":"t","group":{"f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})"),
+                                         {}, QStringLiteral("Xdanone.getchart"), big)).join(QLatin1Char(';'));
+    QVERIFY2(!rows.contains(QStringLiteral("nan"), Qt::CaseInsensitive) && !rows.contains(QStringLiteral("inf"), Qt::CaseInsensitive),
+             qPrintable(rows));
+  }
+
   void chartRefusals_data() {
     QTest::addColumn<QString>("selection");
     QTest::newRow("SQL as group key") << R"({"title":"t","group":{"f1; DROP TABLE modules":"x"},"sum":{}})";
@@ -416,8 +443,14 @@ class TestModListsService : public QObject {
               QStringLiteral("u=someone"), QStringLiteral("mother=x"), QStringLiteral("url=https://a.b/")},
              pub);
     QVERIFY(DataCode(r) != QLatin1String("200"));
+    // The publisher's own password is required, whatever the client checked.
     r = post({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"), QStringLiteral("id=") + mod,
               QStringLiteral("u=") + sysmain->suser, QStringLiteral("mother=介绍"), QStringLiteral("url=https://a.b/")},
+             pub);
+    QVERIFY(DataCode(r) != QLatin1String("200"));
+    r = post({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"), QStringLiteral("id=") + mod,
+              QStringLiteral("u=") + sysmain->suser, QStringLiteral("pwd=secret123"), QStringLiteral("mother=介绍"),
+              QStringLiteral("url=https://a.b/")},
              pub);
     QCOMPARE(DataCode(r), QStringLiteral("200"));
     const Json list = post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=x")});

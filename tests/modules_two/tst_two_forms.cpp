@@ -1,12 +1,16 @@
 // The master/detail bill editor and its designer offscreen against the
 // local service.
 #include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
 
 #include "../modules/module_env.h"
+#include "grid_typing.h"
 #include "string_grid.h"
 #include "u_xedittwo.h"
 
@@ -26,28 +30,8 @@ QString OutDir() {
   return d;
 }
 
-// Any text the way a keyboard (or input method) delivers it.
-void TypeText(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-  }
-}
-
-// Types into a grid cell through the cell editor, the way a user does.
-void TypeCell(TStringGrid* g, int col, int row, const QString& text) {
-  g->setCurrentCell(col, row);
-  const QModelIndex idx = g->model()->index(row - g->fixedRows(), col);
-  g->edit(idx);
-  auto* ed = g->viewport()->findChild<QLineEdit*>();
-  QVERIFY(ed);
-  ed->selectAll();
-  if (text.isEmpty()) QTest::keyClick(ed, Qt::Key_Delete);
-  TypeText(ed, text);
-  QTest::keyClick(ed, Qt::Key_Tab);
-  g->closePersistentEditor(g->currentIndex());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text); }
+void TypeCell(TStringGrid* g, int col, int row, const QString& text) { TypeGridCell(g, col, row, text); }
 }  // namespace
 
 class TstTwoForms : public QObject {
@@ -79,6 +63,11 @@ class TstTwoForms : public QObject {
     TStringGrid* g = e->grid();
     QCOMPARE(g->rowCount(), 50);
     QCOMPARE(g->columnTitle(1), QStringLiteral("数量"));
+    // The required product column: a red title with "*"; its title text stays.
+    QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("商品名称 *"));
+    QCOMPARE(g->model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(g->columnTitle(0), QStringLiteral("商品名称"));
+    QVERIFY(!g->model()->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
     QVERIFY(!g->columnVisible(4));
     TypeCell(g, 2, 1, QStringLiteral("2.5"));
     TypeCell(g, 0, 1, QStringLiteral("苹果"));
@@ -86,12 +75,19 @@ class TstTwoForms : public QObject {
     QCOMPARE(g->cell(3, 1), QStringLiteral("7.5"));
     QCOMPARE(field(e, 5)->text(), QStringLiteral("7.5"));
     TypeCell(g, 0, 2, QStringLiteral("梨"));
-    TypeCell(g, 2, 2, QStringLiteral("4"));  // the operand column computes nothing
-    QCOMPARE(g->cell(3, 2), QString());
+    TypeCell(g, 2, 2, QStringLiteral("4"));  // the operand column computes too
+    QCOMPARE(g->cell(3, 2), QStringLiteral("0"));
     TypeCell(g, 1, 2, QStringLiteral("abc"));
     QCOMPARE(g->cell(3, 2), QStringLiteral("0"));
     TypeCell(g, 1, 2, QStringLiteral("0.5"));
     QCOMPARE(g->cell(3, 2), QStringLiteral("2"));
+    QCOMPARE(field(e, 5)->text(), QStringLiteral("9.5"));
+    // 单价 changed after 数量: the amount and the header total follow.
+    TypeCell(g, 2, 1, QStringLiteral("4"));
+    QCOMPARE(g->cell(3, 1), QStringLiteral("12"));
+    QCOMPARE(field(e, 5)->text(), QStringLiteral("14"));
+    TypeCell(g, 2, 1, QStringLiteral("2.5"));
+    QCOMPARE(g->cell(3, 1), QStringLiteral("7.5"));
     QCOMPARE(field(e, 5)->text(), QStringLiteral("9.5"));
     field(e, 2)->setText(QStringLiteral("NO-1"));
     e->grab().save(OutDir() + QStringLiteral("/xedittwo.png"));
@@ -103,6 +99,8 @@ class TstTwoForms : public QObject {
     QCOMPARE(g->currentGridRow(), 4);
     QCOMPARE(g->currentGridCol(), 0);
     g->setCell(2, 4, QString());
+    Q_EMIT g->cellEdited(2, 4);  // cleared as the cell editor does: its computed 金额 goes with it
+    QCOMPARE(g->cell(3, 4), QString());
 
     QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
     QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);  // ignored
@@ -170,7 +168,7 @@ class TstTwoForms : public QObject {
     e->sel_gridClick(1);
     QCOMPARE(g->cell(0, 1), QStringLiteral("螺丝"));
     QCOMPARE(g->cell(2, 1), QStringLiteral("0.2"));
-    QCOMPARE(g->cell(3, 1), QString());  // quick input computes no formula
+    QCOMPARE(g->cell(3, 1), QStringLiteral("0"));  // the filled 单价 is an operand: 0 × 0.2
     QVERIFY(!sel->isVisible());
     // Enter in a column without quick input does nothing.
     g->setCurrentCell(1, 1);
@@ -191,6 +189,123 @@ class TstTwoForms : public QObject {
     QVERIFY(!e->isSaving());
     e->btn_save1Click();  // 保存并打印 with nothing to print still stops at the date
     QCOMPARE(log.texts().size(), 2);
+    delete e;
+  }
+
+  // The memo typed into f21 survives design mode and a layout save, and
+  // the window size stored by a design save leaves out the design panel.
+  void designKeepsMemoAndSize() {
+    MessageLog log;
+    const QString keepMod = mod;  // a module of its own: the layout is saved
+    mod = env.newModule(QStringLiteral("报价单"), QStringLiteral("two"), QString(), kLayout);
+    Tf_xedittwo* e = openEditor();
+    auto* memo = e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21"));
+    memo->setPlainText(QStringLiteral("送货前电话"));
+    const QSize before = e->size();
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("长文本组件"));
+    QCOMPARE(e->fieldText(21), QStringLiteral("送货前电话\r\n"));  // what a save would send
+    QVERIFY(e->BillHeaderData().contains(QStringLiteral("送货前电话")));
+    e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单"));
+    e->btn_setsaveClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
+    QVERIFY(!e->designMode());
+    QCOMPARE(memo->toPlainText(), QStringLiteral("送货前电话"));
+    QCOMPARE(e->size(), before);
+    const QString sec = modrec::ModuleSection(mod);
+    QCOMPARE(setini->readInteger(sec, QStringLiteral("width"), 0), before.width());
+    QCOMPARE(env.scalar(QStringLiteral("SELECT mwidth FROM modules WHERE mjzb = ?"), {mod}).toInt(), before.width());
+    delete e;
+    // The next editor opens as wide as this one was, not wider.
+    Tf_xedittwo* next = openEditor();
+    QCOMPARE(next->width(), before.width());
+    delete next;
+    mod = keepMod;
+  }
+
+  // Design mode: a header panel dragged by its label, resized by its edge
+  // (label and input follow), and the grip resizing the window.
+  void mouseDragAndGrip() {
+    MessageLog log;
+    Tf_xedittwo* e = openEditor();
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
+    QWidget* p4 = e->findChild<QWidget*>(QStringLiteral("pnl_f4"));
+    auto* lab4 = e->findChild<QLabel*>(QStringLiteral("lab_f4"));
+    const QRect start = p4->geometry();
+    QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(lab4, &mv);
+    QTest::mouseRelease(lab4, Qt::LeftButton, {}, QPoint(40, 15));
+    QCOMPARE(p4->geometry(), start.translated(30, 5));
+    // The right edge: 20 pixels wider; the input grows with it.
+    const int inputWidth = field(e, 4)->width();
+    const QPoint edge(p4->width() - 3, p4->height() / 2);
+    QTest::mousePress(p4, Qt::LeftButton, {}, edge);
+    QMouseEvent grow(QEvent::MouseMove, QPointF(edge + QPoint(20, 0)), p4->mapToGlobal(QPointF(edge + QPoint(20, 0))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(p4, &grow);
+    QTest::mouseRelease(p4, Qt::LeftButton, {}, edge + QPoint(20, 0));
+    QCOMPARE(p4->width(), start.width() + 20);
+    QCOMPARE(field(e, 4)->width(), inputWidth + 20);
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(false);
+    // The grip: the window follows, the size stored is the window's.
+    auto* grip = e->findChild<QLabel*>(QStringLiteral("Image4"));
+    QVERIFY(grip && grip->isVisible());
+    const QSize before = e->size();
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(42, 32), grip->mapToGlobal(QPointF(42, 32)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grip, &drag);
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(42, 32));
+    QCOMPARE(e->size(), before + QSize(40, 30));
+    QCOMPARE(setini->readInteger(modrec::ModuleSection(mod), QStringLiteral("width"), 0), before.width() + 40);
+    delete e;
+  }
+
+  // A bill whose load failed cannot be saved, so its stored rows stay.
+  void failedLoadCannotSave() {
+    MessageLog log;
+    const Json r = env.call({"s=Xdantwo.daninsert", "fjzb=" + mod, "fname=x", "isprint=no", "id=0",
+                             "jdataf={\"f1\":\"2026-01-03\"}", "jdatas=[{\"txt1\":\"钉子\",\"txt2\":\"5\"}]"});
+    const QString fno = toQ(r["data"]["fno"].get<std::string>());
+    const QString keep = sysmain->token;
+    sysmain->token = QStringLiteral("expired");
+    Tf_xedittwo* e = openEditor(fno);
+    sysmain->token = keep;
+    QVERIFY(!log.shown.isEmpty());  // the refusal was shown
+    QCOMPARE(e->grid()->cell(0, 1), QString());
+    const int shown = log.shown.size();
+    e->btn_saveClick();
+    QVERIFY(WaitIdle());
+    QCOMPARE(log.texts().value(shown), QStringLiteral("单据尚未加载完成，请稍后再保存"));
+    QVERIFY(!e->isSaving());
+    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
+                                       "WHERE b.fjzb = ? AND b.fno = ?"), {mod, fno}).toInt(), 1);
+    delete e;
+  }
+
+  // Every column of every row is sent, so a hidden column keeps each row's
+  // own value after a row above it was removed.
+  void hiddenColumnAfterRowRemoved() {
+    MessageLog log;
+    const Json r = env.call({"s=Xdantwo.daninsert", "fjzb=" + mod, "fname=x", "isprint=no", "id=0",
+                             "jdataf={\"f1\":\"2026-01-04\"}",
+                             "jdatas=[{\"txt1\":\"甲\",\"txt5\":\"h1\"},{\"txt1\":\"乙\",\"txt5\":\"h2\"}]"});
+    const QString fno = toQ(r["data"]["fno"].get<std::string>());
+    Tf_xedittwo* e = openEditor(fno);
+    TStringGrid* g = e->grid();
+    QVERIFY(!g->columnVisible(4));
+    QCOMPARE(g->cell(4, 2), QStringLiteral("h2"));
+    g->deleteGridRow(1);
+    QCOMPARE(g->cell(0, 1), QStringLiteral("乙"));
+    e->btn_saveClick();
+    QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
+    const QString q = QStringLiteral("SELECT r.%1 FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
+                                     "WHERE b.fjzb = ? AND b.fno = ? ORDER BY r.rowno");
+    QCOMPARE(env.scalar(q.arg(QStringLiteral("txt1")), {mod, fno}).toString(), QStringLiteral("乙"));
+    QCOMPARE(env.scalar(q.arg(QStringLiteral("txt5")), {mod, fno}).toString(), QStringLiteral("h2"));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
+                                       "WHERE b.fno = ?"), {fno}).toInt(), 1);
     delete e;
   }
 

@@ -71,6 +71,38 @@ class TstTwoLogic : public QObject {
     QVERIFY(!ColumnFormula(modrec::ModuleFieldLayout(), QStringLiteral("txt2"), QStringLiteral("5"), row));
   }
 
+  // A formula follows either operand, in either order; a result that
+  // another formula reads feeds it; cleared operands clear the result.
+  void rowFormulas_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("quantity then price") << QStringList{"a", "3", "2.5", "", ""} << QStringList{"a", "3", "2.5", "7.5", "8.5"};
+    QTest::newRow("price changed after quantity")
+        << QStringList{"a", "3", "4", "7.5", "8.5"} << QStringList{"a", "3", "4", "12", "13"};
+    QTest::newRow("price only") << QStringList{"a", "", "2", "", ""} << QStringList{"a", "", "2", "0", "1"};
+    QTest::newRow("both operands blank") << QStringList{"a", "", "", "old", ""} << QStringList{"a", "", "", "", "1"};
+  }
+  void rowFormulas() {
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, expected);
+    Json j = Layout(QStringLiteral("乘")).json();
+    // A second formula reads the first one's result: 金额 加 一 = txt5.
+    j["txt4"]["issum"] = true;
+    j["txt4"]["sum1"] = "txt6";
+    j["txt4"]["sum2"] = "加";
+    j["txt4"]["sum3"] = "txt5";
+    j["txt5"]["gorder"] = 4;
+    j["txt6"] = Json{{"caption", "一"}, {"gorder", 5}};
+    const QStringList keys{"txt1", "txt2", "txt3", "txt4", "txt5", "txt6"};
+    cells << QStringLiteral("1");
+    expected << QStringLiteral("1");
+    xedittwo::RowFormulas(modrec::ModuleFieldLayout(j), keys, cells, {1, 2});
+    QCOMPARE(cells, expected);
+    // A cell no formula reads changes nothing.
+    QStringList again = expected;
+    QVERIFY(xedittwo::RowFormulas(modrec::ModuleFieldLayout(j), keys, again, {0}).empty());
+  }
+
   void totalTarget() {
     const auto lay = Layout(QStringLiteral("乘"));
     QCOMPARE(xedittwo::TotalTargetSlot(lay, QStringLiteral("txt2")), 5);
@@ -107,7 +139,7 @@ class TstTwoLogic : public QObject {
     g.setRowTexts(2, {"", "9", ""});  // no product: not printed
     g.setRowTexts(3, {"梨", "", ""});
     QCOMPARE(xedittwo::PrintDetailRows(&g),
-             QStringLiteral(R"([{"序号":"1","商品名称":"苹果","数量":"3"},{"序号":"3","商品名称":"梨","数量":""}])"));
+             QStringLiteral(R"([{"序号":1,"商品名称":"苹果","数量":"3"},{"序号":3,"商品名称":"梨","数量":""}])"));
     g.setCell(1, 0, QStringLiteral("序号"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, xedittwo::PrintDetailRows(&g));
   }

@@ -62,17 +62,18 @@ class TstTwoService : public QObject {
     QVERIFY(!r["data"].contains("mjson"));
     QCOMPARE(r["data"]["items"].size(), size_t(2));
 
-    // An update that no longer sends a column keeps its stored values;
+    // An update stores what it is sent: the first row removed, the second
+    // row keeps its own values and never takes the removed row's by place;
     // rows beyond the sent ones are gone.
     r = env.call({"s=Xdantwo.danupdate", "fjzb=" + two, "fname=x", "isprint=no", "id=" + fno,
                   "jdataf=" + Text(Json{{"f1", "2026-03-06"}}),
-                  "jdatas=" + Text(Json::array({Json{{"txt1", "香蕉"}, {"txt2", "9"}}}))});
+                  "jdatas=" + Text(Json::array({Json{{"txt1", "梨"}, {"txt2", "1"}}}))});
     QCOMPARE(MsgOf(r), QStringLiteral("editok"));
     QCOMPARE(JsonValueAsText(r["data"], "isprint"), QStringLiteral("no"));
     r = env.call({"s=Xdantwo.getdansitem", "fjzb=" + two, "fno=" + fno});
     QCOMPARE(r["data"]["items"].size(), size_t(1));
-    QCOMPARE(JsonValueAsText(r["data"]["items"][0], "txt1"), QStringLiteral("香蕉"));
-    QCOMPARE(JsonValueAsText(r["data"]["items"][0], "txt3"), QStringLiteral("2.5"));
+    QCOMPARE(JsonValueAsText(r["data"]["items"][0], "txt1"), QStringLiteral("梨"));
+    QCOMPARE(JsonValueAsText(r["data"]["items"][0], "txt3"), QString());
   }
 
   void badInput_data() {

@@ -35,10 +35,7 @@ struct NotesEnv {
   // column of the first row when there is one.
   QVariant sql(const QString& stmt, const QVariantList& binds = {}) {
     const QString conn = QStringLiteral("notesenv");
-    QSqlDatabase db = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-    db.setDatabaseName(svc.dbFile());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase db = svc.openDatabase(conn);
     if (!db.open()) return {};
     QSqlQuery q(db);
     q.prepare(stmt);

@@ -377,14 +377,17 @@ class TstNoteEditor : public QObject {
     ed.btnSaveClick();
     QVERIFY(QTest::qWaitFor([&] { return !ed.Saving; }, 10000));
     QCOMPARE(shown.texts.size(), 1);  // the refusal
-    ed.btnSaveClick();                // the same request again within 1000 ms: dropped
-    QVERIFY(!ed.Saving);
+    // The same request again once the first was answered: sent and
+    // answered again, never left without a reply.
+    ed.btnSaveClick();
+    QVERIFY(QTest::qWaitFor([&] { return !ed.Saving; }, 10000));
+    QCOMPARE(shown.texts.size(), 2);
     sysmain->kufjzb = book;
     xhttp::SetWallClock(nullptr);
     ed.btnSaveClick();
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts.last(), QStringLiteral("保存成功"));
-    QCOMPARE(shown.texts.size(), 2);
+    QCOMPARE(shown.texts.size(), 3);
   }
 
   void saveAndPrintWithoutLibrary() {

@@ -212,8 +212,9 @@ class TstNoteService : public QObject {
     // Receipts of the customer in this book lower the debt; payments and
     // other books do not.
     auto entry = [&](const QString& fjzb, const QString& type, const QString& company, const QString& amount) {
-      env.sql(QStringLiteral("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f2, f3) VALUES (?, ?, ?, ?, ?, ?)"),
-              {env.accountId(), fjzb, QStringLiteral("E") + QString::number(qrand64()), type, company, amount});
+      env.sql(QStringLiteral("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f2, f3, f3_n) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              {env.accountId(), fjzb, QStringLiteral("E") + QString::number(qrand64()), type, company, amount,
+               amount.toDouble()});
     };
     entry(sysmain->kufjzb, QStringLiteral("xssr"), QStringLiteral("欠款客户"), QStringLiteral("30.25"));
     entry(sysmain->kufjzb, QStringLiteral("cgfk"), QStringLiteral("欠款客户"), QStringLiteral("1000"));

@@ -2,6 +2,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDir>
+
 #include "unique_instance.h"
 
 class TestInstanceChannel : public QObject {
@@ -19,7 +21,23 @@ class TestInstanceChannel : public QObject {
     QVERIFY(InstanceChannel::isServed(name));
     InstanceChannel second;
     QVERIFY(!second.serve(name));
+    QCOMPARE(second.serveName(name), InstanceChannel::Serve::OtherInstance);
     QVERIFY(InstanceChannel::socketPath(name).startsWith(runtime.path()));
+  }
+
+  // A channel that cannot be made is not another instance.
+  void unusableFolderIsNoOtherInstance() {
+    const QString deep = runtime.path() + "/" + QString(120, QChar('d'));
+    QVERIFY(QDir().mkpath(deep));
+    QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", deep.toUtf8());
+    InstanceChannel ch;
+    QString why;
+    const InstanceChannel::Serve got = ch.serveName("tuniqueinstance_chan_c", &why);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QCOMPARE(got, InstanceChannel::Serve::Unavailable);  // the path is too long for a socket
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!ch.serving());
   }
 
   void staleSocketDoesNotBlock() {

@@ -32,13 +32,13 @@ void TestPrintHelpers::amountToDaxie_data() {
   QTest::newRow("100000000") << 100000000.0 << "壹亿元整";
   QTest::newRow("100000001") << 100000001.0 << "壹亿零壹元整";
   QTest::newRow("10.01") << 10.01 << "壹拾元零壹分";
-  QTest::newRow("zero") << 0.0 << "整";
+  QTest::newRow("zero") << 0.0 << "零元整";
   // Decimal rounding of the fen, halves away from zero.
   QTest::newRow("0.285") << 0.285 << "贰角玖分";
   QTest::newRow("1.005") << 1.005 << "壹元零壹分";
   QTest::newRow("0.994") << 0.994 << "玖角玖分";
   QTest::newRow("0.995 carries") << 0.995 << "壹元整";
-  QTest::newRow("negative rounding to nothing") << -0.001 << "整";
+  QTest::newRow("negative rounding to nothing") << -0.001 << "零元整";
   QTest::newRow("10050.6") << 10050.6 << "壹万零伍拾元陆角整";
   QTest::newRow("15 fen digits") << 9999999999999.99 << "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
   QTest::newRow("beyond the units") << 10000000000000.0 << "";

@@ -64,8 +64,10 @@ class TestPrintSetInit : public QObject {
   void loadDataArray_data();
   void loadDataArray();
   void cellTexts();
+  void messageBoxTitle();
   void modes_data();
   void modes();
+  void nullValuePrintsEmpty();
   void errorTrap_data();
   void errorTrap();
   void partialState();
@@ -97,7 +99,9 @@ void TestPrintSetInit::loadDataArray_data() {
   QTest::newRow("empty object") << "[{}]" << true << false << QStringList{"", ""};
   QTest::newRow("bare object") << "{}" << false << true << QStringList{};
   QTest::newRow("not JSON") << "[{" << false << true << QStringList{};
-  QTest::newRow("null member") << R"([{"a":null}])" << false << true << QStringList{};
+  // An unset field prints empty instead of failing the whole print.
+  QTest::newRow("null member") << R"([{"a":null,"b":"x"},{"a":"1","b":null}])" << true << false
+                               << QStringList{"a|b", "|x", "1|"};
   QTest::newRow("object member") << R"([{"a":{"b":1}}])" << false << true << QStringList{};
   QTest::newRow("array member") << R"([{"a":[1]}])" << false << true << QStringList{};
   QTest::newRow("first element not an object") << R"([1,{"a":"x"}])" << false << true << QStringList{};
@@ -129,12 +133,25 @@ void TestPrintSetInit::loadDataArray() {
   }
 }
 
+void TestPrintSetInit::messageBoxTitle() {
+  // The library's boxes carry the program's title, never the executable's
+  // name; a host that names itself gets its own name.
+  const QString saved = QGuiApplication::applicationDisplayName();
+  QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
+  QGuiApplication::setApplicationDisplayName(QString());
+  QCOMPARE(QuorbinCaption(), QStringLiteral("Corbelline"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Corbelline 进销存"));
+  QCOMPARE(QuorbinCaption(), QStringLiteral("Corbelline 进销存"));
+  QGuiApplication::setApplicationDisplayName(saved);
+}
+
 void TestPrintSetInit::cellTexts() {
   QCOMPARE(JsonCellText(Json::parse("0.1")), QStringLiteral("0.1"));
   QCOMPARE(JsonCellText(Json::parse("-7")), QStringLiteral("-7"));
   QCOMPARE(JsonCellText(Json::parse("1e20")), QStringLiteral("1e+20"));
   QCOMPARE(JsonCellText(Json::parse("\"中文\"")), QStringLiteral("中文"));
-  QVERIFY_THROWS_EXCEPTION(QuorbinError, JsonCellText(Json()));
+  QCOMPARE(JsonCellText(Json()), QString());  // null: an empty cell
+  QVERIFY_THROWS_EXCEPTION(QuorbinError, JsonCellText(Json::array()));
 }
 
 void TestPrintSetInit::modes_data() {
@@ -184,8 +201,17 @@ void TestPrintSetInit::errorTrap_data() {
   QTest::newRow("template not JSON") << "{x" << "" << "";
   QTest::newRow("template number") << "12" << "" << "";
   QTest::newRow("master {}") << "" << "{}" << "";
-  QTest::newRow("detail null member") << "" << "" << R"([{"a":null}])";
+  QTest::newRow("detail object member") << "" << "" << R"([{"a":{"b":1}}])";
   QTest::newRow("master array of arrays") << "" << "[[1]]" << "";
+}
+
+void TestPrintSetInit::nullValuePrintsEmpty() {
+  // One unset field of a bill no longer fails the whole print: the preview
+  // opens and the field is an empty cell.
+  QVERIFY(RunSetInit("", R"([{"khmc":null,"dz":"上海"}])", R"([{"sp":"a","gg":null},{"sp":null,"gg":"M5"}])",
+                     &RecordSave, "ShowPreview", ""));
+  QVERIFY(g_messages.isEmpty());
+  QCOMPARE(g_windows, QStringList{"FrmPreview"});
 }
 
 void TestPrintSetInit::errorTrap() {

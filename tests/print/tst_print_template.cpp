@@ -170,7 +170,7 @@ class TestPrintTemplate : public QObject {
   void geometry();
   void labelsAndPageReadBack();
   void emptyTemplates();
-  void readersDiffer();
+  void readersAgree();
   void tolerantReading_data();
   void tolerantReading();
   void skippedKinds();
@@ -316,12 +316,17 @@ void TestPrintTemplate::labelsAndPageReadBack() {
 }
 
 void TestPrintTemplate::emptyTemplates() {
-  // "{}": a page of zeros, zones off, no items; label counts kept at 1 so
-  // nothing later divides by zero.
+  // "{}" (the template of a new book): A4 portrait rather than a 0 × 0
+  // page, zones off, no items; label counts kept at 1 so nothing later
+  // divides by zero.
+  TprintScene zs(QStringLiteral("F"), 210, 297);
+  zs.NewScene();
+  QVERIFY(!ReadTemplate(zs, ParseTemplateText("{}"), "F", QString(), {}));
   auto z = Read("{}");
-  QCOMPARE(z->Width, 0.0);
-  QCOMPARE(z->Height, 0.0);
-  QCOMPARE(z->LbWidth, 0.0);
+  QCOMPARE(z->Width, 210.0);
+  QCOMPARE(z->Height, 297.0);
+  QCOMPARE(z->LbWidth, 210.0);
+  QCOMPARE(z->LbHeight, 297.0);
   QCOMPARE(z->TemplateZonesEnabled, false);
   QCOMPARE(z->TemplateHeaderHeight, 0.0);
   QCOMPARE(z->LbRowCount, 1);
@@ -343,22 +348,28 @@ void TestPrintTemplate::emptyTemplates() {
   QCOMPARE(Read(dumpJsonQ(j))->ToolList.Count(), 0);
 }
 
-void TestPrintTemplate::readersDiffer() {
+void TestPrintTemplate::readersAgree() {
   Json j = BuildTemplateJson(*FixtureScene(), "F", "模板", k96);
-  j["dravo_item"][1]["v_gridShowSum"] = 1;  // written by another producer
+  j["dravo_item"][1]["v_gridShowSum"] = 1;
   j["dravo_item"][0]["v_space"] = 1;
   const QString text = dumpJsonQ(j);
   auto d = Read(text, TemplateReader::Designer);
   auto p = Read(text, TemplateReader::PrintPath);
-  QCOMPARE(dynamic_cast<TptGrid*>(d->ToolList[1])->ShowSum, false);
-  QCOMPARE(dynamic_cast<TptGrid*>(p->ToolList[1])->ShowSum, true);
-  QCOMPARE(d->ToolList[0]->AutoSpace(), true);
-  QCOMPARE(p->ToolList[0]->AutoSpace(), false);
-  QCOMPARE(dynamic_cast<TptBarCode*>(d->ToolList[2])->LineColor(), clNavy);
-  QCOMPARE(dynamic_cast<TptBarCode*>(p->ToolList[2])->LineColor(), clBlack);
-  // A data source written as 1 reads back as 1 in both.
-  QCOMPARE(dynamic_cast<TptText*>(d->ToolList[0])->TextSource(), tsData);
-  QCOMPARE(dynamic_cast<TptText*>(p->ToolList[0])->TextSource(), tsData);
+  // The preview and the print dialog's page read the same template alike.
+  for (TprintScene* s : {d.get(), p.get()}) {
+    QCOMPARE(dynamic_cast<TptGrid*>(s->ToolList[1])->ShowSum, true);
+    QCOMPARE(s->ToolList[0]->AutoSpace(), true);
+    QCOMPARE(dynamic_cast<TptBarCode*>(s->ToolList[2])->LineColor(), clNavy);
+    QCOMPARE(dynamic_cast<TptText*>(s->ToolList[0])->TextSource(), tsData);
+  }
+  // The designer writes the page subtotals back (opening and saving kept
+  // losing them), and a heading of 8.5 mm stays 8.5.
+  dynamic_cast<TptGrid*>(d->ToolList[1])->GridHeadHeight = 8.5;
+  const Json back = BuildTemplateJson(*d, "F", "模板", k96);
+  QCOMPARE(back["dravo_item"][1]["v_gridShowSum"], Json(1));
+  QCOMPARE(back["dravo_item"][1]["v_gridHeadheight"], Json(8.5));
+  QCOMPARE(dynamic_cast<TptGrid*>(Read(dumpJsonQ(back))->ToolList[1])->GridHeadHeight, 8.5);
+  QCOMPARE(BuildTemplateJson(*p, "F", "模板", k96)["dravo_item"][1]["v_gridHeadheight"].dump(), std::string("8"));
 }
 
 void TestPrintTemplate::tolerantReading_data() {

@@ -99,6 +99,7 @@ class TestPrintDesign : public QObject {
     Engine().HelpAddress.clear();
   }
   void cleanup() {
+    g_hooks.onAsk = nullptr;
     SetQuorbinTestHooks(nullptr);
     SetPrinterListProvider(nullptr);
     TFrmToolProperty::AskPictureFile = nullptr;
@@ -129,12 +130,20 @@ class TestPrintDesign : public QObject {
   void zones();
   void splitterDrag();
   void smallPageZoneLines();
+  void landscapeZoneLines();
   void rulerTicks();
   void lookOfTheDesigner();
   void tabsByKind_data();
   void tabsByKind();
   void lookTabDetails();
   void helpOpensOnlyWebAddresses();
+  void closingWithChangesAsks_data();
+  void closingWithChangesAsks();
+  void escapeNeverCloses();
+  void sizeButtons_data();
+  void sizeButtons();
+  void pagelessTemplateOpensOnA4();
+  void propertyDialogKeepsWhatWasTyped();
 };
 
 void TestPrintDesign::insertFromToolbar_data() {
@@ -299,13 +308,14 @@ void TestPrintDesign::dataSourceValidation() {
     QCOMPARE(g_messages, QStringList{QString::fromUtf8(c.message)});
     QVERIFY(!dlg.SaveCompleted);
     QCOMPARE(t->TextSource(), tsConst);  // nothing written
-    // With the position tab active the check is skipped and Apply writes.
+    // With the position tab active the check still runs: a data-bound
+    // item without its table would print nothing.
     Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabPosition"));
+    g_messages.clear();
     dlg.BtnApplyClick();
-    QVERIFY(dlg.SaveCompleted);
-    QCOMPARE(int(t->TextSource()), c.source);
-    QVERIFY(t->Grid.isEmpty());
-    t->SetTextSource(tsConst);
+    QCOMPARE(g_messages, QStringList{QString::fromUtf8(c.message)});
+    QVERIFY(!dlg.SaveCompleted);
+    QCOMPARE(t->TextSource(), tsConst);
   }
   // With a table: the field and then the condition are asked for.
   RegisterGrids();
@@ -402,13 +412,13 @@ void TestPrintDesign::columnEditor() {
   dlg.BtnApplyClick();
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(g->ColCount(), 5);
-  QCOMPARE(g->Columns(0).Width, 13.0);
+  QCOMPARE(g->Columns(0).Width, 12.6);  // as typed, not rounded to whole mm
   QCOMPARE(g->Columns(0).Precision, 0);
   QCOMPARE(g->Columns(0).HeadAlign, 8);
   QCOMPARE(g->Columns(1).Field, QStringLiteral("f2"));
   QVERIFY(g->Columns(1).Sum);
   QCOMPARE(g->Columns(4).Width, 10.0);
-  QCOMPARE(g->GridHeadHeight, 0);  // whole millimetres only
+  QCOMPARE(g->GridHeadHeight, 8.5);  // kept, not stored as 0
   QVERIFY(!g->AutoCalcRows());
   QCOMPARE(g->RowCount(), 12);
   QCOMPARE(g->Grid, QStringLiteral("外部表"));  // kept, not unbound
@@ -655,13 +665,21 @@ void TestPrintDesign::pageSetupLabelSheet() {
   QCOMPARE(scene.LbRowCount, 4);
   QCOMPARE(scene.LbLandscape, 2.0);
   QCOMPARE(scene.Lbportrait, 3.0);
-  // Row count 0: the label takes the paper height.
-  TFrmPageSetup dlg2;
-  dlg2.SetInit(&scene, true, false);
-  Child<QLineEdit>(&dlg2, "EdtRowCount")->setText(QStringLiteral("0"));
-  dlg2.BtnOkClick();
-  QCOMPARE(scene.LbHeight, 139.0);
-  QCOMPARE(scene.LbRowCount, 0);
+  // A count of 0 is refused with a message; nothing reaches the scene (the
+  // renderer needs at least one label each way).
+  for (const char* count : {"EdtRowCount", "EdtColCount"}) {
+    g_messages.clear();
+    TFrmPageSetup dlg2;
+    dlg2.SetInit(&scene, true, false);
+    Child<QLineEdit>(&dlg2, count)->setText(QStringLiteral("0"));
+    Child<QLineEdit>(&dlg2, "EdtPaperWidth")->setText(QStringLiteral("100"));
+    dlg2.BtnOkClick();
+    QCOMPARE(g_messages, QStringList{QStringLiteral("标签的行数和列数至少为 1")});
+    QCOMPARE(dlg2.ReturnState(), 0);
+    QCOMPARE(scene.LbRowCount, 4);
+    QCOMPARE(scene.LbColCount, 3);
+    QCOMPARE(scene.Width, 164.0);
+  }
   QDir::setCurrent(old);
 }
 
@@ -835,9 +853,12 @@ void TestPrintDesign::arranging() {
   QCOMPARE(c->Width(), 50);
   Click(&frm, "Btn3");
   QCOMPARE(b->Height(), 20);
-  Click(&frm, "Btn1");  // no action
+  // "增加宽度" and "减小高度" do what they say, by 1 mm (4 px at 96 dpi).
+  const int cw = c->Width(), bh = b->Height();
+  Click(&frm, "Btn1");
+  QCOMPARE(c->Width(), cw + 4);
   Click(&frm, "Btn4");
-  QCOMPARE(b->Height(), 20);
+  QCOMPARE(b->Height(), bh - 4);
   // Equal spacing with overlap lays out overlapping.
   frm.UnselectItem(nullptr);
   a->SetLeft(0);
@@ -998,6 +1019,23 @@ void TestPrintDesign::smallPageZoneLines() {
   Click(&frm, "BtnZoomIn");
   QVERIFY(frm.grab().save(QDir::temp().filePath("quorbin_designer_zoom2.png")));
   QCOMPARE(frm.HeaderZoneSplitter()->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
+}
+
+void TestPrintDesign::landscapeZoneLines() {
+  // A4 turned: the page is 210 mm high, and the footer line sits 30 mm
+  // above that edge, where the printed page puts the footer zone.
+  TFrmDesignMain frm;
+  frm.show();
+  frm.CurView->Orientation = poLandscape;
+  frm.CurView->TemplateZonesEnabled = true;
+  frm.CurView->TemplateHeaderHeight = 40;
+  frm.CurView->TemplateFooterHeight = 30;
+  frm.LayoutPage();
+  const int page = frm.PanPrint()->y();
+  QCOMPARE(frm.PanPrint()->height(), int(210 * frm.PixelPerMmY));
+  const int H = int(210 * frm.PixelPerMmY);
+  QCOMPARE(frm.FooterZoneSplitter()->y() - page, H - RoundEven(30 * frm.PixelPerMmY) - 4);
+  QVERIFY(frm.FooterZoneSplitter()->y() + 4 < page + frm.PanPrint()->height());
 }
 
 void TestPrintDesign::rulerTicks() {
@@ -1177,6 +1215,177 @@ void TestPrintDesign::helpOpensOnlyWebAddresses() {
   Click(&frm, "btn7");
   for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
   QCOMPARE(h.opened, QList<QUrl>{QUrl(QStringLiteral("https://help.example.com/print"))});
+}
+
+void TestPrintDesign::closingWithChangesAsks_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<int>("saves");
+  QTest::newRow("save") << int(QuorbinAnswer::Save) << true << 1;
+  QTest::newRow("discard") << int(QuorbinAnswer::Discard) << true << 0;
+  QTest::newRow("cancel") << int(QuorbinAnswer::Cancel) << false << 0;
+}
+
+void TestPrintDesign::closingWithChangesAsks() {
+  QFETCH(int, answer);
+  QStringList asked;
+  g_hooks.onAsk = [&](const QString& text) {
+    asked << text;
+    return QuorbinAnswer(answer);
+  };
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  // Nothing changed: no question (clicks and zoom are no change).
+  QTest::mouseClick(frm.PanPrint(), Qt::LeftButton, {}, QPoint(300, 300));
+  Click(&frm, "BtnZoomIn");
+  QVERIFY(frm.close());
+  QVERIFY(asked.isEmpty());
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  InsertRow(frm, 1);
+  QVERIFY(frm.HasUnsavedChanges());
+  QCOMPARE(frm.close(), QTest::currentDataTag() != QByteArray("cancel"));
+  QCOMPARE(asked, QStringList{QStringLiteral("保存修改吗？")});
+  QTEST(!frm.isVisible(), "closed");
+  QTEST(int(g_saved.size()), "saves");
+  if (answer == int(QuorbinAnswer::Save)) {
+    QCOMPARE(LastSaved()["dravo_item"].size(), size_t(1));
+    QVERIFY(!frm.HasUnsavedChanges());
+  }
+  // The window's own reject (the system's close of a dialog) asks too.
+  if (answer == int(QuorbinAnswer::Cancel)) {
+    frm.reject();
+    QVERIFY(frm.isVisible());
+    QCOMPARE(asked.size(), 2);
+  }
+}
+
+void TestPrintDesign::escapeNeverCloses() {
+  QStringList asked;
+  g_hooks.onAsk = [&](const QString& text) {
+    asked << text;
+    return QuorbinAnswer::Discard;
+  };
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  InsertRow(frm, 2);
+  frm.SelectItem(frm.CurView->ToolList[0]);
+  QVERIFY(frm.CurView->SelectList.Count() > 0);
+  QTest::keyClick(Child<QAbstractButton>(&frm, "BtnSave"), Qt::Key_Escape);
+  QVERIFY(frm.isVisible());
+  QCOMPARE(frm.CurView->SelectList.Count(), 0);  // Esc cancels the selection
+  // ... and an armed insert, without closing either.
+  frm.ToolType = ttText;
+  QTest::keyClick(frm.PanPrint(), Qt::Key_Escape);
+  QCOMPARE(frm.ToolType, ttNone);
+  QVERIFY(frm.isVisible());
+  QVERIFY(asked.isEmpty());
+  QCOMPARE(frm.CurView->ToolList.Count(), 2);
+  // Even with nothing left to cancel (and unsaved items) Esc stays put.
+  QTest::keyClick(frm.PanPrint(), Qt::Key_Escape);
+  QVERIFY(frm.isVisible());
+  QVERIFY(asked.isEmpty());
+}
+
+void TestPrintDesign::sizeButtons_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QSize>("first");   // size change of the first selected item
+  QTest::addColumn<QSize>("second");  // of the second (first item 100 × 40 px, second 60 × 20 px inside)
+  // One step is 1 mm: 4 px at 96 dpi.
+  QTest::newRow("Btn1 增加宽度") << "Btn1" << QSize(4, 0) << QSize(4, 0);
+  QTest::newRow("Btn2 同宽") << "Btn2" << QSize(0, 0) << QSize(40, 0);
+  QTest::newRow("Btn3 同高") << "Btn3" << QSize(0, 0) << QSize(0, 20);
+  QTest::newRow("Btn4 减小高度") << "Btn4" << QSize(0, -4) << QSize(0, -4);
+}
+
+void TestPrintDesign::sizeButtons() {
+  QFETCH(QString, button);
+  QFETCH(QSize, first);
+  QFETCH(QSize, second);
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  frm.ToolType = ttText;
+  frm.InsertItem(0, 100, 100, 100, 40);
+  frm.ToolType = ttText;
+  frm.InsertItem(0, 100, 300, 60, 20);
+  TCustomTool* a = frm.CurView->ToolList[0];
+  TCustomTool* b = frm.CurView->ToolList[1];
+  frm.UnselectItem(nullptr);
+  frm.SelectItem(a);
+  frm.SelectItem(b);
+  const QSize a0 = a->BoundsRect().size(), b0 = b->BoundsRect().size();
+  auto* btn = Child<QAbstractButton>(&frm, button.toLatin1().constData());
+  QVERIFY(btn->isEnabled());
+  QVERIFY(!btn->toolTip().isEmpty());
+  QTest::mouseClick(btn, Qt::LeftButton);
+  QCOMPARE(a->BoundsRect().size() - a0, first);
+  QCOMPARE(b->BoundsRect().size() - b0, second);
+}
+
+void TestPrintDesign::pagelessTemplateOpensOnA4() {
+  // The "{}" an old book may still hold: an A4 page and a short hint, not
+  // a 0 × 0 page.
+  Engine().TemplateObject = ParseTemplateText(QStringLiteral("{}"));
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  QCOMPARE(frm.CurView->Width, 210.0);
+  QCOMPARE(frm.CurView->Height, 297.0);
+  QCOMPARE(frm.PanPrint()->size(), QSize(793, 1122));
+  auto* hint = Child<QLabel>(&frm, "LabPageHint");
+  QVERIFY(hint->isVisible());
+  QVERIFY(hint->text().contains(QStringLiteral("A4")));
+  QCoreApplication::processEvents();
+  const QString path = QDir::temp().filePath("quorbin_designer_pageless.png");
+  QVERIFY(frm.grab().save(path));
+  qInfo("designer picture: %s", qPrintable(path));
+  // A template with a page shows none.
+  Engine().TemplateObject = ParseTemplateText(QStringLiteral(R"({"dravo_scene":{"v_PageWidth":148,"v_PageHeight":210}})"));
+  TFrmDesignMain other;
+  other.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&other));
+  QVERIFY(!Child<QLabel>(&other, "LabPageHint")->isVisible());
+  QCOMPARE(other.CurView->LbWidth, 148.0);
+}
+
+void TestPrintDesign::propertyDialogKeepsWhatWasTyped() {
+  RegisterGrids();
+  TFrmDesignMain frm;
+  frm.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&frm));
+  auto* g = new TptGrid;
+  g->Grid = QStringLiteral("明细表");
+  g->SetColCount(2);
+  g->Columns(0).Width = 30.25;
+  g->Columns(1).Width = 20;
+  g->ShowSum = true;  // from the template: not offered, kept
+  g->SetBounds(100, 100, 300, 200);
+  frm.HookItem(g);
+  frm.AddItem(g);
+  g->SetParent(frm.PanPrint());
+  frm.SelectItem(g);
+  TFrmToolProperty dlg(&frm);
+  dlg.SetInit(frm.CurView, frm.PixelPerMmX, frm.PixelPerMmY);
+  Child<QLineEdit>(&dlg, "EdtGridHeadHeight")->setText(QStringLiteral("8.5"));
+  auto* cols = Child<QTableWidget>(&dlg, "AdvGrid");
+  auto* hint = Child<QLabel>(&dlg, "LabColumnWidths");
+  QVERIFY(hint->isHidden());
+  // Columns wider than the table (300 px = 75.66 mm inside) are said so.
+  cols->item(1, 3)->setText(QStringLiteral("60"));
+  QVERIFY(!hint->isHidden());
+  QVERIFY(hint->text().contains(QStringLiteral("90.25")));
+  cols->item(1, 3)->setText(QStringLiteral("20.5"));
+  QVERIFY(hint->isHidden());
+  // The data source is checked on Apply whichever tab is showing.
+  dlg.BtnApplyClick();
+  dlg.BtnApplyClick();  // a second Apply does not round the widths either
+  QCOMPARE(g->GridHeadHeight, 8.5);
+  QCOMPARE(g->Columns(0).Width, 30.25);
+  QCOMPARE(g->Columns(1).Width, 20.5);
+  QCOMPARE(g->ShowSum, true);
 }
 
 QTEST_MAIN(TestPrintDesign)

@@ -2,9 +2,11 @@
 // Small scenes and data grids for the pagination and drawing tests.
 #include "page_render.h"
 #include "pubunit.h"
+#include "text_recorder.h"
 #include "ttext.h"
 
 #include <QImage>
+#include <QPainter>
 #include <memory>
 
 namespace fx {
@@ -75,6 +77,23 @@ inline QImage Page(int w, int h, int dpi = 96) {
 inline bool Dark(const QImage& img, int x, int y) {
   if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return false;
   return qGray(img.pixel(x, y)) < 128;
+}
+
+// The texts drawn on page of a bound scene (prepared first), on a w × h
+// surface at 96 dpi.
+inline std::vector<DrawnText> RecordedTexts(TPageRenderer& r, TprintScene& s, int page, int w = 794, int h = 1123) {
+  TextRecorder dev(96, w, h);
+  QPainter p(&dev);
+  r.PrepareRows(s, page);
+  r.DrawPage(s, p, 1.0, page, TPageRect{0, 0, w, h});
+  p.end();
+  return dev.texts;
+}
+
+inline QStringList TextsOf(const std::vector<DrawnText>& texts) {
+  QStringList l;
+  for (const auto& t : texts) l << t.text;
+  return l;
 }
 
 }  // namespace fx

@@ -21,10 +21,22 @@ class TextRecorderEngine : public QPaintEngine {
   void updateState(const QPaintEngineState&) override {}
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawTextItem(const QPointF& p, const QTextItem& ti) override {
-    out->push_back({ti.text(), state->transform().map(p)});
+    // One drawn text reaches the engine in runs per font (Latin letters
+    // and ideographs come from different faces): runs that continue on the
+    // same baseline are one text.
+    const QPointF at = state->transform().map(p);
+    if (!out->empty() && qAbs(at.y() - out->back().pos.y()) < 0.5 && qAbs(at.x() - lastEnd_) < 0.5) {
+      out->back().text += ti.text();
+    } else {
+      out->push_back({ti.text(), at});
+    }
+    lastEnd_ = state->transform().map(p + QPointF(ti.width(), 0)).x();
   }
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   Type type() const override { return QPaintEngine::User; }
+
+ private:
+  double lastEnd_ = -1e9;
 };
 
 class TextRecorder : public QPaintDevice {

@@ -74,6 +74,10 @@ class TestDraw : public QObject {
   void scaleDoublesPositions();
   void capitalsLineWithTwoColumns();
   void barcodes();
+  void textsStayInsideTheirCells();
+  void subtotalsAddUpToTheTotal();
+  void barcodeThatCannotBeEncodedSaysWhy();
+  void landscapeNoteKeepsEveryRow();
 };
 
 void TestDraw::marginsAndFrame() {
@@ -190,6 +194,12 @@ void TestDraw::tableRuling() {
   QVERIFY(Dark(img, 100, 205) && Dark(img, 213, 205));
   QVERIFY(!Dark(img, 99, 205) && !Dark(img, 212, 205));
   QVERIFY(!Dark(img, 213, 225));
+  // The frame is closed: every corner and the right edge's meeting points
+  // are inked (the rules used to stop one pixel short there).
+  for (const QPoint pt : {QPoint(100, 100), QPoint(386, 100), QPoint(100, 220), QPoint(386, 220), QPoint(213, 220),
+                          QPoint(386, 130), QPoint(386, 190)})
+    QVERIFY2(Dark(img, pt.x(), pt.y()), qPrintable(QStringLiteral("%1,%2").arg(pt.x()).arg(pt.y())));
+  QVERIFY(!Dark(img, 387, 160) && !Dark(img, 100, 221));
 }
 
 void TestDraw::pictureFit() {
@@ -271,19 +281,12 @@ void TestDraw::capitalsLineWithTwoColumns() {
   t->DaxieText = "列1";
   TPageRenderer r;
   r.Bind(*s);
-  TextRecorder dev;
-  QPainter p(&dev);
-  r.PrepareRows(*s, 1);
-  r.DrawPage(*s, p, 1.0, 1, {0, 0, 794, 1123});
-  p.end();
-  QVERIFY(dev.Texts().contains(QStringLiteral("合计:") + AmountToDaxie(30)));
-  QVERIFY(!dev.Texts().contains("合计"));  // the caption gives way to the capitals
+  const QStringList texts = TextsOf(RecordedTexts(r, *s, 1));
+  QVERIFY(texts.contains(QStringLiteral("合计:") + AmountToDaxie(30)));
+  QVERIFY(!texts.contains("合计"));  // the caption gives way to the capitals
 }
 
 void TestDraw::barcodes() {
-#ifndef QUORBIN_HAVE_BARCODE
-  QSKIP("built without the symbol generator");
-#else
   auto s = Scene(false);
   s->LbRowCount = 2;
   s->LbHeight = 100;
@@ -311,8 +314,160 @@ void TestDraw::barcodes() {
   img = Draw(r, *s, 1);
   QVERIFY(Transitions(img, false, 150, 100, 400) > 20);
   QVERIFY(Transitions(img, true, 200, 100, 200) <= 2);  // at most the edges of the bar band
-#endif
 }
 
 QTEST_MAIN(TestDraw)
+void TestDraw::textsStayInsideTheirCells() {
+  auto s = Scene(false);
+  // A name far longer than its 30 mm cell, beside an empty column; a
+  // centred "本页小计" wider than its 8 mm cell.
+  AddGrid("明细表", {"c0", "c1", "c2"}, 1, [](int col, int) {
+    return col == 0 ? QStringLiteral("超长的商品名称超长的商品名称超长的商品名称") : QString();
+  });
+  TptGrid* t = AddTable(*s, "明细表", true, 93, 93, 400, 374, 3);
+  t->Columns(0).Width = 30;  // 113 px: x 100 .. 213
+  t->Columns(1).Width = 30;  // x 213 .. 326
+  t->Columns(2).Width = 8;   // x 326 .. right edge 486
+  t->Columns(2).DataAlign = 4;
+  t->ShowTotal = false;
+  t->SumCol = 3;
+  t->SumText = QStringLiteral("本页小计本页小计本页小计本页小计本页小计");
+  TPageRenderer r;
+  r.Bind(*s);
+  const QImage img = Draw(r, *s, 1);
+  // The data row lies at y 130 .. 160 (below the 30 px head): column 1 shows
+  // nothing of the name, only its rules.
+  int ink = 0;
+  for (int y = 133; y < 158; ++y)
+    for (int x = 216; x < 323; ++x) ink += Dark(img, x, y);
+  QCOMPARE(ink, 0);
+  // The name itself is drawn in its own cell.
+  int own = 0;
+  for (int y = 133; y < 158; ++y)
+    for (int x = 104; x < 210; ++x) own += Dark(img, x, y);
+  QVERIFY(own > 50);
+  // The subtotal caption (row 160 .. 190) starts inside its cell instead
+  // of left of it, and what does not fit is cut at the table's edge.
+  int left = 0, right = 0;
+  for (int y = 163; y < 188; ++y) {
+    for (int x = 216; x < 323; ++x) left += Dark(img, x, y);
+    for (int x = 487; x < 700; ++x) right += Dark(img, x, y);
+  }
+  QCOMPARE(left, 0);
+  QCOMPARE(right, 0);
+
+  // A wrapping text item, centred: too long for one line, it breaks into
+  // lines inside its box instead of being cut.
+  auto s2 = Scene(false);
+  TptText* w = AddText(*s2, QStringLiteral("很长的备注文字很长的备注文字很长的备注文字"), 93, 593, 164, 114);
+  w->SetWordWrap(true);
+  w->SetAlignment(4);
+  TPageRenderer r2;
+  r2.Bind(*s2);
+  const QImage img2 = Draw(r2, *s2, 1);
+  int outside = 0, lines = 0;
+  bool inLine = false;
+  for (int y = 600; y < 700; ++y) {
+    bool any = false;
+    for (int x = 0; x < 794; ++x) {
+      if (!Dark(img2, x, y)) continue;
+      if (x < 100 || x >= 250) ++outside;
+      any = true;
+    }
+    if (any && !inLine) ++lines;
+    inLine = any;
+  }
+  QCOMPARE(outside, 0);
+  QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
+}
+
+void TestDraw::subtotalsAddUpToTheTotal() {
+  // Amounts with a third decimal that the table shows to two: the page
+  // subtotals, the total and the capitals all add the printed values.
+  auto s = Scene(false);
+  AddGrid("明细表", {"c0", "c1"}, 19, [](int col, int row) {
+    return col == 0 ? QStringLiteral("商品%1").arg(row) : QStringLiteral("%1.125").arg(row * 1000);
+  });
+  TptGrid* t = AddTable(*s, "明细表", true, 93, 93, 300, 355);  // raw capacity 10 rows
+  t->Columns(1).Precision = 2;
+  t->Columns(1).Sum = true;
+  t->SumCol = 1;
+  t->SumText = QStringLiteral("本页小计");
+  t->TotalText = QStringLiteral("合计");
+  TptText* capitals = AddText(*s, "", 500, 93, 300, 30);
+  capitals->SetTextSource(tsSum);
+  capitals->Grid = "明细表";
+  capitals->Field = "c1";
+  capitals->SumType = 1;
+  TPageRenderer r;
+  r.Bind(*s);
+  QCOMPARE(r.PageCount, 3);
+  // The number drawn on the baseline of a caption.
+  auto valueBeside = [](const std::vector<DrawnText>& texts, const QString& caption) {
+    for (const DrawnText& c : texts) {
+      if (c.text != caption) continue;
+      for (const DrawnText& v : texts)
+        if (&v != &c && qAbs(v.pos.y() - c.pos.y()) < 1 && v.text.contains('.')) return v.text;
+    }
+    return QString();
+  };
+  long long subtotalCents = 0;
+  QString total, words;
+  for (int page = 1; page <= r.PageCount; ++page) {
+    const std::vector<DrawnText> texts = RecordedTexts(r, *s, page);
+    const QString sub = valueBeside(texts, QStringLiteral("本页小计"));
+    QVERIFY2(!sub.isEmpty(), qPrintable(QString::number(page)));
+    subtotalCents += std::llround(sub.toDouble() * 100);
+    if (page == r.PageCount) total = valueBeside(texts, QStringLiteral("合计"));
+    for (const DrawnText& d : texts)
+      if (d.text.endsWith(QStringLiteral("整")) || d.text.endsWith(QStringLiteral("分"))) words = d.text;
+  }
+  // 19 rows of n × 1000 + 0.13 as printed (0.125 rounded half up).
+  QCOMPARE(total, QStringLiteral("190002.47"));
+  QCOMPARE(subtotalCents, 19000247LL);
+  QCOMPARE(words, AmountToDaxie(190002.47));
+}
+
+void TestDraw::barcodeThatCannotBeEncodedSaysWhy() {
+  auto s = Scene(false);
+  auto* b = new TptBarCode;
+  b->SetCaption("A&B");
+  b->SetBarType(8);  // Code 93 takes no "&" without its full-ASCII form
+  b->SetBounds(93, 93, 314, 114);
+  s->ToolList.Add(b);
+  TPageRenderer r;
+  r.Bind(*s);
+  const QString all = TextsOf(RecordedTexts(r, *s, 1)).join(QString());
+  QVERIFY2(all.startsWith(QStringLiteral("条码无法生成：")), qPrintable(all));
+  QVERIFY(all.size() > 8);
+}
+
+void TestDraw::landscapeNoteKeepsEveryRow() {
+  // A4 landscape, zones on (header 40, footer 30 mm), 40 records: every
+  // row lands on a page inside the paper, once, and the footer follows the
+  // table on the last page only.
+  auto s = Scene(true);
+  s->Orientation = poLandscape;
+  AddGrid("明细表", {"c0", "c1"}, 40, [](int col, int row) {
+    return col == 0 ? QStringLiteral("R%1").arg(row, 2, 10, QChar('0')) : QString::number(row);
+  });
+  TptGrid* t = AddTable(*s, "明细表", true, 93, int(45 * kPx96), 300, 300);
+  t->Columns(1).Sum = true;
+  TptText* footer = AddText(*s, "第%p页", 93, int(185 * kPx96), 200, 30);
+  TPageRenderer r;
+  r.PixelPerMmX = r.PixelPerMmY = kPx96;
+  r.Bind(*s);
+  QCOMPARE(r.ItemZone(*s, *footer), 2);  // 185 mm of a 210 mm high page
+  QList<QString> seen;
+  for (int page = 1; page <= r.PageCount; ++page) {
+    for (const DrawnText& d : RecordedTexts(r, *s, page, 1122, 793)) {
+      QVERIFY2(d.pos.y() < 793, qPrintable(d.text + QStringLiteral(" below the page edge")));
+      if (d.text.startsWith('R')) seen << d.text;
+      if (d.text.startsWith(QStringLiteral("第"))) QCOMPARE(page, r.PageCount);
+    }
+  }
+  QCOMPARE(seen.size(), 40);
+  for (int i = 1; i <= 40; ++i) QVERIFY(seen.contains(QStringLiteral("R%1").arg(i, 2, 10, QChar('0'))));
+}
+
 #include "tst_printrender_draw.moc"

@@ -19,14 +19,7 @@ std::vector<int> RowsPerPage(TPageRenderer& r, const TprintScene& s, const TptGr
   return rows;
 }
 
-QStringList DrawnTexts(TPageRenderer& r, TprintScene& s, int page) {
-  TextRecorder dev;
-  QPainter p(&dev);
-  r.PrepareRows(s, page);
-  r.DrawPage(s, p, 1.0, page, TPageRect{0, 0, dev.width(), dev.height()});
-  p.end();
-  return dev.Texts();
-}
+QStringList DrawnTexts(TPageRenderer& r, TprintScene& s, int page) { return TextsOf(RecordedTexts(r, s, page)); }
 
 }  // namespace
 
@@ -366,8 +359,11 @@ void TestPaginate::precisionIsForDisplayOnly() {
   const QStringList texts = DrawnTexts(r, *s, 1);
   QVERIFY(texts.contains("0.13"));
   QCOMPARE(g->Cell(1, 1), QStringLiteral("0.125"));  // the grid keeps the data
-  QCOMPARE(r.ItemText(*sum, 1), QStringLiteral("0.25"));
-  QVERIFY(texts.contains("0.25"));  // the total over the data, not the rounded cells
+  // Every sum adds the values as the column prints them (0.13 + 0.13): the
+  // subtotal, the total and a sum text agree with what is on the paper.
+  QCOMPARE(r.ItemText(*sum, 1), QStringLiteral("0.26"));
+  QCOMPARE(texts.count("0.26"), 3);
+  QVERIFY(!texts.contains("0.25"));
 }
 
 void TestPaginate::pagesToPrint_data() {

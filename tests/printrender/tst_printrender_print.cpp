@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace fx;
@@ -115,6 +116,7 @@ class TestPrint : public QObject {
   void noInputWhilePrinting();
   void nothingBeforeSetInit();
   void pdfThroughQtBackend();
+  void previewOpensCentred();
   void lookAtWindows();
 
  private:
@@ -320,12 +322,12 @@ void TestPrint::dialogChoices() {
   d.CurPage = 4;
   d.ModuleName = "F";
   d.Prepare();
-  QCOMPARE(d.windowTitle(), QStringLiteral("打印F"));
+  QCOMPARE(d.windowTitle(), QStringLiteral("打印"));  // no stray module code "F"
   TFrmPrint named;
   named.ModuleName = "F";
   named.DefaultWayName = "新建方案";
   named.Prepare();
-  QCOMPARE(named.windowTitle(), QStringLiteral("打印F-[新建方案]"));
+  QCOMPARE(named.windowTitle(), QStringLiteral("打印-[新建方案]"));
   QCOMPARE(d.findChild<QLineEdit*>("EdTo")->text(), QStringLiteral("5"));
   QVERIFY(!d.findChild<QLineEdit*>("EdFrom")->isEnabled());
   QCOMPARE(d.findChild<QComboBox*>("CmbPrinter")->currentText(), QStringLiteral("打印机A"));  // the current one
@@ -446,7 +448,7 @@ void TestPrint::schemeReloadReadsPrintPath() {
   TemplateReadOptions opt;
   ReadTemplate(designer, ParseTemplateText(templ), "F", QString(), opt);
   auto* grid = static_cast<TptGrid*>(designer.ToolList.Items(0));
-  QVERIFY(!grid->ShowSum);  // the designer reads no subtotals
+  QVERIFY(grid->ShowSum);  // the designer reads the subtotals as the print path does
   TFrmPreview f;
   f.SetInit(&designer);
   g_onModal = [&](QDialog* d) {
@@ -515,6 +517,11 @@ void TestPrint::pdfThroughQtBackend() {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
   auto s = PagedScene(2);
   AddText(*s, "打印测试合计", 93, 800, 400, 60);
+  // The program maps "宋体" onto its own UI face (a CJK face) for its
+  // windows: printed Latin text still keeps its text layer.
+  QFont::removeSubstitutions(QStringLiteral("宋体"));
+  QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC"));
+  AddText(*s, "单号CK20261221001 规格M5×11", 93, 900, 600, 60);
   TQtPrintBackend qt;
   const QString file = QDir(tmp_.path()).filePath("out.pdf");
   qt.PdfFile = file;
@@ -529,6 +536,9 @@ void TestPrint::pdfThroughQtBackend() {
   QVERIFY2(text.contains("第1条") && text.contains("第2条"), qPrintable(text));
   QCOMPARE(text.count("打印测试合计"), 2);
   QCOMPARE(text.count(QChar(0x0C)), 2);  // two pages
+  QCOMPARE(text.count(QStringLiteral("CK20261221001")), 2);
+  QCOMPARE(text.count(QStringLiteral("M5×11")), 2);
+  QFont::removeSubstitutions(QStringLiteral("宋体"));
   // The PDF file name asked for and cancelled: nothing printed, no message.
   qt.PdfFile.clear();
   qt.AskPdfFileName = [] { return QString(); };
@@ -536,6 +546,23 @@ void TestPrint::pdfThroughQtBackend() {
   f.PrintPages(0, 0, kPdfPrinterName, 100, 0, 1);
   QVERIFY(!QFile::exists(file));
   QVERIFY(g_messages.isEmpty());
+}
+
+void TestPrint::previewOpensCentred() {
+  TprintScene s(QStringLiteral("F"), 210, 297);
+  s.NewScene();
+  TFrmPreview f;
+  f.resize(1400, 1000);
+  f.SetInit(&s);
+  f.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  QCoreApplication::processEvents();
+  // The page sits in the middle of the view (it used to open at the left).
+  QWidget* frame = f.findChild<QWidget*>("PageFrame");
+  QWidget* view = f.findChild<QScrollArea*>("ScrollBox")->viewport();
+  QVERIFY(frame->width() < view->width());
+  QVERIFY2(qAbs(frame->x() * 2 + frame->width() - view->width()) <= 1,
+           qPrintable(QStringLiteral("%1 %2 %3").arg(frame->x()).arg(frame->width()).arg(view->width())));
 }
 
 // Shows the preview of the sample bill and the print dialog; with

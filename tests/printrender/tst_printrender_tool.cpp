@@ -1,10 +1,12 @@
 // quorbin-tool render over the sample outbound note with 40 detail rows:
 // the PNG pages and the PDF, whose text is read back with pdftotext.
+#include "json.h"
 #include "pdf_text.h"
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +39,7 @@ class TestTool : public QObject {
  private Q_SLOTS:
   void pngPages();
   void pdfText();
+  void landscapeNote();
   void usage();
 };
 
@@ -78,6 +81,51 @@ void TestTool::pdfText() {
   const int pageBreak = text.indexOf(QChar(0x0C));
   QVERIFY(text.indexOf("2039.60") < pageBreak);
   QVERIFY(text.indexOf("1181.60") > pageBreak);
+  // Latin letters and digits inside mixed texts keep their text layer: the
+  // bill number and a specification can be searched and copied.
+  QVERIFY2(text.contains("CK20261221001"), qPrintable(text));
+  QVERIFY(text.contains(QStringLiteral("M5×15")) && text.contains(QStringLiteral("M8×10")));
+  QVERIFY(text.contains(QStringLiteral("螺母-01")));
+}
+
+void TestTool::landscapeNote() {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+  // The sample note turned to A4 landscape: the footer items move up with
+  // the page's bottom edge (210 instead of 297 mm).
+  QFile in(Data("outbound_note.json"));
+  QVERIFY(in.open(QIODevice::ReadOnly));
+  Json t = parseJsonLenient(in.readAll().toStdString());
+  t["dravo_scene"]["v_Orientation"] = 1;
+  for (Json& item : t["dravo_item"])
+    if (item["v_Top"].get<double>() >= 200) item["v_Top"] = item["v_Top"].get<double>() - 87;
+  QTemporaryDir dir;
+  const QString templ = QDir(dir.path()).filePath("landscape.json");
+  QFile out(templ);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(QByteArray::fromStdString(dumpJson(t)));
+  out.close();
+  const QString pdf = QDir(dir.path()).filePath("note.pdf");
+  const Run r = Exec(Tool(), {"render", templ, Data("master.json"), Data("detail40.json"), "--pdf", pdf, "--png",
+                              dir.path()});
+  QVERIFY2(r.code == 0, qPrintable(r.err));
+  const QImage first(QDir(dir.path()).filePath("page-1.png"));
+  QCOMPARE(first.size(), QSize(1122, 793));
+  const QString text = PdfText(pdf);
+  const int pages = text.count(QChar(0x0C));
+  QVERIFY2(pages >= 3, qPrintable(r.out));
+  // Every row once, none lost below the page edge.
+  for (int i = 1; i <= 40; ++i) {
+    // The product names end in the row number ("螺母-01").
+    const QRegularExpression tag(QStringLiteral("\\p{Han}-%1(?!\\d)").arg(i, 2, 10, QChar('0')));
+    const int n = int(text.count(tag));
+    QVERIFY2(n == 1, qPrintable(tag.pattern() + QStringLiteral(" printed %1 times").arg(n)));
+  }
+  // The footer follows the table on the last page only, after every row.
+  QCOMPARE(text.count(QStringLiteral("合计:叁仟贰佰贰拾壹元贰角整")), 1);
+  const QString last = QStringLiteral("第%1页/共%1页").arg(pages);
+  QCOMPARE(text.count(last), 1);
+  QVERIFY(text.indexOf(last) > text.indexOf(QStringLiteral("螺丝-40")));
+  QCOMPARE(text.count(QStringLiteral("本页小计")), pages);
 }
 
 void TestTool::usage() {

@@ -81,7 +81,8 @@ class TestReceiptsForms : public QObject {
     WaitIdle();
     QCOMPARE(ed.windowTitle(), sysmain->kufname + "-销售收款");
     QCOMPARE(ed.f1->date(), QDate::currentDate());
-    QVERIFY(QRegularExpression("^ck\\d{14}$").match(ed.f28->text()).hasMatch());
+    // A money entry's number, whichever page was opened last.
+    QVERIFY(QRegularExpression("^jzb\\d{14}$").match(ed.f28->text()).hasMatch());
     QCOMPARE(ed.f3->text(), QString("0"));
     QCOMPARE(ed.captionLabel("f28")->text(), QString("收款单号"));
     QCOMPARE(ed.captionLabel("f2")->text(), QString("客户名称"));
@@ -227,8 +228,8 @@ class TestReceiptsForms : public QObject {
   }
 
   // Save and print: the preview gets the entry, the designer's save-back
-  // replaces the expense template (any type but "收入") and reaches the
-  // stock book; a template without "v_module" is dropped.
+  // replaces the stock book's receipt template (never the ledger's) and
+  // reaches the stock book; a template without "v_module" is dropped.
   void printAndDesign() {
     MessageLog log;
     QTemporaryDir tmp;
@@ -237,7 +238,8 @@ class TestReceiptsForms : public QObject {
     const QString saved = R"({"v_module":"sk","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
     qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8() + "\x1e" + R"({"no_module":1})");
     PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
-    sysmain->fzcmob = Json{{"old", true}};
+    sysmain->kusrmob = Json{{"old", true}};
+    sysmain->fzcmob = Json{{"expense", true}};
     sysmain->fsrmob = Json{{"income", true}};
     ckjzbs2z = "xssr";
     {
@@ -265,10 +267,11 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(preview["detail"], Json("[]"));
     const Json master = Json::parse(preview["master"].get<std::string>());
     QCOMPARE(master[0]["金额"], Json("9"));
-    QCOMPARE(sysmain->fzcmob["v_module"], Json("sk"));
+    QCOMPARE(sysmain->kusrmob["v_module"], Json("sk"));
+    QCOMPARE(sysmain->fzcmob, Json({{"expense", true}}));
     QCOMPARE(sysmain->fsrmob, Json({{"income", true}}));
     WaitIdle();
-    QVERIFY(env.scalar("SELECT fzcmob FROM books WHERE fjzb = ?", {env.kufjzb}).toString().contains("\"sk\""));
+    QVERIFY(env.scalar("SELECT fsrmob FROM books WHERE fjzb = ?", {env.kufjzb}).toString().contains("\"sk\""));
     QCOMPARE(stored("打印客户", "f3"), QString("9"));
     // Without the library: saved, told, closed.
     {

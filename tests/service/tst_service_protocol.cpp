@@ -3,6 +3,7 @@
 
 #include "api.h"
 #include "api_sign.h"
+#include "test_database.h"
 
 namespace {
 QByteArray signedBody(QStringList lines, bool withSign = true, const QString& forcedSign = QString()) {
@@ -29,7 +30,7 @@ class TestServiceProtocol : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    db = std::make_unique<ServiceDb>(dir.filePath("p.db"));
+    db = std::make_unique<ServiceDb>(FreshTestDatabase(dir.path()));
     MigrateAllFamilies(*db);
     ctx = std::make_unique<ServiceContext>(ServiceContext{*db, config});
     RegisterAllMethods(table);

@@ -80,10 +80,7 @@ class StockEnv {
   void sql(const QString& stmt, const QVariantList& binds = {}) {
     const QString conn = QStringLiteral("stockenv");
     {
-      QSqlDatabase db = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
-                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-      db.setDatabaseName(svc.dbFile());
-      db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+      QSqlDatabase db = svc.openDatabase(conn);
       QVERIFY(db.open());
       QSqlQuery q(db);
       q.prepare(stmt);
@@ -93,9 +90,7 @@ class StockEnv {
   }
   QVariant scalar(const QString& stmt, const QVariantList& binds = {}) {
     const QString conn = QStringLiteral("stockenv");
-    QSqlDatabase db = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-    db.setDatabaseName(svc.dbFile());
+    QSqlDatabase db = svc.openDatabase(conn);
     db.open();
     QSqlQuery q(db);
     q.prepare(stmt);

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "excel_import.h"
-#include "xlsx_book.h"
+#include "excel_book.h"
 
 namespace {
 const std::vector<ImportGridColumn> kProductCols{{"txt1", "商品名称"}, {"txt2", "规格"}, {"txt3", "单位"}, {"ckprice", "出库单价"}};
@@ -80,10 +80,18 @@ class TestStockImport : public QObject {
     QCOMPARE(got, ok);
   }
 
+  // Both formats read alike: the file name decides.
+  void realWorkbook_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("xlsx") << "products.xlsx";
+    QTest::newRow("xls") << "products.xls";
+  }
   void realWorkbook() {
+    QFETCH(QString, name);
     QTemporaryDir dir;
-    const QString path = dir.filePath("products.xlsx");
-    XlsxWriter w;
+    const QString path = dir.filePath(name);
+    std::unique_ptr<SheetWriter> sw = NewSheetWriter(path);
+    SheetWriter& w = *sw;
     QString err;
     QVERIFY2(w.open(path, "商品资料", &err), qPrintable(err));
     w.writeText(0, 0, "商品名称");

@@ -580,6 +580,7 @@ class TestStockStats : public QObject {
       previewKeptOpen = s->isVisible() && s->result() == 0;
       s->SettingNameEdit->setText(QStringLiteral("月度客户"));
       QTest::mouseClick(s->SaveButton, Qt::LeftButton);
+      WaitIdle();  // the chooser closes once the service has the tab
       return s->result();
     };
     QTest::mouseClick(page.btn_custom_stats, Qt::LeftButton);
@@ -725,6 +726,7 @@ class TestStockStats : public QObject {
       SaveShot(s, QStringLiteral("rkgroup_selector"));
       s->SettingNameEdit->setText(QStringLiteral("按日"));
       QTest::mouseClick(s->SaveButton, Qt::LeftButton);
+      WaitIdle();  // the chooser closes once the service has the tab
       return s->result();
     };
     const Json ckBefore = sysmain->fkuset["tongjick"];
@@ -832,6 +834,27 @@ class TestStockStats : public QObject {
     QVERIFY(stored["stitles"][1]["iskucun"].get<bool>());
     QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1,txt2"));
     QCOMPARE(page.grid_kucun->gridColumn(1).title, QStringLiteral("规格"));
+
+    // A refused save is shown and the marks stay as the service keeps them.
+    const Json kept = sysmain->fkuset;
+    const QString book = sysmain->kufjzb;
+    sysmain->kufjzb = QStringLiteral("nosuchbook");
+    runner_ = [&](QDialog* d) {
+      auto* list = d->findChild<QListWidget*>(QStringLiteral("lst_fields"));
+      if (!list) return 0;
+      for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().contains(QLatin1String("(txt3)"))) list->item(i)->setCheckState(Qt::Checked);
+      QTest::mouseClick(d->findChild<TMyspButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
+      return d->result();
+    };
+    xhttp::ResetDuplicateMemory();
+    QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
+    QVERIFY(WaitIdle());
+    sysmain->kufjzb = book;
+    QCOMPARE(shown_.size(), 1);
+    QVERIFY2(shown_.first().startsWith(QStringLiteral("保存字段配置失败：")), qPrintable(shown_.first()));
+    QCOMPARE(sysmain->fkuset, kept);
+    shown_.clear();
 
     // Cancel changes nothing.
     runner_ = [](QDialog*) { return int(QDialog::Rejected); };

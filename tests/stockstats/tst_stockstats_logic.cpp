@@ -26,7 +26,7 @@ class TestStockStatsLogic : public QObject {
     QTest::newRow("plain") << "年月-yymm" << "年月" << "yymm";
     QTest::newRow("no hyphen") << "yymm" << "yymm" << "yymm";
     QTest::newRow("blanks trimmed") << " 往来单位 - scom " << "往来单位" << "scom";
-    QTest::newRow("first hyphen splits") << "A-B-txt2" << "A" << "B-txt2";
+    QTest::newRow("caption with a hyphen") << "A-B-txt2" << "A-B" << "txt2";
     QTest::newRow("empty name") << "标题-" << "标题" << "";
   }
   void splitEntries() {
@@ -83,8 +83,8 @@ class TestStockStatsLogic : public QObject {
       {"name":"txt11","title":"after the break"}]})");
     QCOMPARE(OfferedGroupFields(cfg, "stitles"),
              (fixed + QStringList{"商品名称-txt1", "单位-txt3", "颜色-txt9", "A-B-txt10"}));
-    // The entry of a caption with a hyphen reads back at the caption's own hyphen.
-    QCOMPARE(SplitGroupEntry("A-B-txt10").name, QStringLiteral("B-txt10"));
+    // The entry of a caption with a hyphen reads back its field's name.
+    QCOMPARE(SplitGroupEntry("A-B-txt10").name, QStringLiteral("txt10"));
   }
 
   void addTab() {

@@ -1,0 +1,31 @@
+#pragma once
+// Typing into fields and string-grid cells the way a keyboard (or input
+// method) delivers the text.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "string_grid.h"
+
+inline void TypeKeys(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+  }
+}
+
+// Types into a grid cell through the cell editor, then leaves it with Tab.
+inline void TypeGridCell(TStringGrid* g, int col, int row, const QString& text) {
+  g->setCurrentCell(col, row);
+  const QModelIndex idx = g->model()->index(row - g->fixedRows(), col);
+  g->edit(idx);
+  auto* ed = g->viewport()->findChild<QLineEdit*>();
+  QVERIFY(ed);
+  ed->selectAll();
+  if (text.isEmpty()) QTest::keyClick(ed, Qt::Key_Delete);
+  TypeKeys(ed, text);
+  QTest::keyClick(ed, Qt::Key_Tab);
+  g->closePersistentEditor(g->currentIndex());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

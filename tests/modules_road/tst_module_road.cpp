@@ -1,0 +1,312 @@
+// A newly registered account against the demo service: it finds the
+// published one-table and master/detail modules in the gallery, copies
+// each, designs, fills, saves, prints, lists and totals their bills, all
+// in one program run.
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "data_grid.h"
+#include "editor_guards.h"
+#include "shown_titles.h"
+#include "dialogs.h"
+#include "fake_quorbin_log.h"
+#include "grid_typing.h"
+#include "json_dataset.h"
+#include "login_helper.h"
+#include "module_print.h"
+#include "lib_loader.h"
+#include "raw_http_server.h"
+#include "service_fixture.h"
+#include "u_data.h"
+#include "u_moblist.h"
+#include "u_xeditone.h"
+#include "u_xeditonelist.h"
+#include "u_xedittwo.h"
+#include "u_xedittwolist.h"
+#include "xhttp.h"
+
+namespace {
+
+struct Log {
+  QStringList texts;
+  DialogSink sink;
+  Log() {
+    sink.onMessage = [this](const MsgRecord& m) {
+      texts << m.text;
+      return true;
+    };
+    sink.onFile = [](const QString&, bool) { return QString(); };
+    SetDialogSink(&sink);
+  }
+  ~Log() { SetDialogSink(nullptr); }
+};
+
+bool Idle() {
+  for (int i = 0; i < 1500 && xhttp::PendingRequests() > 0; ++i) QTest::qWait(10);
+  QCoreApplication::processEvents();
+  return xhttp::PendingRequests() == 0;
+}
+
+template <class F>
+bool Until(F cond) {
+  for (int i = 0; i < 1500 && !cond(); ++i) QTest::qWait(10);
+  return cond();
+}
+
+Json Post(const QStringList& p) {
+  xhttp::ResetDuplicateMemory();
+  Json j;
+  ParseJsonObject(PostAndWait(p), j);
+  return j;
+}
+
+void Shot(QWidget* w, const QString& name) {
+  const QString d = QDir::temp().filePath(QStringLiteral("vantrel-road-shots"));
+  QDir().mkpath(d);
+  w->grab().save(d + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// No two shown header panels overlap.
+bool PanelsApart(QWidget* editor, int slotCount) {
+  QList<QRect> shown;
+  for (int n = 1; n <= slotCount; ++n) {
+    auto* p = editor->findChild<QWidget*>(QStringLiteral("pnl_f%1").arg(n));
+    if (p && !p->isHidden()) shown << p->geometry();
+  }
+  for (int i = 0; i < shown.size(); ++i)
+    for (int j = i + 1; j < shown.size(); ++j)
+      if (shown[i].intersects(shown[j])) return false;
+  return !shown.isEmpty();
+}
+
+QLineEdit* Field(QWidget* e, int n) { return e->findChild<QLineEdit*>(QStringLiteral("edt_f%1").arg(n)); }
+
+}  // namespace
+
+class TstModuleRoad : public QObject {
+  Q_OBJECT
+  QTemporaryDir config_;
+  ServiceFixture svc_;
+  QTemporaryDir printDir_;
+  QString one_, two_;  // the new account's copies
+
+  QString copyOf(const QString& mtype) {
+    const Json r = Post({QStringLiteral("s=Xmoban.getlist")});
+    for (const Json& it : r["data"]["items"])
+      if (JsonValueAsText(it, "mtype") == mtype) return JsonValueAsText(it, "mjzb");
+    return QString();
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("VANTREL_CONFIG_DIR", config_.path().toUtf8());
+    QVERIFY2(svc_.start({QStringLiteral("--demo"), QStringLiteral("--demo-user"), QStringLiteral("roaddemo01"),
+                         QStringLiteral("--demo-password"), QStringLiteral("roadpass01")}),
+             qPrintable(svc_.error()));
+    QString err;
+    QVERIFY2(RegisterAndLogin(svc_, QStringLiteral("roadnew001"), QStringLiteral("secret123"), &err), qPrintable(err));
+    qputenv("FAKE_QUORBIN_LOG", printDir_.filePath(QStringLiteral("calls.log")).toUtf8());
+    PluginLibrary::setLibraryFolder(QStringLiteral(FAKE_QUORBIN_DIR));
+  }
+  void cleanupTestCase() { PluginLibrary::setLibraryFolder(QString()); }
+
+  // The fresh account has no module yet; the gallery offers the demo's two
+  // kinds, and copying each puts it into the account.
+  void galleryCopiesBothKinds() {
+    Log log;
+    QVERIFY(Post({QStringLiteral("s=Xmoban.getlist")})["data"]["items"].empty());
+    TF_moblist page;
+    page.resize(1400, 800);
+    page.show();
+    QVERIFY(Idle());
+    const Json pub = Post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")});
+    QMap<QString, QString> byType;
+    for (const Json& it : pub["data"]["items"]) byType[JsonValueAsText(it, "mtype")] = JsonValueAsText(it, "mjzb");
+    QVERIFY(byType.contains(QStringLiteral("one")) && byType.contains(QStringLiteral("two")));
+    QVERIFY(page.cardIds().contains(byType["one"]) && page.cardIds().contains(byType["two"]));
+    Shot(&page, QStringLiteral("road_gallery"));
+    int opened = -1;
+    TF_moblist::pageOpener = [&](int kind, const QString&) { opened = kind; };
+    for (const QString& kind : {QStringLiteral("one"), QStringLiteral("two")}) {
+      page.downClick(byType[kind]);
+      QVERIFY(page.pnl_add->isVisible());
+      page.edt_mobtitle->setText(kind == QLatin1String("one") ? QStringLiteral("我的报销单") : QStringLiteral("我的订单"));
+      for (int i = 0; i < page.edt_mobuser->count(); ++i) page.edt_mobuser->item(i)->setCheckState(Qt::Checked);
+      QTest::mouseClick(page.btn_head, Qt::LeftButton);
+      QVERIFY(Idle());
+      QCOMPARE(log.texts.last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
+      QCOMPARE(opened, 0);
+    }
+    TF_moblist::pageOpener = nullptr;
+    one_ = copyOf(QStringLiteral("one"));
+    two_ = copyOf(QStringLiteral("two"));
+    QVERIFY(!one_.isEmpty() && !two_.isEmpty());
+  }
+
+  void oneTableRoad() {
+    QVERIFY(!one_.isEmpty());
+    Log log;
+    sysmain->curmodule = one_;
+    sysmain->curfname = QStringLiteral("我的报销单");
+    editid.clear();
+    mobtitle = sysmain->curfname;
+    mobusers = QStringList{sysmain->suser};
+    // Design: the layout is sensible as copied; a caption is changed.
+    auto* e = new Tf_xeditone;
+    e->show();
+    QVERIFY(Until([e] { return e->layoutApplied(); }));
+    QCOMPARE(e->findChild<QLabel*>(QStringLiteral("lab_f3"))->text(), QStringLiteral("报销人"));
+    QVERIFY(PanelsApart(e, 28));
+    QVERIFY(!Field(e, 2)->text().isEmpty());  // the bill number is filled in
+    Shot(e, QStringLiteral("road_one_editor"));
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
+    auto* x4 = e->findChild<QLineEdit*>(QStringLiteral("x_f4"));
+    x4->selectAll();
+    TypeKeys(x4, QStringLiteral("所在部门"));
+    e->btn_setsaveClick();
+    QVERIFY(Idle());
+    QCOMPARE(log.texts.last(), QStringLiteral("自定义设置保存成功"));
+    delete e;
+
+    // Fill, save and print; a second bill saved only.
+    const int printedBefore = int(FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log"))).size());
+    for (const QString& amount : {QStringLiteral("120.5"), QStringLiteral("30")}) {
+      auto* b = new Tf_xeditone;
+      b->show();
+      QVERIFY(Until([b] { return b->layoutApplied(); }));
+      QCOMPARE(b->findChild<QLabel*>(QStringLiteral("lab_f4"))->text(), QStringLiteral("所在部门"));
+      TypeKeys(Field(b, 3), QStringLiteral("张三"));
+      TypeKeys(Field(b, 4), QStringLiteral("销售部"));
+      TypeKeys(Field(b, 5), QStringLiteral("差旅"));
+      TypeKeys(Field(b, 6), amount);
+      TypeKeys(b->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21")), QStringLiteral("拜访客户"));
+      if (amount == QLatin1String("30")) {
+        b->btn_saveClick();
+      } else {
+        b->btn_printClick();
+      }
+      QVERIFY(Until([b] { return b->result() == QDialog::Accepted; }));
+      QVERIFY(Idle());
+      delete b;
+    }
+    const QList<Json> calls = FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log")));
+    QCOMPARE(int(calls.size()), printedBefore + 1);
+    const Json master = Json::parse(calls.last()["master"].get<std::string>());
+    QCOMPARE(JsonValueAsText(master[0], "报销人"), QStringLiteral("张三"));
+    QCOMPARE(JsonValueAsText(master[0], "金额"), QStringLiteral("120.5"));
+
+    // List and total: the columns in the layout's order, the total of 金额.
+    setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("f6"));
+    TF_editonelistx list;
+    list.resize(1100, 600);
+    list.show();
+    QVERIFY(Idle());
+    QCOMPARE(list.cds_danf->recordCount(), 2);
+    QCOMPARE(ShownTitles(list.dbg_danf).mid(0, 7),
+             (QStringList{"日期", "单号", "报销人", "所在部门", "费用类别", "金额", "事由"}));
+    QCOMPARE(list.lab_sum->text(), QStringLiteral("150.5"));
+    Shot(&list, QStringLiteral("road_one_list"));
+  }
+
+  void masterDetailRoad() {
+    QVERIFY(!two_.isEmpty());
+    Log log;
+    sysmain->curmodule = two_;
+    sysmain->curfname = QStringLiteral("我的订单");
+    editid.clear();
+    mobtitle = sysmain->curfname;
+    auto* e = new Tf_xedittwo;
+    e->show();
+    QVERIFY(Until([e] { return e->layoutApplied(); }));
+    QVERIFY(PanelsApart(e, 21));
+    TStringGrid* g = e->grid();
+    QCOMPARE(g->columnTitle(0), QStringLiteral("商品名称"));
+    QCOMPARE(g->columnTitle(2), QStringLiteral("数量"));
+    QCOMPARE(g->columnTitle(4), QStringLiteral("金额"));
+    // Design on and off keeps the memo; the formula follows either operand.
+    TypeKeys(e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21")), QStringLiteral("下午送货"));
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
+    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(false);
+    QCOMPARE(e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21"))->toPlainText(), QStringLiteral("下午送货"));
+    TypeKeys(Field(e, 3), QStringLiteral("华东公司"));
+    TypeGridCell(g, 0, 1, QStringLiteral("螺丝"));
+    TypeGridCell(g, 2, 1, QStringLiteral("3"));
+    TypeGridCell(g, 3, 1, QStringLiteral("2.5"));
+    QCOMPARE(g->cell(4, 1), QStringLiteral("7.5"));
+    QCOMPARE(g->cell(0, 1), QStringLiteral("螺丝"));
+    TypeGridCell(g, 0, 2, QStringLiteral("垫片"));
+    TypeGridCell(g, 3, 2, QStringLiteral("0.5"));
+    TypeGridCell(g, 2, 2, QStringLiteral("10"));
+    QCOMPARE(g->cell(4, 2), QStringLiteral("5"));
+    QCOMPARE(Field(e, 6)->text(), QStringLiteral("12.5"));
+    Shot(e, QStringLiteral("road_two_editor"));
+    const int printedBefore = int(FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log"))).size());
+    e->btn_save1Click();
+    QVERIFY(Until([e] { return e->result() == QDialog::Accepted; }));
+    QVERIFY(Idle());
+    QVERIFY2(log.texts.contains(QStringLiteral("保存成功")), qPrintable(log.texts.join('/')));
+    delete e;
+    const QList<Json> calls = FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log")));
+    QCOMPARE(int(calls.size()), printedBefore + 1);
+    const Json detail = Json::parse(calls.last()["detail"].get<std::string>());
+    QCOMPARE(int(detail.size()), 2);
+    QCOMPARE(detail[1]["序号"].get<int>(), 2);
+    QCOMPARE(JsonValueAsText(detail[1], "金额"), QStringLiteral("5"));
+
+    TF_xedittwolist list;
+    list.resize(1100, 600);
+    list.show();
+    QVERIFY(Idle());
+    QCOMPARE(list.cds_danf->recordCount(), 1);
+    QCOMPARE(ShownTitles(list.dbg_danf).mid(0, 3), (QStringList{"订单日期", "订单号", "客户名称"}));
+    Shot(&list, QStringLiteral("road_two_list"));
+  }
+
+  // A reply that is no "addok"/"editok" prints nothing, even with "isprint"
+  // "yes", and leaves the editor open.
+  void printOnlyAfterSave() {
+    QVERIFY(!one_.isEmpty() && !two_.isEmpty());
+    Log log;
+    RawHttpServer raw;
+    QVERIFY(raw.start());
+    raw.setReply(R"({"ret":200,"msg":"","data":{"code":"200","msg":"单据已被锁定","isprint":"yes"}})");
+    const QString calls = printDir_.filePath(QStringLiteral("calls.log"));
+    const QString keepUrl = sysmain->apiurl;
+    for (const QString& mod : {one_, two_}) {
+      sysmain->curmodule = mod;
+      editid.clear();
+      std::unique_ptr<ModuleEditorBase> e;
+      if (mod == one_)
+        e.reset(new Tf_xeditone);
+      else
+        e.reset(new Tf_xedittwo);
+      e->show();
+      QVERIFY(Until([&] { return e->layoutApplied(); }));
+      if (auto* two = dynamic_cast<Tf_xedittwo*>(e.get())) TypeGridCell(two->grid(), 0, 1, QStringLiteral("螺丝"));
+      const int printed = int(FakeQuorbinCalls(calls).size());
+      sysmain->apiurl = raw.url();
+      xhttp::ResetDuplicateMemory();
+      e->btn_printClick();
+      QVERIFY(Until([&] { return log.texts.contains(QStringLiteral("单据已被锁定")); }));
+      QVERIFY(Idle());
+      sysmain->apiurl = keepUrl;
+      QCOMPARE(int(FakeQuorbinCalls(calls).size()), printed);
+      QVERIFY(e->isVisible());
+      QVERIFY(!e->isSaving());
+      log.texts.clear();
+      SetUnsavedCloseAnswer([](const QString&) { return CloseChoice::Discard; });
+      e->reject();
+      SetUnsavedCloseAnswer(nullptr);
+    }
+  }
+};
+
+QTEST_MAIN(TstModuleRoad)
+#include "tst_module_road.moc"
