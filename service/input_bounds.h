@@ -4,6 +4,7 @@
 // and every number of a bill must stay a finite, summable amount.
 #include <QString>
 #include <cmath>
+#include <cstdlib>
 
 #include "api.h"
 
@@ -45,3 +46,15 @@ inline bool IsBillNumber(const QString& text, double* value = nullptr) {
 // ApiError naming the template unless text is a print template object
 // within the template bound (m_xzhangtao_config.cpp).
 void RequireTemplateText(const QString& text, const QString& what);
+
+// True for text that spells a number no bill can hold: not finite ("nan",
+// "inf", "1e400") or 15 digits or more before the point. Other text is no
+// number at all; the readers count it 0.
+inline bool IsOutOfBillRange(const QString& text) {
+  const QByteArray t = text.trimmed().toLatin1();
+  if (t.isEmpty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(t.constData(), &end);
+  if (end == t.constData() || *end != '\0') return false;
+  return !std::isfinite(v) || std::fabs(v) >= bounds::kBillNumberLimit;
+}

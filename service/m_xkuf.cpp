@@ -111,7 +111,7 @@ NoteInput ReadNoteInput(ApiCall& call) {
     const QString at = QStringLiteral("第%1行明细").arg(n);
     in.rows.push_back(WhitelistedMembers(r, RowSlots(), at));
     for (const auto& [slot, what] : RowNumberSlots())
-      if (!IsBillNumber(MemberValue(in.rows.back(), slot)))
+      if (IsOutOfBillRange(MemberValue(in.rows.back(), slot)))
         throw ApiError(at + what + QStringLiteral("格式不正确！"), QStringLiteral("400"));
   }
   return in;
