@@ -22,7 +22,7 @@ Json ParseBookConfig(const Json& record, const char* name) {
   const QString t = AccountBookRecord::text(record, name);
   if (t.isEmpty()) return Json();
   try {
-    Json j = Json::parse(t.toStdString());
+    Json j = parseJson(t.toStdString());
     if (!j.is_object()) throw BookConfigError(std::string(name) + " 不是JSON对象");
     return j;
   } catch (const Json::exception& e) {

@@ -75,7 +75,7 @@ QString ret(const Json& j) { return JsonValueAsText(j, "ret"); }
 // The error text of a reply that is not a JSON object.
 QString parseError(const QString& reply) {
   try {
-    const Json j = Json::parse(reply.toStdString());
+    const Json j = parseJson(reply.toStdString());
     if (!j.is_object()) return QStringLiteral("返回数据不是JSON对象");
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());

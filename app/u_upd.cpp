@@ -41,7 +41,11 @@ int g_connectMs = 20000;
 int g_ioMs = 120000;
 // Nothing we publish is this large; a longer stream is not our package.
 constexpr qint64 kMaxPackageBytes = 512LL * 1024 * 1024;
-constexpr qint64 kMaxUnpackedBytes = 1024LL * 1024 * 1024;
+// What a package may unpack to, all entries together: a program and its
+// files are a few dozen MB, so this only stops a bomb (declared sizes are
+// checked first, the bytes really written as well).
+constexpr qint64 kMaxUnpackedBytes = 256LL * 1024 * 1024;
+constexpr int kMaxPackageEntries = 10000;
 const QString kTitle = QStringLiteral("软件升级");
 
 QString Msg(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -261,7 +265,9 @@ bool UnzipPackage(const QString& zipFile, const QString& dir, QString& err) {
   }
   struct Entry { QString name; };
   QList<Entry> entries;
-  // All names are checked before anything is written.
+  const QString tooLarge = Msg("升级包解压后过大（超过%1 MB），请重新下载").arg(kMaxUnpackedBytes >> 20);
+  qint64 declared = 0;
+  // All names and sizes are checked before anything is written.
   for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
     char name[1024];
     unz_file_info64 info;
@@ -274,6 +280,12 @@ bool UnzipPackage(const QString& zipFile, const QString& dir, QString& err) {
     const QString n = (info.flag & (1 << 11)) ? QString::fromUtf8(name) : QString::fromLocal8Bit(name);
     if (!IsSafeZipEntryName(n)) {
       err = Msg("压缩包含有不安全的文件名：") + n;
+      unzClose(uf);
+      return false;
+    }
+    declared += qint64(std::min<quint64>(info.uncompressed_size, quint64(kMaxUnpackedBytes) + 1));
+    if (declared > kMaxUnpackedBytes || entries.size() >= kMaxPackageEntries) {
+      err = tooLarge;
       unzClose(uf);
       return false;
     }
@@ -300,15 +312,17 @@ bool UnzipPackage(const QString& zipFile, const QString& dir, QString& err) {
     }
     char buf[65536];
     int got = 0;
+    bool over = false;
     while ((got = unzReadCurrentFile(uf, buf, sizeof buf)) > 0) {
       total += got;
-      if (total > kMaxUnpackedBytes || out.write(buf, got) != got) {
+      over = total > kMaxUnpackedBytes;  // more than the entry declared
+      if (over || out.write(buf, got) != got) {
         got = -1;
         break;
       }
     }
     if (got < 0 || unzCloseCurrentFile(uf) != UNZ_OK) {
-      err = Msg("文件已损坏：") + n;
+      err = over ? tooLarge : Msg("文件已损坏：") + n;
       ok = false;
     }
   }

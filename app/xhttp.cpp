@@ -130,7 +130,9 @@ QString ReplyTextFromBytes(const QByteArray& bytes) {
   QByteArray b = bytes;
   if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
   const QString text = QString::fromUtf8(b);
-  if (!text.startsWith(QLatin1String("{\"ret\"")) || !text.endsWith(QLatin1Char('}')))
+  // Too deep a reply could not be read safely by any handler.
+  if (!text.startsWith(QLatin1String("{\"ret\"")) || !text.endsWith(QLatin1Char('}')) ||
+      !jsonDepthWithin(b.toStdString()))
     return Envelope1001();
   return DecodeEscapes(text);
 }

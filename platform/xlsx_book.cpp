@@ -47,37 +47,54 @@ void XlsxSheet::setCell(int row, int col, XlsxCell c) {
 
 namespace {
 
-constexpr qint64 kMaxEntryBytes = 512LL * 1024 * 1024;  // refuses zip bombs
+// Zip bombs: what one part and all parts read from a workbook may inflate
+// to. A sheet of a million plain rows stays below both; the imports take
+// a few thousand rows at most.
+constexpr qint64 kMaxEntryBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxWorkbookBytes = 128LL * 1024 * 1024;
 
 class ZipReader {
  public:
   explicit ZipReader(const QString& file) { uf_ = unzOpen64(QFile::encodeName(file).constData()); }
   ~ZipReader() { if (uf_) unzClose(uf_); }
   bool ok() const { return uf_ != nullptr; }
-  // False when the entry is missing or unreadable.
+  // True once a part went past its bound or the workbook's; every later
+  // read fails.
+  bool tooLarge() const { return tooLarge_; }
+  // False when the entry is missing, unreadable or too large.
   bool read(QString name, QByteArray& out) {
     out.clear();
+    if (tooLarge_) return false;
     if (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
     if (unzLocateFile(uf_, name.toUtf8().constData(), 2) != UNZ_OK) return false;  // 2: any case
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(uf_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    if (qint64(info.uncompressed_size) > kMaxEntryBytes) return false;
+    const qint64 bound = std::min(kMaxEntryBytes, kMaxWorkbookBytes - inflated_);
+    if (info.uncompressed_size > quint64(bound)) {
+      tooLarge_ = true;
+      return false;
+    }
     if (unzOpenCurrentFile(uf_) != UNZ_OK) return false;
     out.reserve(qsizetype(info.uncompressed_size));
     char buf[65536];
     int n;
     bool good = true;
+    // The declared size may lie: the bytes themselves are counted too.
     while ((n = unzReadCurrentFile(uf_, buf, sizeof buf)) > 0) {
       out.append(buf, n);
-      if (out.size() > kMaxEntryBytes) { good = false; break; }
+      if (out.size() > bound) { good = false; tooLarge_ = true; break; }
     }
     if (n < 0) good = false;
     if (unzCloseCurrentFile(uf_) != UNZ_OK) good = false;  // CRC mismatch
+    inflated_ += out.size();
+    if (!good) out.clear();
     return good;
   }
 
  private:
   unzFile uf_ = nullptr;
+  qint64 inflated_ = 0;
+  bool tooLarge_ = false;
 };
 
 // Text of an <si> or <is> element: its <t> texts and rich-text runs,
@@ -195,10 +212,20 @@ QString Resolve(const QString& base, const QString& target) {
 }  // namespace
 
 bool ReadXlsxFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* error) {
-  auto fail = [&](const QString& m) { if (error) *error = m; return false; };
   sheet = XlsxSheet();
-  if (!QFileInfo::exists(fileName)) return fail(QStringLiteral("文件不存在：%1").arg(fileName));
+  if (!QFileInfo::exists(fileName)) {
+    if (error) *error = QStringLiteral("文件不存在：%1").arg(fileName);
+    return false;
+  }
   ZipReader zip(fileName);
+  auto fail = [&](const QString& m) {
+    if (error)
+      *error = zip.tooLarge() ? QStringLiteral("Excel文件解压后过大（单个部分最多%1 MB，整个文件最多%2 MB），无法读取：%3")
+                                    .arg(kMaxEntryBytes >> 20).arg(kMaxWorkbookBytes >> 20).arg(fileName)
+                              : m;
+    sheet = XlsxSheet();
+    return false;
+  };
   if (!zip.ok()) return fail(QStringLiteral("不是有效的Excel(.xlsx)文件：%1").arg(fileName));
 
   QByteArray wbXml, relsXml;
@@ -247,6 +274,7 @@ bool ReadXlsxFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* erro
   }
   std::vector<DateStyle> styles;
   if (zip.read(QStringLiteral("xl/styles.xml"), xml)) styles = ReadStyles(xml);
+  if (zip.tooLarge()) return fail(QString());
 
   if (!zip.read(sheetPath, xml)) return fail(QStringLiteral("Excel文件中没有工作表"));
   sheet.name = sheetName;

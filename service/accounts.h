@@ -39,6 +39,19 @@ std::optional<UserRow> FindUserById(ServiceDb& db, qint64 id);
 // entry records as its operator.
 QString CallerDisplayName(ApiCall& call);
 
+// The login: the user when the client digest is the password (or a reset's
+// mailed password, used for the first time: it then becomes the password).
+// Every failure of a name counts, known or not, and an unknown name costs
+// the same hashing time; ApiError "429" while the name is locked after too
+// many failures.
+std::optional<UserRow> AuthenticateUser(ServiceDb& db, const QString& suser, const QString& clientDigest);
+
+// The publisher account of this service run (setting "publisher", given by
+// --publisher or seeded by --demo; empty for none). Besides right "88" it
+// alone publishes modules, and nobody may register its name.
+QString PublisherName(const ServiceConfig& config);
+bool IsPublisherName(const ServiceConfig& config, const QString& suser);
+
 // Checks a client digest against the user's stored salted hash.
 bool VerifyUserDigest(ServiceDb& db, qint64 userId, const QString& clientDigest);
 // Same with the plain password (trimmed, then digested as the client does).

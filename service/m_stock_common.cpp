@@ -5,6 +5,7 @@
 
 #include "accounts.h"
 #include "api.h"
+#include "input_bounds.h"
 #include "numeric_slots.h"
 #include "stock_books.h"
 
@@ -68,6 +69,9 @@ QString JsonMemberText(const Json& value, const QString& key) {
 }
 
 QString LikeContains(const QString& text) {
+  // Past SQLite's pattern limit the query fails; no real search is that long.
+  if (text.size() > bounds::kKeywordChars)
+    throw ApiError(QStringLiteral("搜索关键字过长，最多%1个字").arg(bounds::kKeywordChars), QStringLiteral("400"));
   QString s = text;
   s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   s.replace(QLatin1Char('%'), QStringLiteral("\\%"));
@@ -76,7 +80,10 @@ QString LikeContains(const QString& text) {
 }
 
 Json ParseJsonParam(ApiCall& call, const QString& key) {
-  Json j = parseJsonLenient(call.require(key).toStdString());
+  const std::string text = call.require(key).toStdString();
+  if (!jsonDepthWithin(text))
+    throw ApiError(QStringLiteral("参数%1嵌套过深（最多%2层）").arg(key).arg(kMaxJsonDepth), QStringLiteral("400"));
+  Json j = parseJsonLenient(text);
   if (j.is_discarded()) throw ApiError(QStringLiteral("参数") + key + QStringLiteral("不是有效的JSON"), QStringLiteral("400"));
   return j;
 }
@@ -90,7 +97,9 @@ FieldMembers WhitelistedMembers(const Json& obj, const QStringList& allowed, con
     if (!allowed.contains(key)) throw ApiError(QStringLiteral("不支持的字段：") + key, QStringLiteral("400"));
     if (seen.contains(key)) continue;  // a repeated member: the first one counts
     seen << key;
-    out.append({key, CleanFieldText(JsonMemberText(it.value(), key))});
+    const QString value = CleanFieldText(JsonMemberText(it.value(), key));
+    RequireFieldLength(value, key, what.startsWith(QStringLiteral("第")) ? what : QString());
+    out.append({key, value});
   }
   return out;
 }

@@ -153,8 +153,19 @@ PageReply page(ServiceContext& ctx, const PageRequest& req) {
       note = QStringLiteral("该二维码已确认登录");
       return;
     }
-    const auto user = FindUser(ctx.db, f.value(QStringLiteral("u")).trimmed());
-    if (!user || !VerifyUserPassword(ctx.db, user->id, f.value(QStringLiteral("p")))) {
+    // The same guard as the password login: failures count, locks hold.
+    std::optional<UserRow> user;
+    try {
+      const QString plain = f.value(QStringLiteral("p"));
+      if (!plain.trimmed().isEmpty())
+        user = AuthenticateUser(ctx.db, f.value(QStringLiteral("u")), ClientPasswordDigest(plain));
+    } catch (const ApiError& e) {
+      status = 429;
+      note = e.msg();
+      form = true;
+      return;
+    }
+    if (!user) {
       status = 403;
       note = QStringLiteral("用户名或密码错误，请重新输入");
       form = true;

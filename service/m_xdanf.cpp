@@ -22,6 +22,7 @@
 
 #include "accounts.h"
 #include "api.h"
+#include "input_bounds.h"
 #include "ledger_entries.h"
 #include "numeric_slots.h"
 #include "paging.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kMaxFieldChars = 2000;
 constexpr int kMaxCategoryChars = 200;
 constexpr int kMaxDeleteKeys = 1000;
 
@@ -97,12 +97,10 @@ QString DateParam(ApiCall& call, const QString& key) {
   return d;
 }
 
-// An unsigned decimal number ("12", "12.5", ".5"); no sign, no exponent.
+// An unsigned decimal number ("12", "12.5", ".5") a bill can hold; no
+// sign, no exponent.
 bool IsPlainNumber(const QString& t) {
-  if (t.isEmpty()) return false;
-  bool ok = false;
-  t.toDouble(&ok);
-  if (!ok) return false;
+  if (t.isEmpty() || !IsBillNumber(t)) return false;
   for (QChar c : t)
     if (!c.isDigit() && c != QLatin1Char('.')) return false;
   return true;
@@ -115,11 +113,11 @@ QString CheckedAmount(QString t, const QString& kind) {
   if (t.isEmpty()) t = QStringLiteral("0");
   if (kind == kExpense) {
     if (!t.startsWith(QLatin1Char('-'))) t.prepend(QLatin1Char('-'));
-    if (!IsPlainNumber(t.mid(1))) throw ApiError(QStringLiteral("金额格式不正确：") + t, QStringLiteral("400"));
+    if (!IsPlainNumber(t.mid(1))) throw ApiError(QStringLiteral("金额格式不正确！"), QStringLiteral("400"));
     return t;
   }
   if (t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
-  if (!IsPlainNumber(t)) throw ApiError(QStringLiteral("金额格式不正确：") + t, QStringLiteral("400"));
+  if (!IsPlainNumber(t)) throw ApiError(QStringLiteral("金额格式不正确！"), QStringLiteral("400"));
   return t;
 }
 
@@ -152,7 +150,6 @@ EntryInput ReadEntry(ApiCall& call) {
   }
   for (const auto& [key, value] : m) {
     if (key == QLatin1String("f27")) continue;
-    if (value.size() > kMaxFieldChars) throw ApiError(QStringLiteral("字段内容过长：") + key, QStringLiteral("400"));
     QString v = value;
     if (key == QLatin1String("f1")) {
       v = NormalDate(v);

@@ -9,12 +9,12 @@
 
 #include "accounts.h"
 #include "api.h"
+#include "input_bounds.h"
 #include "stock_books.h"
 
 namespace {
 
 constexpr int kMaxImportRows = 100;
-constexpr int kMaxFieldChars = 2000;
 
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
@@ -45,7 +45,7 @@ QString ImportAmount(QString t, const QString& kind) {
   if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) t.remove(0, 1);
   bool ok = !t.isEmpty();
   for (QChar ch : t) ok = ok && (ch.isDigit() || ch == QLatin1Char('.'));
-  if (ok) t.toDouble(&ok);
+  if (ok) ok = IsBillNumber(t);
   if (!ok) return QString();
   return kind == kExpense ? QStringLiteral("-") + t : t;
 }
@@ -70,7 +70,7 @@ FieldMembers ReadImportRow(const Json& row, int n) {
     for (const auto& p : m) seen = seen || p.first == key;
     if (seen) continue;
     QString v = toQ(it->get<std::string>()).trimmed();
-    if (v.size() > kMaxFieldChars) throw ApiError(at + QStringLiteral("字段内容过长：") + key, QStringLiteral("400"));
+    RequireFieldLength(v, key, at);
     if (key == QLatin1String("f1")) {
       v = ImportDate(v);
       if (v.isEmpty()) throw ApiError(at + QStringLiteral("日期格式错误，请使用yyyy-mm-dd格式"), QStringLiteral("400"));

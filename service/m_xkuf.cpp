@@ -17,12 +17,14 @@
 //               exists; f27 type, f2 company, f3 amount (text).
 #include <QDateTime>
 #include <QSqlQuery>
+#include <cmath>
 
 #include "accounts.h"
 #include "numeric_slots.h"
 #include "format_float.h"
 #include "ledger_entries.h"
 #include "api.h"
+#include "input_bounds.h"
 #include "stock_books.h"
 #include "stock_notes.h"
 
@@ -48,6 +50,14 @@ const QStringList& RowSlots() {
     for (int i = 1; i <= kRowSlotCount; ++i) l << QStringLiteral("txt%1").arg(i);
     return l;
   }();
+  return s;
+}
+
+// The number columns of a detail line and their names in messages.
+const std::vector<std::pair<QString, QString>>& RowNumberSlots() {
+  static const std::vector<std::pair<QString, QString>> s{{QStringLiteral("txt4"), QStringLiteral("数量")},
+                                                          {QStringLiteral("txt5"), QStringLiteral("单价")},
+                                                          {QStringLiteral("txt6"), QStringLiteral("金额")}};
   return s;
 }
 
@@ -80,9 +90,7 @@ NoteInput ReadNoteInput(ApiCall& call) {
       if (d.isEmpty()) throw ApiError(QStringLiteral("日期格式不正确：") + m.second, QStringLiteral("400"));
       m.second = d;
     } else if (m.first == QLatin1String("f3")) {
-      bool ok = false;
-      NumberOf(m.second, &ok);
-      if (!ok) throw ApiError(QStringLiteral("金额必须是数字：") + m.second, QStringLiteral("400"));
+      if (!IsBillNumber(m.second)) throw ApiError(QStringLiteral("金额格式不正确！"), QStringLiteral("400"));
     }
   }
   if (MemberValue(in.header, QStringLiteral("f1")).isEmpty())
@@ -100,7 +108,11 @@ NoteInput ReadNoteInput(ApiCall& call) {
   int n = 0;
   for (const Json& r : rows) {
     ++n;
-    in.rows.push_back(WhitelistedMembers(r, RowSlots(), QStringLiteral("第%1行明细").arg(n)));
+    const QString at = QStringLiteral("第%1行明细").arg(n);
+    in.rows.push_back(WhitelistedMembers(r, RowSlots(), at));
+    for (const auto& [slot, what] : RowNumberSlots())
+      if (IsOutOfBillRange(MemberValue(in.rows.back(), slot)))
+        throw ApiError(at + what + QStringLiteral("格式不正确！"), QStringLiteral("400"));
   }
   return in;
 }
@@ -251,20 +263,23 @@ Json getCusQiankuan(ApiCall& call) {
 
 }  // namespace
 
-// A number as stored in a text slot; empty counts 0, anything else that
-// is no number is refused by the writers and counts 0 for the readers.
 double NumberOf(const QString& text, bool* ok) {
   const QString t = text.trimmed();
   if (t.isEmpty()) {
     if (ok) *ok = true;
     return 0;
   }
-  // The one number reader: what the stored number columns hold too.
-  return TextToFloat(t, ok);
+  // The one number reader: what the stored number columns hold too, and
+  // no more than a bill can hold.
+  bool good = false;
+  const double v = TextToFloat(t, &good);
+  good = good && std::fabs(v) < bounds::kBillNumberLimit;
+  if (ok) *ok = good;
+  return good ? v : 0;
 }
 
 QString ShortNumber(double v) {
-  if (v == 0) return QStringLiteral("0");
+  if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
   return QString::number(v, 'g', 15);
 }
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 
 #include "accounts.h"
@@ -90,13 +91,85 @@ const QString& wrongLogin() {
   return m;
 }
 
+// Failed logins of one name: kMaxLoginFailures within kFailureWindow lock
+// the name for kLockSeconds, the right password included.
+constexpr int kMaxLoginFailures = 10;
+constexpr qint64 kFailureWindow = 15 * 60;
+constexpr qint64 kLockSeconds = 15 * 60;
+
+// A mailed password waits this long for its first use.
+constexpr qint64 kResetLifetime = 24 * 3600;
+// Resets of one name: at most kMaxResets a day, kResetGap seconds apart.
+constexpr int kMaxResets = 3;
+constexpr qint64 kResetWindow = 24 * 3600;
+constexpr qint64 kResetGap = 10 * 60;
+
+qint64 nowSecs() { return QDateTime::currentSecsSinceEpoch(); }
+
+QString minutesLeft(qint64 seconds) { return QString::number(std::max<qint64>(1, (seconds + 59) / 60)); }
+
+void requireNotLocked(ServiceDb& db, const QString& key) {
+  const qint64 until =
+      db.scalar(QStringLiteral("SELECT locked_until FROM login_failures WHERE suser_key = ?"), {key}, 0).toLongLong();
+  const qint64 now = nowSecs();
+  if (until > now)
+    throw ApiError(QStringLiteral("该用户名登录失败次数过多，已暂停登录，请%1分钟后再试").arg(minutesLeft(until - now)),
+                   QStringLiteral("429"));
+}
+
+void recordFailure(ServiceDb& db, const QString& key) {
+  const qint64 now = nowSecs();
+  QSqlQuery q = db.exec(QStringLiteral("SELECT fails, first_fail FROM login_failures WHERE suser_key = ?"), {key});
+  int fails = 1;
+  qint64 first = now;
+  const bool known = q.next();
+  if (known && now - q.value(1).toLongLong() < kFailureWindow) {
+    fails = q.value(0).toInt() + 1;
+    first = q.value(1).toLongLong();
+  }
+  q.finish();
+  const qint64 until = fails >= kMaxLoginFailures ? now + kLockSeconds : 0;
+  if (until) fails = 0;  // the lock starts a new count once it is over
+  if (known)
+    db.exec(QStringLiteral("UPDATE login_failures SET fails = ?, first_fail = ?, locked_until = ? WHERE suser_key = ?"),
+            {fails, first, until, key});
+  else
+    db.exec(QStringLiteral("INSERT INTO login_failures (suser_key, fails, first_fail, locked_until) VALUES (?, ?, ?, ?)"),
+            {key, fails, first, until});
+}
+
+// The hash a stored password costs, for names that have none: a login of
+// an unknown name takes as long as a wrong password.
+void spendHashTime(const QString& clientDigest) {
+  static const QByteArray salt(kSaltBytes, '\x5a');
+  pbkdf2(clientDigest, salt, kPbkdf2Iterations);
+}
+
+// The password mailed by a reset that is still waiting for its first use.
+bool matchesPendingReset(ServiceDb& db, qint64 userId, const QString& clientDigest) {
+  QSqlQuery q = db.exec(QStringLiteral("SELECT pwd_salt, pwd_hash, pwd_iter, mailed FROM password_resets "
+                                       "WHERE user_id = ? AND pwd_hash <> ''"),
+                        {userId});
+  if (!q.next() || nowSecs() - q.value(3).toLongLong() > kResetLifetime) return false;
+  const QByteArray salt = QByteArray::fromBase64(q.value(0).toString().toLatin1());
+  const QByteArray want = QByteArray::fromBase64(q.value(1).toString().toLatin1());
+  const int iter = q.value(2).toInt();
+  if (want.size() != kHashBytes || iter <= 0) return false;
+  const QByteArray got = pbkdf2(clientDigest, salt, iter);
+  return CRYPTO_memcmp(got.constData(), want.constData(), kHashBytes) == 0;
+}
+
+void dropPendingReset(ServiceDb& db, qint64 userId) {
+  db.exec(QStringLiteral("UPDATE password_resets SET pwd_salt = '', pwd_hash = '' WHERE user_id = ?"), {userId});
+}
+
 Json login(ApiCall& call) {
   const QString u = call.value(QStringLiteral("u")).trimmed();
   const QString p = call.value(QStringLiteral("p")).trimmed().toLower();
   if (u.isEmpty() || p.isEmpty()) throw ApiError(QStringLiteral("请输入用户名和密码"));
   if (!IsClientDigest(p)) throw ApiError(wrongLogin());
-  const auto user = FindUser(call.db(), u);
-  if (!user || !VerifyUserDigest(call.db(), user->id, p)) throw ApiError(wrongLogin());
+  const auto user = AuthenticateUser(call.db(), u, p);
+  if (!user) throw ApiError(wrongLogin());
   return ApiOk(LoginReplyMembers(call.ctx, *user), QStringLiteral("登录成功"));
 }
 
@@ -107,6 +180,7 @@ Json xreg(ApiCall& call) {
   if (!IsValidLoginName(u)) throw ApiError(QStringLiteral("用户名只能是6到30位英文字母和数字"));
   checkNewPassword(p);
   if (!isPlausibleEmail(e)) throw ApiError(QStringLiteral("密保邮箱格式不正确"));
+  if (IsPublisherName(call.ctx.config, u)) throw ApiError(QStringLiteral("该用户名已被注册，请换一个用户名"));
   CreateAccountWithAdmin(call.db(), u, p, e);
   return ApiOk(Json::object(), QStringLiteral("注册成功"));
 }
@@ -118,15 +192,47 @@ Json lost(ApiCall& call) {
   const auto user = FindUser(call.db(), u);
   if (!user || !user->isAdmin || user->email.isEmpty() || user->email.compare(e, Qt::CaseInsensitive) != 0)
     throw ApiError(QStringLiteral("用户名或密保邮箱不正确"));
+  // The mailed password waits beside the old one: whoever asks without
+  // reading the mail locks nobody out, and the old one keeps working until
+  // the mailed one is first used.
+  const qint64 now = nowSecs();
+  QSqlQuery last = call.db().exec(QStringLiteral("SELECT mailed, resets, window_start FROM password_resets WHERE user_id = ?"),
+                                  {user->id});
+  int resets = 1;
+  qint64 windowStart = now;
+  const bool before = last.next();
+  if (before) {
+    const qint64 gap = now - last.value(0).toLongLong();
+    if (gap < kResetGap)
+      throw ApiError(QStringLiteral("找回密码太频繁，请%1分钟后再试").arg(minutesLeft(kResetGap - gap)), QStringLiteral("429"));
+    if (now - last.value(2).toLongLong() < kResetWindow) {
+      resets = last.value(1).toInt() + 1;
+      windowStart = last.value(2).toLongLong();
+      if (resets > kMaxResets)
+        throw ApiError(QStringLiteral("今天找回密码的次数已用完，请明天再试"), QStringLiteral("429"));
+    }
+  }
+  last.finish();
   const QString fresh = RandomToken(10);
+  const StoredHash h = hashFor(ClientPasswordDigest(fresh));
   qint64 mailId = 0;
   call.db().transaction([&] {
-    SetUserDigest(call.db(), user->id, ClientPasswordDigest(fresh));
+    const QVariantList binds{QString::fromLatin1(h.salt.toBase64()), QString::fromLatin1(h.hash.toBase64()),
+                             h.iterations, now, resets, windowStart, user->id};
+    if (before)
+      call.db().exec(QStringLiteral("UPDATE password_resets SET pwd_salt = ?, pwd_hash = ?, pwd_iter = ?, mailed = ?, "
+                                    "resets = ?, window_start = ? WHERE user_id = ?"),
+                     binds);
+    else
+      call.db().exec(QStringLiteral("INSERT INTO password_resets (pwd_salt, pwd_hash, pwd_iter, mailed, resets, "
+                                    "window_start, user_id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     binds);
     QSqlQuery q = call.db().exec(
         QStringLiteral("INSERT INTO mail_outbox (account_id, user_id, to_addr, subject, body, created) "
                        "VALUES (?, ?, ?, ?, ?, ?)"),
         {user->accountId, user->id, user->email, QStringLiteral("Corbelline 找回密码"),
-         QStringLiteral("您好，%1：\n您的登录密码已重置为：%2\n请登录后尽快修改密码。").arg(user->suser, fresh),
+         QStringLiteral("您好，%1：\n您的新登录密码为：%2\n用它登录后原密码即失效，请登录后尽快修改密码；"
+                        "若不是您本人申请，请忽略本邮件，原密码照常可用。").arg(user->suser, fresh),
          QDateTime::currentSecsSinceEpoch()});
     mailId = call.db().lastInsertId(q);
   });
@@ -153,6 +259,7 @@ Json repwd(ApiCall& call) {
   call.db().transaction([&] {
     SetUserDigest(call.db(), user->id, ClientPasswordDigest(pwdnew));
     call.db().exec(QStringLiteral("UPDATE users SET email = ? WHERE id = ?"), {semail, user->id});
+    dropPendingReset(call.db(), user->id);
   });
   return ApiOk(Json::object(), QStringLiteral("修改成功"));
 }
@@ -200,6 +307,33 @@ bool VerifyUserDigest(ServiceDb& db, qint64 userId, const QString& clientDigest)
   if (want.size() != kHashBytes || iter <= 0) return false;
   const QByteArray got = pbkdf2(clientDigest.trimmed().toLower(), salt, iter);
   return CRYPTO_memcmp(got.constData(), want.constData(), kHashBytes) == 0;
+}
+
+std::optional<UserRow> AuthenticateUser(ServiceDb& db, const QString& suser, const QString& clientDigest) {
+  const QString key = suser.trimmed().toLower();
+  const QString digest = clientDigest.trimmed().toLower();
+  requireNotLocked(db, key);
+  const auto user = FindUser(db, key);
+  if (!user) {
+    spendHashTime(digest);
+    recordFailure(db, key);
+    return std::nullopt;
+  }
+  bool ok = VerifyUserDigest(db, user->id, digest);
+  if (!ok && matchesPendingReset(db, user->id, digest)) {
+    // The mailed password's first use makes it the password.
+    db.transaction([&] {
+      SetUserDigest(db, user->id, digest);
+      dropPendingReset(db, user->id);
+    });
+    ok = true;
+  }
+  if (!ok) {
+    recordFailure(db, key);
+    return std::nullopt;
+  }
+  db.exec(QStringLiteral("DELETE FROM login_failures WHERE suser_key = ?"), {key});
+  return user;
 }
 
 bool VerifyUserPassword(ServiceDb& db, qint64 userId, const QString& plain) {
@@ -257,6 +391,16 @@ Json LoginReplyMembers(ServiceContext& ctx, const UserRow& user) {
   return m;
 }
 
+// Kept apart from the account tables: they hold no account data.
+void MigrateLoginGuards(ServiceDb& db) {
+  db.migrate(QStringLiteral("login_guards"),
+             {{QStringLiteral("CREATE TABLE login_failures (suser_key TEXT PRIMARY KEY, fails INTEGER NOT NULL, "
+                              "first_fail INTEGER NOT NULL, locked_until INTEGER NOT NULL DEFAULT 0)"),
+               QStringLiteral("CREATE TABLE password_resets (user_id INTEGER PRIMARY KEY, pwd_salt TEXT NOT NULL, "
+                              "pwd_hash TEXT NOT NULL, pwd_iter INTEGER NOT NULL, mailed INTEGER NOT NULL, "
+                              "resets INTEGER NOT NULL, window_start INTEGER NOT NULL)")}});
+}
+
 void MigrateXkuser(ServiceDb& db) {
   db.migrate(QStringLiteral("xkuser"),
              {{QStringLiteral("CREATE TABLE accounts (id INTEGER PRIMARY KEY, created INTEGER NOT NULL)"),
@@ -269,6 +413,7 @@ void MigrateXkuser(ServiceDb& db) {
                QStringLiteral("CREATE TABLE mail_outbox (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
                               "user_id INTEGER NOT NULL, to_addr TEXT NOT NULL, subject TEXT NOT NULL, "
                               "body TEXT NOT NULL, created INTEGER NOT NULL)")}});
+  MigrateLoginGuards(db);
 }
 
 void RegisterXkuserMethods(MethodTable& t) {
@@ -278,7 +423,15 @@ void RegisterXkuserMethods(MethodTable& t) {
   t.add(QStringLiteral("Xkuser.repwd"), repwd);
 }
 
-// The demo administrator of ./run, made once.
+QString PublisherName(const ServiceConfig& config) { return config.get(QStringLiteral("publisher")).trimmed(); }
+
+bool IsPublisherName(const ServiceConfig& config, const QString& suser) {
+  const QString pub = PublisherName(config);
+  return !pub.isEmpty() && pub.compare(suser.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The demo administrator of ./run, made once (the publisher account of
+// --demo comes with its published modules, m_xmoban_demo.cpp).
 void SeedXkuserDemo(ServiceContext& ctx) {
   const QString u = ctx.config.get(QStringLiteral("demo-user"));
   const QString p = ctx.config.get(QStringLiteral("demo-password"));

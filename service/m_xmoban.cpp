@@ -20,6 +20,7 @@
 
 #include "accounts.h"
 #include "api.h"
+#include "input_bounds.h"
 #include "module_store.h"
 #include "stock_books.h"
 
@@ -109,8 +110,7 @@ void RequireModuleAdmin(ApiCall& call, const ModuleRow& m) {
 
 bool IsPublisher(ApiCall& call) {
   const SessionInfo& s = call.user();
-  const QString pub = call.ctx.config.get(QStringLiteral("publisher"), QStringLiteral("kelvo274"));
-  return s.hasRight(QStringLiteral("88")) || s.suser.compare(pub, Qt::CaseInsensitive) == 0;
+  return s.hasRight(QStringLiteral("88")) || IsPublisherName(call.ctx.config, s.suser);
 }
 
 void RequirePublisher(ApiCall& call) {
@@ -208,6 +208,7 @@ Json UpdatePrint(ApiCall& call) {
   RequireModuleAdmin(call, m);
   const QString text = call.value(QStringLiteral("mprint"));
   if (text.toUtf8().size() > kMaxTemplateBytes) throw ApiError(QStringLiteral("打印模板过大"), QStringLiteral("400"));
+  if (!text.trimmed().isEmpty()) RequireTemplateText(text, QStringLiteral("打印模板"));
   call.db().exec(QStringLiteral("UPDATE modules SET mprint = ? WHERE id = ?"), {text, m.id});
   return ApiOk(Json::object(), QStringLiteral("editok"));
 }

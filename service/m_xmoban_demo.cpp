@@ -132,7 +132,7 @@ QString ModuleOf(ServiceDb& db, qint64 accountId, const QString& title) {
 }
 
 void SeedPublisherModules(ServiceContext& ctx) {
-  const QString pub = ctx.config.get(QStringLiteral("publisher"), QStringLiteral("kelvo274"));
+  const QString pub = PublisherName(ctx.config);  // --demo names kelvo274
   const QString password = ctx.config.get(QStringLiteral("demo-password"));
   if (pub.isEmpty()) return;
   auto user = FindUser(ctx.db, pub);

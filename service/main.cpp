@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
                QStringLiteral("name"), QStringLiteral("demo01")});
   p.addOption({QStringLiteral("demo-password"), QStringLiteral("Password of the demo administrator."),
                QStringLiteral("password"), QStringLiteral("demo123456")});
+  p.addOption({QStringLiteral("publisher"),
+               QStringLiteral("Login name of the publisher account (publishes modules; --demo makes kelvo274)."),
+               QStringLiteral("name")});
   p.addOption({QStringLiteral("set"), QStringLiteral("A service setting key=value (repeatable)."),
                QStringLiteral("key=value")});
   p.process(app);
@@ -72,6 +75,10 @@ int main(int argc, char** argv) {
   }
   config.values[QStringLiteral("demo-user")] = p.value(QStringLiteral("demo-user"));
   config.values[QStringLiteral("demo-password")] = p.value(QStringLiteral("demo-password"));
+  if (p.isSet(QStringLiteral("publisher")))
+    config.values[QStringLiteral("publisher")] = p.value(QStringLiteral("publisher"));
+  else if (p.isSet(QStringLiteral("demo")) && !config.values.count(QStringLiteral("publisher")))
+    config.values[QStringLiteral("publisher")] = QStringLiteral("kelvo274");
 
   try {
     ServiceDb db(p.value(QStringLiteral("db")));

@@ -90,8 +90,14 @@ int Check(QStringList args) {
   Json in = ParseTemplateText(QString::fromUtf8(ReadFileOrEmpty(args[0])));
   // Compared in compact form, so a pretty-printed file counts as the same.
   const QString original = in.is_object() ? dumpJsonQ(in) : QString();
-  const QString module = in.is_object() && in.contains("v_module") ? toQ(in["v_module"].get<std::string>()) : "F";
-  const QString name = in.is_object() && in.contains("v_name") ? toQ(in["v_name"].get<std::string>()) : "模板";
+  // A member of another type is bad input, reported like any other.
+  auto text = [&in](const char* key, const char* def) {
+    if (!in.is_object() || !in.contains(key)) return QString::fromUtf8(def);
+    if (!in[key].is_string()) throw QuorbinError(QStringLiteral("模板的%1不是文本").arg(QLatin1String(key)));
+    return toQ(in[key].get<std::string>());
+  };
+  const QString module = text("v_module", "F");
+  const QString name = text("v_name", "模板");
   const QString written = TemplateText(*scene, module, name, {GetPixelPerMm(dpi), GetPixelPerMm(dpi)});
   if (print) std::printf("%s\n", written.toUtf8().constData());
   std::printf("items: %d\n", scene->ToolList.Count());
@@ -190,6 +196,9 @@ int main(int argc, char** argv) {
     if (cmd == QLatin1String("render")) return RunRenderCommand(args);
   } catch (const QuorbinError& e) {
     std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bad input: %s\n", e.what());
     return 1;
   }
   return Usage();

@@ -398,6 +398,9 @@ class TestLedgerForms : public QObject {
 
   void fieldConfigWithoutConfiguration() {
     MessageLog log;
+    // A book that has no configuration (the service refuses a save that
+    // drops lists a stored one has).
+    env.sql(QStringLiteral("UPDATE books SET fjzbset = '{}' WHERE fjzb = 'sys'"));
     sysmain->fjzbset = Json();
     {
       TF_jzb_fieldconfig dlg;

@@ -159,8 +159,9 @@ class TestLoginRoad : public QObject {
     QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 15000);
     QCOMPARE(texts().last(), QStringLiteral("操作成功"));
+    // Asking for a mailed password locks nobody out: the old one still works.
     QString err;
-    QVERIFY(!LoginAs(svc, QStringLiteral("RoadBoss01"), QStringLiteral("newpass01"), &err));
+    QVERIFY2(LoginAs(svc, QStringLiteral("RoadBoss01"), QStringLiteral("newpass01"), &err), qPrintable(err));
   }
 };
 

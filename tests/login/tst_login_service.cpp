@@ -262,7 +262,8 @@ class TestLoginService : public QObject {
 
     r = post(LostPasswordParams(QStringLiteral("Lost0001"), QStringLiteral("LOST@example.com"), QString()));
     QCOMPARE(code(r), QStringLiteral("200"));
-    QCOMPARE(code(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("500"));
+    // The old password keeps working until the mailed one is used.
+    QCOMPARE(code(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("200"));
 
     ServiceDb db(svc.dbFile());
     QSqlQuery q = db.exec(QStringLiteral("SELECT to_addr, body FROM mail_outbox ORDER BY id DESC"));
@@ -273,6 +274,7 @@ class TestLoginService : public QObject {
     QVERIFY2(m.hasMatch(), qPrintable(body));
     const QString fresh = m.captured(1);
     QCOMPARE(code(login(QStringLiteral("Lost0001"), fresh)), QStringLiteral("200"));
+    QCOMPARE(code(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("500"));
     QVERIFY(!svc.log().contains(fresh));  // where it went, not what it says
     QVERIFY(svc.log().contains(QStringLiteral("outbox")));
     QVERIFY(!QString::fromStdString(dumpJson(r)).contains(fresh));

@@ -154,8 +154,10 @@ class TestStorage : public QObject {
   void storedNumbersOneRule() {
     const QString fno = newNote("12.5", Json::array({Json{{"txt1", "甲"}, {"txt4", "12abc"}, {"txt5", "2"}, {"txt6", "12abc"}},
                                                      Json{{"txt1", "乙"}, {"txt4", " 3 "}, {"txt5", "1.5"}, {"txt6", "4.5"}},
-                                                     Json{{"txt1", "丙"}, {"txt4", "inf"}, {"txt5", "nan"}, {"txt6", "1e400"}}}));
+                                                     Json{{"txt1", "丙"}, {"txt4", "x"}, {"txt5", ""}, {"txt6", "abc"}}}));
     QVERIFY(!fno.isEmpty());
+    // Numbers no bill can hold are refused on write.
+    QVERIFY(newNote("1", Json::array({Json{{"txt1", "丁"}, {"txt4", "inf"}, {"txt5", "nan"}, {"txt6", "1e400"}}})).isEmpty());
     QSqlQuery q = db->exec("SELECT txt4_n, txt5_n, txt6_n FROM kunote_row r JOIN kunote n ON n.id = r.note_id "
                            "WHERE n.fno = ? ORDER BY r.rowno",
                            {fno});

@@ -256,6 +256,9 @@ class TestStockForms : public QObject {
     Json cfg = defaults;
     cfg.erase("cktitles");
     sysmain->fkuset = cfg;
+    // Stored the same way: the service refuses a save that drops a list the
+    // stored configuration has.
+    env.sql(QStringLiteral("UPDATE books SET fkuset = ? WHERE fjzb = ?"), {dumpJsonQ(cfg), env.kufjzb});
     TF_spbase_field_config dlg;
     QCOMPARE(dlg.grid_f->rowCount(), 0);
     dlg.show();

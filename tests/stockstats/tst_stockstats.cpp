@@ -671,6 +671,8 @@ class TestStockStats : public QObject {
 
   void chooserMoves() {
     sysmain->fkuset = Json();  // no configuration: the four fixed entries
+    // The book has none stored either (a save may not drop stored lists).
+    env_.sql(QStringLiteral("UPDATE books SET fkuset = '{}' WHERE fjzb = ?"), {sysmain->kufjzb});
     TF_ckgroup_selector s;
     s.show();
     QCOMPARE(s.OfferedFields, (QStringList{"年月-yymm", "年度-yyyy", "日期-sdate", "往来单位-scom"}));
@@ -692,6 +694,7 @@ class TestStockStats : public QObject {
     QVERIFY(WaitIdle());
     QCOMPARE(toQ(sysmain->fkuset.dump()), QStringLiteral(R"({"tongjick":[{"title":"年","groups":["年月-yymm"]}]})"));
     sysmain->fkuset = seededConfig_;
+    env_.sql(QStringLiteral("UPDATE books SET fkuset = ? WHERE fjzb = ?"), {dumpJsonQ(seededConfig_), sysmain->kufjzb});
   }
 
   void inboundPage() {
