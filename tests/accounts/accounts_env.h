@@ -10,54 +10,12 @@
 
 #include "dialogs.h"
 #include "login_helper.h"
+#include "message_log.h"
+#include "reply_json.h"
 #include "service_fixture.h"
 #include "u_data.h"
+#include "wait_idle.h"
 #include "xhttp.h"
-
-inline Json ReplyJson(const QString& reply) {
-  Json j;
-  if (!ParseJsonObject(reply, j)) return Json();
-  return j;
-}
-inline QString CodeOf(const Json& r) {
-  return r.is_object() && r.contains("data") ? JsonValueAsText(r["data"], "code") : QString();
-}
-inline QString MsgOf(const Json& r) {
-  return r.is_object() && r.contains("data") ? JsonValueAsText(r["data"], "msg") : QString();
-}
-
-// Records every message the user would see and answers questions.
-struct MessageLog {
-  QList<MsgRecord> shown;
-  bool answer = true;
-  DialogSink sink;
-  MessageLog() {
-    sink.onMessage = [this](const MsgRecord& m) {
-      shown << m;
-      return answer;
-    };
-    sink.onFile = [](const QString&, bool) { return QString(); };
-    SetDialogSink(&sink);
-  }
-  ~MessageLog() { SetDialogSink(nullptr); }
-  QStringList texts() const {
-    QStringList t;
-    for (const auto& m : shown) t << m.text;
-    return t;
-  }
-  QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
-};
-
-// Spins the event loop until cond holds or the time is up.
-template <class F>
-bool WaitFor(F cond, int ms = 15000) {
-  QDeadlineTimer deadline(ms);
-  while (!cond() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return cond();
-}
-
-// Waits until no request of the client is in flight.
-inline bool WaitIdle(int ms = 15000) { return WaitFor([] { return xhttp::PendingRequests() == 0; }, ms); }
 
 class AccountsEnv {
  public:

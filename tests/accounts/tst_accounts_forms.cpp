@@ -16,7 +16,9 @@
 #include "MySpButton.h"
 #include "accounts_env.h"
 #include "app_paths.h"
+#include "child.h"
 #include "data_grid.h"
+#include "grid_typing.h"
 #include "json_dataset.h"
 #include "u_jzbnum.h"
 #include "u_main.h"
@@ -35,14 +37,7 @@ void Grab(QWidget* w, const QString& name) {
 }
 
 // Types text into a control key by key (any script).
-void TypeText(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
+void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
 void Click(QAbstractButton* b) {
   xhttp::ResetDuplicateMemory();
@@ -779,7 +774,7 @@ class TestAccountsForms : public QObject {
     auto change = [&](const QString& from, const QString& to, const QString& email) {
       TF_sys_pwd dlg;
       dlg.show();
-      auto edit = [&](const char* n) { return dlg.findChild<QLineEdit*>(n); };
+      auto edit = [&](const char* n) { return Child<QLineEdit>(&dlg, n); };
       QCOMPARE(edit("edt_email")->text(), sysmain->email);  // shows what the session holds
       edit("edt_sys_pwdold")->setText(from);
       edit("edt_sys_pwd1")->setText(" " + to + " ");  // the service trims

@@ -8,10 +8,14 @@
 
 #include "string_grid.h"
 
-inline void TypeKeys(QWidget* w, const QString& text) {
+// Each character as a key press; with release, each key is let go too.
+inline void TypeKeys(QWidget* w, const QString& text, bool release = false) {
   for (const QChar c : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(w, &press);
+    if (!release) continue;
+    QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &up);
   }
 }
 

@@ -15,25 +15,12 @@
 #include "excel_book.h"
 #include "excel_helpers.h"
 #include "json_dataset.h"
+#include "message_log.h"
 #include "string_grid.h"
 #include "summed_grid.h"
 #include "xlsx_book.h"
 
 namespace {
-// Records what the user is shown and answers file dialogs with `file`.
-struct Sink {
-  QList<MsgRecord> messages;
-  QStringList captions;
-  QString file;
-  DialogSink sink;
-  Sink() {
-    sink.onMessage = [this](const MsgRecord& m) { messages << m; return true; };
-    sink.onFile = [this](const QString& caption, bool) { captions << caption; return file; };
-    SetDialogSink(&sink);
-  }
-  ~Sink() { SetDialogSink(nullptr); }
-};
-
 // A note list: text, integer, float with a display format, a hidden
 // column, a date field and a nullable float.
 struct NoteGrid {
@@ -289,7 +276,7 @@ void TstExcel::unboundColumnIsNamed() {
 }
 
 void TstExcel::exportGuards() {
-  Sink sink;
+  MessageLog sink;
   sink.file = path(QStringLiteral("never.xlsx"));
   NoteGrid g;  // closed dataset
   ExcelResult r = ExportGridToExcel(&g.grid, QStringLiteral("出库单"));
@@ -298,27 +285,27 @@ void TstExcel::exportGuards() {
   r = ExportGridToExcel(&g.grid, QStringLiteral("出库单"));
   QCOMPARE(r.status, ExcelResult::NoData);
   QCOMPARE(ExportGridToExcel(nullptr, QStringLiteral("x")).status, ExcelResult::NoData);
-  QCOMPARE(sink.messages.size(), 3);
-  QCOMPARE(sink.messages[1].text, QStringLiteral("没有数据可以导出"));
-  QVERIFY(sink.captions.isEmpty());  // no dialog was shown
+  QCOMPARE(sink.shown.size(), 3);
+  QCOMPARE(sink.shown[1].text, QStringLiteral("没有数据可以导出"));
+  QVERIFY(sink.fileCaptions.isEmpty());  // no dialog was shown
   // Cancelling the dialog does nothing.
   g.load();
   sink.file.clear();
   r = ExportGridToExcel(&g.grid, QStringLiteral("出库单"));
   QCOMPARE(r.status, ExcelResult::Cancelled);
-  QCOMPARE(sink.captions, QStringList{QStringLiteral("表格另存为")});
-  QCOMPARE(sink.messages.size(), 3);
+  QCOMPARE(sink.fileCaptions, QStringList{QStringLiteral("表格另存为")});
+  QCOMPARE(sink.shown.size(), 3);
   // A chosen name without extension gets ".xlsx"; success shows nothing.
   sink.file = path(QStringLiteral("出库单20240305140709"));
   r = ExportGridToExcel(&g.grid, QStringLiteral("出库单"));
   QVERIFY(r.ok());
   QCOMPARE(r.fileName, path(QStringLiteral("出库单20240305140709.xlsx")));
   QVERIFY(QFile::exists(r.fileName));
-  QCOMPARE(sink.messages.size(), 3);
+  QCOMPARE(sink.shown.size(), 3);
 }
 
 void TstExcel::exportNeverReplacesAFile() {
-  Sink sink;
+  MessageLog sink;
   NoteGrid g;
   g.load();
   const QString file = path(QStringLiteral("exists.xlsx"));
@@ -330,9 +317,9 @@ void TstExcel::exportNeverReplacesAFile() {
   sink.file = file;
   const ExcelResult r = ExportGridToExcel(&g.grid, QStringLiteral("出库单"));
   QCOMPARE(r.status, ExcelResult::Failed);
-  QCOMPARE(sink.messages.size(), 1);
-  QVERIFY(sink.messages[0].text.startsWith(QStringLiteral("导出失败：")));
-  QVERIFY(sink.messages[0].text.contains(QStringLiteral("已存在")));
+  QCOMPARE(sink.shown.size(), 1);
+  QVERIFY(sink.shown[0].text.startsWith(QStringLiteral("导出失败：")));
+  QVERIFY(sink.shown[0].text.contains(QStringLiteral("已存在")));
   QFile f(file);
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), QByteArray("keep me"));
@@ -360,7 +347,7 @@ void TstExcel::exportFileNames() {
 }
 
 void TstExcel::badSheetNameFails() {
-  Sink sink;
+  MessageLog sink;
   NoteGrid g;
   g.load();
   sink.file = path(QStringLiteral("bad.xlsx"));
@@ -376,13 +363,13 @@ void TstExcel::badSheetNameFails() {
 }
 
 void TstExcel::stringGridExport() {
-  Sink sink;
+  MessageLog sink;
   sink.file = path(QStringLiteral("stat.xlsx"));
   TStringGrid sg;
   sg.setColCount(3);
   sg.setRowTexts(0, {"分组", "数量", "金额"});
   QCOMPARE(ExportStringGridToExcel(&sg, QStringLiteral("统计")).status, ExcelResult::NoData);
-  QCOMPARE(sink.messages.value(0).text, QStringLiteral("没有数据可以导出"));
+  QCOMPARE(sink.shown.value(0).text, QStringLiteral("没有数据可以导出"));
   sg.setRowCount(2);
   sg.setRowTexts(1, {"华东", "", "12.5"});
   const ExcelResult r = ExportStringGridToExcel(&sg, QStringLiteral("模块_统计"));
@@ -397,7 +384,7 @@ void TstExcel::stringGridExport() {
 }
 
 void TstExcel::titlesTemplate() {
-  Sink sink;
+  MessageLog sink;
   sink.file = path(QStringLiteral("template.xlsx"));
   NoteGrid g;
   QCOMPARE(ExportGridTitlesToExcel(&g.grid, QStringLiteral("导入模板")).status, ExcelResult::NoData);  // closed
@@ -455,7 +442,7 @@ void TstExcel::importRowRules() {
 }
 
 void TstExcel::importStopsAtBadValue() {
-  Sink sink;
+  MessageLog sink;
   ImportGrid g{{"a", FieldKind::Text, "名称"}, {"n", FieldKind::Integer, "数量"}};
   JsonDataSet& ds = g.ds;
   DataGrid& grid = g.grid;
@@ -466,9 +453,9 @@ void TstExcel::importStopsAtBadValue() {
   QCOMPARE(r.rows, 1);
   QCOMPARE(ds.recordCount(), 1);  // rows before the bad one stay, the bad one is not half-kept
   QVERIFY(!ds.controlsDisabled());
-  QCOMPARE(sink.captions, QStringList{QStringLiteral("请选择要导入的Excel表格")});
-  QCOMPARE(sink.messages.size(), 1);
-  QVERIFY(sink.messages[0].text.startsWith(QStringLiteral("导入失败：第3行")));
+  QCOMPARE(sink.fileCaptions, QStringList{QStringLiteral("请选择要导入的Excel表格")});
+  QCOMPARE(sink.shown.size(), 1);
+  QVERIFY(sink.shown[0].text.startsWith(QStringLiteral("导入失败：第3行")));
   // A visible column whose field the dataset lacks adds nothing at all.
   grid.addColumn(QStringLiteral("zz"), QStringLiteral("其他"));
   const ExcelResult r2 = ImportExcelFileToGrid(&grid, &ds, sink.file);

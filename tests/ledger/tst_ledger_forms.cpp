@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "child.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "fake_quorbin_log.h"
@@ -35,7 +36,7 @@ void Grab(QWidget* w, const QString& name) {
   w->grab().save(dir + "/" + name + ".png");
 }
 
-QLineEdit* Edit(QWidget* form, const char* name) { return form->findChild<QLineEdit*>(name); }
+QLineEdit* Edit(QWidget* form, const char* name) { return Child<QLineEdit>(form, name); }
 
 
 Json Item(const char* name, const char* title, bool visible = true) {

@@ -13,12 +13,11 @@
 #include "u_jzbimp.h"
 #include "u_jzbx.h"
 #include "u_main.h"
+#include "wait_idle.h"
 #include "xls_book.h"
 #include "xlsx_book.h"
 
 namespace {
-void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0, 15000); }
-
 const std::vector<ImportGridColumn> kCols{{"f27", "类型"}, {"f1", "日期"}, {"f2", "公司/备注"},
                                           {"f3", "金额"},  {"f4", "Memo Text"}, {"fuser", "操作员"}};
 

@@ -13,6 +13,7 @@
 #include "MybtnPoP.h"
 #include "dialogs.h"
 #include "grid_helpers.h"
+#include "message_log.h"
 #include "paged_list_logic.h"
 #include "u_ckqiankuan.h"
 #include "u_cklistf.h"
@@ -66,22 +67,16 @@ Json Fixture() {
 class TestListLogic : public QObject {
   Q_OBJECT
   QTemporaryDir dir_;
-  DialogSink sink_;
-  QStringList shown_;
+  MessageLog log_;
 
  private slots:
   void initTestCase() {
     qputenv("VANTREL_CONFIG_DIR", dir_.path().toUtf8());
     f_data = new Tf_data;
-    sink_.onMessage = [this](const MsgRecord& m) {
-      shown_ << m.text;
-      return true;
-    };
-    SetDialogSink(&sink_);
   }
   void cleanupTestCase() { SetDialogSink(nullptr); }
   void init() {
-    shown_.clear();
+    log_.clear();
     sysmain->fkuset = Json();
     sysmain->kufjzb = QStringLiteral("KU1");
     sysmain->kufname = QStringLiteral("主仓库");
@@ -434,8 +429,8 @@ class TestListLogic : public QObject {
     const int txt4 = page.grid->findColumn(QStringLiteral("txt4"));
     page.grid->setGridColumnWidth(txt4, 333);
     page.SaveLayoutClick();
-    QCOMPARE(shown_.last(), QStringLiteral("表格布局保存成功"));
-    QCOMPARE(shown_.first(), QStringLiteral("1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置"));
+    QCOMPARE(log_.texts().last(), QStringLiteral("表格布局保存成功"));
+    QCOMPARE(log_.texts().first(), QStringLiteral("1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置"));
     page.BuildListColumns();
     QCOMPARE(page.grid->gridColumnWidth(txt4), 333);
     sysmain->kufjzb = QStringLiteral("KU2");
@@ -506,7 +501,7 @@ class TestListLogic : public QObject {
     QCOMPARE(sysmain->xsort, QStringLiteral("asc"));
     QTRY_COMPARE_WITH_TIMEOUT(xhttp::PendingRequests(), 0, 15000);
     // The failed requests said so once each.
-    QCOMPARE(shown_.size(), 2);
+    QCOMPARE(log_.texts().size(), 2);
   }
 };
 

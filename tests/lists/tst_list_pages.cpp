@@ -13,11 +13,13 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "grid_helpers.h"
+#include "message_log.h"
 #include "note_editor_form.h"
 #include "paged_list_logic.h"
 #include "note_logic.h"
 #include "notes_env.h"
 #include "raw_http_server.h"
+#include "save_shot.h"
 #include "u_ckqiankuan.h"
 #include "u_cklistf.h"
 #include "u_cklists.h"
@@ -26,6 +28,7 @@
 #include "u_rklistf.h"
 #include "u_rklists.h"
 #include "u_rkqiankuan.h"
+#include "wait_idle.h"
 
 void RegisterStockPages();
 
@@ -54,12 +57,6 @@ struct Line {
   QString product, qty, price;
 };
 
-// Where grabs go when VANTREL_SHOT_DIR is set (to look at them).
-void SaveShot(QWidget* w, const QString& name) {
-  const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
-  if (!d.isEmpty()) w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 QStringList PageParams(const QString& method, const QString& kind, int page, const QString& perpage,
                        const QString& sdate, const QString& edate, const QString& xlike,
                        const QStringList& extra = {}, const QString& xsort = QStringLiteral("0")) {
@@ -79,21 +76,13 @@ Json Data(const Json& r) { return r.is_object() ? r.value("data", Json::object()
 
 QString Text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
-void WaitIdle() {
-  QTRY_COMPARE_WITH_TIMEOUT(xhttp::PendingRequests(), 0, 15000);
-  QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class TestListPages : public QObject {
   Q_OBJECT
   NotesEnv env_;
   QTemporaryDir files_;
-  DialogSink sink_;
-  QStringList shown_;
-  bool answer_ = true;
-  QString saveAs_;
+  MessageLog log_;
   QString today_ = QDate::currentDate().toString(Qt::ISODate);
   QString monthStart_ = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate);
   QStringList adminAuth_;
@@ -156,12 +145,6 @@ class TestListPages : public QObject {
     QVERIFY2(env_.start(&err), qPrintable(err));
     adminAuth_ = sysmain->sauth;
     adminUser_ = sysmain->suser;
-    sink_.onMessage = [this](const MsgRecord& m) {
-      shown_ << m.text;
-      return answer_;
-    };
-    sink_.onFile = [this](const QString&, bool) { return saveAs_; };
-    SetDialogSink(&sink_);
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
 
     // 45 outbound notes this month (one or two lines each), three inbound,
@@ -189,8 +172,8 @@ class TestListPages : public QObject {
     SetDialogSink(nullptr);
   }
   void init() {
-    shown_.clear();
-    answer_ = true;
+    log_.clear();
+    log_.answer = true;
     sysmain->sauth = adminAuth_;
     sysmain->suser = adminUser_;
     sysmain->token = env_.adminToken;
@@ -413,7 +396,7 @@ class TestListPages : public QObject {
     page.show();
     QCOMPARE(billkind, QStringLiteral("ck"));
     WaitIdle();
-    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+    QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
     QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
     QCOMPARE(page.lab_count->text(), QString::number((ckMonth_ + 19) / 20));
     const QString sum = page.lab_sum->text();
@@ -462,7 +445,7 @@ class TestListPages : public QObject {
     QVERIFY(page.dataset->recordCount() > 0);
     for (int r = 0; r < page.dataset->recordCount(); ++r)
       QCOMPARE(page.dataset->text(r, QStringLiteral("f1")), monthStart_);
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(log_.texts().isEmpty());
   }
 
   // Only the reply of the latest request counts: an older request that
@@ -482,7 +465,7 @@ class TestListPages : public QObject {
     WaitIdle();
     xhttp::SetTimeouts(8000, 20000);
     QCOMPARE(stall.received.size(), 1);
-    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+    QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
     QCOMPARE(page.dataset->recordCount(), 3);
     QCOMPARE(page.lab_sum->text(), QStringLiteral("90"));
   }
@@ -502,38 +485,38 @@ class TestListPages : public QObject {
     const int before = noteCount();
 
     // The confirmation answered No: nothing is sent.
-    answer_ = false;
+    log_.answer = false;
     page.btn_deleteClick();
-    QCOMPARE(shown_, QStringList{QString::fromUtf8(kConfirmDelete)});
+    QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kConfirmDelete)});
     QCOMPARE(xhttp::PendingRequests(), 0);
-    answer_ = true;
+    log_.answer = true;
 
     // Another user's note: refused before anything is asked.
-    shown_.clear();
+    log_.clear();
     sysmain->sauth = {QStringLiteral("1"), QStringLiteral("2")};
     sysmain->suser = QStringLiteral("someoneelse");
     page.btn_deleteClick();
-    QCOMPARE(shown_, QStringList{QString::fromUtf8(kOwnerOnly)});
+    QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kOwnerOnly)});
     page.btn_editClick();
-    QCOMPARE(shown_.last(), QString::fromUtf8(kOwnerOnly));
+    QCOMPARE(log_.texts().last(), QString::fromUtf8(kOwnerOnly));
 
     // The service refuses (its session lacks right 2): the row stays.
-    shown_.clear();
+    log_.clear();
     sysmain->sauth = adminAuth_;
     sysmain->suser = adminUser_;
     sysmain->token = clerk;
     page.btn_deleteClick();
     WaitIdle();
     sysmain->token = env_.adminToken;
-    QCOMPARE(shown_.last(), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
+    QCOMPARE(log_.texts().last(), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
     QCOMPARE(page.dataset->recordCount(), 1);
     QCOMPARE(noteCount(), before);
 
     // Deleted: "删除成功", then page 1 without keyword, the box keeps it.
-    shown_.clear();
+    log_.clear();
     page.btn_deleteClick();
     WaitIdle();
-    QCOMPARE(shown_, (QStringList{QString::fromUtf8(kConfirmDelete), QStringLiteral("删除成功")}));
+    QCOMPARE(log_.texts(), (QStringList{QString::fromUtf8(kConfirmDelete), QStringLiteral("删除成功")}));
     QCOMPARE(noteCount(), before - 1);
     QCOMPARE(page.dataset->recordCount(), 3);
     QCOMPARE(page.edt_search->text(), QStringLiteral("删除测试"));
@@ -561,9 +544,9 @@ class TestListPages : public QObject {
     QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(page.grid->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(opened.size(), 2);
-    answer_ = false;
+    log_.answer = false;
     QTest::keyClick(page.grid, Qt::Key_Delete);
-    QCOMPARE(shown_.last(), QString::fromUtf8(kConfirmDelete));
+    QCOMPARE(log_.texts().last(), QString::fromUtf8(kConfirmDelete));
     page.lab_now->setText(QStringLiteral("9"));
     xhttp::ResetDuplicateMemory();
     QTest::keyClick(page.grid, Qt::Key_F5);
@@ -573,7 +556,7 @@ class TestListPages : public QObject {
     // No right to add.
     sysmain->sauth = {QStringLiteral("1")};
     page.btn_addClick();
-    QCOMPARE(shown_.last(), QString::fromUtf8(kNoAddRightStock));
+    QCOMPARE(log_.texts().last(), QString::fromUtf8(kNoAddRightStock));
     QCOMPARE(opened.size(), 2);
     sysmain->sauth = adminAuth_;
 
@@ -590,7 +573,7 @@ class TestListPages : public QObject {
       QTest::qWaitFor([ed] { return ed->result() == QDialog::Accepted; }, 15000);
       return ed->result();
     });
-    answer_ = true;
+    log_.answer = true;
     page.btn_addClick();
     WaitIdle();
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
@@ -603,11 +586,11 @@ class TestListPages : public QObject {
     Tf_cklistf page;
     page.show();
     WaitIdle();
-    saveAs_ = files_.filePath(QStringLiteral("notes.xlsx"));
+    log_.file = files_.filePath(QStringLiteral("notes.xlsx"));
     page.ExportClick();
-    saveAs_.clear();
+    log_.file.clear();
     QVERIFY(QFileInfo(files_.filePath(QStringLiteral("notes.xlsx"))).size() > 0);
-    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+    QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
   }
 
   void detailPage() {
@@ -660,12 +643,12 @@ class TestListPages : public QObject {
     QCOMPARE(page.lab_sum->text(), QStringLiteral("40"));
     QVERIFY(page.requestParams(company, 2).contains(QStringLiteral("xzt=1")));
     SaveShot(&page, QStringLiteral("ckqiankuan"));
-    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.join("|")));
+    QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
 
     // An empty grid: "请先选择一条记录".
     Tf_rkqiankuan empty;
     empty.btn_shoukuanClick();
-    QCOMPARE(shown_, QStringList{QString::fromUtf8(kPickRow)});
+    QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kPickRow)});
   }
 
   // The receipt and payment buttons open the editors once they exist,
@@ -679,7 +662,7 @@ class TestListPages : public QObject {
     Tf_cklistf list;
     QVERIFY(!list.btn_shoukuan->isEnabled());
     list.btn_shoukuanClick();
-    QCOMPARE(shown_, QStringList{QString::fromUtf8(kPickRow)});
+    QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kPickRow)});
     RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"), [](QWidget* o, const QString&) {
       return FakeEntryEditor(o, QStringLiteral("Tf_ckjzbedit"));
     });

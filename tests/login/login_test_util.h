@@ -7,17 +7,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-template <typename T>
-T* child(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(QString::fromLatin1(name));
-  if (!c) qFatal("no child %s", name);
-  return c;
-}
+#include "child.h"
 
 // Types into the named line edit (QTest types Latin letters only, so other
 // text is inserted at once).
 inline void typeInto(QWidget* form, const char* name, const QString& text) {
-  auto* e = child<QLineEdit>(form, name);
+  auto* e = Child<QLineEdit>(form, name);
   e->clear();
   bool ascii = true;
   for (QChar c : text) ascii = ascii && c.unicode() < 0x80;

@@ -15,6 +15,7 @@
 #include "ini_file.h"
 #include "login_api.h"
 #include "login_test_util.h"
+#include "message_log.h"
 #include "qr_code.h"
 #include "secret_store.h"
 #include "u_data.h"
@@ -58,16 +59,9 @@ QString bookList() {
 class TestLoginDialogs : public QObject {
   Q_OBJECT
   QTemporaryDir dir;
-  std::vector<MsgRecord> shown;
-  DialogSink sink;
+  MessageLog log;
   std::vector<Call> calls;
   const QDateTime today{QDate(2026, 12, 21), QTime(9, 30, 0)};
-
-  QStringList texts() const {
-    QStringList t;
-    for (const auto& m : shown) t << m.text;
-    return t;
-  }
 
   std::unique_ptr<Tf_login> newLogin() {
     auto dlg = std::make_unique<Tf_login>();
@@ -80,16 +74,11 @@ class TestLoginDialogs : public QObject {
   void initTestCase() {
     qputenv("VANTREL_CONFIG_DIR", dir.path().toUtf8());
     SetSecretKeyFile(dir.filePath(QStringLiteral("cfg/secret.key")));
-    sink.onMessage = [this](const MsgRecord& m) {
-      shown.push_back(m);
-      return true;
-    };
-    SetDialogSink(&sink);
     SetLoginPoster([this](const QStringList& p, QObject*, ApiHandler done) { calls.push_back({p, std::move(done)}); });
     f_data = new Tf_data(nullptr);
   }
   void init() {
-    shown.clear();
+    log.clear();
     calls.clear();
     setini->eraseSection(QStringLiteral("login"));
   }
@@ -112,24 +101,24 @@ class TestLoginDialogs : public QObject {
     auto dlg = newLogin();
     typeInto(dlg.get(), "s_user", user);
     typeInto(dlg.get(), "s_pwd", pwd);
-    child<QLineEdit>(dlg.get(), "s_user")->setFocus();
-    QTest::mouseClick(child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
-    QCOMPARE(texts(), QStringList{message});
+    Child<QLineEdit>(dlg.get(), "s_user")->setFocus();
+    QTest::mouseClick(Child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
+    QCOMPARE(log.texts(), QStringList{message});
     QCOMPARE(dlg->focusWidget()->objectName(), focus);
     QVERIFY(calls.empty());
-    QVERIFY(child<QPushButton>(dlg.get(), "btn_save")->isEnabled());
+    QVERIFY(Child<QPushButton>(dlg.get(), "btn_save")->isEnabled());
   }
 
   void enterKeysAndRequest() {
     auto dlg = newLogin();
-    auto* user = child<QLineEdit>(dlg.get(), "s_user");
+    auto* user = Child<QLineEdit>(dlg.get(), "s_user");
     typeInto(dlg.get(), "s_user", QStringLiteral(" boss01 "));
     user->setFocus();
     QTest::keyClick(user, Qt::Key_Return);
     QCOMPARE(dlg->focusWidget()->objectName(), QStringLiteral("s_pwd"));
     QVERIFY(calls.empty());
     typeInto(dlg.get(), "s_pwd", QStringLiteral(" secret01 "));
-    QTest::keyClick(child<QLineEdit>(dlg.get(), "s_pwd"), Qt::Key_Return);
+    QTest::keyClick(Child<QLineEdit>(dlg.get(), "s_pwd"), Qt::Key_Return);
     QCOMPARE(calls.size(), size_t(1));
     const Call& c = calls[0];
     QCOMPARE(c.params.size(), 5);
@@ -139,9 +128,9 @@ class TestLoginDialogs : public QObject {
     QCOMPARE(c.value("p"), Md5Hex(QStringLiteral("secret01")));
     QCOMPARE(c.value("token"), QStringLiteral("<missing>"));
     QCOMPARE(sysmain->password, QStringLiteral("secret01"));
-    QVERIFY(!child<QPushButton>(dlg.get(), "btn_save")->isEnabled());
+    QVERIFY(!Child<QPushButton>(dlg.get(), "btn_save")->isEnabled());
     // A second click while the request runs sends nothing.
-    QTest::mouseClick(child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
     QCOMPARE(calls.size(), size_t(1));
   }
 
@@ -163,11 +152,11 @@ class TestLoginDialogs : public QObject {
     auto dlg = newLogin();
     typeInto(dlg.get(), "s_user", QStringLiteral("boss01"));
     typeInto(dlg.get(), "s_pwd", QStringLiteral("secret01"));
-    QTest::mouseClick(child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
     QCOMPARE(calls.size(), size_t(1));
     calls[0].done(reply);
-    QCOMPARE(texts(), QStringList{message});
-    QVERIFY(child<QPushButton>(dlg.get(), "btn_save")->isEnabled());
+    QCOMPARE(log.texts(), QStringList{message});
+    QVERIFY(Child<QPushButton>(dlg.get(), "btn_save")->isEnabled());
     QVERIFY(dlg->isVisible());
     QCOMPARE(dlg->result(), 0);
     QCOMPARE(sysmain->token, QStringLiteral("old"));
@@ -178,13 +167,13 @@ class TestLoginDialogs : public QObject {
     auto dlg = newLogin();
     typeInto(dlg.get(), "s_user", QStringLiteral("boss01 "));
     typeInto(dlg.get(), "s_pwd", QStringLiteral(" secret01"));
-    child<QCheckBox>(dlg.get(), "ck_ispwd")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
+    Child<QCheckBox>(dlg.get(), "ck_ispwd")->setChecked(true);
+    QTest::mouseClick(Child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
     calls[0].done(loginOk(QStringLiteral("2026-12-21"), QStringLiteral("tok-pw")));
-    QVERIFY(shown.empty());  // the PC date agrees
+    QVERIFY(log.shown.empty());  // the PC date agrees
     QCOMPARE(sysmain->token, QStringLiteral("tok-pw"));
     QVERIFY(sysmain->isAdmin());
-    auto* btn = child<QPushButton>(dlg.get(), "btn_save");
+    auto* btn = Child<QPushButton>(dlg.get(), "btn_save");
     QCOMPARE(btn->text(), QStringLiteral("正在进入系统，请稍候..."));
     QVERIFY(!btn->isEnabled());
     // Remembered: name as typed, password as typed and protected.
@@ -207,12 +196,12 @@ class TestLoginDialogs : public QObject {
     setini->writeBool(QStringLiteral("login"), QStringLiteral("ispwd"), true);
     setini->writeString(QStringLiteral("login"), QStringLiteral("p"), ProtectSecret(QStringLiteral("x")));
     auto dlg = newLogin();
-    child<QCheckBox>(dlg.get(), "ck_ispwd")->setChecked(false);
+    Child<QCheckBox>(dlg.get(), "ck_ispwd")->setChecked(false);
     typeInto(dlg.get(), "s_user", QStringLiteral("boss01"));
     typeInto(dlg.get(), "s_pwd", QStringLiteral("secret01"));
-    QTest::mouseClick(child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
     calls[0].done(loginOk(QStringLiteral("2026-12-20")));
-    QCOMPARE(texts(), QStringList{QStringLiteral("您的电脑日期不准确，请尽快调整电脑日期！")});
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("您的电脑日期不准确，请尽快调整电脑日期！")});
     QCOMPARE(calls.size(), size_t(2));  // and goes on
     QVERIFY(!setini->readBool(QStringLiteral("login"), QStringLiteral("ispwd")));
     QCOMPARE(setini->readString(QStringLiteral("login"), QStringLiteral("p")), QString());
@@ -232,12 +221,12 @@ class TestLoginDialogs : public QObject {
     setini->writeString(QStringLiteral("login"), QStringLiteral("u"), QString::fromLatin1(QByteArray("boss01").toBase64()));
     setini->writeString(QStringLiteral("login"), QStringLiteral("p"), p);
     auto dlg = newLogin();
-    QCOMPARE(child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("boss01"));
-    QCOMPARE(child<QLineEdit>(dlg.get(), "s_pwd")->text(), password);
-    QVERIFY(child<QCheckBox>(dlg.get(), "ck_ispwd")->isChecked());
+    QCOMPARE(Child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("boss01"));
+    QCOMPARE(Child<QLineEdit>(dlg.get(), "s_pwd")->text(), password);
+    QVERIFY(Child<QCheckBox>(dlg.get(), "ck_ispwd")->isChecked());
     if (password.isEmpty()) return;
     // The next login writes the password back protected.
-    QTest::mouseClick(child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dlg.get(), "btn_save"), Qt::LeftButton);
     calls[0].done(loginOk(QStringLiteral("2026-12-21")));
     const QString stored = setini->readString(QStringLiteral("login"), QStringLiteral("p"));
     QVERIFY(IsProtectedBlob(QByteArray::fromBase64(stored.toLatin1())));
@@ -248,10 +237,10 @@ class TestLoginDialogs : public QObject {
   void qrLoginPolls() {
     setini->writeString(QStringLiteral("api"), QStringLiteral("loginurl"), QStringLiteral("https://m.example.cn/qr"));
     auto dlg = newLogin();
-    auto* panel = child<QFrame>(dlg.get(), "pnl_wx");
-    auto* timer = child<QTimer>(dlg.get(), "timer_wx");
+    auto* panel = Child<QFrame>(dlg.get(), "pnl_wx");
+    auto* timer = Child<QTimer>(dlg.get(), "timer_wx");
     QVERIFY(!panel->isVisible());
-    QTest::mouseClick(child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
     QVERIFY(panel->isVisible());
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 5000);
@@ -261,7 +250,7 @@ class TestLoginDialogs : public QObject {
              qPrintable(qr));
     const qint64 secs = qr.section(QLatin1Char('='), 1).section(QLatin1Char('_'), 0, 0).toLongLong();
     QCOMPARE(secs, LocalClockAsUtcSeconds(today));
-    QCOMPARE(child<TQrCodeView>(dlg.get(), "qr_pay")->text(), qr);
+    QCOMPARE(Child<TQrCodeView>(dlg.get(), "qr_pay")->text(), qr);
 
     for (int i = 1; i <= kQrMaxPolls; ++i) {
       dlg->timer_wxTimer();
@@ -272,22 +261,22 @@ class TestLoginDialogs : public QObject {
       // "201" shows in the panel's status line; other codes are silent.
       calls.back().done(i % 2 ? refusal("201", "已扫码，请确认") : refusal("202", "等待扫码"));
     }
-    QCOMPARE(shown.size(), size_t(0));  // no stack of message boxes
-    QCOMPARE(child<QLabel>(dlg.get(), "lab_wxstate")->text(), QStringLiteral("已扫码，请确认"));
+    QCOMPARE(log.shown.size(), qsizetype(0));  // no stack of message boxes
+    QCOMPARE(Child<QLabel>(dlg.get(), "lab_wxstate")->text(), QStringLiteral("已扫码，请确认"));
     QVERIFY(panel->isVisible());
-    shown.clear();
+    log.clear();
     timer->start();
     dlg->timer_wxTimer();  // the 27th tick
     QCOMPARE(calls.size(), size_t(kQrMaxPolls));
     QVERIFY(!panel->isVisible());
     QVERIFY(!timer->isActive());
-    QCOMPARE(texts(), QStringList{QStringLiteral("微信扫码登录超时!\n\r请重新打开微信登录")});
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("微信扫码登录超时!\n\r请重新打开微信登录")});
 
     // Opening again starts a new key and a new count.
-    QTest::mouseClick(child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
     QCOMPARE(dlg->pollCount(), 0);
     QVERIFY(dlg->qrText() != qr);
-    QTest::mouseClick(child<QToolButton>(dlg.get(), "SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(dlg.get(), "SpeedButton1"), Qt::LeftButton);
     QVERIFY(!panel->isVisible());
     QVERIFY(!timer->isActive());
     setini->deleteKey(QStringLiteral("api"), QStringLiteral("loginurl"));
@@ -295,11 +284,11 @@ class TestLoginDialogs : public QObject {
 
   void qrLoginSuccess() {
     auto dlg = newLogin();
-    QTest::mouseClick(child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
     dlg->timer_wxTimer();
     calls[0].done(loginOk(QStringLiteral("2026-12-21"), QStringLiteral("tok-qr")));
-    QVERIFY(!child<QFrame>(dlg.get(), "pnl_wx")->isVisible());
-    QVERIFY(!child<QTimer>(dlg.get(), "timer_wx")->isActive());
+    QVERIFY(!Child<QFrame>(dlg.get(), "pnl_wx")->isVisible());
+    QVERIFY(!Child<QTimer>(dlg.get(), "timer_wx")->isActive());
     QCOMPARE(sysmain->token, QStringLiteral("tok-qr"));
     QVERIFY(!setini->valueExists(QStringLiteral("login"), QStringLiteral("ispwd")));  // QR login remembers nothing
     QCOMPARE(calls.size(), size_t(2));
@@ -318,24 +307,24 @@ class TestLoginDialogs : public QObject {
     dlg->runLost = [&](QWidget*) { ++lost; };
     typeInto(dlg.get(), "s_user", QStringLiteral("oldboss01"));
     typeInto(dlg.get(), "s_pwd", QStringLiteral("remembered"));
-    QTest::mouseClick(child<QLabel>(dlg.get(), "fclose"), Qt::LeftButton);
-    QCOMPARE(child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("newboss01"));
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "fclose"), Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("newboss01"));
     // The old name's password is not offered for the new name.
-    QCOMPARE(child<QLineEdit>(dlg.get(), "s_pwd")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(dlg.get(), "s_pwd")->text(), QString());
     name.clear();  // cancelled: the box keeps its text
-    QTest::mouseClick(child<QLabel>(dlg.get(), "fclose"), Qt::LeftButton);
-    QCOMPARE(child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("newboss01"));
-    QTest::mouseClick(child<QLabel>(dlg.get(), "Label4"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "fclose"), Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("newboss01"));
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "Label4"), Qt::LeftButton);
     QCOMPARE(lost, 1);
   }
 
   void supportPictures() {
     auto dlg = newLogin();
-    auto* kefu = child<QLabel>(dlg.get(), "img_kefu");
-    auto* qun = child<QLabel>(dlg.get(), "img_qun");
-    QTest::mouseClick(child<QLabel>(dlg.get(), "lbl_kefu"), Qt::LeftButton);
+    auto* kefu = Child<QLabel>(dlg.get(), "img_kefu");
+    auto* qun = Child<QLabel>(dlg.get(), "img_qun");
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "lbl_kefu"), Qt::LeftButton);
     QVERIFY(kefu->isVisible() && !qun->isVisible());
-    QTest::mouseClick(child<QLabel>(dlg.get(), "lbl_qun"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "lbl_qun"), Qt::LeftButton);
     QVERIFY(!kefu->isVisible() && qun->isVisible());
     QTest::mouseClick(qun, Qt::LeftButton);
     QVERIFY(!kefu->isVisible() && !qun->isVisible());
@@ -383,8 +372,8 @@ class TestLoginDialogs : public QObject {
     typeInto(&dlg, "edt_pwd", pwd);
     typeInto(&dlg, "edt_pwd2", pwd2);
     typeInto(&dlg, "edt_email", email);
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
-    QCOMPARE(texts(), QStringList{message});
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
+    QCOMPARE(log.texts(), QStringList{message});
     QCOMPARE(dlg.focusWidget()->objectName(), focus);
     QVERIFY(calls.empty());
   }
@@ -393,14 +382,14 @@ class TestLoginDialogs : public QObject {
     sysmain->token.clear();
     TF_sys_reg dlg;
     dlg.show();
-    QCOMPARE(child<QLineEdit>(&dlg, "edt_user")->maxLength(), 30);
-    QCOMPARE(child<QLineEdit>(&dlg, "edt_email")->maxLength(), 60);
-    QCOMPARE(child<QLineEdit>(&dlg, "edt_pwd")->echoMode(), QLineEdit::Password);
+    QCOMPARE(Child<QLineEdit>(&dlg, "edt_user")->maxLength(), 30);
+    QCOMPARE(Child<QLineEdit>(&dlg, "edt_email")->maxLength(), 60);
+    QCOMPARE(Child<QLineEdit>(&dlg, "edt_pwd")->echoMode(), QLineEdit::Password);
     typeInto(&dlg, "edt_user", QStringLiteral("boss01"));
     typeInto(&dlg, "edt_pwd", QStringLiteral(" secret01 "));
     typeInto(&dlg, "edt_pwd2", QStringLiteral(" secret01 "));
     typeInto(&dlg, "edt_email", QStringLiteral(" boss@example.com"));
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
     QCOMPARE(calls.size(), size_t(1));
     QStringList keys;
     for (const QString& l : calls[0].params) keys << l.section(QLatin1Char('='), 0, 0);
@@ -410,15 +399,15 @@ class TestLoginDialogs : public QObject {
     QCOMPARE(calls[0].value("e"), QStringLiteral(" boss@example.com"));
     QCOMPARE(calls[0].value("qd"), QStringLiteral("pc32"));
     QCOMPARE(calls[0].value("token"), QString());
-    QVERIFY(!child<QPushButton>(&dlg, "btn_save")->isEnabled());
+    QVERIFY(!Child<QPushButton>(&dlg, "btn_save")->isEnabled());
     calls[0].done(refusal("500", "该用户名已被注册"));
-    QCOMPARE(texts(), QStringList{QStringLiteral("该用户名已被注册")});
-    QVERIFY(child<QPushButton>(&dlg, "btn_save")->isEnabled());
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("该用户名已被注册")});
+    QVERIFY(Child<QPushButton>(&dlg, "btn_save")->isEnabled());
     QCOMPARE(dlg.result(), 0);
-    shown.clear();
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
+    log.clear();
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
     calls[1].done(refusal("200", "注册成功"));
-    QCOMPARE(texts(), QStringList{QStringLiteral("新用户注册成功，请登录后体验软件")});
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("新用户注册成功，请登录后体验软件")});
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.registeredUser, QStringLiteral("boss01"));
   }
@@ -442,8 +431,8 @@ class TestLoginDialogs : public QObject {
     dlg.show();
     typeInto(&dlg, "edt_user", user);
     typeInto(&dlg, "edt_email", email);
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
-    QCOMPARE(texts(), QStringList{message});
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
+    QCOMPARE(log.texts(), QStringList{message});
     QCOMPARE(dlg.focusWidget()->objectName(), focus);
     QVERIFY(calls.empty());
   }
@@ -451,20 +440,20 @@ class TestLoginDialogs : public QObject {
   void lostPasswordRequestAndReply() {
     TF_sys_lost dlg;
     dlg.show();
-    QCOMPARE(child<QLineEdit>(&dlg, "edt_user")->maxLength(), 50);
+    QCOMPARE(Child<QLineEdit>(&dlg, "edt_user")->maxLength(), 50);
     typeInto(&dlg, "edt_user", QStringLiteral("boss01 "));
     typeInto(&dlg, "edt_email", QStringLiteral("boss@example.com"));
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
     QCOMPARE(calls.size(), size_t(1));
     QCOMPARE(calls[0].method(), QStringLiteral("s=Xkuser.lost"));
     QCOMPARE(calls[0].value("u"), QStringLiteral("boss01 "));
     QCOMPARE(calls[0].value("e"), QStringLiteral("boss@example.com"));
     calls[0].done(QStringLiteral("{\"ret\" garbage}"));  // ignored
-    QVERIFY(shown.empty());
+    QVERIFY(log.shown.empty());
     calls[0].done(dumpJsonQ(Json{{"ret", 404}, {"msg", "断网了"}}));
-    QCOMPARE(texts(), QStringList{QStringLiteral("断网了")});
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("断网了")});
     calls[0].done(refusal("200", ""));
-    QCOMPARE(texts().last(), QStringLiteral("操作成功"));
+    QCOMPARE(log.texts().last(), QStringLiteral("操作成功"));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
   }
 
@@ -525,9 +514,9 @@ class TestLoginDialogs : public QObject {
     typeInto(&dlg, "edt_sys_pwd1", pwd1);
     typeInto(&dlg, "edt_sys_pwd2", pwd2);
     typeInto(&dlg, "edt_email", email);
-    child<QPushButton>(&dlg, "btn_ok1")->setFocus();
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
-    QCOMPARE(texts(), QStringList{message});
+    Child<QPushButton>(&dlg, "btn_ok1")->setFocus();
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
+    QCOMPARE(log.texts(), QStringList{message});
     if (!focus.isEmpty()) QCOMPARE(dlg.focusWidget()->objectName(), focus);
     QVERIFY(calls.empty());
   }
@@ -539,11 +528,11 @@ class TestLoginDialogs : public QObject {
     sysmain->password = QStringLiteral("secret01");
     TF_sys_pwd dlg;
     dlg.show();
-    QCOMPARE(child<QLineEdit>(&dlg, "edt_email")->text(), QStringLiteral("old@example.com"));
+    QCOMPARE(Child<QLineEdit>(&dlg, "edt_email")->text(), QStringLiteral("old@example.com"));
     typeInto(&dlg, "edt_sys_pwdold", QStringLiteral(" secret01"));
     typeInto(&dlg, "edt_sys_pwd1", QStringLiteral("newpass1 "));
     typeInto(&dlg, "edt_sys_pwd2", QStringLiteral("newpass1 "));
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
     QCOMPARE(calls.size(), size_t(1));
     QStringList keys;
     for (const QString& l : calls[0].params) keys << l.section(QLatin1Char('='), 0, 0);
@@ -554,7 +543,7 @@ class TestLoginDialogs : public QObject {
     QCOMPARE(calls[0].value("semail"), QStringLiteral("old@example.com"));
     QCOMPARE(calls[0].value("token"), QStringLiteral("tok-9"));
     calls[0].done(refusal("200", "修改成功"));
-    QCOMPARE(texts(), QStringList{QStringLiteral("操作成功")});
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("操作成功")});
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     // The session takes what the service stored (it trims both).
     QCOMPARE(sysmain->email, QStringLiteral("old@example.com"));
@@ -568,9 +557,9 @@ class TestLoginDialogs : public QObject {
     typeInto(dlg.get(), "s_user", QStringLiteral("boss01"));
     typeInto(dlg.get(), "s_pwd", QStringLiteral("secret01"));
     QVERIFY(dlg->grab().save(out + QStringLiteral("/login.png")));
-    QTest::mouseClick(child<QLabel>(dlg.get(), "lbl_kefu"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "lbl_kefu"), Qt::LeftButton);
     QVERIFY(dlg->grab().save(out + QStringLiteral("/login_kefu.png")));
-    QTest::mouseClick(child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(dlg.get(), "Label5"), Qt::LeftButton);
     QVERIFY(dlg->grab().save(out + QStringLiteral("/login_qr.png")));
     TF_sys_reg reg;
     reg.show();

@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "ini_file.h"
 #include "login_api.h"
+#include "message_log.h"
 #include "qr_code.h"
 #include "secret_store.h"
 #include "u_data.h"
@@ -38,21 +39,15 @@ Json book(const char* fjzb, const char* fname, const char* ftype) {
 class TestLoginLogic : public QObject {
   Q_OBJECT
   QTemporaryDir dir;
-  std::vector<MsgRecord> shown;
-  DialogSink sink;
+  MessageLog log;
 
  private Q_SLOTS:
   void initTestCase() {
     qputenv("VANTREL_CONFIG_DIR", dir.path().toUtf8());
     SetSecretKeyFile(dir.filePath(QStringLiteral("cfg/corbelline/secret.key")));
-    sink.onMessage = [this](const MsgRecord& m) {
-      shown.push_back(m);
-      return true;
-    };
-    SetDialogSink(&sink);
     f_data = new Tf_data(nullptr);
   }
-  void init() { shown.clear(); }
+  void init() { log.clear(); }
 
   void passwordLoginChecks_data() {
     QTest::addColumn<QString>("user");
@@ -324,7 +319,7 @@ class TestLoginLogic : public QObject {
     sysmain->kufname = QStringLiteral("旧库存");
     sysmain->fkuset = Json{{"old", true}};
     QCOMPARE(BooksLoaded(dumpJsonQ(reply)), QString());
-    QVERIFY(shown.empty());
+    QVERIFY(log.shown.empty());
     QCOMPARE(sysmain->jzbfjzb, QStringLiteral("j2"));
     QCOMPARE(sysmain->jzbfname, QStringLiteral("记账二"));
     QCOMPARE(sysmain->jzbbook, j2);
@@ -361,8 +356,8 @@ class TestLoginLogic : public QObject {
     sysmain->kubook = book("k1", "库存一", "ku");
     const QString got = BooksLoaded(reply);
     QVERIFY2(got.startsWith(message), qPrintable(got));
-    QCOMPARE(shown.size(), size_t(1));
-    QCOMPARE(shown[0].text, got);
+    QCOMPARE(log.shown.size(), qsizetype(1));
+    QCOMPARE(log.shown[0].text, got);
     // The session's books are left whole, not half replaced.
     QCOMPARE(sysmain->kufjzb, QStringLiteral("k1"));
     QCOMPARE(sysmain->fkuset, Json({{"keep", 1}}));

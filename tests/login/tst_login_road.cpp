@@ -14,6 +14,7 @@
 #include "login_api.h"
 #include "login_helper.h"
 #include "login_test_util.h"
+#include "message_log.h"
 #include "modal_helper.h"
 #include "secret_store.h"
 #include "service_fixture.h"
@@ -29,26 +30,14 @@ class TestLoginRoad : public QObject {
   Q_OBJECT
   ServiceFixture svc;
   QTemporaryDir dir;
-  std::vector<MsgRecord> shown;
-  DialogSink sink;
+  MessageLog log;
   qint64 tick = 0;
-
-  QStringList texts() const {
-    QStringList t;
-    for (const auto& m : shown) t << m.text;
-    return t;
-  }
 
  private Q_SLOTS:
   void initTestCase() {
     qputenv("VANTREL_CONFIG_DIR", dir.path().toUtf8());
     SetSecretKeyFile(dir.filePath(QStringLiteral("cfg/secret.key")));
     QVERIFY2(svc.start(), qPrintable(svc.error()));
-    sink.onMessage = [this](const MsgRecord& m) {
-      shown.push_back(m);
-      return true;
-    };
-    SetDialogSink(&sink);
     // Every request is a new one for the duplicate drop (polls repeat themselves).
     xhttp::SetTickSource([this] { return tick += 5000; });
     f_data = new Tf_data(nullptr);
@@ -61,7 +50,7 @@ class TestLoginRoad : public QObject {
     delete f_main;
     delete f_data;
   }
-  void init() { shown.clear(); }
+  void init() { log.clear(); }
 
   void registerInTheDialog() {
     Tf_login dlg;
@@ -71,11 +60,11 @@ class TestLoginRoad : public QObject {
       typeInto(reg, "edt_pwd", QStringLiteral(" secret01 "));
       typeInto(reg, "edt_pwd2", QStringLiteral(" secret01 "));
       typeInto(reg, "edt_email", QStringLiteral("road@example.com"));
-      QTest::mouseClick(child<QPushButton>(reg, "btn_save"), Qt::LeftButton);
+      QTest::mouseClick(Child<QPushButton>(reg, "btn_save"), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QLabel>(&dlg, "fclose"), Qt::LeftButton);  // returns when the dialog closed
-    QCOMPARE(texts(), QStringList{QStringLiteral("新用户注册成功，请登录后体验软件")});
-    QCOMPARE(child<QLineEdit>(&dlg, "s_user")->text(), QStringLiteral("RoadBoss01"));
+    QTest::mouseClick(Child<QLabel>(&dlg, "fclose"), Qt::LeftButton);  // returns when the dialog closed
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("新用户注册成功，请登录后体验软件")});
+    QCOMPARE(Child<QLineEdit>(&dlg, "s_user")->text(), QStringLiteral("RoadBoss01"));
   }
 
   void passwordLoginThroughRunLogin() {
@@ -83,11 +72,11 @@ class TestLoginRoad : public QObject {
     OnModal<Tf_login>([](Tf_login* dlg) {
       typeInto(dlg, "s_user", QStringLiteral("RoadBoss01"));
       typeInto(dlg, "s_pwd", QStringLiteral("secret01"));
-      child<QCheckBox>(dlg, "ck_ispwd")->setChecked(true);
-      QTest::mouseClick(child<QPushButton>(dlg, "btn_save"), Qt::LeftButton);
+      Child<QCheckBox>(dlg, "ck_ispwd")->setChecked(true);
+      QTest::mouseClick(Child<QPushButton>(dlg, "btn_save"), Qt::LeftButton);
     });
     QVERIFY(RunLogin());
-    QVERIFY2(shown.empty(), qPrintable(texts().join(QLatin1Char('|'))));
+    QVERIFY2(log.shown.empty(), qPrintable(log.texts().join(QLatin1Char('|'))));
     QVERIFY(f_main->isVisible());
     QVERIFY(!f_main->EnterSystemHook);
     QCOMPARE(sysmain->suser, QStringLiteral("RoadBoss01"));
@@ -105,8 +94,8 @@ class TestLoginRoad : public QObject {
     sysmain->token.clear();
     Tf_login dlg;
     dlg.show();
-    QTest::mouseClick(child<QLabel>(&dlg, "Label5"), Qt::LeftButton);
-    child<QTimer>(&dlg, "timer_wx")->stop();  // ticks by hand
+    QTest::mouseClick(Child<QLabel>(&dlg, "Label5"), Qt::LeftButton);
+    Child<QTimer>(&dlg, "timer_wx")->stop();  // ticks by hand
     const QString qr = dlg.qrText();
     QVERIFY(qr.startsWith(svc.url() + QStringLiteral("wxlogin?xid=")));
 
@@ -116,8 +105,8 @@ class TestLoginRoad : public QObject {
     QCOMPARE(status, 200);
     dlg.timer_wxTimer();
     // The status line says so; no message box opens.
-    QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(&dlg, "lab_wxstate")->text().isEmpty(), 10000);
-    QVERIFY(shown.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!Child<QLabel>(&dlg, "lab_wxstate")->text().isEmpty(), 10000);
+    QVERIFY(log.shown.empty());
     QCOMPARE(dlg.result(), 0);
 
     const QString key = qr.section(QStringLiteral("xid="), 1);
@@ -128,7 +117,7 @@ class TestLoginRoad : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 15000);
     QCOMPARE(sysmain->suser, QStringLiteral("RoadBoss01"));
     QVERIFY(!sysmain->token.isEmpty());
-    QVERIFY(!child<QTimer>(&dlg, "timer_wx")->isActive());
+    QVERIFY(!Child<QTimer>(&dlg, "timer_wx")->isActive());
     QCOMPARE(dlg.pollCount(), 2);
   }
 
@@ -138,9 +127,9 @@ class TestLoginRoad : public QObject {
     typeInto(&dlg, "edt_sys_pwdold", QStringLiteral("secret01"));
     typeInto(&dlg, "edt_sys_pwd1", QStringLiteral("newpass01"));
     typeInto(&dlg, "edt_sys_pwd2", QStringLiteral("newpass01"));
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 15000);
-    QCOMPARE(texts(), QStringList{QStringLiteral("操作成功")});
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("操作成功")});
     QString err;
     QVERIFY(!LoginAs(svc, QStringLiteral("RoadBoss01"), QStringLiteral("secret01"), &err));
     QVERIFY2(LoginAs(svc, QStringLiteral("RoadBoss01"), QStringLiteral("newpass01"), &err), qPrintable(err));
@@ -151,14 +140,14 @@ class TestLoginRoad : public QObject {
     dlg.show();
     typeInto(&dlg, "edt_user", QStringLiteral("RoadBoss01"));
     typeInto(&dlg, "edt_email", QStringLiteral("wrong@example.com"));
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), size_t(1), 15000);
-    QVERIFY(shown[0].text != QLatin1String("操作成功"));
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(log.shown.size(), qsizetype(1), 15000);
+    QVERIFY(log.shown[0].text != QLatin1String("操作成功"));
     QCOMPARE(dlg.result(), 0);
     typeInto(&dlg, "edt_email", QStringLiteral("road@example.com"));
-    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 15000);
-    QCOMPARE(texts().last(), QStringLiteral("操作成功"));
+    QCOMPARE(log.texts().last(), QStringLiteral("操作成功"));
     // Asking for a mailed password locks nobody out: the old one still works.
     QString err;
     QVERIFY2(LoginAs(svc, QStringLiteral("RoadBoss01"), QStringLiteral("newpass01"), &err), qPrintable(err));

@@ -8,24 +8,19 @@
 #include <vector>
 
 #include "dialogs.h"
+#include "message_log.h"
+#include "save_shot.h"
 #include "u_data.h"
 #include "u_main.h"
 
 struct MainWinEnv {
   QTemporaryDir dir;
-  std::vector<MsgRecord> messages;
+  MessageLog log;  // message boxes shown
   QStringList modals;  // objectName of each dialog run modally
   std::function<int(QDialog*)> answer;  // result of a modal dialog
-  DialogSink sink;
 
   MainWinEnv() {
     qputenv("VANTREL_CONFIG_DIR", dir.path().toUtf8());
-    sink.onMessage = [this](const MsgRecord& m) {
-      messages.push_back(m);
-      return true;
-    };
-    sink.onFile = [](const QString&, bool) { return QString(); };
-    SetDialogSink(&sink);
     Tf_main::SetModalRunner([this](QDialog* d) {
       modals << d->objectName();
       return answer ? answer(d) : int(QDialog::Rejected);
@@ -33,7 +28,6 @@ struct MainWinEnv {
   }
   ~MainWinEnv() {
     Tf_main::SetModalRunner(nullptr);
-    SetDialogSink(nullptr);
   }
 
   // A new data module (the settings file is read again), pointed at url.
@@ -43,13 +37,6 @@ struct MainWinEnv {
     sysmain->apiurl = url;
     sysmain->svermsg = QStringLiteral("0");
   }
-  QString lastMessage() const { return messages.empty() ? QString() : messages.back().text; }
+  QString lastMessage() const { return log.last(); }
   QString iniPath() const { return dir.filePath("vantrelset.ini"); }
 };
-
-// Where grabs go when VANTREL_SHOT_DIR is set (to look at them).
-inline void SaveShot(QWidget* w, const QString& name) {
-  const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
-  if (d.isEmpty()) return;
-  w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}

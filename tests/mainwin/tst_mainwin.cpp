@@ -50,7 +50,7 @@ class TestMainWin : public QObject {
     SetWorkAreaOverride(QRect(0, 0, 1920, 1040));
   }
   void init() {
-    env->messages.clear();
+    env->log.clear();
     env->modals.clear();
     env->answer = nullptr;
   }
@@ -190,7 +190,7 @@ class TestMainWin : public QObject {
     QVERIFY(start({"99"}));
     QVERIFY(f_main->sideItem("子用户管理")->isVisible());
     QVERIFY(f_main->sideItem("密码修改")->isVisible());
-    env->messages.clear();
+    env->log.clear();
     RegisterDialogClass("TF_system_son", [](QWidget* o, const QString&) {
       auto* d = new QDialog(o);
       d->setObjectName("TF_system_son");
@@ -198,7 +198,7 @@ class TestMainWin : public QObject {
     });
     f_main->sideItem("子用户管理")->click();
     QCOMPARE(env->modals, QStringList{"TF_system_son"});
-    QVERIFY(env->messages.empty());
+    QVERIFY(env->log.shown.empty());
   }
 
   void ledgerEntryNeedsRight0() {

@@ -63,10 +63,10 @@ class TestWelcome : public QObject {
     QCOMPARE(got, titles);
     // The page adds exactly those, showing nothing else.
     TF_welcom page;
-    const size_t before = env->messages.size();
+    const auto before = env->log.shown.size();
     page.WelcomeLinksLoaded(reply);
     QCOMPARE(int(page.linkLabels().size()), int(titles.size()));
-    QCOMPARE(env->messages.size(), before);
+    QCOMPARE(env->log.shown.size(), before);
   }
 
   void memberValues() {

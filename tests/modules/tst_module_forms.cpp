@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "child.h"
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -57,11 +58,6 @@ class TstModuleForms : public QObject {
     if (!WaitFor([e] { return e->layoutApplied(); })) qWarning("layout not applied");
     return e;
   }
-  template <class T>
-  T* child(QWidget* w, const QString& name) {
-    return w->findChild<T*>(name);
-  }
-
  private slots:
   void initTestCase() {
     QString err;
@@ -77,7 +73,7 @@ class TstModuleForms : public QObject {
     Tf_indexx page;
     page.resize(1100, 700);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(page.tile(mod));
     QVERIFY(page.tile(other));  // "99" sees every module
     QVERIFY(page.categories().contains(QStringLiteral("售后")));
@@ -92,7 +88,7 @@ class TstModuleForms : public QObject {
     QCOMPARE(strip->geometry(), at);
     page.hide();
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.tileIds().count(mod), 1);
     QCOMPARE(page.findChildren<QPushButton*>(QStringLiteral("lab_class_售后")).size(), 1);
     page.grab().save(OutDir() + "/indexx.png");
@@ -132,7 +128,7 @@ class TstModuleForms : public QObject {
     QCOMPARE(sysmain->curfname, QStringLiteral("他人的"));
     page.statsClick(mod);
     QCOMPARE(openedKind, 3);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
 
     // A plain user: membership is a whole name; right "0" needed.
     const QString keepUser = sysmain->suser;
@@ -157,30 +153,30 @@ class TstModuleForms : public QObject {
     // Copy from the menu, then delete the copy with the password.
     QVERIFY(page.menuClick(mod));
     page.menuCopy();
-    QVERIFY(child<QWidget>(&page, "pnl_copy")->isVisible());
+    QVERIFY(Child<QWidget>(&page, "pnl_copy")->isVisible());
     page.copySave();
     QCOMPARE(log.last(), QStringLiteral("请填写模块名称！"));
-    TypeText(child<QLineEdit>(&page, "edt_copytitle"), QStringLiteral("回访单二"));
+    TypeText(Child<QLineEdit>(&page, "edt_copytitle"), QStringLiteral("回访单二"));
     page.grab().save(OutDir() + "/indexx_copy.png");
     page.copySave();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("创建成功！"));
     const QString copy = page.tileIds().last();
     QVERIFY(copy != mod && copy != QStringLiteral("Z2"));
     QCOMPARE(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {copy}).toString(), kLayout);
     QVERIFY(page.menuClick(copy));
     page.menuDelete();
-    TypeText(child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("12345"));
+    TypeText(Child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("12345"));
     page.deleteConfirm();
     QCOMPARE(log.last(), QStringLiteral("管理员密码不正确！"));
-    TypeText(child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("xyz"));  // a wrong password of 8
+    TypeText(Child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("xyz"));  // a wrong password of 8
     page.deleteConfirm();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("管理员密码不正确！"));
     QVERIFY(page.tile(copy));
-    TypeText(child<QLineEdit>(&page, "edt_delpwd"), env.password);
+    TypeText(Child<QLineEdit>(&page, "edt_delpwd"), env.password);
     page.deleteConfirm();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("删除成功！"));
     QVERIFY(!page.tile(copy));
     Tf_indexx::editorRunner = nullptr;
@@ -191,27 +187,27 @@ class TstModuleForms : public QObject {
     MessageLog log;
     xeditone::ClearModuleCache();
     Tf_xeditone* e = openEditor(mod);
-    QCOMPARE(child<QLabel>(e, "lab_f3")->text(), QStringLiteral("客户"));
+    QCOMPARE(Child<QLabel>(e, "lab_f3")->text(), QStringLiteral("客户"));
     QVERIFY(e->slotPanel(5)->isHidden());
     QVERIFY(!e->slotPanel(6)->isHidden());  // built-in: visible
     QCOMPARE(e->slotPanel(6)->geometry(), QRect(400, 104, 380, 40));
-    QVERIFY(!child<QLineEdit>(e, "edt_f2")->text().isEmpty());  // new bill number
+    QVERIFY(!Child<QLineEdit>(e, "edt_f2")->text().isEmpty());  // new bill number
     QVERIFY(e->width() >= 880);
     e->grab().save(OutDir() + "/xeditone.png");
 
-    auto* f1 = child<QLineEdit>(e, "edt_f1");
+    auto* f1 = Child<QLineEdit>(e, "edt_f1");
     f1->clear();
     e->btn_saveClick();
     QCOMPARE(log.last(), QStringLiteral("这个是必填项，请不要空白"));
     TypeText(f1, QStringLiteral("2024-05-06"));
-    TypeText(child<QLineEdit>(e, "edt_f3"), QStringLiteral("张三"));
-    TypeText(child<QLineEdit>(e, "edt_f4"), QStringLiteral("13800000000"));
-    TypeText(child<QPlainTextEdit>(e, "edt_f21"), QStringLiteral("第一行\n第二行"));
+    TypeText(Child<QLineEdit>(e, "edt_f3"), QStringLiteral("张三"));
+    TypeText(Child<QLineEdit>(e, "edt_f4"), QStringLiteral("13800000000"));
+    TypeText(Child<QPlainTextEdit>(e, "edt_f21"), QStringLiteral("第一行\n第二行"));
     const qint64 before = env.billCount(mod);
-    QTest::mouseClick(child<QPushButton>(e, "btn_save"), Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>(e, "btn_save"), Qt::LeftButton);  // a second click while saving
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);  // a second click while saving
     QVERIFY(WaitFor([e] { return !e->isSaving(); }));
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(env.billCount(mod), before + 1);
     QCOMPARE(log.texts().count(QStringLiteral("保存成功")), 1);
     QCOMPARE(e->result(), int(QDialog::Accepted));
@@ -226,22 +222,22 @@ class TstModuleForms : public QObject {
     QCOMPARE(xhttp::PendingRequests(), 0);
     e2->show();
     QVERIFY(e2->layoutApplied());
-    QCOMPARE(child<QLabel>(e2, "lab_f3")->text(), QStringLiteral("客户"));
+    QCOMPARE(Child<QLabel>(e2, "lab_f3")->text(), QStringLiteral("客户"));
 
     // Quick input on f3 ("more" f3^f4) fills f3 and f4 from the chosen row.
-    child<QLineEdit>(e2, "edt_f3")->setText(QStringLiteral("张"));
+    Child<QLineEdit>(e2, "edt_f3")->setText(QStringLiteral("张"));
     e2->edt_f2ButtonClick(3);
-    auto* grid = child<TStringGrid>(e2, "sel_gridf");
+    auto* grid = Child<TStringGrid>(e2, "sel_gridf");
     QVERIFY(WaitFor([grid] { return grid->rowCount() >= 2; }));
     QCOMPARE(grid->columnKey(1), QStringLiteral("f4"));
     QCOMPARE(grid->cell(0, 0), QStringLiteral("客户"));
-    child<QLineEdit>(e2, "edt_f4")->clear();
+    Child<QLineEdit>(e2, "edt_f4")->clear();
     e2->sel_gridfClick(1);
-    QCOMPARE(child<QLineEdit>(e2, "edt_f4")->text(), QStringLiteral("13800000000"));
+    QCOMPARE(Child<QLineEdit>(e2, "edt_f4")->text(), QStringLiteral("13800000000"));
     QVERIFY(grid->isHidden());
 
     // The grip resizes the window and keeps the size for the module.
-    QWidget* grip = child<QWidget>(e2, "Image4");
+    QWidget* grip = Child<QWidget>(e2, "Image4");
     const QSize was = e2->size();
     QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
     QMouseEvent mv(QEvent::MouseMove, QPointF(52, 32), grip->mapToGlobal(QPointF(52, 32)), Qt::NoButton, Qt::LeftButton, {});
@@ -259,32 +255,32 @@ class TstModuleForms : public QObject {
     mobusers = QStringList{QStringLiteral("modform01"), QStringLiteral("modformsub")};
     mobclasses = QStringList{QStringLiteral("测试")};
     Tf_xeditone* e = openEditor(mod);
-    auto* memo = child<QPlainTextEdit>(e, "edt_f21");
+    auto* memo = Child<QPlainTextEdit>(e, "edt_f21");
     memo->setPlainText(QStringLiteral("正在写的备注"));
     const int w = e->width();
-    QTest::mouseClick(child<QCheckBox>(e, "ck_design"), Qt::LeftButton);
+    QTest::mouseClick(Child<QCheckBox>(e, "ck_design"), Qt::LeftButton);
     QVERIFY(e->designMode());
-    QVERIFY(child<QWidget>(e, "pnl_set")->isVisible());
+    QVERIFY(Child<QWidget>(e, "pnl_set")->isVisible());
     QVERIFY(e->width() > w);
     QCOMPARE(memo->toPlainText(), QStringLiteral("长文本组件"));
-    QVERIFY(!child<QPushButton>(e, "btn_save")->isEnabled());
+    QVERIFY(!Child<QPushButton>(e, "btn_save")->isEnabled());
     // Member list: module members ticked.
-    auto* users = child<QListWidget>(e, "edt_mobuser");
+    auto* users = Child<QListWidget>(e, "edt_mobuser");
     QCOMPARE(users->count(), 2);
     QCOMPARE(users->item(0)->checkState(), Qt::Checked);
     QCOMPARE(users->item(1)->checkState(), Qt::Unchecked);
     users->item(1)->setCheckState(Qt::Checked);
 
     // Captions: typed in the settings tab; two equal ones become unique.
-    auto* x6 = child<QLineEdit>(e, "x_f6");
+    auto* x6 = Child<QLineEdit>(e, "x_f6");
     x6->selectAll();
     TypeText(x6, QStringLiteral("客户"));
-    QCOMPARE(child<QLabel>(e, "lab_f6")->text(), QStringLiteral("客户"));
+    QCOMPARE(Child<QLabel>(e, "lab_f6")->text(), QStringLiteral("客户"));
     // Hide f7 through its check box.
-    child<QCheckBox>(e, "ck_f7")->setChecked(false);
+    Child<QCheckBox>(e, "ck_f7")->setChecked(false);
     QVERIFY(e->slotPanel(7)->isHidden());
     // Drag f4 by its label 30 pixels right and 5 down.
-    QLabel* lab4 = child<QLabel>(e, "lab_f4");
+    QLabel* lab4 = Child<QLabel>(e, "lab_f4");
     const QPoint start = e->slotPanel(4)->pos();
     QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
@@ -293,31 +289,31 @@ class TstModuleForms : public QObject {
     QCOMPARE(e->slotPanel(4)->pos(), start + QPoint(30, 5));
     // Pop-up of f5: its candidates, "more" and ishao/ismore exclusive.
     e->x_f1ButtonClick(5);
-    QVERIFY(child<QWidget>(e, "pnl_fpop")->isVisible());
+    QVERIFY(Child<QWidget>(e, "pnl_fpop")->isVisible());
     QStringList expect;
     for (int n = 2; n <= 20; ++n)
       if (n != 5) expect << QStringLiteral("f%1").arg(n);
     QCOMPARE(e->offeredSlots(), expect);
-    auto* more = child<QListWidget>(e, "cklist_moref");
+    auto* more = Child<QListWidget>(e, "cklist_moref");
     more->item(0)->setCheckState(Qt::Checked);  // f2
     more->item(4)->setCheckState(Qt::Checked);  // f7
     QCOMPARE(toQ(e->layout().json()["f5"]["more"].get<std::string>()), QStringLiteral("f5^f2^f7"));
-    child<QCheckBox>(e, "ck_ismoref")->setChecked(true);
-    child<QCheckBox>(e, "ck_fhao")->setChecked(true);
-    QVERIFY(!child<QCheckBox>(e, "ck_ismoref")->isChecked());
+    Child<QCheckBox>(e, "ck_ismoref")->setChecked(true);
+    Child<QCheckBox>(e, "ck_fhao")->setChecked(true);
+    QVERIFY(!Child<QCheckBox>(e, "ck_ismoref")->isChecked());
     QCOMPARE(e->layout().json()["f5"]["ishao"].get<bool>(), true);
     QCOMPARE(e->layout().json()["f5"]["ismore"].get<bool>(), false);
     e->grab().save(OutDir() + "/xeditone_design.png");
 
     // Title required.
-    auto* title = child<QLineEdit>(e, "edt_mobtitle");
+    auto* title = Child<QLineEdit>(e, "edt_mobtitle");
     title->clear();
     e->btn_setsaveClick();
     QCOMPARE(log.last(), QStringLiteral("请输入模块名称"));
     TypeText(title, QStringLiteral("回访单"));
     e->btn_setsaveClick();
     e->btn_setsaveClick();  // one request
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.texts().count(QStringLiteral("自定义设置保存成功")), 1);
     QCOMPARE(mobsaved, QStringLiteral("1"));
     QVERIFY(xeditone::mobcache.is_null());
@@ -336,19 +332,19 @@ class TstModuleForms : public QObject {
 
     // Leaving design mode gives the memo back.
     Tf_xeditone* e2 = openEditor(mod);
-    auto* memo2 = child<QPlainTextEdit>(e2, "edt_f21");
+    auto* memo2 = Child<QPlainTextEdit>(e2, "edt_f21");
     memo2->setPlainText(QStringLiteral("保留"));
     e2->ck_designChange(true);
     e2->ck_designChange(false);
     QCOMPARE(memo2->toPlainText(), QStringLiteral("保留"));
-    QVERIFY(child<QPushButton>(e2, "btn_save")->isEnabled());
+    QVERIFY(Child<QPushButton>(e2, "btn_save")->isEnabled());
     // Not the module administrator: refused.
     const QString keepUser = sysmain->suser;
     const QStringList keepAuth = sysmain->sauth;
     sysmain->suser = QStringLiteral("modformsub");
     sysmain->sauth = {QStringLiteral("0")};
-    QTest::mouseClick(child<QCheckBox>(e2, "ck_design"), Qt::LeftButton);
-    QVERIFY(!child<QCheckBox>(e2, "ck_design")->isChecked());
+    QTest::mouseClick(Child<QCheckBox>(e2, "ck_design"), Qt::LeftButton);
+    QVERIFY(!Child<QCheckBox>(e2, "ck_design")->isChecked());
     QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
     e2->btn_mobprintClick();
     QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
@@ -362,7 +358,7 @@ class TstModuleForms : public QObject {
     const qint64 bills = env.billCount(mod);
     e2->btn_printClick();
     QVERIFY(WaitFor([&] { return env.billCount(mod) == bills + 1; }));
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(env.scalar("SELECT f21 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(),
              QStringLiteral("第一行\r\n第二行\r\n"));
     QCOMPARE(env.scalar("SELECT f28 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(), QString());
@@ -387,12 +383,12 @@ class TstModuleForms : public QObject {
     delete quiet;
 
     Tf_xeditone* e = openEditor(mod);
-    TypeText(child<QLineEdit>(e, "edt_f3"), QStringLiteral("未保存的客户"));
+    TypeText(Child<QLineEdit>(e, "edt_f3"), QStringLiteral("未保存的客户"));
     QVERIFY(e->hasUnsavedChanges());
     e->reject();
     QCOMPARE(asked, 1);
     QVERIFY(e->isVisible());
-    QCOMPARE(child<QLineEdit>(e, "edt_f3")->text(), QStringLiteral("未保存的客户"));
+    QCOMPARE(Child<QLineEdit>(e, "edt_f3")->text(), QStringLiteral("未保存的客户"));
     const qint64 before = env.billCount(mod);
     answer = CloseChoice::Save;
     e->close();  // the title bar's close goes the same way
@@ -402,12 +398,12 @@ class TstModuleForms : public QObject {
     delete e;
 
     Tf_xeditone* d = openEditor(mod);
-    TypeText(child<QPlainTextEdit>(d, "edt_f21"), QStringLiteral("不要了"));
+    TypeText(Child<QPlainTextEdit>(d, "edt_f21"), QStringLiteral("不要了"));
     answer = CloseChoice::Discard;
     d->reject();
     QCOMPARE(asked, 3);
     QVERIFY(!d->isVisible());
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(env.billCount(mod), before + 1);
     delete d;
     SetUnsavedCloseAnswer(nullptr);
@@ -424,12 +420,12 @@ class TstModuleForms : public QObject {
     xeditone::ClearModuleCache();
     Tf_xeditone* e = openEditor(mod);
     const int loads = xeditone::PrintLibrary().loadCount();
-    child<QPushButton>(e, "btn_print")->setText(QStringLiteral("预览打印"));
-    child<QLineEdit>(e, "edt_f3")->setText(QStringLiteral("李四"));
+    Child<QPushButton>(e, "btn_print")->setText(QStringLiteral("预览打印"));
+    Child<QLineEdit>(e, "edt_f3")->setText(QStringLiteral("李四"));
     e->btn_printClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     e->btn_mobprintClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join("/")));
     QCOMPARE(xeditone::PrintLibrary().loadCount(), loads + 1);  // loaded once, kept
     QFile f(logFile);
@@ -514,7 +510,7 @@ class TstModuleForms : public QObject {
     QCOMPARE(env.billCount(imp), 0);
     form.dataSet()->setText(2, 0, QStringLiteral("2018-08-18"));
     form.btn_importClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("导入成功"));
     QCOMPARE(env.billCount(imp), 120);
     QCOMPARE(env.billValue(imp, "f2", 119), QStringLiteral("119"));

@@ -13,6 +13,7 @@
 
 #include "MySpButton.h"
 #include "data_grid.h"
+#include "save_shot.h"
 #include "shown_titles.h"
 #include "json_dataset.h"
 #include "modlists_env.h"
@@ -21,6 +22,7 @@
 #include "u_xeditonetj.h"
 #include "u_moblist.h"
 #include "u_xedittwotj.h"
+#include "wait_idle.h"
 #include "myObjectPanel.h"
 #include <QListWidget>
 #include "string_grid.h"
@@ -29,17 +31,6 @@
 #include <QChartView>
 
 namespace {
-
-bool WaitIdle() {
-  for (int i = 0; i < 1500 && xhttp::PendingRequests() > 0; ++i) QTest::qWait(10);
-  QCoreApplication::processEvents();
-  return xhttp::PendingRequests() == 0;
-}
-
-void SaveShot(QWidget* w, const QString& name) {
-  const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
-  if (!d.isEmpty()) w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 QStringList ColumnTexts(DataGrid* g, const QString& field) {
   QStringList out;
@@ -59,14 +50,14 @@ QString Param(const QStringList& p, const QString& key) {
 class TestModListsPages : public QObject {
   Q_OBJECT
   ModulesEnv env_;
-  ShownMessages* shown_ = nullptr;
+  MessageLog* shown_ = nullptr;
   QString one_, other_;
 
  private slots:
   void initTestCase() {
     QString err;
     QVERIFY2(env_.start(&err), qPrintable(err));
-    shown_ = new ShownMessages;
+    shown_ = new MessageLog;
     sysmain->perpage = QStringLiteral("2");
     sysmain->dateset = 3;
     one_ = env_.addModule(QStringLiteral("one"),
@@ -83,7 +74,7 @@ class TestModListsPages : public QObject {
   }
   void cleanupTestCase() { delete shown_; }
   void init() {
-    shown_->texts.clear();
+    shown_->clear();
     sysmain->token = env_.adminToken;
     sysmain->sauth = QStringList{"0", "1", "2", "4", "99"};
     xhttp::ResetDuplicateMemory();
@@ -114,7 +105,7 @@ class TestModListsPages : public QObject {
     TF_xeditonetj page;
     page.resize(1100, 650);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
     QStringList groups;
     for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
@@ -122,12 +113,12 @@ class TestModListsPages : public QObject {
     QCOMPARE(page.ck_sum->count(), 3);
     // Nothing saved yet: running asks for a selection and opens the settings.
     page.btn_searchClick();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("请选择统计设置，如果没有先创建"));
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("请选择统计设置，如果没有先创建"));
     QVERIFY(page.pnl_ext->isVisible());
-    shown_->texts.clear();
+    shown_->clear();
     // No group: refused.
     page.SpeedButton2Click();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("请至少选择一项分组列！"));
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("请至少选择一项分组列！"));
     // Checking 金额 as a sum unchecks it as a group.
     Item(page.ck_group, QStringLiteral("金额"))->setCheckState(Qt::Checked);
     Item(page.ck_sum, QStringLiteral("金额"))->setCheckState(Qt::Checked);
@@ -139,7 +130,7 @@ class TestModListsPages : public QObject {
     page.com_charty->setCurrentText(QStringLiteral("金额"));
     page.edt_mseltitle->setText(QStringLiteral("按客户"));
     QTest::mouseClick(page.SpeedButton2, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xgroup")),
              QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
                             "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
@@ -150,8 +141,8 @@ class TestModListsPages : public QObject {
     QCOMPARE(page.chartValues(), (QList<double>{10, 2.5, 1}));
     // Save: the whole list goes to the service and the box lists it after the prompt.
     QTest::mouseClick(page.SpeedButton3, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_->texts.last(), QStringLiteral("保存成功！"));
+    QVERIFY(RepliesIn());
+    QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
     QVERIFY(!page.pnl_ext->isVisible());
     QCOMPARE(page.Com_mselect->count(), 2);
     QCOMPARE(page.Com_mselect->itemText(1), QStringLiteral("按客户"));
@@ -164,7 +155,7 @@ class TestModListsPages : public QObject {
     QCOMPARE(setini->readInteger(one_, QStringLiteral("tjsel")), 1);
     page.Edt_key->setText(QStringLiteral("华"));
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     page.PageControl1->setCurrentIndex(0);
@@ -174,7 +165,7 @@ class TestModListsPages : public QObject {
     // A run that matches nothing shows an empty result, not the last one.
     page.Edt_key->setText(QStringLiteral("无此客户"));
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.grid_chart->rowCount(), page.grid_chart->fixedRows());
     for (int c = 0; c < page.grid_chart->colCount(); ++c) QCOMPARE(page.grid_chart->cell(c, 0), QString());
     QVERIFY(page.chartLabels().isEmpty());
@@ -182,20 +173,20 @@ class TestModListsPages : public QObject {
     // Combined query in the statistics form (no "!*" between field and operator).
     page.Edt_keyButtonClick();
     page.btn_searchClick();
-    QCOMPARE(shown_->texts.last(), QStringLiteral("高级查询时，请点下面按钮"));
+    QCOMPARE(shown_->texts().last(), QStringLiteral("高级查询时，请点下面按钮"));
     page.Com_akey->setCurrentText(QStringLiteral("金额"));
     page.Com_atype->setCurrentText(QStringLiteral(">"));
     page.Edt_avalue->setText(QStringLiteral("2"));
     page.btn_hightClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     page.SpeedButton1Click();
     // The delete mark removes the selection on the service too.
     page.DeleteSelection(1);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_->texts.last(), QStringLiteral("删除成功！"));
+    QVERIFY(RepliesIn());
+    QCOMPARE(shown_->texts().last(), QStringLiteral("删除成功！"));
     QCOMPARE(page.Com_mselect->count(), 1);
     QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(), QStringLiteral("[]"));
   }
@@ -225,7 +216,7 @@ class TestModListsPages : public QObject {
     TF_moblist page;
     page.resize(1500, 800);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.cardIds(), (QStringList{a, b, c}));
     QCOMPARE(page.categoryLinks(), (QStringList{"仓库", "采购"}));  // one link per category, sorted
     QCOMPARE(page.users(), QStringList{sysmain->suser});
@@ -268,7 +259,7 @@ class TestModListsPages : public QObject {
     QVERIFY(page.pnl_add->isVisible());
     QCOMPARE(page.edt_mobadmin->currentText(), sysmain->suser);
     page.btn_headClick();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("请填写模块名称！"));
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("请填写模块名称！"));
     page.edt_mobtitle->setText(QStringLiteral("我的盘点"));
     page.edt_mobclass->setCurrentText(QStringLiteral("仓库"));
     page.edt_mobuser->item(0)->setCheckState(Qt::Checked);
@@ -276,8 +267,8 @@ class TestModListsPages : public QObject {
     TF_moblist::pageOpener = [&](int k, const QString&) { kind = k; };
     SaveShot(&page, QStringLiteral("gallery_copy"));
     QTest::mouseClick(page.btn_head, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_->texts.last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
+    QVERIFY(RepliesIn());
+    QCOMPARE(shown_->texts().last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
     QCOMPARE(kind, 0);
     QVERIFY(!page.pnl_add->isVisible());
     QCOMPARE(env_.sql(QStringLiteral("SELECT mjson FROM modules WHERE account_id = ? AND mtitle = '我的盘点'"), {env_.accountId()})
@@ -291,9 +282,9 @@ class TestModListsPages : public QObject {
     sysmain->token = env_.clerk(sysmain->suser, QStringLiteral("0"));
     page.edt_mobtitle->setText(QStringLiteral("再来一个"));
     page.btn_headClick();
-    QVERIFY(WaitIdle());
-    QVERIFY(shown_->texts.last() != QStringLiteral("模块创建成功！你可以从开单里面找到它"));
-    QVERIFY(!shown_->texts.last().isEmpty());
+    QVERIFY(RepliesIn());
+    QVERIFY(shown_->texts().last() != QStringLiteral("模块创建成功！你可以从开单里面找到它"));
+    QVERIFY(!shown_->texts().last().isEmpty());
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM modules WHERE mtitle = '再来一个'")).toInt(), 0);
   }
 
@@ -320,7 +311,7 @@ class TestModListsPages : public QObject {
     TF_xedittwotj page;
     page.resize(1100, 700);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     // Detail tab: detail columns, then header fields, as groups; only detail columns as sums.
     page.Page_top->setCurrentIndex(1);
     page.btn_mselect1Click();
@@ -335,8 +326,8 @@ class TestModListsPages : public QObject {
     page.com_charty->setCurrentText(QStringLiteral("数量"));
     page.edt_mseltitle->setText(QStringLiteral("按商品"));
     page.SpeedButton3Click();
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_->texts.last(), QStringLiteral("保存成功！"));
+    QVERIFY(RepliesIn());
+    QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
     QVERIFY(page.edt_mseltitle->text().isEmpty());
     const Json stored = parseJsonLenient(
         toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString()));
@@ -346,7 +337,7 @@ class TestModListsPages : public QObject {
     page.Com_mselect1->setCurrentIndex(1);
     page.Edt_key1->setText(QStringLiteral("螺"));
     QTest::mouseClick(page.btn_search1, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("螺"));
     QCOMPARE(page.chartLabels(), (QStringList{"螺丝", "螺母"}));
@@ -355,7 +346,7 @@ class TestModListsPages : public QObject {
     // Master tab: header fields only, its own method and box.
     page.Page_top->setCurrentIndex(0);
     page.btn_searchClick();
-    QCOMPARE(shown_->texts.last(), QStringLiteral("请选择统计设置，如果没有先创建"));
+    QCOMPARE(shown_->texts().last(), QStringLiteral("请选择统计设置，如果没有先创建"));
     QVERIFY(page.pnl_ext->isVisible());
     groups.clear();
     for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
@@ -365,7 +356,7 @@ class TestModListsPages : public QObject {
     page.com_chartx->setCurrentText(QStringLiteral("客户"));
     page.com_charty->setCurrentText(QStringLiteral("运费"));
     page.SpeedButton2Click();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
     QCOMPARE(page.chartLabels(), (QStringList{"乙", "甲"}));
     // A tab change closes the query panel and frees both keyword boxes.
@@ -380,7 +371,7 @@ class TestModListsPages : public QObject {
                                        sysmain->suser + QStringLiteral(","));
     sysmain->curmodule = two;
     TF_xedittwotj page;
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     // A stored value without "sarr" (an older service): both boxes empty, saving refused.
     page.SelectionsReply(QStringLiteral(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})"));
     QCOMPARE(page.Com_mselect->count(), 1);
@@ -389,8 +380,8 @@ class TestModListsPages : public QObject {
     AddCheckItemForTest(page);
     const QStringList before = page.lastRequest;
     page.SpeedButton3Click();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("统计设置尚未加载完成，请稍后再试"));
-    QVERIFY(WaitIdle());
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("统计设置尚未加载完成，请稍后再试"));
+    QVERIFY(RepliesIn());
     QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString(),
              QStringLiteral(R"({"farr":[],"sarr":[]})"));
   }
@@ -399,11 +390,11 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = one_;
     TF_xeditonetj page;
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     page.hide();
     sysmain->curmodule = other_;
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
     QStringList groups;
     for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
@@ -417,7 +408,7 @@ class TestModListsPages : public QObject {
     TF_editonelistx page;
     page.resize(1200, 600);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
     // Order and titles from the layout: by "taborder", equal ones in slot
     // order, then "制单人"; hidden slots and the id column are not shown.
@@ -437,7 +428,7 @@ class TestModListsPages : public QObject {
     page.btn_shouyeClick();
     QCOMPARE(page.lastRequest, first);
     QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
     QCOMPARE(page.cds_danf->recordCount(), 1);
     QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
@@ -449,14 +440,14 @@ class TestModListsPages : public QObject {
     // Keyword, trimmed.
     page.Edt_key->setText(QStringLiteral("  华东 "));
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华东"));
     QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
     // The same load twice at once (a double click): the one reply fills it.
     page.Edt_key->clear();
     page.btn_searchClick();
     page.btn_searchClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.cds_danf->recordCount(), 2);
   }
 
@@ -464,7 +455,7 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = one_;
     TF_editonelistx page;
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     page.Edt_keyButtonClick();
     QVERIFY(page.Group_search->isVisible());
     QVERIFY(page.Edt_key->isReadOnly());
@@ -474,14 +465,14 @@ class TestModListsPages : public QObject {
     // "查询" while the panel is open only tells the user.
     const QStringList before = page.lastRequest;
     page.btn_searchClick();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("高级综合查询，请点下面按钮"));
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("高级综合查询，请点下面按钮"));
     QCOMPARE(page.lastRequest, before);
     page.Com_akey->setCurrentText(QStringLiteral("金额"));
     page.Com_atype->setCurrentText(QStringLiteral(">"));
     page.Edt_avalue->setText(QStringLiteral("2"));
     page.Com_bkey->setCurrentText(QStringLiteral("客户"));  // blank value: not used
     QTest::mouseClick(page.btn_hight, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey2")), QString());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
@@ -497,7 +488,7 @@ class TestModListsPages : public QObject {
     TF_editonelistx page;
     page.resize(1000, 600);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
     page.Menu_sumClick();
@@ -507,15 +498,15 @@ class TestModListsPages : public QObject {
     QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "客户", "备注"}));
     page.Com_sum->setCurrentIndex(2);
     QTest::mouseClick(page.btn_saveSum, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("设置成功！"));
+    QVERIFY(RepliesIn());
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("设置成功！"));
     QCOMPARE(setini->readString(one_, QStringLiteral("sum")), QStringLiteral("f3"));
     QVERIFY(page.pnl_issum->isVisible() && !page.lab_issum->isVisible());
     QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
     SaveShot(&page, QStringLiteral("modlist_sum"));
     page.Com_sum->setCurrentIndex(0);
     page.btn_saveClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
     QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
   }
@@ -525,10 +516,10 @@ class TestModListsPages : public QObject {
     sysmain->curfname = QStringLiteral("销售登记");
     TF_editonelistx page;
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     page.Edt_key->setText(QStringLiteral("员工客户"));
     page.btn_searchClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.cds_danf->recordCount(), 1);
     page.cds_danf->setRecNo(0);
     // Without "99", another user's bill opens for preview only.
@@ -551,15 +542,15 @@ class TestModListsPages : public QObject {
     QCOMPARE(mobtitle, QStringLiteral("销售登记"));
     // And cannot delete it.
     page.btn_delClick();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("只有管理员才能修改、删除他人记账"));
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("只有管理员才能修改、删除他人记账"));
     sysmain->sauth = QStringList{"0", "1"};
-    shown_->texts.clear();
+    shown_->clear();
     page.btn_delClick();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("你没有【删除权限】，请联系您的账本管理员分配权限。"));
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("你没有【删除权限】，请联系您的账本管理员分配权限。"));
     sysmain->sauth = QStringList{"1"};
-    shown_->texts.clear();
+    shown_->clear();
     page.btn_addClick();
-    QCOMPARE(shown_->texts.value(0), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
+    QCOMPARE(shown_->texts().value(0), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
     // With "99" the editor may save.
     sysmain->sauth = QStringList{"0", "1", "2", "99"};
     page.btn_editClick();
@@ -572,15 +563,15 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = one_;
     TF_editonelistx page;
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     page.Edt_key->setText(QStringLiteral("待删除"));
     page.btn_searchClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.cds_danf->recordCount(), 1);
     page.cds_danf->setRecNo(0);
     QTest::mouseClick(page.btn_del, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_->texts, (QStringList{"是否确认删除所选记录？", "删除成功"}));
+    QVERIFY(RepliesIn());
+    QCOMPARE(shown_->texts(), (QStringList{"是否确认删除所选记录？", "删除成功"}));
     QCOMPARE(page.cds_danf->recordCount(), 0);
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM danone_bills WHERE fno = ?"), {fno}).toInt(), 0);
   }
@@ -589,12 +580,12 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = one_;
     TF_editonelistx page;
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     page.hide();
     sysmain->curmodule = other_;
     sysmain->curfname = QStringLiteral("回访");
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
     QCOMPARE(Param(page.lastRequest, QStringLiteral("fjzb")), other_);
     QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"访问日", "联系人", "制单人"}));
@@ -620,7 +611,7 @@ class TestModListsPages : public QObject {
     TF_editonelistx page;
     page.resize(1000, 500);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"日期", "单号", "客户", "内容", "制单人"}));
   }
 };

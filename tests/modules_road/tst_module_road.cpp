@@ -22,6 +22,7 @@
 #include "login_helper.h"
 #include "module_print.h"
 #include "lib_loader.h"
+#include "message_log.h"
 #include "raw_http_server.h"
 #include "service_fixture.h"
 #include "u_data.h"
@@ -30,35 +31,10 @@
 #include "u_xeditonelist.h"
 #include "u_xedittwo.h"
 #include "u_xedittwolist.h"
+#include "wait_idle.h"
 #include "xhttp.h"
 
 namespace {
-
-struct Log {
-  QStringList texts;
-  DialogSink sink;
-  Log() {
-    sink.onMessage = [this](const MsgRecord& m) {
-      texts << m.text;
-      return true;
-    };
-    sink.onFile = [](const QString&, bool) { return QString(); };
-    SetDialogSink(&sink);
-  }
-  ~Log() { SetDialogSink(nullptr); }
-};
-
-bool Idle() {
-  for (int i = 0; i < 1500 && xhttp::PendingRequests() > 0; ++i) QTest::qWait(10);
-  QCoreApplication::processEvents();
-  return xhttp::PendingRequests() == 0;
-}
-
-template <class F>
-bool Until(F cond) {
-  for (int i = 0; i < 1500 && !cond(); ++i) QTest::qWait(10);
-  return cond();
-}
 
 Json Post(const QStringList& p) {
   xhttp::ResetDuplicateMemory();
@@ -120,12 +96,12 @@ class TstModuleRoad : public QObject {
   // The fresh account has no module yet; the gallery offers the demo's two
   // kinds, and copying each puts it into the account.
   void galleryCopiesBothKinds() {
-    Log log;
+    MessageLog log;
     QVERIFY(Post({QStringLiteral("s=Xmoban.getlist")})["data"]["items"].empty());
     TF_moblist page;
     page.resize(1400, 800);
     page.show();
-    QVERIFY(Idle());
+    QVERIFY(RepliesIn());
     const Json pub = Post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")});
     QMap<QString, QString> byType;
     for (const Json& it : pub["data"]["items"]) byType[JsonValueAsText(it, "mtype")] = JsonValueAsText(it, "mjzb");
@@ -140,8 +116,8 @@ class TstModuleRoad : public QObject {
       page.edt_mobtitle->setText(kind == QLatin1String("one") ? QStringLiteral("我的报销单") : QStringLiteral("我的订单"));
       for (int i = 0; i < page.edt_mobuser->count(); ++i) page.edt_mobuser->item(i)->setCheckState(Qt::Checked);
       QTest::mouseClick(page.btn_head, Qt::LeftButton);
-      QVERIFY(Idle());
-      QCOMPARE(log.texts.last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
+      QVERIFY(RepliesIn());
+      QCOMPARE(log.texts().last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
       QCOMPARE(opened, 0);
     }
     TF_moblist::pageOpener = nullptr;
@@ -152,7 +128,7 @@ class TstModuleRoad : public QObject {
 
   void oneTableRoad() {
     QVERIFY(!one_.isEmpty());
-    Log log;
+    MessageLog log;
     sysmain->curmodule = one_;
     sysmain->curfname = QStringLiteral("我的报销单");
     editid.clear();
@@ -161,7 +137,7 @@ class TstModuleRoad : public QObject {
     // Design: the layout is sensible as copied; a caption is changed.
     auto* e = new Tf_xeditone;
     e->show();
-    QVERIFY(Until([e] { return e->layoutApplied(); }));
+    QVERIFY(WaitFor([e] { return e->layoutApplied(); }));
     QCOMPARE(e->findChild<QLabel*>(QStringLiteral("lab_f3"))->text(), QStringLiteral("报销人"));
     QVERIFY(PanelsApart(e, 28));
     QVERIFY(!Field(e, 2)->text().isEmpty());  // the bill number is filled in
@@ -171,8 +147,8 @@ class TstModuleRoad : public QObject {
     x4->selectAll();
     TypeKeys(x4, QStringLiteral("所在部门"));
     e->btn_setsaveClick();
-    QVERIFY(Idle());
-    QCOMPARE(log.texts.last(), QStringLiteral("自定义设置保存成功"));
+    QVERIFY(RepliesIn());
+    QCOMPARE(log.texts().last(), QStringLiteral("自定义设置保存成功"));
     delete e;
 
     // Fill, save and print; a second bill saved only.
@@ -180,7 +156,7 @@ class TstModuleRoad : public QObject {
     for (const QString& amount : {QStringLiteral("120.5"), QStringLiteral("30")}) {
       auto* b = new Tf_xeditone;
       b->show();
-      QVERIFY(Until([b] { return b->layoutApplied(); }));
+      QVERIFY(WaitFor([b] { return b->layoutApplied(); }));
       QCOMPARE(b->findChild<QLabel*>(QStringLiteral("lab_f4"))->text(), QStringLiteral("所在部门"));
       TypeKeys(Field(b, 3), QStringLiteral("张三"));
       TypeKeys(Field(b, 4), QStringLiteral("销售部"));
@@ -192,8 +168,8 @@ class TstModuleRoad : public QObject {
       } else {
         b->btn_printClick();
       }
-      QVERIFY(Until([b] { return b->result() == QDialog::Accepted; }));
-      QVERIFY(Idle());
+      QVERIFY(WaitFor([b] { return b->result() == QDialog::Accepted; }));
+      QVERIFY(RepliesIn());
       delete b;
     }
     const QList<Json> calls = FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log")));
@@ -207,7 +183,7 @@ class TstModuleRoad : public QObject {
     TF_editonelistx list;
     list.resize(1100, 600);
     list.show();
-    QVERIFY(Idle());
+    QVERIFY(RepliesIn());
     QCOMPARE(list.cds_danf->recordCount(), 2);
     QCOMPARE(ShownTitles(list.dbg_danf).mid(0, 7),
              (QStringList{"日期", "单号", "报销人", "所在部门", "费用类别", "金额", "事由"}));
@@ -217,14 +193,14 @@ class TstModuleRoad : public QObject {
 
   void masterDetailRoad() {
     QVERIFY(!two_.isEmpty());
-    Log log;
+    MessageLog log;
     sysmain->curmodule = two_;
     sysmain->curfname = QStringLiteral("我的订单");
     editid.clear();
     mobtitle = sysmain->curfname;
     auto* e = new Tf_xedittwo;
     e->show();
-    QVERIFY(Until([e] { return e->layoutApplied(); }));
+    QVERIFY(WaitFor([e] { return e->layoutApplied(); }));
     QVERIFY(PanelsApart(e, 21));
     TStringGrid* g = e->grid();
     QCOMPARE(g->columnTitle(0), QStringLiteral("商品名称"));
@@ -249,9 +225,9 @@ class TstModuleRoad : public QObject {
     Shot(e, QStringLiteral("road_two_editor"));
     const int printedBefore = int(FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log"))).size());
     e->btn_save1Click();
-    QVERIFY(Until([e] { return e->result() == QDialog::Accepted; }));
-    QVERIFY(Idle());
-    QVERIFY2(log.texts.contains(QStringLiteral("保存成功")), qPrintable(log.texts.join('/')));
+    QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
+    QVERIFY(RepliesIn());
+    QVERIFY2(log.texts().contains(QStringLiteral("保存成功")), qPrintable(log.texts().join('/')));
     delete e;
     const QList<Json> calls = FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log")));
     QCOMPARE(int(calls.size()), printedBefore + 1);
@@ -263,7 +239,7 @@ class TstModuleRoad : public QObject {
     TF_xedittwolist list;
     list.resize(1100, 600);
     list.show();
-    QVERIFY(Idle());
+    QVERIFY(RepliesIn());
     QCOMPARE(list.cds_danf->recordCount(), 1);
     QCOMPARE(ShownTitles(list.dbg_danf).mid(0, 3), (QStringList{"订单日期", "订单号", "客户名称"}));
     Shot(&list, QStringLiteral("road_two_list"));
@@ -273,7 +249,7 @@ class TstModuleRoad : public QObject {
   // "yes", and leaves the editor open.
   void printOnlyAfterSave() {
     QVERIFY(!one_.isEmpty() && !two_.isEmpty());
-    Log log;
+    MessageLog log;
     RawHttpServer raw;
     QVERIFY(raw.start());
     raw.setReply(R"({"ret":200,"msg":"","data":{"code":"200","msg":"单据已被锁定","isprint":"yes"}})");
@@ -288,19 +264,19 @@ class TstModuleRoad : public QObject {
       else
         e.reset(new Tf_xedittwo);
       e->show();
-      QVERIFY(Until([&] { return e->layoutApplied(); }));
+      QVERIFY(WaitFor([&] { return e->layoutApplied(); }));
       if (auto* two = dynamic_cast<Tf_xedittwo*>(e.get())) TypeGridCell(two->grid(), 0, 1, QStringLiteral("螺丝"));
       const int printed = int(FakeQuorbinCalls(calls).size());
       sysmain->apiurl = raw.url();
       xhttp::ResetDuplicateMemory();
       e->btn_printClick();
-      QVERIFY(Until([&] { return log.texts.contains(QStringLiteral("单据已被锁定")); }));
-      QVERIFY(Idle());
+      QVERIFY(WaitFor([&] { return log.texts().contains(QStringLiteral("单据已被锁定")); }));
+      QVERIFY(RepliesIn());
       sysmain->apiurl = keepUrl;
       QCOMPARE(int(FakeQuorbinCalls(calls).size()), printed);
       QVERIFY(e->isVisible());
       QVERIFY(!e->isSaving());
-      log.texts.clear();
+      log.clear();
       SetUnsavedCloseAnswer([](const QString&) { return CloseChoice::Discard; });
       e->reject();
       SetUnsavedCloseAnswer(nullptr);

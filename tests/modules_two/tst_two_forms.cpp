@@ -105,7 +105,7 @@ class TstTwoForms : public QObject {
     QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
     QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);  // ignored
     QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
     const QString fno = env.scalar(QStringLiteral("SELECT fno FROM dantwo_bills WHERE fjzb = ?"), {mod}).toString();
@@ -147,7 +147,7 @@ class TstTwoForms : public QObject {
     field(e, 3)->setText(QStringLiteral("甲"));
     const QString date = field(e, 1)->text();
     e->edt_f2ButtonClick(3);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     auto* list = e->findChild<TStringGrid*>(QStringLiteral("sel_gridf"));
     QVERIFY(list->isVisible());
     QCOMPARE(list->rowCount(), 2);
@@ -161,7 +161,7 @@ class TstTwoForms : public QObject {
     g->setCell(0, 1, QStringLiteral("螺"));
     g->setCurrentCell(0, 1);
     QTest::keyClick(g, Qt::Key_Return);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     auto* sel = e->findChild<TStringGrid*>(QStringLiteral("sel_grid"));
     QVERIFY(sel->isVisible());
     QCOMPARE(sel->rowCount(), 2);
@@ -208,7 +208,7 @@ class TstTwoForms : public QObject {
     QVERIFY(e->BillHeaderData().contains(QStringLiteral("送货前电话")));
     e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单"));
     e->btn_setsaveClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
     QVERIFY(!e->designMode());
     QCOMPARE(memo->toPlainText(), QStringLiteral("送货前电话"));
@@ -276,7 +276,7 @@ class TstTwoForms : public QObject {
     QCOMPARE(e->grid()->cell(0, 1), QString());
     const int shown = log.shown.size();
     e->btn_saveClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.texts().value(shown), QStringLiteral("单据尚未加载完成，请稍后再保存"));
     QVERIFY(!e->isSaving());
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
@@ -357,7 +357,7 @@ class TstTwoForms : public QObject {
 
     e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单2"));
     QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_setsave")), Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
     QVERIFY(!e->designMode());
     QCOMPARE(mobsaved, QStringLiteral("1"));

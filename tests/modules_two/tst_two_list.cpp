@@ -57,7 +57,7 @@ class TstTwoList : public QObject {
     TF_xedittwolist page;
     page.resize(1100, 650);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lab_count->text(), QStringLiteral("3"));
     QCOMPARE(page.cds_danf->recordCount(), 2);
     QCOMPARE(page.dbg_danf->gridColumn(page.dbg_danf->findColumn(QStringLiteral("f2"))).title, QStringLiteral("单号"));
@@ -65,14 +65,14 @@ class TstTwoList : public QObject {
     page.btn_shangyiyeClick();  // page 1: nothing sent
     QVERIFY(page.lastRequest.contains(QStringLiteral("page=1")));
     page.btn_weiyeClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lab_now->text(), QStringLiteral("3"));
     QCOMPARE(page.cds_danf->recordCount(), 1);
     page.btn_xiayiyeClick();  // last page: nothing sent
     QVERIFY(page.lastRequest.contains(QStringLiteral("page=3")));
     page.btn_shouyeClick();
     page.btn_searchClick();  // the same load again at once: dropped, the first reply still fills the list
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
     QCOMPARE(page.cds_danf->recordCount(), 2);
 
@@ -85,7 +85,7 @@ class TstTwoList : public QObject {
     page.query_.akey->setCurrentText(QStringLiteral("单号"));
     page.query_.avalue->setText(QStringLiteral("NO3"));
     page.btn_hightClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(page.lastRequest.contains(QStringLiteral("xkey1=f2!*=!*NO3")));
     QVERIFY(!page.lastRequest.join(QLatin1Char('|')).contains(QStringLiteral("xlike=")));
     QCOMPARE(page.cds_danf->recordCount(), 1);
@@ -94,12 +94,12 @@ class TstTwoList : public QObject {
     QVERIFY(!page.Edt_key->isReadOnly());
     log.shown.clear();
     page.btn_searchClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
 
     // Opening a row shows its detail rows; the newest bill has 5.
     page.cds_danf->setRecNo(0);
     page.dbg_danfRowDetailPanelShow();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(WaitFor([&] { return page.pnl_detail->isVisible(); }, 3000));
     QCOMPARE(page.cds_dans->recordCount(), 5);
     QCOMPARE(page.dbg_dans->gridColumn(page.dbg_dans->findColumn(QStringLiteral("txt2"))).title, QStringLiteral("数量"));
@@ -127,7 +127,7 @@ class TstTwoList : public QObject {
     // Delete after the confirmation.
     const qint64 before = env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong();
     page.btn_delClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(log.texts().value(0), QStringLiteral("是否确认删除所选记录？"));
     QCOMPARE(log.texts().last(), QStringLiteral("删除成功"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong(), before - 1);
@@ -143,7 +143,7 @@ class TstTwoList : public QObject {
     QCOMPARE(page.Com_sum->count(), 3);  // 日期, 单号
     page.Com_sum->setCurrentIndex(2);
     page.btn_saveSumClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(!page.pnl_sumset->isVisible());
     QVERIFY(page.pnl_issum->isVisible());
     QVERIFY(page.lastRequest.contains(QStringLiteral("xsum=f2")));
@@ -152,7 +152,7 @@ class TstTwoList : public QObject {
     QCOMPARE(page.Com_sum->currentIndex(), 2);
     page.Com_sum->setCurrentIndex(0);
     page.btn_saveSumClick();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(page.lastRequest.contains(QStringLiteral("xsum=0")));
     QVERIFY(page.lab_issum->isVisible());
   }

@@ -11,6 +11,7 @@
 
 #include "dialogs.h"
 #include "login_helper.h"
+#include "message_log.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "xhttp.h"
@@ -71,17 +72,3 @@ inline Json PostJson(const QStringList& params, const QString& token = QString()
 inline QString DataCode(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "code") : QString(); }
 inline QString DataMsg(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "msg") : QString(); }
 
-// Records what the user is shown and answers questions with yes.
-struct ShownMessages {
-  QStringList texts;
-  DialogSink sink;
-  ShownMessages() {
-    sink.onMessage = [this](const MsgRecord& m) {
-      texts << m.text;
-      return true;
-    };
-    sink.onFile = [](const QString&, bool) { return QString(); };
-    SetDialogSink(&sink);
-  }
-  ~ShownMessages() { SetDialogSink(nullptr); }
-};

@@ -105,7 +105,7 @@ class TstNoteEditor : public QObject {
   }
 
   void newNoteWindow() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     QCOMPARE(ed.objectName(), QStringLiteral("Tf_ckdan"));
@@ -145,11 +145,11 @@ class TstNoteEditor : public QObject {
     QCOMPARE(rk.Label1->text(), QStringLiteral("插入空白行"));
     QCOMPARE(rk.Label2->text(), QStringLiteral("删除选中行"));
     QVERIFY(rk.grab().save(QDir::temp().filePath("tf_rkdan.png")));
-    QVERIFY(shown.texts.isEmpty());
+    QVERIFY(shown.texts().isEmpty());
   }
 
   void rowCommands() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     ed.setCurrentRow(3);
@@ -166,13 +166,13 @@ class TstNoteEditor : public QObject {
     while (!ed.cds_detail->isEmpty()) ed.MenuItem2Click();
     ed.MenuItem2Click();
     ed.PickProduct("x");
-    QCOMPARE(shown.texts, (QStringList{"请先选择要删除的行", "请先添加明细行"}));
+    QCOMPARE(shown.texts(), (QStringList{"请先选择要删除的行", "请先添加明细行"}));
     ed.MenuItem1Click();
     QCOMPARE(Cell(ed, 0, "id"), QStringLiteral("0"));
   }
 
   void validationMessages() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     Edit(ed, "f28")->setText("  ");
@@ -183,14 +183,14 @@ class TstNoteEditor : public QObject {
     SetCell(ed, 0, "txt1", "只有名称");  // a product without quantity does not count
     SetCell(ed, 1, "txt4", "5");         // nor a quantity without product
     ed.btnSavePrintClick();
-    QCOMPARE(shown.texts, (QStringList{"请输入" + ed.label("f28")->text(), "请输入" + ed.label("f2")->text(),
+    QCOMPARE(shown.texts(), (QStringList{"请输入" + ed.label("f28")->text(), "请输入" + ed.label("f2")->text(),
                                        QStringLiteral("至少要有一行明细")}));
     QCOMPARE(xhttp::PendingRequests(), 0);
     QVERIFY(!ed.Saving);
   }
 
   void pickSaveReopenChange() {
-    ShownMessages shown;
+    MessageLog shown;
     auto ed = std::make_unique<Tf_ckdan>();
     ed->show();
     // The customer from the company picker.
@@ -226,7 +226,7 @@ class TstNoteEditor : public QObject {
     QVERIFY(ed->grab().save(QDir::temp().filePath("tf_ckdan_filled.png")));
     ed->btnSaveClick();
     QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
-    QCOMPARE(shown.texts, QStringList{"保存成功"});
+    QCOMPARE(shown.texts(), QStringList{"保存成功"});
     const QString fno = fnoOf(f28);
     QVERIFY(!fno.isEmpty());
     Json stored = StoredNote(fno);
@@ -234,13 +234,13 @@ class TstNoteEditor : public QObject {
     QCOMPARE(int(stored["data"]["slist"].size()), 2);
 
     // Reopen, change a row, save again.
-    shown.texts.clear();
+    shown.clear();
     ed = std::make_unique<Tf_ckdan>();
     ed->OpenMode = 1;
     ed->NoteNo = fno;
     xhttp::ResetDuplicateMemory();  // the same request as StoredNote() above
     ed->show();
-    QVERIFY2(QTest::qWaitFor([&] { return ed->loaded(); }, 10000), qPrintable(shown.texts.join("|")));
+    QVERIFY2(QTest::qWaitFor([&] { return ed->loaded(); }, 10000), qPrintable(shown.texts().join("|")));
     QCOMPARE(ed->cds_detail->recordCount(), 31);
     QCOMPARE(ed->inputText("f2"), QStringLiteral("华东五金"));
     QCOMPARE(ed->inputText("f28"), f28);
@@ -251,7 +251,7 @@ class TstNoteEditor : public QObject {
     QCOMPARE(ed->inputText("f3"), QStringLiteral("22.50"));
     ed->btnSaveClick();
     QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
-    QCOMPARE(shown.texts, QStringList{"保存成功"});
+    QCOMPARE(shown.texts(), QStringList{"保存成功"});
     stored = StoredNote(fno);
     QCOMPARE(JsonValueAsText(stored["data"]["flist"], "f3"), QStringLiteral("22.50"));
     QCOMPARE(JsonValueAsText(stored["data"]["slist"][1], "txt4"), QStringLiteral("5"));
@@ -260,7 +260,7 @@ class TstNoteEditor : public QObject {
   }
 
   void enterInTheGrid() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     ed.activateWindow();
@@ -279,7 +279,7 @@ class TstNoteEditor : public QObject {
     QTest::keyClick(ed.gridDetail, Qt::Key_Return);
     QCOMPARE(searched, QStringLiteral("平垫"));
     QCOMPARE(Cell(ed, 0, "txt6"), QStringLiteral("6"));  // the row was posted, the pick cancelled
-    QVERIFY(shown.texts.isEmpty());
+    QVERIFY(shown.texts().isEmpty());
   }
 
   void layoutRebuiltInPlace() {
@@ -300,29 +300,29 @@ class TstNoteEditor : public QObject {
     QCOMPARE(ed.pnlHeader->height(), 70);
     QCOMPARE(Cell(ed, 0, "txt1"), QStringLiteral("a"));  // the rows keep their data
     // A hidden number still gets checked under its own caption.
-    ShownMessages shown;
+    MessageLog shown;
     Edit(ed, "f28")->clear();
     ed.btnSaveClick();
-    QCOMPARE(shown.texts, QStringList{"请输入单号"});
+    QCOMPARE(shown.texts(), QStringList{"请输入单号"});
   }
 
   void unloadedNoteIsNotSaved() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.OpenMode = 1;
     ed.NoteNo = QStringLiteral("nosuchnote");
     xhttp::ResetDuplicateMemory();
     ed.show();
-    QVERIFY(QTest::qWaitFor([&] { return !shown.texts.isEmpty(); }, 10000));
-    QCOMPARE(shown.texts, QStringList{"单据不存在或已被删除"});
+    QVERIFY(QTest::qWaitFor([&] { return !shown.texts().isEmpty(); }, 10000));
+    QCOMPARE(shown.texts(), QStringList{"单据不存在或已被删除"});
     QCOMPARE(ed.cds_detail->recordCount(), 0);
     ed.btnSaveClick();
-    QCOMPARE(shown.texts.last(), QStringLiteral("单据尚未加载完成，请稍后再保存"));
+    QCOMPARE(shown.texts().last(), QStringLiteral("单据尚未加载完成，请稍后再保存"));
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
 
   void arrearsInTheWindow() {
-    ShownMessages shown;
+    MessageLog shown;
     const Json h{{"f1", "2026-01-02"}, {"f2", "欠款甲"}, {"f3", "88.80"}, {"f28", "CKA1"}};
     QCOMPARE(DataCode(PostJson({"s=Xkuf.daninsert", "jdataf=" + dumpJsonQ(h),
                                 R"(jdatas=[{"txt1":"a","txt4":"1","txt5":"88.8","txt6":"88.8"}])",
@@ -331,7 +331,7 @@ class TstNoteEditor : public QObject {
     Tf_ckdan ed;
     ed.show();
     ed.lbl_xsClick();
-    QCOMPARE(shown.texts, QStringList{"请先选择或填写[" + ed.label("f2")->text() + "]"});
+    QCOMPARE(shown.texts(), QStringList{"请先选择或填写[" + ed.label("f2")->text() + "]"});
     Edit(ed, "f2")->setText(QStringLiteral("欠款"));
     Edit(ed, "f2")->setText(QStringLiteral("欠款甲"));
     QVERIFY(ed.ArrearsTimer()->isActive());
@@ -352,7 +352,7 @@ class TstNoteEditor : public QObject {
   }
 
   void secondSaveWhileFirstInFlight() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     fillValidNote(ed, QStringLiteral("双击客户"));
@@ -366,7 +366,7 @@ class TstNoteEditor : public QObject {
   }
 
   void droppedRepeatClearsSaving() {
-    ShownMessages shown;
+    MessageLog shown;
     xhttp::SetWallClock([] { return qint64(1767225600000); });  // same "t=" for every request
     const QString book = sysmain->kufjzb;
     billkind = "rk";
@@ -376,22 +376,22 @@ class TstNoteEditor : public QObject {
     sysmain->kufjzb = QStringLiteral("nosuchbook");
     ed.btnSaveClick();
     QVERIFY(QTest::qWaitFor([&] { return !ed.Saving; }, 10000));
-    QCOMPARE(shown.texts.size(), 1);  // the refusal
+    QCOMPARE(shown.texts().size(), 1);  // the refusal
     // The same request again once the first was answered: sent and
     // answered again, never left without a reply.
     ed.btnSaveClick();
     QVERIFY(QTest::qWaitFor([&] { return !ed.Saving; }, 10000));
-    QCOMPARE(shown.texts.size(), 2);
+    QCOMPARE(shown.texts().size(), 2);
     sysmain->kufjzb = book;
     xhttp::SetWallClock(nullptr);
     ed.btnSaveClick();
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
-    QCOMPARE(shown.texts.last(), QStringLiteral("保存成功"));
-    QCOMPARE(shown.texts.size(), 3);
+    QCOMPARE(shown.texts().last(), QStringLiteral("保存成功"));
+    QCOMPARE(shown.texts().size(), 3);
   }
 
   void saveAndPrintWithoutLibrary() {
-    ShownMessages shown;
+    MessageLog shown;
     useLibrary(tmp.filePath("empty"));
     Tf_ckdan ed;
     ed.show();
@@ -399,12 +399,12 @@ class TstNoteEditor : public QObject {
     const QString f28 = ed.inputText("f28");
     ed.btnSavePrintClick();
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
-    QCOMPARE(shown.texts, QStringList{"文件损坏，无法加载打印模块"});
+    QCOMPARE(shown.texts(), QStringList{"文件损坏，无法加载打印模块"});
     QVERIFY(!fnoOf(f28).isEmpty());
   }
 
   void saveAndPrintHandsTheNoteToSetInit() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     fillValidNote(ed, QStringLiteral("打印客户乙"));
@@ -412,7 +412,7 @@ class TstNoteEditor : public QObject {
     SetCell(ed, 2, "txt4", "1");
     ed.btnSavePrintClick();
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
-    QVERIFY(shown.texts.isEmpty());
+    QVERIFY(shown.texts().isEmpty());
     const QList<Json> calls = ReadLog(logFile);
     QCOMPARE(calls.size(), 1);
     const Json& c = calls[0];
@@ -431,16 +431,16 @@ class TstNoteEditor : public QObject {
   }
 
   void designNeedsACountedRow() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     ed.btnMobDesClick();
-    QCOMPARE(shown.texts, QStringList{"至少填写一行明细数据，商品名称和数量不能为空的。"});
+    QCOMPARE(shown.texts(), QStringList{"至少填写一行明细数据，商品名称和数量不能为空的。"});
     QVERIFY(!QFile::exists(logFile));  // the library was not even loaded
   }
 
   void designAndSaveBack() {
-    ShownMessages shown;
+    MessageLog shown;
     const std::string first = R"({"v_module":"F","v_name":"one"})";
     const std::string second = R"({"v_module":"F","v_name":"two"})";
     qputenv("FAKE_QUORBIN_SAVES", QByteArray::fromStdString(first + "\x1e" + R"({"no":"module"})" + "\x1e" + second));
@@ -448,7 +448,7 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("设计客户"));
     ed.btnMobDesClick();
-    QVERIFY(shown.texts.isEmpty());
+    QVERIFY(shown.texts().isEmpty());
     const QList<Json> calls = ReadLog(logFile);
     QCOMPARE(calls.size(), 1);
     QCOMPARE(toQ(calls[0]["mode"]), QStringLiteral("ShowDesign"));
@@ -476,7 +476,7 @@ class TstNoteEditor : public QObject {
   }
 
   void designLibraryFaults() {
-    ShownMessages shown;
+    MessageLog shown;
     Tf_ckdan ed;
     ed.show();
     fillValidNote(ed, QStringLiteral("设计客户"));
@@ -484,7 +484,7 @@ class TstNoteEditor : public QObject {
     ed.btnMobDesClick();
     useLibrary(tmp.filePath("empty"));
     ed.btnMobDesClick();
-    QCOMPARE(shown.texts, (QStringList{"无法获取SetInit函数地址", "无法加载打印DLL: quorbin.dll"}));
+    QCOMPARE(shown.texts(), (QStringList{"无法获取SetInit函数地址", "无法加载打印DLL: quorbin.dll"}));
   }
 
   void libraryIsLoadedFromTheProgramFolderOnly() {
@@ -500,7 +500,7 @@ class TstNoteEditor : public QObject {
     QFile sample(qEnvironmentVariable("VANTREL_SOURCE_DIR") + "/tests/printrender/data/outbound_note.json");
     if (!QFile::exists(real + "/libquorbin.so") || !sample.open(QIODevice::ReadOnly))
       QSKIP("libquorbin.so or the sample note template is missing");
-    ShownMessages shown;
+    MessageLog shown;
     useLibrary(real);
     Tf_ckdan ed;
     ed.show();
@@ -576,7 +576,7 @@ class TstNoteEditor : public QObject {
     QFile::copy(pdf, QDir::temp().filePath("note_printed.pdf"));  // to look at
     QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stuck at step %1 on %2").arg(step).arg(stuckOn)));
     QCOMPARE(step, 4);
-    QVERIFY2(shown.texts.isEmpty(), qPrintable(shown.texts.join("|")));
+    QVERIFY2(shown.texts().isEmpty(), qPrintable(shown.texts().join("|")));
     QVERIFY(QFileInfo(pdf).size() > 1000);
   }
 };

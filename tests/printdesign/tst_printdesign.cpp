@@ -3,6 +3,7 @@
 // arranging, stacking, zones, zoom, and the template handed to Save.
 #include "PageSet.h"
 #include "ToolProperty.h"
+#include "child.h"
 #include "design_main.h"
 #include "engine.h"
 #include "template_json.h"
@@ -32,13 +33,6 @@ QStringList g_messages;
 std::function<int(QDialog*)> g_modal;
 QuorbinTestHooks g_hooks{[](const QString& text, const QString&) { g_messages << text; },
                          [](QDialog* d) { return g_modal ? g_modal(d) : 0; }};
-
-template <class T = QWidget>
-T* Child(QObject* parent, const char* name) {
-  T* w = parent->findChild<T*>(QString::fromLatin1(name));
-  if (!w) qFatal("no control %s", name);
-  return w;
-}
 
 void Click(QObject* parent, const char* name) { QTest::mouseClick(Child<QAbstractButton>(parent, name), Qt::LeftButton); }
 

@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QtTest>
 
+#include "child.h"
 using namespace fx;
 
 namespace {
@@ -70,7 +71,7 @@ QImage Reference(TprintScene& s, int page, int pageCount) {
   return img;
 }
 
-QString Status(TFrmPreview& f, const char* name) { return f.findChild<QLabel*>(name)->text(); }
+QString Status(TFrmPreview& f, const char* name) { return Child<QLabel>(&f, name)->text(); }
 
 }  // namespace
 

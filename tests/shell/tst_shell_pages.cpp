@@ -8,6 +8,7 @@
 
 #include "dialogs.h"
 #include "login_helper.h"
+#include "message_log.h"
 #include "mycolors.h"
 #include "service_fixture.h"
 #include "u_data.h"
@@ -23,16 +24,14 @@ void RegisterModulePages();
 class TestShellPages : public QObject {
   Q_OBJECT
   ServiceFixture svc;
-  DialogSink sink;
+  MessageLog log;
 
  private Q_SLOTS:
   void initTestCase() {
     QVERIFY2(svc.start(), qPrintable(svc.error()));
     QString err;
     QVERIFY2(RegisterAndLogin(svc, QStringLiteral("sidebar01"), QStringLiteral("secret01"), &err), qPrintable(err));
-    sink.onMessage = [](const MsgRecord&) { return false; };
-    sink.onFile = [](const QString&, bool) { return QString(); };
-    SetDialogSink(&sink);
+    log.answer = false;
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
     RegisterStockPages();
     RegisterLedgerPages();

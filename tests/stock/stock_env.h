@@ -12,43 +12,11 @@
 #include "dialogs.h"
 #include "field_titles.h"
 #include "login_helper.h"
+#include "message_log.h"
+#include "reply_json.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "xhttp.h"
-
-inline Json ReplyJson(const QString& reply) {
-  Json j;
-  if (!ParseJsonObject(reply, j)) return Json();
-  return j;
-}
-
-// Records every message the user would see and answers questions.
-struct MessageLog {
-  QList<MsgRecord> shown;
-  bool answer = true;
-  QString file;  // the path a file dialog returns
-  QStringList fileCaptions;
-  DialogSink sink;
-  MessageLog() {
-    sink.onMessage = [this](const MsgRecord& m) {
-      shown << m;
-      return answer;
-    };
-    sink.onFile = [this](const QString& caption, bool) {
-      fileCaptions << caption;
-      return file;
-    };
-    SetDialogSink(&sink);
-  }
-  ~MessageLog() { SetDialogSink(nullptr); }
-  QStringList texts() const {
-    QStringList t;
-    for (const auto& m : shown) t << m.text;
-    return t;
-  }
-  QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
-  void clear() { shown.clear(); }
-};
 
 class StockEnv {
  public:
@@ -120,7 +88,3 @@ class StockEnv {
     return ReplyJson(PostAndWait(params));
   }
 };
-
-// data "code" and "msg" of a reply.
-inline QString CodeOf(const Json& r) { return r.is_object() && r.contains("data") ? JsonValueAsText(r["data"], "code") : QString(); }
-inline QString MsgOf(const Json& r) { return r.is_object() && r.contains("data") ? JsonValueAsText(r["data"], "msg") : QString(); }

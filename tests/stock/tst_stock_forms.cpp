@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "MySpButton.h"
+#include "grid_typing.h"
 #include "myxtitle.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
@@ -44,14 +45,7 @@ void OnModal(std::function<void(T*)> fn) {
 }
 
 // Types text into a control key by key (any script).
-void TypeText(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
+void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 

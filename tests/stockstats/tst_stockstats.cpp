@@ -16,14 +16,17 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "grid_helpers.h"
+#include "message_log.h"
 #include "note_logic.h"
 #include "notes_env.h"
+#include "save_shot.h"
 #include "u_ckgroup_selector.h"
 #include "u_cktongji.h"
 #include "u_kucun.h"
 #include "u_main.h"
 #include "u_rkgroup_selector.h"
 #include "u_rktongji.h"
+#include "wait_idle.h"
 #include "xlsx_book.h"
 
 namespace {
@@ -31,17 +34,6 @@ namespace {
 struct Line {
   QString product, qty, price, spec;
 };
-
-void SaveShot(QWidget* w, const QString& name) {
-  const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
-  if (!d.isEmpty()) w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-bool WaitIdle() {
-  for (int i = 0; i < 1500 && xhttp::PendingRequests() > 0; ++i) QTest::qWait(10);
-  QCoreApplication::processEvents();
-  return xhttp::PendingRequests() == 0;
-}
 
 QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -89,10 +81,7 @@ class TestStockStats : public QObject {
   Q_OBJECT
   NotesEnv env_;
   QTemporaryDir files_;
-  DialogSink sink_;
-  QStringList shown_;
-  bool answer_ = true;
-  QString saveAs_;
+  MessageLog log_;
   std::function<int(QDialog*)> runner_;
   QDate today_ = QDate::currentDate();
   QDate lastYear_ = QDate(QDate::currentDate().year() - 1, 1, 15);
@@ -152,12 +141,6 @@ class TestStockStats : public QObject {
   void initTestCase() {
     QString err;
     QVERIFY2(env_.start(&err), qPrintable(err));
-    sink_.onMessage = [this](const MsgRecord& m) {
-      shown_ << m.text;
-      return answer_;
-    };
-    sink_.onFile = [this](const QString&, bool) { return saveAs_; };
-    SetDialogSink(&sink_);
     Tf_main::SetModalRunner([this](QDialog* d) { return runner_ ? runner_(d) : int(QDialog::Rejected); });
     seededConfig_ = sysmain->fkuset;
 
@@ -193,8 +176,8 @@ class TestStockStats : public QObject {
     SetDialogSink(nullptr);
   }
   void init() {
-    shown_.clear();
-    answer_ = true;
+    log_.clear();
+    log_.answer = true;
     runner_ = nullptr;
     sysmain->token = env_.adminToken;
     sysmain->dateset = 2;  // the pages start today
@@ -390,7 +373,7 @@ class TestStockStats : public QObject {
     page.resize(1100, 600);
     page.edt_search->setText(QStringLiteral("螺母"));
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.Tabs().size(), size_t(2));
     QCOMPARE(page.CurrentTab(), 0);
     QVERIFY(page.Tabs()[0].TabButton->isChecked());
@@ -403,12 +386,12 @@ class TestStockStats : public QObject {
     QCOMPARE(GridText(page.grid), (QStringList{"往来单位|数量|金额", "50%_折扣店|5|10.00", "华东公司|6|7.60"}));
     QCOMPARE(page.grid->footerText(page.grid->findColumn("xmoney"), 0), QStringLiteral("17.60"));
     QCOMPARE(page.grid->footerText(page.grid->findColumn("xnum"), 0), QStringLiteral("11"));
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(log_.texts().isEmpty());
     SaveShot(&page, QStringLiteral("cktongji"));
 
     // Another tab: its grouping, still an empty keyword.
     QTest::mouseClick(page.Tabs()[1].TabButton, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.CurrentTab(), 1);
     QVERIFY(page.Tabs()[1].TabButton->isChecked());
     QVERIFY(!page.Tabs()[0].TabButton->isChecked());
@@ -426,7 +409,7 @@ class TestStockStats : public QObject {
     // "搜索" sends the trimmed keyword.
     page.edt_search->setText(QStringLiteral("  螺母 "));
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest[4], QStringLiteral("xlike=螺母"));
     QCOMPARE(GridText(page.grid), (QStringList{"年月|商品|数量|金额", ym + "|螺母|5|10.00"}));
 
@@ -434,9 +417,9 @@ class TestStockStats : public QObject {
     page.dates->setDate(QDate(1999, 1, 1));
     page.datee->setDate(QDate(1999, 1, 31));
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(GridText(page.grid), QStringList{"年月|商品|数量|金额"});
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(log_.texts().isEmpty());
   }
 
   void scrollingTheStrip() {
@@ -448,7 +431,7 @@ class TestStockStats : public QObject {
     Tf_cktongji page;
     page.resize(700, 400);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.Tabs().size(), size_t(12));
     const TTabButtonInfo& first = page.Tabs()[0];
     QCOMPARE(first.TabButton->pos(), QPoint(10, 0));
@@ -491,7 +474,7 @@ class TestStockStats : public QObject {
     QCOMPARE(page.endDate(), today_);
     page.resize(900, 400);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest[2], QStringLiteral("sdate=") + Day(today_.addDays(-30)));
     QCOMPARE(page.lastRequest[3], QStringLiteral("edate=") + Day(today_));
   }
@@ -502,9 +485,9 @@ class TestStockStats : public QObject {
     Tf_cktongji page;
     page.resize(900, 400);
     page.show();
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_.size(), 1);
-    QVERIFY2(shown_[0].contains(QLatin1String("fuser")), qPrintable(shown_[0]));
+    QVERIFY(RepliesIn());
+    QCOMPARE(log_.texts().size(), 1);
+    QVERIFY2(log_.texts()[0].contains(QLatin1String("fuser")), qPrintable(log_.texts()[0]));
     QCOMPARE(GridText(page.grid), QStringList{"字段|数量|金额"});
   }
 
@@ -514,14 +497,14 @@ class TestStockStats : public QObject {
     Tf_cktongji page;
     page.resize(1000, 500);
     page.show();
-    QVERIFY(WaitIdle());
-    saveAs_ = files_.filePath(QStringLiteral("tongji.xlsx"));
+    QVERIFY(RepliesIn());
+    log_.file = files_.filePath(QStringLiteral("tongji.xlsx"));
     QCOMPARE(page.mmore->Items.size(), size_t(1));
     QCOMPARE(page.mmore->Items[0].Caption, QStringLiteral("导出Excel"));
     page.mmore->Items[0].OnClick(page.mmore);
     XlsxSheet sheet;
     QString err;
-    QVERIFY2(ReadXlsxFirstSheet(saveAs_, sheet, &err), qPrintable(err));
+    QVERIFY2(ReadXlsxFirstSheet(log_.file, sheet, &err), qPrintable(err));
     QCOMPARE(sheet.lastRow(), 2);
     QCOMPARE(sheet.text(0, 0), QStringLiteral("往来单位"));
     QCOMPARE(sheet.text(0, 2), QStringLiteral("金额"));
@@ -536,19 +519,19 @@ class TestStockStats : public QObject {
     Tf_cktongji page;
     page.resize(900, 500);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(page.Tabs().empty());
     QVERIFY(page.lastRequest.isEmpty());
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(log_.texts().isEmpty());
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
-    QCOMPARE(shown_, QStringList{"请先创建自定义统计配置后再使用搜索功能！"});
+    QCOMPARE(log_.texts(), QStringList{"请先创建自定义统计配置后再使用搜索功能！"});
     QVERIFY(page.lastRequest.isEmpty());
     // A tab without usable entries.
-    shown_.clear();
+    log_.clear();
     sysmain->fkuset["tongjick"] = Json::parse(R"([{"title":"空","groups":["", " - "]}])");
     page.hide();
     page.show();
-    QCOMPARE(shown_, QStringList{"错误：没有有效的分组字段可以进行统计！"});
+    QCOMPARE(log_.texts(), QStringList{"错误：没有有效的分组字段可以进行统计！"});
   }
 
   void chooserThroughThePage() {
@@ -557,7 +540,7 @@ class TestStockStats : public QObject {
     Tf_cktongji page;
     page.resize(1100, 600);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QStringList previewRequest, previewGrid, offered;
     bool previewKeptOpen = false;
     runner_ = [&](QDialog* d) {
@@ -584,7 +567,7 @@ class TestStockStats : public QObject {
       return s->result();
     };
     QTest::mouseClick(page.btn_custom_stats, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(offered.mid(0, 4), (QStringList{"年月-yymm", "年度-yyyy", "日期-sdate", "往来单位-scom"}));
     QVERIFY(offered.contains(QStringLiteral("商品名称-txt1")));
     QVERIFY(offered.contains(QStringLiteral("规格-txt2")));
@@ -594,7 +577,7 @@ class TestStockStats : public QObject {
     QCOMPARE(previewRequest[1], QStringLiteral("xgroup=yymm,scom"));
     QCOMPARE(previewGrid.first(), QStringLiteral("年月|往来单位|数量|金额"));
     QCOMPARE(previewGrid.size(), 3);
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(log_.texts().isEmpty());
     // Saved into the session, sent to the service, the first tab shown again.
     const Json tabs = sysmain->fkuset["tongjick"];
     QCOMPARE(toQ(tabs.dump()),
@@ -608,25 +591,25 @@ class TestStockStats : public QObject {
     QCOMPARE(stored["stitles"], sysmain->fkuset["stitles"]);
 
     // Deleting a tab asks, removes it in the session and on the service.
-    answer_ = false;
+    log_.answer = false;
     QTest::mouseClick(page.Tabs()[1].CloseButton, Qt::LeftButton);
-    QCOMPARE(shown_, QStringList{"确定要删除统计设置 \"月度客户\" 吗？"});
+    QCOMPARE(log_.texts(), QStringList{"确定要删除统计设置 \"月度客户\" 吗？"});
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 2);
-    answer_ = true;
-    shown_.clear();
+    log_.answer = true;
+    log_.clear();
     page.edt_search->setText(QStringLiteral("华东"));
     QTest::mouseClick(page.Tabs()[1].CloseButton, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 1);
     QCOMPARE(page.Tabs().size(), size_t(1));
     QCOMPARE(page.lastRequest[4], QStringLiteral("xlike=华东"));
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QCOMPARE(int(stored["tongjick"].size()), 1);
     // The last one: an empty list is posted, the search then says so.
-    shown_.clear();
+    log_.clear();
     QTest::mouseClick(page.Tabs()[0].CloseButton, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_, (QStringList{"确定要删除统计设置 \"按客户\" 吗？", "请先创建自定义统计配置后再使用搜索功能！"}));
+    QVERIFY(RepliesIn());
+    QCOMPARE(log_.texts(), (QStringList{"确定要删除统计设置 \"按客户\" 吗？", "请先创建自定义统计配置后再使用搜索功能！"}));
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QVERIFY(stored["tongjick"].is_array() && stored["tongjick"].empty());
     QCOMPARE(GridText(page.grid).size(), 2);  // the last result stays
@@ -646,8 +629,8 @@ class TestStockStats : public QObject {
     Tf_cktongji page;
     s.ParentPage = &page;
     QTest::mouseClick(s.PreviewButton, Qt::LeftButton);
-    QCOMPARE(shown_, (QStringList{"未设置父窗体", "预览功能仅在统计窗体中可用", "请至少选择一个分组字段进行预览！"}));
-    shown_.clear();
+    QCOMPARE(log_.texts(), (QStringList{"未设置父窗体", "预览功能仅在统计窗体中可用", "请至少选择一个分组字段进行预览！"}));
+    log_.clear();
     QTest::mouseClick(s.SaveButton, Qt::LeftButton);
     s.GroupCheckList->item(1)->setCheckState(Qt::Checked);
     QTest::mouseClick(s.SaveButton, Qt::LeftButton);
@@ -655,16 +638,16 @@ class TestStockStats : public QObject {
     QTest::mouseClick(s.SaveButton, Qt::LeftButton);
     s.SettingNameEdit->setText(QStringLiteral(" 月度 "));
     QTest::mouseClick(s.SaveButton, Qt::LeftButton);
-    QCOMPARE(shown_, (QStringList{"请至少选择一个分组字段！", "请输入统计名称！", "请输入统计名称！",
+    QCOMPARE(log_.texts(), (QStringList{"请至少选择一个分组字段！", "请输入统计名称！", "请输入统计名称！",
                                   "统计名称\" 月度 \"已存在，请使用其他名称！"}));
     QCOMPARE(s.result(), 0);
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 1);
     // Differing only by blanks is another title.
-    shown_.clear();
+    log_.clear();
     s.SettingNameEdit->setText(QStringLiteral("月度"));
     QTest::mouseClick(s.SaveButton, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(RepliesIn());
+    QVERIFY(log_.texts().isEmpty());
     QCOMPARE(s.result(), int(QDialog::Accepted));
     QCOMPARE(toQ(sysmain->fkuset["tongjick"][1].dump()), QStringLiteral(R"({"title":"月度","groups":["年度-yyyy"]})"));
   }
@@ -691,7 +674,7 @@ class TestStockStats : public QObject {
     // Saving without a configuration creates one holding only the new list.
     s.SettingNameEdit->setText(QStringLiteral("年"));
     QTest::mouseClick(s.SaveButton, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(toQ(sysmain->fkuset.dump()), QStringLiteral(R"({"tongjick":[{"title":"年","groups":["年月-yymm"]}]})"));
     sysmain->fkuset = seededConfig_;
     env_.sql(QStringLiteral("UPDATE books SET fkuset = ? WHERE fjzb = ?"), {dumpJsonQ(seededConfig_), sysmain->kufjzb});
@@ -703,7 +686,7 @@ class TestStockStats : public QObject {
     Tf_rktongji page;
     page.resize(1100, 600);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.windowTitle(), QStringLiteral("入库统计分析"));
     QCOMPARE(page.lab_title->text(), QStringLiteral("入库单统计"));
     // The end date starts at the month's last day.
@@ -734,7 +717,7 @@ class TestStockStats : public QObject {
     };
     const Json ckBefore = sysmain->fkuset["tongjick"];
     QTest::mouseClick(page.btn_custom_stats, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(offered.contains(QStringLiteral("供应商名称-f2")));
     for (const QString& e : offered) QVERIFY2(!e.endsWith(QLatin1String("-txt1")), qPrintable(e));
     QCOMPARE(sysmain->fkuset["tongjick"], ckBefore);
@@ -745,9 +728,9 @@ class TestStockStats : public QObject {
     page.edt_search->clear();
     sysmain->token = QStringLiteral("no-such-token");
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_.size(), 1);
-    QVERIFY(!shown_[0].isEmpty());
+    QVERIFY(RepliesIn());
+    QCOMPARE(log_.texts().size(), 1);
+    QVERIFY(!log_.texts()[0].isEmpty());
     QCOMPARE(GridText(page.grid).size(), 1);  // emptied when the request went out
   }
 
@@ -765,7 +748,7 @@ class TestStockStats : public QObject {
     Tf_kucun page;
     page.resize(1100, 600);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest, (QStringList{"s=xkus.gettongji", "fjzb=" + sysmain->kufjzb, "token=" + sysmain->token,
                                             "fcase=quanbu", "xgroup=txt1,txt2"}));
     QCOMPARE(GridText(page.grid_kucun),
@@ -777,7 +760,7 @@ class TestStockStats : public QObject {
     // "今日" retitles the totals and runs today.
     QTest::mouseClick(page.day_btn, Qt::LeftButton);
     QCOMPARE(page.grid_kucun->gridColumn(page.grid_kucun->findColumn("sumyu")).title, QStringLiteral("出入差额"));
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest[3], QStringLiteral("fcase=jinri"));
     QCOMPARE(GridText(page.grid_kucun),
              (QStringList{"商品名称|规格|数量|入库|出库|出入差额", "垫片|||0|1|-1", "螺丝|M6||10|2|8",
@@ -785,22 +768,22 @@ class TestStockStats : public QObject {
     // "更多": last year.
     QCOMPARE(page.mmore->Items[4].Caption, QStringLiteral("去年出入库统计"));
     page.mmore->Items[4].OnClick(page.mmore);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(GridText(page.grid_kucun).mid(1), (QStringList{"螺丝|M6||0|1|-1", "钢板|||3|0|3"}));
     QTest::mouseClick(page.btn_all, Qt::LeftButton);
     QCOMPARE(page.grid_kucun->gridColumn(page.grid_kucun->findColumn("sumrk")).title, QStringLiteral("总入库"));
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
 
     // Export.
-    saveAs_ = files_.filePath(QStringLiteral("kucun.xlsx"));
+    log_.file = files_.filePath(QStringLiteral("kucun.xlsx"));
     page.mmore->Items[1].OnClick(page.mmore);
     XlsxSheet sheet;
     QString err;
-    QVERIFY2(ReadXlsxFirstSheet(saveAs_, sheet, &err), qPrintable(err));
+    QVERIFY2(ReadXlsxFirstSheet(log_.file, sheet, &err), qPrintable(err));
     QCOMPARE(sheet.text(0, 5), QStringLiteral("当前库存"));
     QCOMPARE(sheet.text(2, 0), QStringLiteral("螺丝"));
     QCOMPARE(sheet.text(2, 5), QStringLiteral("7"));
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(log_.texts().isEmpty());
   }
 
   void stockFieldDialog() {
@@ -808,7 +791,7 @@ class TestStockStats : public QObject {
     Tf_kucun page;
     page.resize(1000, 500);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1"));
     QStringList lines;
     runner_ = [&](QDialog* d) {
@@ -826,11 +809,11 @@ class TestStockStats : public QObject {
       return d->result();
     };
     QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QVERIFY(WaitIdle());  // the save reply runs the all-time stock again
+    QVERIFY(RepliesIn());
+    QVERIFY(RepliesIn());  // the save reply runs the all-time stock again
     QCOMPARE(lines.mid(0, 3), (QStringList{"商品名称 (txt1)", "规格 (txt2)", "单位 (txt3)"}));
     QVERIFY(!lines.contains(QStringLiteral("数量 (txt4)")));
-    QVERIFY(shown_.isEmpty());
+    QVERIFY(log_.texts().isEmpty());
     Json stored;
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QVERIFY(stored["stitles"][0]["iskucun"].get<bool>());
@@ -852,23 +835,23 @@ class TestStockStats : public QObject {
     };
     xhttp::ResetDuplicateMemory();
     QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     sysmain->kufjzb = book;
-    QCOMPARE(shown_.size(), 1);
-    QVERIFY2(shown_.first().startsWith(QStringLiteral("保存字段配置失败：")), qPrintable(shown_.first()));
+    QCOMPARE(log_.texts().size(), 1);
+    QVERIFY2(log_.texts().first().startsWith(QStringLiteral("保存字段配置失败：")), qPrintable(log_.texts().first()));
     QCOMPARE(sysmain->fkuset, kept);
-    shown_.clear();
+    log_.clear();
 
     // Cancel changes nothing.
     runner_ = [](QDialog*) { return int(QDialog::Rejected); };
     page.lastRequest.clear();
     QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(page.lastRequest.isEmpty());
     // A configuration without "stitles" cannot be read.
     sysmain->fkuset.erase("stitles");
     QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
-    QCOMPARE(shown_, QStringList{"读取字段配置失败"});
+    QCOMPARE(log_.texts(), QStringList{"读取字段配置失败"});
     sysmain->fkuset = seededConfig_;
   }
 
@@ -877,14 +860,14 @@ class TestStockStats : public QObject {
     Tf_kucun page;
     page.resize(900, 400);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     // The user drags "当前库存" to the front and widens it, then saves.
     QHeaderView* h = page.grid_kucun->horizontalHeader();
     const int rest = page.grid_kucun->findColumn(QStringLiteral("sumyu"));
     h->moveSection(h->visualIndex(rest), 0);
     page.grid_kucun->setGridColumnWidth(rest, 177);
     page.mmore->Items[0].OnClick(page.mmore);
-    QCOMPARE(shown_, (QStringList{"1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置", "表格布局保存成功"}));
+    QCOMPARE(log_.texts(), (QStringList{"1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置", "表格布局保存成功"}));
     // Rebuilding the columns (every showing) restores it from "gridset".
     page.BuildStockColumns();
     const int again = page.grid_kucun->findColumn(QStringLiteral("sumyu"));
@@ -902,13 +885,13 @@ class TestStockStats : public QObject {
     Tf_kucun page;
     page.resize(900, 400);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QVERIFY(GridText(page.grid_kucun).size() > 1);
     sysmain->token = QStringLiteral("no-such-token");
     QTest::mouseClick(page.month_btn, Qt::LeftButton);
-    QVERIFY(WaitIdle());
-    QCOMPARE(shown_.size(), 1);
-    QVERIFY(!shown_[0].isEmpty());
+    QVERIFY(RepliesIn());
+    QCOMPARE(log_.texts().size(), 1);
+    QVERIFY(!log_.texts()[0].isEmpty());
     QCOMPARE(GridText(page.grid_kucun).size(), 1);  // emptied when the request went out
     QCOMPARE(page.grid_kucun->gridColumn(page.grid_kucun->findColumn("sumck")).title, QStringLiteral("出库"));
   }
@@ -918,7 +901,7 @@ class TestStockStats : public QObject {
     Tf_kucun page;
     page.resize(900, 400);
     page.show();
-    QVERIFY(WaitIdle());
+    QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1"));
     QCOMPARE(GridText(page.grid_kucun).first(), QStringLiteral("商品名称|总入库|总出库|当前库存"));
     QCOMPARE(GridText(page.grid_kucun).size(), 5);

@@ -1,0 +1,10 @@
+#pragma once
+// Where grabs go when VANTREL_SHOT_DIR is set (to look at them).
+#include <QString>
+#include <QWidget>
+
+inline void SaveShot(QWidget* w, const QString& name) {
+  const QByteArray d = qgetenv("VANTREL_SHOT_DIR");
+  if (d.isEmpty()) return;
+  w->grab().save(QString::fromLocal8Bit(d) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
