@@ -6,12 +6,9 @@
 
 #include "mycolors.h"
 #include "myxtitle.h"
+#include "qr_code.h"
 #include "u_data.h"
 
-#if __has_include("qr_code.h")
-#include "qr_code.h"
-#define VANTREL_HAVE_QR 1
-#endif
 
 TInfoWindow::TInfoWindow(const QString& name, const QString& caption, QWidget* parent) : QDialog(parent) {
   setObjectName(name);
@@ -41,12 +38,8 @@ void TInfoWindow::addQrCode(const QString& text, const QString& note) {
   auto* box = new QLabel(this);
   box->setObjectName(QStringLiteral("img_qr"));
   box->setAlignment(Qt::AlignCenter);
-#ifdef VANTREL_HAVE_QR
   const QImage img = RenderQrCode(text, 5, 2);
   if (!img.isNull()) box->setPixmap(QPixmap::fromImage(img));
-#else
-  box->setText(text);
-#endif
   layout()->addWidget(box);
   auto* l = new QLabel(note, this);
   l->setAlignment(Qt::AlignCenter);

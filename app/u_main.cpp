@@ -23,16 +23,13 @@
 #include "u_data.h"
 #include "u_infowin.h"
 #include "u_pages.h"
+#include "u_sys_pwd.h"
 #include "u_sys_set.h"
 #include "u_up.h"
 #include "u_welcom.h"
 #include "xlinklabel.h"
 #include "xsidebar.h"
 
-#if __has_include("u_sys_pwd.h")
-#include "u_sys_pwd.h"
-#define VANTREL_HAVE_SYS_PWD 1
-#endif
 
 Tf_main* f_main = nullptr;
 
@@ -84,9 +81,7 @@ void RegisterShellDialogs() {
   reg(QStringLiteral("TF_okefu"), [](QWidget* o, const QString&) { return new TF_okefu(o); });
   reg(QStringLiteral("TF_oshouji"), [](QWidget* o, const QString&) { return new TF_oshouji(o); });
   reg(QStringLiteral("TF_sys_set"), [](QWidget* o, const QString&) { return new TF_sys_set(o); });
-#ifdef VANTREL_HAVE_SYS_PWD
   reg(QStringLiteral("TF_sys_pwd"), [](QWidget* o, const QString&) { return new TF_sys_pwd(o); });
-#endif
 }
 
 QRect WorkAreaOf(const QWidget* w) { return WorkAreaAt(w->geometry().center()); }

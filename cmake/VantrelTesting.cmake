@@ -17,9 +17,7 @@ function(vantrel_add_qtest name)
           "VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "XDG_CONFIG_HOME=${home}/config" "XDG_CACHE_HOME=${home}/cache" "XDG_DATA_HOME=${home}/data")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
-  if(TARGET vantrel-service)
-    add_dependencies(${name} vantrel-service)
-  endif()
+  add_dependencies(${name} vantrel-service)
   # Suites of the service run once more against the test run's own
   # PostgreSQL server (tests/CMakeLists.txt starts and stops it).
   if(name IN_LIST VANTREL_PG_SUITES)
