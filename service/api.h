@@ -76,6 +76,7 @@ struct ApiCall {
   const SessionInfo& user() const;
   // ApiError("【该功能仅限管理员操作】...") unless the caller holds the right.
   void requireRight(const QString& code) const;
+  void requireAdmin() const { requireRight(QStringLiteral("99")); }
 };
 
 using MethodFn = std::function<Json(ApiCall&)>;
