@@ -25,26 +25,9 @@
 #include "u_main.h"
 #include "u_sys_lost.h"
 #include "u_sys_reg.h"
+#include "xlinklabel.h"
 
 namespace {
-
-// A label that reports clicks, for the dialog's text links.
-class ClickLabel : public QLabel {
- public:
-  ClickLabel(const QString& text, const char* name, std::function<void()> onClick)
-      : QLabel(text), onClick_(std::move(onClick)) {
-    setObjectName(QString::fromLatin1(name));
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_) onClick_();
-  }
-
- private:
-  std::function<void()> onClick_;
-};
 
 QString base64Text(const QString& s) { return QString::fromLatin1(s.toUtf8().toBase64()); }
 
@@ -198,11 +181,11 @@ void Tf_login::FormCreate() {
     bl->addWidget(img, 0, Qt::AlignHCenter);
   }
   auto* links = new QHBoxLayout();
-  auto* lbl_kefu = new ClickLabel(QStringLiteral("联系客服"), "lbl_kefu", [this] {
+  auto* lbl_kefu = NewClickLabel(QStringLiteral("联系客服"), "lbl_kefu", nullptr, [this] {
     img_qun->hide();
     img_kefu->setVisible(!img_kefu->isVisible());
   });
-  auto* lbl_qun = new ClickLabel(QStringLiteral("用户交流群"), "lbl_qun", [this] {
+  auto* lbl_qun = NewClickLabel(QStringLiteral("用户交流群"), "lbl_qun", nullptr, [this] {
     img_kefu->hide();
     img_qun->setVisible(!img_qun->isVisible());
   });
@@ -238,7 +221,7 @@ void Tf_login::FormCreate() {
   auto* row = new QHBoxLayout();
   ck_ispwd = new QCheckBox(QStringLiteral("记住密码"), form);
   ck_ispwd->setObjectName(QStringLiteral("ck_ispwd"));
-  Label4 = new ClickLabel(QStringLiteral("找回密码>"), "Label4", [this] { Label4Click(); });
+  Label4 = NewClickLabel(QStringLiteral("找回密码>"), "Label4", nullptr, [this] { Label4Click(); });
   Label4->setStyleSheet(QStringLiteral("color:#2f6fb8;"));
   row->addWidget(ck_ispwd);
   row->addStretch(1);
@@ -252,8 +235,8 @@ void Tf_login::FormCreate() {
                                          "font-size:16px;} QPushButton:disabled{background:#8aa3c2;}"));
   fl->addWidget(btn_save);
   auto* row2 = new QHBoxLayout();
-  fclose = new ClickLabel(QStringLiteral("新用户注册"), "fclose", [this] { fcloseClick(); });
-  Label5 = new ClickLabel(QStringLiteral("微信扫码登录>"), "Label5", [this] { Label5Click(); });
+  fclose = NewClickLabel(QStringLiteral("新用户注册"), "fclose", nullptr, [this] { fcloseClick(); });
+  Label5 = NewClickLabel(QStringLiteral("微信扫码登录>"), "Label5", nullptr, [this] { Label5Click(); });
   fclose->setStyleSheet(QStringLiteral("color:#2f6fb8;"));
   Label5->setStyleSheet(QStringLiteral("color:#1aad19;"));
   row2->addWidget(fclose);

@@ -16,6 +16,11 @@ void TLinkLabel::setClickable(bool on) {
   }
 }
 
+void TLinkLabel::setHoverUnderline(bool on) {
+  hoverUnderline_ = on;
+  if (!on) setUnderline(false);
+}
+
 void TLinkLabel::setUnderline(bool on) {
   if (font().underline() == on) return;
   QFont f = font();
@@ -24,16 +29,24 @@ void TLinkLabel::setUnderline(bool on) {
 }
 
 void TLinkLabel::mouseMoveEvent(QMouseEvent* e) {
-  if (clickable_) setUnderline(true);
+  if (clickable_ && hoverUnderline_) setUnderline(true);
   QLabel::mouseMoveEvent(e);
 }
 
 void TLinkLabel::leaveEvent(QEvent* e) {
-  setUnderline(false);
+  if (hoverUnderline_) setUnderline(false);
   QLabel::leaveEvent(e);
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);
   if (clickable_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
+}
+
+TLinkLabel* NewClickLabel(const QString& text, const char* name, QWidget* parent, std::function<void()> onClick) {
+  auto* l = new TLinkLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setHoverUnderline(false);
+  QObject::connect(l, &TLinkLabel::clicked, l, std::move(onClick));
+  return l;
 }

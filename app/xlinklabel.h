@@ -1,7 +1,9 @@
 #pragma once
 // A label that acts as a link: hand cursor, underline while the pointer is
-// over it, a clicked() signal. With clickable off it is plain text.
+// over it, a clicked() signal. With clickable off it is plain text; with the
+// hover underline off it keeps its look and only reports clicks.
 #include <QLabel>
+#include <functional>
 
 class TLinkLabel : public QLabel {
   Q_OBJECT
@@ -10,6 +12,7 @@ class TLinkLabel : public QLabel {
   void setClickable(bool on);
   bool isClickable() const { return clickable_; }
   bool isUnderlined() const { return font().underline(); }
+  void setHoverUnderline(bool on);
 
  Q_SIGNALS:
   void clicked();
@@ -22,4 +25,9 @@ class TLinkLabel : public QLabel {
  private:
   void setUnderline(bool on);
   bool clickable_ = true;
+  bool hoverUnderline_ = true;
 };
+
+// A named label that only reports clicks: no underline, as the dialogs'
+// text buttons look.
+TLinkLabel* NewClickLabel(const QString& text, const char* name, QWidget* parent, std::function<void()> onClick);

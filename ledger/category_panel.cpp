@@ -111,11 +111,6 @@ CategoryChange ReadCategoryChange(const QString& reply, bool retAsInteger) {
   return c;
 }
 
-void TClickLabel::mousePressEvent(QMouseEvent* e) {
-  QLabel::mousePressEvent(e);
-  if (e->button() == Qt::LeftButton && onClick) onClick();
-}
-
 namespace {
 constexpr int kMinPanelWidth = 160;
 
@@ -156,29 +151,24 @@ TCategoryPanel::TCategoryPanel(QWidget* parent, QWidget* header, std::function<Q
   pnl_btn->setObjectName(QStringLiteral("pnl_btn"));
   auto* bl = new QHBoxLayout(pnl_btn);
   bl->setContentsMargins(8, 4, 8, 4);
-  auto mk = [this](const char* name, const QString& text) {
-    auto* l = new TClickLabel(text, pnl_btn);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setCursor(Qt::PointingHandCursor);
+  auto mk = [this](const char* name, const QString& text, std::function<void()> onClick) {
+    auto* l = NewClickLabel(text, name, pnl_btn, std::move(onClick));
     l->setStyleSheet(QStringLiteral("color: #1e6fd9;"));
     return l;
   };
-  sel_add = mk("sel_add", QStringLiteral("添加新选项"));
-  Label1 = mk("Label1", QStringLiteral("关闭"));
-  sel_del = mk("sel_del", QStringLiteral("删除选项"));
+  sel_add = mk("sel_add", QStringLiteral("添加新选项"), [this] {
+    sel_edit->clear();
+    pnl_btn->hide();
+    pnl_add->show();
+  });
+  Label1 = mk("Label1", QStringLiteral("关闭"), [this] { hide(); });
+  sel_del = mk("sel_del", QStringLiteral("删除选项"), [this] { DeleteCategory(); });
   bl->addWidget(sel_add);
   bl->addStretch();
   bl->addWidget(Label1);
   bl->addStretch();
   bl->addWidget(sel_del);
   lay->addWidget(pnl_btn);
-  sel_add->onClick = [this] {
-    sel_edit->clear();
-    pnl_btn->hide();
-    pnl_add->show();
-  };
-  Label1->onClick = [this] { hide(); };
-  sel_del->onClick = [this] { DeleteCategory(); };
 
   pnl_add = new QWidget(this);
   pnl_add->setObjectName(QStringLiteral("pnl_add"));

@@ -11,6 +11,8 @@
 #include <QString>
 #include <functional>
 
+#include "xlinklabel.h"
+
 class QLineEdit;
 class QTableWidget;
 class TMyspButton;
@@ -40,16 +42,6 @@ struct CategoryChange {
 };
 CategoryChange ReadCategoryChange(const QString& reply, bool retAsInteger = true);
 
-// A label that acts as a button.
-class TClickLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  std::function<void()> onClick;
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-};
-
 class TCategoryPanel : public QFrame {
  public:
   // header: the inputs' container (pnlHeader), whose children are found by
@@ -58,9 +50,9 @@ class TCategoryPanel : public QFrame {
 
   QTableWidget* sel_grid = nullptr;
   QWidget* pnl_btn = nullptr;
-  TClickLabel* sel_add = nullptr;
-  TClickLabel* Label1 = nullptr;
-  TClickLabel* sel_del = nullptr;
+  TLinkLabel* sel_add = nullptr;
+  TLinkLabel* Label1 = nullptr;
+  TLinkLabel* sel_del = nullptr;
   QWidget* pnl_add = nullptr;
   QLineEdit* sel_edit = nullptr;
   TMyspButton* sel_save = nullptr;

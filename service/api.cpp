@@ -55,6 +55,52 @@ void ApiCall::requireRight(const QString& code) const {
                    QStringLiteral("403"));
 }
 
+QDate ReadDate(const QString& text) {
+  QString t = text.trimmed();
+  t.replace(QLatin1Char('/'), QLatin1Char('-'));
+  const QStringList p = t.split(QLatin1Char('-'));
+  if (p.size() != 3) return QDate();
+  bool a = false, b = false, c = false;
+  const QDate d(p[0].toInt(&a), p[1].toInt(&b), p[2].toInt(&c));
+  return a && b && c ? d : QDate();
+}
+
+QStringList ParseCommaText(const QString& text) {
+  QStringList out;
+  int i = 0;
+  const int n = int(text.size());
+  if (n == 0) return out;
+  while (i <= n) {
+    QString item;
+    if (i < n && text[i] == QLatin1Char('"')) {
+      ++i;
+      while (i < n) {
+        if (text[i] == QLatin1Char('"')) {
+          if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+            item += QLatin1Char('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i++];
+      }
+      while (i < n && text[i] != QLatin1Char(',')) item += text[i++];
+    } else {
+      while (i < n && text[i] != QLatin1Char(',')) item += text[i++];
+    }
+    out << item;
+    if (i >= n) break;
+    ++i;  // the comma
+    if (i == n) {
+      out << QString();
+      break;
+    }
+  }
+  return out;
+}
+
 void MethodTable::add(const QString& name, MethodFn fn, bool tokenless) {
   methods_[name.toLower()] = MethodDef{name, tokenless, std::move(fn)};
 }

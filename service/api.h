@@ -2,6 +2,7 @@
 // The protocol every method passes through: the parsed form, the session
 // behind the token, the method table and the reply envelope.
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -61,6 +62,14 @@ class ApiError : public std::runtime_error {
   QString msg_, code_;
 };
 
+// "yyyy-m-d" or "yyyy/m/d" (blanks around it ignored) as a date; an
+// invalid date for anything else.
+QDate ReadDate(const QString& text);
+
+// Splits comma text: items separated by ","; an item starting with a double
+// quote runs to the closing quote, with "" standing for one quote.
+QStringList ParseCommaText(const QString& text);
+
 struct ApiCall {
   ServiceContext& ctx;
   const FormParams& params;
@@ -76,6 +85,7 @@ struct ApiCall {
   const SessionInfo& user() const;
   // ApiError("【该功能仅限管理员操作】...") unless the caller holds the right.
   void requireRight(const QString& code) const;
+  void requireAdmin() const { requireRight(QStringLiteral("99")); }
 };
 
 using MethodFn = std::function<Json(ApiCall&)>;

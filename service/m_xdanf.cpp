@@ -80,13 +80,8 @@ void RequireRight(ApiCall& call, const QString& code) { RequireStockRight(call, 
 QString NormalDate(QString t) {
   t = t.trimmed();
   if (t.size() > 10 && t.at(10) == QLatin1Char(' ')) t = t.left(10);  // a time part is dropped
-  t.replace(QLatin1Char('/'), QLatin1Char('-'));
-  const QStringList parts = t.split(QLatin1Char('-'));
-  if (parts.size() != 3) return QString();
-  bool a = false, b = false, c = false;
-  const QDate d(parts[0].toInt(&a), parts[1].toInt(&b), parts[2].toInt(&c));
-  if (!a || !b || !c || !d.isValid()) return QString();
-  return d.toString(QStringLiteral("yyyy-MM-dd"));
+  const QDate d = ReadDate(t);
+  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 QString DateParam(ApiCall& call, const QString& key) {
@@ -322,36 +317,10 @@ Json getDanfPage(ApiCall& call) {
   return ApiOk(members);
 }
 
-// "a,b" or "\"a b\",c": keys of a comma text, quotes as a CSV field has them.
+// The keys of a comma text ("a,b" or "\"a b\",c"), trimmed, blanks dropped.
 QStringList CommaKeys(const QString& text) {
-  QStringList keys;
-  QString cur;
-  bool quoted = false;
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (quoted) {
-      if (c == QLatin1Char('"')) {
-        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-          cur += c;
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        cur += c;
-      }
-    } else if (c == QLatin1Char('"')) {
-      quoted = true;
-    } else if (c == QLatin1Char(',')) {
-      keys << cur;
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  keys << cur;
   QStringList out;
-  for (const QString& k : keys)
+  for (const QString& k : ParseCommaText(text))
     if (!k.trimmed().isEmpty()) out << k.trimmed();
   return out;
 }

@@ -30,13 +30,9 @@ const QStringList& ImportSlots() {
 }
 
 // "yyyy-m-d" or "yyyy/m/d" as "yyyy-mm-dd"; empty when no real date.
-QString ImportDate(QString t) {
-  t = t.trimmed().replace(QLatin1Char('/'), QLatin1Char('-'));
-  const QStringList p = t.split(QLatin1Char('-'));
-  if (p.size() != 3) return QString();
-  bool a = false, b = false, c = false;
-  const QDate d(p[0].toInt(&a), p[1].toInt(&b), p[2].toInt(&c));
-  return a && b && c && d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+QString ImportDate(const QString& t) {
+  const QDate d = ReadDate(t);
+  return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 // The amount stored with the sign of its type: expenses negative.

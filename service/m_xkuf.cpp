@@ -65,14 +65,8 @@ QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyy
 
 // "yyyy-m-d" (and "yyyy/m/d") to "yyyy-mm-dd"; empty for no real date.
 QString NormaliseDate(const QString& text) {
-  QString t = text.trimmed();
-  t.replace(QLatin1Char('/'), QLatin1Char('-'));
-  const QStringList parts = t.split(QLatin1Char('-'));
-  if (parts.size() != 3) return QString();
-  bool a = false, b = false, c = false;
-  const int y = parts[0].toInt(&a), m = parts[1].toInt(&b), d = parts[2].toInt(&c);
-  const QDate date(y, m, d);
-  if (!a || !b || !c || !date.isValid() || y < 1900) return QString();
+  const QDate date = ReadDate(text);
+  if (!date.isValid() || date.year() < 1900) return QString();
   return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -276,11 +270,6 @@ double NumberOf(const QString& text, bool* ok) {
   good = good && std::fabs(v) < bounds::kBillNumberLimit;
   if (ok) *ok = good;
   return good ? v : 0;
-}
-
-QString ShortNumber(double v) {
-  if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
-  return QString::number(v, 'g', 15);
 }
 
 QString RequireNoteKind(ApiCall& call) {

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "api.h"
+#include "numeric_slots.h"
 #include "stat_groups.h"
 #include "stock_books.h"
 #include "stock_notes.h"
@@ -20,46 +21,6 @@ namespace {
 constexpr int kMaxGroups = 12;
 constexpr int kRowSlots = 18;     // kunote_row txt1..txt18
 constexpr int kHeaderSlots = 14;  // kunote f1..f14 (+ f28)
-
-}  // namespace
-
-QStringList ParseCommaText(const QString& text) {
-  QStringList out;
-  int i = 0;
-  const int n = int(text.size());
-  if (n == 0) return out;
-  while (i <= n) {
-    QString item;
-    if (i < n && text[i] == QLatin1Char('"')) {
-      ++i;
-      while (i < n) {
-        if (text[i] == QLatin1Char('"')) {
-          if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-            item += QLatin1Char('"');
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
-      while (i < n && text[i] != QLatin1Char(',')) item += text[i++];
-    } else {
-      while (i < n && text[i] != QLatin1Char(',')) item += text[i++];
-    }
-    out << item;
-    if (i >= n) break;
-    ++i;  // the comma
-    if (i == n) {
-      out << QString();
-      break;
-    }
-  }
-  return out;
-}
-
-namespace {
 
 // Group name -> column expression over kunote n and kunote_row r.
 QString StatisticsColumn(const QString& name) {
@@ -103,10 +64,8 @@ QString DateParam(ApiCall& call, const QString& key) {
   QString t = call.value(key).trimmed();
   if (t.isEmpty()) return t;
   t.replace(QLatin1Char('/'), QLatin1Char('-'));
-  const QStringList p = t.split(QLatin1Char('-'));
-  bool a = false, b = false, c = false;
-  const QDate d = p.size() == 3 ? QDate(p[0].toInt(&a), p[1].toInt(&b), p[2].toInt(&c)) : QDate();
-  if (!a || !b || !c || !d.isValid()) throw ApiError(QStringLiteral("日期格式不正确：") + t, QStringLiteral("400"));
+  const QDate d = ReadDate(t);
+  if (!d.isValid()) throw ApiError(QStringLiteral("日期格式不正确：") + t, QStringLiteral("400"));
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 

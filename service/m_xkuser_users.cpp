@@ -18,11 +18,6 @@ const QStringList& rightNames() {
 const char* kKeepPassword = "4.7-2.6";
 constexpr int kMaxDisplayName = 80;
 
-void requireAdmin(ApiCall& call) {
-  if (!call.user().isAdmin())
-    throw ApiError(QStringLiteral("【该功能仅限管理员操作】，请联系您的账本管理员。"), QStringLiteral("403"));
-}
-
 // "0,1,4" or "x" (none) to the codes in ascending order; only positions of
 // the rights list, so "88" and "99" can never be given this way.
 QStringList parseCodes(const QString& a) {
@@ -75,7 +70,7 @@ UserRow requireSubUser(ApiCall& call, const std::optional<UserRow>& u) {
 }
 
 Json getUsers(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   QSqlQuery q = call.db().exec(
       QStringLiteral("SELECT id, suser, sname, sauth FROM users WHERE account_id = ? AND is_admin = 0 ORDER BY id"),
       {call.user().accountId});
@@ -95,14 +90,14 @@ Json getUsers(ApiCall& call) {
 }
 
 Json getAuths(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   Json items = Json::array();
   for (const QString& n : rightNames()) items.push_back(toStd(n));
   return ApiOk(Json{{"items", items}}, QString());
 }
 
 Json userAdd(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   const QString sid = call.value(QStringLiteral("sid"), QStringLiteral("0")).trimmed();
   if (sid != QLatin1String("0")) throw ApiError(QStringLiteral("参数错误：sid"), QStringLiteral("400"));
   const QString u = call.require(QStringLiteral("u"));
@@ -116,7 +111,7 @@ Json userAdd(ApiCall& call) {
 }
 
 Json userEdit(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   const QString sid = call.require(QStringLiteral("sid")).trimmed();
   bool ok = false;
   const qint64 id = sid.toLongLong(&ok);
@@ -143,7 +138,7 @@ Json userEdit(ApiCall& call) {
 }
 
 Json userDelete(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   const QString u = call.require(QStringLiteral("u")).trimmed();
   if (u.isEmpty()) throw ApiError(QStringLiteral("未指定用户"), QStringLiteral("400"));
   const UserRow user = requireSubUser(call, FindUser(call.db(), u));

@@ -215,7 +215,7 @@ Json UpdatePrint(ApiCall& call) {
 
 Json InsertMob(ApiCall& call) {
   const SessionInfo& s = call.user();
-  call.requireRight(QStringLiteral("99"));
+  call.requireAdmin();
   auto old = FindModule(call.db(), call.require(QStringLiteral("rold")).trimmed());
   if (!old || (old->accountId != s.accountId && RecText(*old, "mpublic") != QLatin1String("1")))
     throw ApiError(QStringLiteral("要复制的模块不存在"), QStringLiteral("404"));
@@ -239,7 +239,7 @@ Json InsertMob(ApiCall& call) {
 
 Json DeleteMob(ApiCall& call) {
   const SessionInfo& s = call.user();
-  call.requireRight(QStringLiteral("99"));
+  call.requireAdmin();
   const ModuleRow m = RequireOwnModule(call, call.require(QStringLiteral("id")));
   if (!VerifyUserPassword(call.db(), s.userId, call.value(QStringLiteral("pwd")).trimmed()))
     throw ApiError(QStringLiteral("管理员密码不正确！"), QStringLiteral("403"));

@@ -16,6 +16,8 @@
 #include "api.h"
 #include "format_float.h"
 #include "module_store.h"
+#include "numeric_slots.h"
+#include "stat_groups.h"
 #include "stock_books.h"
 
 namespace {
@@ -55,17 +57,6 @@ ModuleInfo RequireKindModule(ApiCall& call, const BillKind& k, const QString& fj
   return *m;
 }
 
-// "yyyy-m-d" or "yyyy/m/d" as "yyyy-mm-dd"; empty stays empty (no bound).
-QString DateOf(ApiCall& call, const QString& key) {
-  QString t = call.value(key).trimmed();
-  if (t.isEmpty()) return t;
-  t.replace(QLatin1Char('/'), QLatin1Char('-'));
-  const QStringList p = t.split(QLatin1Char('-'));
-  bool a = false, b = false, c = false;
-  const QDate d = p.size() == 3 ? QDate(p[0].toInt(&a), p[1].toInt(&b), p[2].toInt(&c)) : QDate();
-  if (!a || !b || !c || !d.isValid()) throw ApiError(QStringLiteral("日期格式不正确：") + t, QStringLiteral("400"));
-  return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 // The project's one number reader: "nan", "inf" or an overflowing text is
 // no number, so it never turns a total into nan.
@@ -78,11 +69,6 @@ bool NumberText(const QString& text, double* v) {
 double NumberOr0(const QString& text) {
   double v = 0;
   return NumberText(text, &v) ? v : 0;
-}
-// Shortest text with at most 15 significant digits.
-QString ShortNumber(double v) {
-  if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");  // a sum past the range
-  return QString::number(v, 'g', 15);
 }
 
 // One condition of the combined query.
@@ -147,8 +133,8 @@ struct BillFilter {
 
 BillFilter FilterOf(ApiCall& call, bool listForm, const QStringList& condFields) {
   BillFilter f;
-  f.sdate = DateOf(call, QStringLiteral("sdate"));
-  f.edate = DateOf(call, QStringLiteral("edate"));
+  f.sdate = DateParam(call, QStringLiteral("sdate"));
+  f.edate = DateParam(call, QStringLiteral("edate"));
   f.like = call.value(QStringLiteral("xlike")).trimmed();
   for (const QString& key : {QStringLiteral("xkey1"), QStringLiteral("xkey2")})
     if (auto c = ConditionOf(call.value(key), listForm, condFields)) f.conds.push_back(*c);

@@ -9,15 +9,6 @@
 
 namespace {
 
-const QString& adminOnly() {
-  static const QString m = QStringLiteral("【该功能仅限管理员操作】，请联系您的账本管理员。");
-  return m;
-}
-
-void requireAdmin(ApiCall& call) {
-  if (!call.user().isAdmin()) throw ApiError(adminOnly(), QStringLiteral("403"));
-}
-
 constexpr int kMaxSetName = 60;
 
 // The name as typed, refused when blank, too long or holding control
@@ -79,7 +70,7 @@ Json getListLite(ApiCall& call) {
 }
 
 Json insertSet(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   const QString fname = checkedName(call);
   const QString ftype = call.require(QStringLiteral("ftype"));
   if (ftype != QLatin1String("jzb") && ftype != QLatin1String("ku"))
@@ -92,7 +83,7 @@ Json insertSet(ApiCall& call) {
 // Name and members only: the kind and the configurations stay. Without
 // "fpeople" the members stay too.
 Json updateSet(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   const SetRow set = requireSet(call, call.require(QStringLiteral("fjzb")));
   const QString fname = checkedName(call);
   const QString fpeople =
@@ -141,7 +132,7 @@ void deleteSetRecords(ServiceDb& db, qint64 accountId, const QString& fjzb) {
 }
 
 Json deleteSet(ApiCall& call) {
-  requireAdmin(call);
+  call.requireAdmin();
   const SessionInfo& s = call.user();
   const SetRow set = requireSet(call, call.require(QStringLiteral("fjzb")));
   if (call.value(QStringLiteral("ftype")) != set.ftype)

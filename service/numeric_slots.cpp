@@ -1,6 +1,7 @@
 #include "numeric_slots.h"
 
 #include <QSqlQuery>
+#include <cmath>
 #include <map>
 
 #include "format_float.h"
@@ -104,4 +105,9 @@ void MigrateSlotNumbers(ServiceDb& db) {
     db.exec(QStringLiteral("CREATE INDEX kunote_row_list ON kunote_row (note_id, rowno, id, txt6_n, txt4_n, txt1, txt4)"));
     db.setSchemaVersion(QStringLiteral("slot_numbers"), 3);
   });
+}
+
+QString ShortNumber(double v) {
+  if (v == 0 || !std::isfinite(v)) return QStringLiteral("0");
+  return QString::number(v, 'g', 15);
 }

@@ -18,6 +18,10 @@ QString NumericColumnOf(const QString& slot);
 // The stored number of a slot's text.
 double SlotNumber(const QString& text);
 
+// Shortest text with at most 15 significant digits; "0" for a sum past
+// the range.
+QString ShortNumber(double v);
+
 // For an INSERT/UPDATE of table with these columns and values: appends the
 // number column of every numeric slot among them.
 void AddSlotNumbers(const QString& table, QStringList& columns, QVariantList& values);

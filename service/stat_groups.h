@@ -7,9 +7,6 @@
 
 #include "api.h"
 
-// Splits comma text: items separated by ","; an item starting with a double
-// quote runs to the closing quote, with "" standing for one quote.
-QStringList ParseCommaText(const QString& text);
 
 struct Group {
   QString name;  // the key as sent (the reply's member name)

@@ -12,5 +12,3 @@ QString RequireNoteKind(ApiCall& call);
 // is no number a bill can hold (IsBillNumber: not finite, 15 digits or
 // more) is refused by the writers (ok false) and counts 0 for the readers.
 double NumberOf(const QString& text, bool* ok = nullptr);
-// Shortest text with at most 15 significant digits.
-QString ShortNumber(double v);
