@@ -6,10 +6,19 @@ namespace {
 void ReceiptTemplateSaved(const char* utf8) { StoreReceiptTemplate(QStringLiteral("xssr"), utf8); }
 
 ReceiptEditorKind ReceiptKind() {
-  return {QStringLiteral("记账本开单"), QStringLiteral("-销售收款"), QStringLiteral("收款单号"), QStringLiteral("客户名称"),
-          QStringLiteral("xssr"),      &ckjzbs2z, QStringLiteral("请填写记账本数据后再进行模板设计"), false,
-          ReceiptTemplateSaved,        738,
-          QStringLiteral("ck")};
+  return {
+      .formCaption = QStringLiteral("记账本开单"),
+      .newSuffix = QStringLiteral("-销售收款"),
+      .numberCaption = QStringLiteral("收款单号"),
+      .companyCaption = QStringLiteral("客户名称"),
+      .type = QStringLiteral("xssr"),
+      .typeGlobal = &ckjzbs2z,
+      .designRefusal = QStringLiteral("请填写记账本数据后再进行模板设计"),
+      .paymentReading = false,
+      .templateSaved = ReceiptTemplateSaved,
+      .formHeight = 738,
+      .companyKind = QStringLiteral("ck"),
+  };
 }
 }  // namespace
 

@@ -25,17 +25,13 @@ const Json* LedgerTabs() { return sysmain ? StatTabList(sysmain->fjzbset, QStrin
 }  // namespace
 
 Tf_jzbtongjix::Tf_jzbtongjix(QWidget* owner)
-    : StockStatsPage({QStringLiteral("记账本统计分析"),
-                      QStringLiteral("记账统计"),
-                      QStringLiteral("tongjijzb"),
-                      QStringLiteral("jzb"),
-                      false,
-                      false,
-                      {},
-                      {},
-                      QString(),
-                      false,
-                      {}},
+    : StockStatsPage({.caption = QStringLiteral("记账本统计分析"),
+                      .title = QStringLiteral("记账统计"),
+                      .tabList = QStringLiteral("tongjijzb"),
+                      .kind = QStringLiteral("jzb"),
+                      .endMonthEnd = false,
+                      .guardedReply = false,
+                      .settingsItem = false},
                      owner) {
   setObjectName(QStringLiteral("Tf_jzbtongjix"));
   grid->setObjectName(QStringLiteral("grid_jzbtongjix"));

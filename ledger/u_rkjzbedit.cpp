@@ -6,10 +6,19 @@ namespace {
 void PaymentTemplateSaved(const char* utf8) { StoreReceiptTemplate(QStringLiteral("cgfk"), utf8); }
 
 ReceiptEditorKind PaymentKind() {
-  return {QStringLiteral("付款单开单"), QStringLiteral("-采购付款"), QStringLiteral("付款单号"), QStringLiteral("供应商"),
-          QStringLiteral("cgfk"),      &rkjzbs2z, QStringLiteral("请填写付款单数据后再进行模板设计"), true,
-          PaymentTemplateSaved,        743,
-          QStringLiteral("rk")};
+  return {
+      .formCaption = QStringLiteral("付款单开单"),
+      .newSuffix = QStringLiteral("-采购付款"),
+      .numberCaption = QStringLiteral("付款单号"),
+      .companyCaption = QStringLiteral("供应商"),
+      .type = QStringLiteral("cgfk"),
+      .typeGlobal = &rkjzbs2z,
+      .designRefusal = QStringLiteral("请填写付款单数据后再进行模板设计"),
+      .paymentReading = true,
+      .templateSaved = PaymentTemplateSaved,
+      .formHeight = 743,
+      .companyKind = QStringLiteral("rk"),
+  };
 }
 }  // namespace
 

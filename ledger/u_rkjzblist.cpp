@@ -4,18 +4,20 @@
 
 namespace {
 ReceiptListKind PaymentsKind() {
-  return {QStringLiteral("Tf_rkjzblist"),
-          QStringLiteral("付款管理"),
-          QStringLiteral("cgfk"),
-          {{QStringLiteral("cgfk"), QStringLiteral("采购付款")}, {QStringLiteral("xszc"), QStringLiteral("采购退款")}},
-          QStringLiteral("rkjzblist"),
-          QStringLiteral("付款单"),
-          &rkjzbs2z,
-          [](QWidget* owner) -> ReceiptEditorForm* { return new Tf_rkjzbedit(owner); },
-          {{"btn_qiankuan", QStringLiteral("供应商对账"), 14},
-           {"btn_money", QStringLiteral("入库开单"), 17},
-           {"btn_lists", QStringLiteral("入库明细"), 5}},
-          {{QStringLiteral("入库单统计"), 15}, {QStringLiteral("付款单统计"), 16}}};
+  return {
+      .className = QStringLiteral("Tf_rkjzblist"),
+      .title = QStringLiteral("付款管理"),
+      .type = QStringLiteral("cgfk"),
+      .typeTexts = {{QStringLiteral("cgfk"), QStringLiteral("采购付款")}, {QStringLiteral("xszc"), QStringLiteral("采购退款")}},
+      .name = QStringLiteral("rkjzblist"),
+      .sheetName = QStringLiteral("付款单"),
+      .typeGlobal = &rkjzbs2z,
+      .newEditor = [](QWidget* owner) -> ReceiptEditorForm* { return new Tf_rkjzbedit(owner); },
+      .jumps = {{"btn_qiankuan", QStringLiteral("供应商对账"), 14},
+                {"btn_money", QStringLiteral("入库开单"), 17},
+                {"btn_lists", QStringLiteral("入库明细"), 5}},
+      .stats = {{QStringLiteral("入库单统计"), 15}, {QStringLiteral("付款单统计"), 16}},
+  };
 }
 }  // namespace
 

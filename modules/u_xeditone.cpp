@@ -47,9 +47,31 @@ using namespace xeditone;
 
 namespace {
 const ModuleEditorKind kOneTable{
-    "f_xeditone", modrec::kOneTableSlots, {21, 28}, 21, 120, 330, "pnl_bill", 800, 820, "btn_mobprint",
-    "s=Xdanone.getquitdanf", "s=Xdanone.daninsert", "s=Xdanone.danupdate", "自定义设置保存成功", true, true,
-    {&mobcacheid, &mobcache, &mobprint, &editonealive, &PrintLibrary, &ClearModuleCache, &TemplateSaved, &BuiltInSlot}};
+    .objectName = "f_xeditone",
+    .slotCount = modrec::kOneTableSlots,
+    .memoSlots = {21, 28},
+    .lastQuickSlot = 21,
+    .labelWidth = 120,
+    .designPanelWidth = 330,
+    .billName = "pnl_bill",
+    .billWidth = 800,
+    .billHeight = 820,
+    .designButton = "btn_mobprint",
+    .quickMethod = "s=Xdanone.getquitdanf",
+    .insertMethod = "s=Xdanone.daninsert",
+    .updateMethod = "s=Xdanone.danupdate",
+    .designSaved = "自定义设置保存成功",
+    .closeAfterDesignSave = true,
+    .cacheEditedBills = true,
+    .unit = {.cacheId = &mobcacheid,
+             .cache = &mobcache,
+             .print = &mobprint,
+             .alive = &editonealive,
+             .library = &PrintLibrary,
+             .clearCache = &ClearModuleCache,
+             .templateSaved = &TemplateSaved,
+             .builtInSlot = &BuiltInSlot},
+};
 }  // namespace
 
 Tf_xeditone::Tf_xeditone(QWidget* owner) : ModuleEditorBase(kOneTable, owner) { buildForm(); }

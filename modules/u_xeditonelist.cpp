@@ -60,7 +60,7 @@ const Json* ReplyData(QWidget* page, const QString& reply, Json& root, const QSt
 }  // namespace
 
 namespace {
-const ModuleListKind kOneList{"s=Xdanone.getDanfpage", kSlots, "s=Xdanone.dandelete"};
+const ModuleListKind kOneList{.listMethod = "s=Xdanone.getDanfpage", .slotCount = kSlots, .deleteMethod = "s=Xdanone.dandelete"};
 }  // namespace
 
 TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owner) {

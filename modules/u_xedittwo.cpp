@@ -76,10 +76,31 @@ namespace {
 constexpr int kGmDefault = 150;
 
 const ModuleEditorKind kTwoTable{
-    "f_xedittwo", modrec::kTwoTableSlots, {21}, 20, 110, 340, "pnl_main", 800, 8 + 10 * 44 + 70, "SpeedButton2",
-    "s=Xdantwo.getquitdanf", "s=Xdantwo.daninsert", "s=Xdantwo.danupdate", "保存成功", false, false,
-    {&twomobcacheid, &twomobcache, &twomobprint, &edittwoalive, &PrintLibrary, &ClearModuleCache, &TemplateSaved,
-     &BuiltInSlot}};
+    .objectName = "f_xedittwo",
+    .slotCount = modrec::kTwoTableSlots,
+    .memoSlots = {21},
+    .lastQuickSlot = 20,
+    .labelWidth = 110,
+    .designPanelWidth = 340,
+    .billName = "pnl_main",
+    .billWidth = 800,
+    .billHeight = 8 + 10 * 44 + 70,
+    .designButton = "SpeedButton2",
+    .quickMethod = "s=Xdantwo.getquitdanf",
+    .insertMethod = "s=Xdantwo.daninsert",
+    .updateMethod = "s=Xdantwo.danupdate",
+    .designSaved = "保存成功",
+    .closeAfterDesignSave = false,
+    .cacheEditedBills = false,
+    .unit = {.cacheId = &twomobcacheid,
+             .cache = &twomobcache,
+             .print = &twomobprint,
+             .alive = &edittwoalive,
+             .library = &PrintLibrary,
+             .clearCache = &ClearModuleCache,
+             .templateSaved = &TemplateSaved,
+             .builtInSlot = &BuiltInSlot},
+};
 }  // namespace
 
 Tf_xedittwo::Tf_xedittwo(QWidget* owner) : ModuleEditorBase(kTwoTable, owner) {

@@ -48,7 +48,7 @@ const Json* CheckedData(QWidget* page, const QString& reply, Json& root, const Q
 int TF_xedittwolist::DetailPanelHeight(int rows, int rowHeight) { return std::max(50, (rows + 3) * (rowHeight + 5)); }
 
 namespace {
-const ModuleListKind kTwoList{"s=Xdantwo.getDanfpage", kSlots, "s=Xdantwo.dandelete"};
+const ModuleListKind kTwoList{.listMethod = "s=Xdantwo.getDanfpage", .slotCount = kSlots, .deleteMethod = "s=Xdantwo.dandelete"};
 }  // namespace
 
 TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owner) {

@@ -9,30 +9,64 @@
 #include "note_list_page.h"
 
 const ArrearsKind& ArrearsKind::customers() {
-  static const ArrearsKind k{QStringLiteral("ck"), QStringLiteral("客户对账"),
-                             {QStringLiteral("全部客户"), QStringLiteral("欠款客户")},
-                             QStringLiteral("ck_count"), QStringLiteral("出库单数"),
-                             QStringLiteral("xssr_count"), QStringLiteral("收款单数"),
-                             {QStringLiteral("开单累计金额"), QStringLiteral("收款累计金额"), QStringLiteral("欠款金额")},
-                             QStringLiteral("客户名称"), ReadingStyle::Direct, QStringLiteral("gridset"),
-                             QStringLiteral("客户对账"), QStringLiteral("grid_ckqiankuan"), QStringLiteral("收款"),
-                             QStringLiteral("Tf_ckjzbedit"), QStringLiteral("出库开单"), 9, QStringLiteral("出库明细"), 6,
-                             QStringLiteral("收款管理"), 7, QStringLiteral("出库单统计"), 11,
-                             QStringLiteral("收款单统计"), 12};
+  static const ArrearsKind k{
+      .kind = QStringLiteral("ck"),
+      .title = QStringLiteral("客户对账"),
+      .statusItems = {QStringLiteral("全部客户"), QStringLiteral("欠款客户")},
+      .noteCountField = QStringLiteral("ck_count"),
+      .noteCountTitle = QStringLiteral("出库单数"),
+      .entryCountField = QStringLiteral("xssr_count"),
+      .entryCountTitle = QStringLiteral("收款单数"),
+      .amountTitles = {QStringLiteral("开单累计金额"), QStringLiteral("收款累计金额"), QStringLiteral("欠款金额")},
+      .companyTitle = QStringLiteral("客户名称"),
+      .reading = ReadingStyle::Direct,
+      .layoutSection = QStringLiteral("gridset"),
+      .sheetName = QStringLiteral("客户对账"),
+      .gridName = QStringLiteral("grid_ckqiankuan"),
+      .entryButton = QStringLiteral("收款"),
+      .entryEditor = QStringLiteral("Tf_ckjzbedit"),
+      .listfCaption = QStringLiteral("出库开单"),
+      .listfKind = 9,
+      .listsCaption = QStringLiteral("出库明细"),
+      .listsKind = 6,
+      .moneyCaption = QStringLiteral("收款管理"),
+      .moneyKind = 7,
+      .statsCaption = QStringLiteral("出库单统计"),
+      .statsKind = 11,
+      .entryStatsCaption = QStringLiteral("收款单统计"),
+      .entryStatsKind = 12,
+  };
   return k;
 }
 
 const ArrearsKind& ArrearsKind::suppliers() {
-  static const ArrearsKind k{QStringLiteral("rk"), QStringLiteral("供应商对账"),
-                             {QStringLiteral("全部供应商"), QStringLiteral("应付供应商")},
-                             QStringLiteral("rk_count"), QStringLiteral("入库单数"),
-                             QStringLiteral("cgfk_count"), QStringLiteral("付款单数"),
-                             {QStringLiteral("入库累计金额"), QStringLiteral("付款累计金额"), QStringLiteral("应付金额")},
-                             QStringLiteral("供应商名称"), ReadingStyle::Guarded, QStringLiteral("gridsetrk"),
-                             QStringLiteral("供应商对账"), QStringLiteral("grid_rkqiankuan"), QStringLiteral("付款"),
-                             QStringLiteral("Tf_rkjzbedit"), QStringLiteral("入库开单"), 17, QStringLiteral("入库明细"), 5,
-                             QStringLiteral("付款管理"), 13, QStringLiteral("入库单统计"), 15,
-                             QStringLiteral("付款单统计"), 16};
+  static const ArrearsKind k{
+      .kind = QStringLiteral("rk"),
+      .title = QStringLiteral("供应商对账"),
+      .statusItems = {QStringLiteral("全部供应商"), QStringLiteral("应付供应商")},
+      .noteCountField = QStringLiteral("rk_count"),
+      .noteCountTitle = QStringLiteral("入库单数"),
+      .entryCountField = QStringLiteral("cgfk_count"),
+      .entryCountTitle = QStringLiteral("付款单数"),
+      .amountTitles = {QStringLiteral("入库累计金额"), QStringLiteral("付款累计金额"), QStringLiteral("应付金额")},
+      .companyTitle = QStringLiteral("供应商名称"),
+      .reading = ReadingStyle::Guarded,
+      .layoutSection = QStringLiteral("gridsetrk"),
+      .sheetName = QStringLiteral("供应商对账"),
+      .gridName = QStringLiteral("grid_rkqiankuan"),
+      .entryButton = QStringLiteral("付款"),
+      .entryEditor = QStringLiteral("Tf_rkjzbedit"),
+      .listfCaption = QStringLiteral("入库开单"),
+      .listfKind = 17,
+      .listsCaption = QStringLiteral("入库明细"),
+      .listsKind = 5,
+      .moneyCaption = QStringLiteral("付款管理"),
+      .moneyKind = 13,
+      .statsCaption = QStringLiteral("入库单统计"),
+      .statsKind = 15,
+      .entryStatsCaption = QStringLiteral("付款单统计"),
+      .entryStatsKind = 16,
+  };
   return k;
 }
 
@@ -53,9 +87,9 @@ PagedListParams ArrearsParams(const ArrearsKind& k) {
   p.columns.leading = {ListColumn(QStringLiteral("f2"), k.companyTitle, 200),
                        ListColumn(k.noteCountField, k.noteCountTitle, 100),
                        ListColumn(k.entryCountField, k.entryCountTitle, 100),
-                       ListColumn(QStringLiteral("mon1"), k.amountTitles[0], 150, true, true),
-                       ListColumn(QStringLiteral("mon2"), k.amountTitles[1], 150, true, true),
-                       ListColumn(QStringLiteral("mon3"), k.amountTitles[2], 150, true, true)};
+                       AmountListColumn(QStringLiteral("mon1"), k.amountTitles[0], 150),
+                       AmountListColumn(QStringLiteral("mon2"), k.amountTitles[1], 150),
+                       AmountListColumn(QStringLiteral("mon3"), k.amountTitles[2], 150)};
   const QString section = k.layoutSection;
   p.layoutSection = [section] { return section; };
   p.sheetName = k.sheetName;

@@ -5,20 +5,52 @@
 #include "u_main.h"
 
 const NoteDetailKind& NoteDetailKind::outbound() {
-  static const NoteDetailKind k{QStringLiteral("ck"), QStringLiteral("出库明细"), QStringLiteral("往来单位"), true,
-                                ReadingStyle::Direct, QStringLiteral("cklists"), QStringLiteral("grid_cklists"),
-                                QStringLiteral("btn_cklistf"), QStringLiteral("出库开单"), 9,
-                                QStringLiteral("收款管理"), 7, QStringLiteral("客户对账"), 10,
-                                QStringLiteral("出库单统计"), 11, QStringLiteral("收款单统计"), 12, false};
+  static const NoteDetailKind k{
+      .kind = QStringLiteral("ck"),
+      .title = QStringLiteral("出库明细"),
+      .companyTitle = QStringLiteral("往来单位"),
+      .endDateEmpty = true,
+      .reading = ReadingStyle::Direct,
+      .sectionSuffix = QStringLiteral("cklists"),
+      .gridName = QStringLiteral("grid_cklists"),
+      .listfName = QStringLiteral("btn_cklistf"),
+      .listfCaption = QStringLiteral("出库开单"),
+      .listfKind = 9,
+      .moneyCaption = QStringLiteral("收款管理"),
+      .moneyKind = 7,
+      .arrearsCaption = QStringLiteral("客户对账"),
+      .arrearsKind = 10,
+      .statsCaption = QStringLiteral("出库单统计"),
+      .statsKind = 11,
+      .entryStatsCaption = QStringLiteral("收款单统计"),
+      .entryStatsKind = 12,
+      .gridOpensList = false,
+  };
   return k;
 }
 
 const NoteDetailKind& NoteDetailKind::inbound() {
-  static const NoteDetailKind k{QStringLiteral("rk"), QStringLiteral("入库明细"), QStringLiteral("供应商"), false,
-                                ReadingStyle::Guarded, QStringLiteral("rklists"), QStringLiteral("grid_rklists"),
-                                QStringLiteral("btn_rklistf"), QStringLiteral("入库开单"), 17,
-                                QStringLiteral("付款管理"), 13, QStringLiteral("供应商对账"), 14,
-                                QStringLiteral("入库单统计"), 15, QStringLiteral("付款单统计"), 16, true};
+  static const NoteDetailKind k{
+      .kind = QStringLiteral("rk"),
+      .title = QStringLiteral("入库明细"),
+      .companyTitle = QStringLiteral("供应商"),
+      .endDateEmpty = false,
+      .reading = ReadingStyle::Guarded,
+      .sectionSuffix = QStringLiteral("rklists"),
+      .gridName = QStringLiteral("grid_rklists"),
+      .listfName = QStringLiteral("btn_rklistf"),
+      .listfCaption = QStringLiteral("入库开单"),
+      .listfKind = 17,
+      .moneyCaption = QStringLiteral("付款管理"),
+      .moneyKind = 13,
+      .arrearsCaption = QStringLiteral("供应商对账"),
+      .arrearsKind = 14,
+      .statsCaption = QStringLiteral("入库单统计"),
+      .statsKind = 15,
+      .entryStatsCaption = QStringLiteral("付款单统计"),
+      .entryStatsKind = 16,
+      .gridOpensList = true,
+  };
   return k;
 }
 

@@ -17,22 +17,52 @@
 #include "u_rkdan.h"
 
 const NoteListKind& NoteListKind::outbound() {
-  static const NoteListKind k{QStringLiteral("ck"), QStringLiteral("出库开单"), QStringLiteral("cktitles"),
-                              ReadingStyle::Direct, QStringLiteral("gridset"), QStringLiteral("出库单"),
-                              QStringLiteral("grid_cklistf"), true, false,
-                              QStringLiteral("出库明细"), 6, QStringLiteral("收款管理"), 7,
-                              QStringLiteral("客户对账"), 10, QStringLiteral("出库单统计"), 11,
-                              QStringLiteral("收款单统计"), 12};
+  static const NoteListKind k{
+      .kind = QStringLiteral("ck"),
+      .title = QStringLiteral("出库开单"),
+      .titlesKey = QStringLiteral("cktitles"),
+      .reading = ReadingStyle::Direct,
+      .layoutSection = QStringLiteral("gridset"),
+      .sheetName = QStringLiteral("出库单"),
+      .gridName = QStringLiteral("grid_cklistf"),
+      .receiptButton = true,
+      .gridKeys = false,
+      .listsCaption = QStringLiteral("出库明细"),
+      .listsKind = 6,
+      .moneyCaption = QStringLiteral("收款管理"),
+      .moneyKind = 7,
+      .arrearsCaption = QStringLiteral("客户对账"),
+      .arrearsKind = 10,
+      .statsCaption = QStringLiteral("出库单统计"),
+      .statsKind = 11,
+      .entryStatsCaption = QStringLiteral("收款单统计"),
+      .entryStatsKind = 12,
+  };
   return k;
 }
 
 const NoteListKind& NoteListKind::inbound() {
-  static const NoteListKind k{QStringLiteral("rk"), QStringLiteral("入库开单"), QStringLiteral("rktitles"),
-                              ReadingStyle::Guarded, QStringLiteral("gridsetrk"), QStringLiteral("入库单"),
-                              QStringLiteral("grid_rklistf"), false, true,
-                              QStringLiteral("入库明细"), 5, QStringLiteral("付款管理"), 13,
-                              QStringLiteral("供应商对账"), 14, QStringLiteral("入库单统计"), 15,
-                              QStringLiteral("付款单统计"), 16};
+  static const NoteListKind k{
+      .kind = QStringLiteral("rk"),
+      .title = QStringLiteral("入库开单"),
+      .titlesKey = QStringLiteral("rktitles"),
+      .reading = ReadingStyle::Guarded,
+      .layoutSection = QStringLiteral("gridsetrk"),
+      .sheetName = QStringLiteral("入库单"),
+      .gridName = QStringLiteral("grid_rklistf"),
+      .receiptButton = false,
+      .gridKeys = true,
+      .listsCaption = QStringLiteral("入库明细"),
+      .listsKind = 5,
+      .moneyCaption = QStringLiteral("付款管理"),
+      .moneyKind = 13,
+      .arrearsCaption = QStringLiteral("供应商对账"),
+      .arrearsKind = 14,
+      .statsCaption = QStringLiteral("入库单统计"),
+      .statsKind = 15,
+      .entryStatsCaption = QStringLiteral("付款单统计"),
+      .entryStatsKind = 16,
+  };
   return k;
 }
 
@@ -53,7 +83,7 @@ PagedListParams NoteListParams(const NoteListKind& k) {
   for (int i = 2; i <= 16; ++i) p.fields.push_back({QStringLiteral("f%1").arg(i), FieldKind::Text, 200});
   p.fields.push_back({QStringLiteral("f28"), FieldKind::Text, 200});
   p.fields.push_back({QStringLiteral("fuser"), FieldKind::Text, 200});
-  p.columns.leading = {ListColumn(QStringLiteral("fno"), QStringLiteral("ID"), 60, false)};
+  p.columns.leading = {HiddenListColumn(QStringLiteral("fno"), QStringLiteral("ID"), 60)};
   p.columns.trailing = {ListColumn(QStringLiteral("fuser"), QStringLiteral("操作员"), 80)};
   p.columns.fieldListKey = k.titlesKey;
   p.columns.alwaysVisible = {QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3")};

@@ -8,22 +8,40 @@
 #include "xhttp.h"
 
 const NoteKindTraits& NoteKindTraits::outbound() {
-  static const NoteKindTraits t{QStringLiteral("ck"),     QStringLiteral("Tf_ckdan"), QStringLiteral("出库开单"),
-                                QStringLiteral("CK"),     QStringLiteral("cktitles"), QStringLiteral("fckmob"),
-                                QSize(1239, 767),         true,
-                                true,                     true,
-                                true,                     QStringLiteral("保存数据失败1: "),
-                                QString()};
+  static const NoteKindTraits t{
+      .kind = QStringLiteral("ck"),
+      .formName = QStringLiteral("Tf_ckdan"),
+      .caption = QStringLiteral("出库开单"),
+      .numberPrefix = QStringLiteral("CK"),
+      .headerKey = QStringLiteral("cktitles"),
+      .templateSlot = QStringLiteral("fckmob"),
+      .size = QSize(1239, 767),
+      .arrears = true,
+      .padLoadedRows = true,
+      .loadEmptyQuantityAsZero = true,
+      .zeroBadPrice = true,
+      .saveErrorPrefix = QStringLiteral("保存数据失败1: "),
+      .loadErrorPrefix = QString(),
+  };
   return t;
 }
 
 const NoteKindTraits& NoteKindTraits::inbound() {
-  static const NoteKindTraits t{QStringLiteral("rk"),     QStringLiteral("Tf_rkdan"), QStringLiteral("入库开单"),
-                                QStringLiteral("RK"),     QStringLiteral("rktitles"), QStringLiteral("frkmob"),
-                                QSize(1240, 760),         false,
-                                false,                    false,
-                                false,                    QStringLiteral("保存数据失败: "),
-                                QStringLiteral("加载单据数据失败：")};
+  static const NoteKindTraits t{
+      .kind = QStringLiteral("rk"),
+      .formName = QStringLiteral("Tf_rkdan"),
+      .caption = QStringLiteral("入库开单"),
+      .numberPrefix = QStringLiteral("RK"),
+      .headerKey = QStringLiteral("rktitles"),
+      .templateSlot = QStringLiteral("frkmob"),
+      .size = QSize(1240, 760),
+      .arrears = false,
+      .padLoadedRows = false,
+      .loadEmptyQuantityAsZero = false,
+      .zeroBadPrice = false,
+      .saveErrorPrefix = QStringLiteral("保存数据失败: "),
+      .loadErrorPrefix = QStringLiteral("加载单据数据失败："),
+  };
   return t;
 }
 

@@ -62,16 +62,25 @@ QWidget* NewBar(QWidget* parent, const QString& name, QHBoxLayout** layout) {
 
 }  // namespace
 
-DataGridColumn ListColumn(const QString& field, const QString& title, int width, bool visible, bool amount) {
+DataGridColumn ListColumn(const QString& field, const QString& title, int width) {
   DataGridColumn c;
   c.fieldName = field;
   c.title = title;
   c.width = width;
-  c.visible = visible;
-  if (amount) {
-    c.displayFormat = QStringLiteral("#0.00");
-    c.footers = {GridFooter::sum(QStringLiteral("#0.00"))};
-  }
+  c.visible = true;
+  return c;
+}
+
+DataGridColumn HiddenListColumn(const QString& field, const QString& title, int width) {
+  DataGridColumn c = ListColumn(field, title, width);
+  c.visible = false;
+  return c;
+}
+
+DataGridColumn AmountListColumn(const QString& field, const QString& title, int width) {
+  DataGridColumn c = ListColumn(field, title, width);
+  c.displayFormat = QStringLiteral("#0.00");
+  c.footers = {GridFooter::sum(QStringLiteral("#0.00"))};
   return c;
 }
 

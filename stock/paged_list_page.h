@@ -26,9 +26,12 @@ class QLineEdit;
 class TMybtnPoP;
 class TMyspButton;
 
-// A fixed column of a list page; amount columns show and total "#0.00".
-DataGridColumn ListColumn(const QString& field, const QString& title, int width, bool visible = true,
-                          bool amount = false);
+// A fixed column of a list page.
+DataGridColumn ListColumn(const QString& field, const QString& title, int width);
+// One the grid keeps but does not show.
+DataGridColumn HiddenListColumn(const QString& field, const QString& title, int width);
+// An amount column: shows and totals "#0.00".
+DataGridColumn AmountListColumn(const QString& field, const QString& title, int width);
 
 struct PagedListColumns {
   std::vector<DataGridColumn> leading, trailing;

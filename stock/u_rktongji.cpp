@@ -4,20 +4,20 @@
 
 Tf_rktongji::Tf_rktongji(QWidget* owner)
     : StockStatsPage(
-          {QStringLiteral("入库统计分析"),
-           QStringLiteral("入库单统计"),
-           QStringLiteral("tongjirk"),
-           QStringLiteral("rk"),
-           true,
-           true,
-           {{QStringLiteral("btn_qiankuan"), QStringLiteral("供应商对账"), 14},
-            {QStringLiteral("btn_money"), QStringLiteral("付款管理"), 13},
-            {QStringLiteral("btn_cklistf"), QStringLiteral("入库开单"), 17},
-            {QStringLiteral("btn_lists"), QStringLiteral("入库明细"), 5}},
-           {{QString(), QStringLiteral("入库单统计"), 15}, {QString(), QStringLiteral("付款单统计"), 16}},
-           QStringLiteral("入库统计分析表"),
-           true,
-           [](QWidget* o) -> StockGroupSelector* { return new TF_rkgroup_selector(o); }},
+          {.caption = QStringLiteral("入库统计分析"),
+           .title = QStringLiteral("入库单统计"),
+           .tabList = QStringLiteral("tongjirk"),
+           .kind = QStringLiteral("rk"),
+           .endMonthEnd = true,
+           .guardedReply = true,
+           .jumps = {{QStringLiteral("btn_qiankuan"), QStringLiteral("供应商对账"), 14},
+                     {QStringLiteral("btn_money"), QStringLiteral("付款管理"), 13},
+                     {QStringLiteral("btn_cklistf"), QStringLiteral("入库开单"), 17},
+                     {QStringLiteral("btn_lists"), QStringLiteral("入库明细"), 5}},
+           .statistics = {{QString(), QStringLiteral("入库单统计"), 15}, {QString(), QStringLiteral("付款单统计"), 16}},
+           .exportName = QStringLiteral("入库统计分析表"),
+           .settingsItem = true,
+           .newSelector = [](QWidget* o) -> StockGroupSelector* { return new TF_rkgroup_selector(o); }},
           owner) {
   setObjectName(QStringLiteral("Tf_rktongji"));
 }
