@@ -82,7 +82,7 @@ void TestTool::pdfText() {
   QVERIFY(text.indexOf("2039.60") < pageBreak);
   QVERIFY(text.indexOf("1181.60") > pageBreak);
   // Latin letters and digits inside mixed texts keep their text layer: the
-  // bill number and a specification can be searched and copied.
+  // bill number and a size such as "M5×15" can be searched and copied.
   QVERIFY2(text.contains("CK20261221001"), qPrintable(text));
   QVERIFY(text.contains(QStringLiteral("M5×15")) && text.contains(QStringLiteral("M8×10")));
   QVERIFY(text.contains(QStringLiteral("螺母-01")));
