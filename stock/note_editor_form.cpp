@@ -534,7 +534,7 @@ void NoteEditorForm::PickProduct(const QString& text) {
     delete picker;
     return;
   }
-  JsonDataSet* products = picker->js_products;
+  JsonDataSet* products = picker->products();
   const int rec = picker->currentRecord();
   try {
     if (sysmain->fkuset.is_object() && rec >= 0) {
@@ -586,7 +586,7 @@ void NoteEditorForm::f2ButtonClick() {
   f2->setText(picker->SelectedName);
   try {
     const int rec = picker->currentRecord();
-    JsonDataSet* companies = picker->js_companies;
+    JsonDataSet* companies = picker->companies();
     if (rec >= 0 && sysmain->fkuset.is_object()) {
       const FieldTitleList header = SessionFieldList(sysmain->fkuset, traits_.headerKey);
       for (const FieldTitle& item : header.items()) {

@@ -34,36 +34,8 @@ class NoteEditorForm : public QDialog {
   // Hand-over from the note lists.
   int OpenMode = 0;
   QString NoteNo;
-  bool SkipAmount = false;
-  bool Saving = false;  // a save request is on its way
 
-  // Controls (objectName = member name).
-  QWidget* pnlHeader = nullptr;
-  QWidget* pnlDetail = nullptr;
-  QWidget* pnlButtons = nullptr;
-  QDateEdit* f1 = nullptr;
-  QLineEdit* f2 = nullptr;
-  QToolButton* f2Button = nullptr;
-  QLabel* imgbtn = nullptr;
-  DataGrid* gridDetail = nullptr;
-  JsonDataSet* cds_detail = nullptr;
-  QMenu* grid_pop = nullptr;       // outbound
-  QAction* MenuItem1 = nullptr;    // outbound "插入空白行"
-  QAction* MenuItem2 = nullptr;    // outbound "删除选中行"
-  TMyspButton* btnSave = nullptr;
-  TMyspButton* btnSavePrint = nullptr;
-  TMyspButton* btnSet = nullptr;
-  TMyspButton* btnMobDes = nullptr;
-  QLabel* Label1 = nullptr;        // outbound: "当前客户历史欠款"; inbound: link "插入空白行"
-  QLabel* lab_money = nullptr;     // outbound
-  TLinkLabel* lbl_xs = nullptr;    // outbound "刷新"
-  TLinkLabel* Label2 = nullptr;    // inbound "删除选中行"
-
-  // The input and the label of a header slot ("f1" is the date edit).
-  QWidget* input(const QString& slot) const;
-  QLabel* label(const QString& slot) const;
   QString inputText(const QString& slot) const;
-  void setInputText(const QString& slot, const QString& text);
   bool inputShown(const QString& slot) const;
 
   void LayoutHeaderFields();
@@ -77,18 +49,7 @@ class NoteEditorForm : public QDialog {
   void HandleLoadReply(const QString& reply);
   void HandleSaveReply(const QString& reply);
 
-  // Event handlers of the controls.
-  void f2ButtonClick();
-  void lbl_xsClick();
-  void btnSaveClick() { SaveNote(QStringLiteral("no")); }
-  void btnSavePrintClick() { SaveNote(QStringLiteral("yes")); }
-  void btnSetClick();
-  void btnMobDesClick();
-  void btnProductDropDownClick();
-  void InsertBlankRow();   // MenuItem1Click / btnAddItemClick
-  void DeleteCurrentRow();  // MenuItem2Click / btnDeleteItemClick
-
-  // State the tests and the print data read.
+  // State the print data reads.
   QString ArrearsCompany() const;
   QTimer* ArrearsTimer() const;
   ArrearsLookup* arrears() const { return arrears_; }
@@ -117,6 +78,45 @@ class NoteEditorForm : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  friend class NoteCellDelegate;  // paints and edits the detail cells
+  // Controls (objectName = member name; the header inputs are named by slot).
+  QWidget* pnlHeader = nullptr;
+  QWidget* pnlDetail = nullptr;
+  QWidget* pnlButtons = nullptr;
+  QDateEdit* f1 = nullptr;
+  QLineEdit* f2 = nullptr;
+  QToolButton* f2Button = nullptr;
+  QLabel* imgbtn = nullptr;
+  DataGrid* gridDetail = nullptr;
+  JsonDataSet* cds_detail = nullptr;
+  QMenu* grid_pop = nullptr;       // outbound
+  QAction* MenuItem1 = nullptr;    // outbound "插入空白行"
+  QAction* MenuItem2 = nullptr;    // outbound "删除选中行"
+  TMyspButton* btnSave = nullptr;
+  TMyspButton* btnSavePrint = nullptr;
+  TMyspButton* btnSet = nullptr;
+  TMyspButton* btnMobDes = nullptr;
+  QLabel* Label1 = nullptr;        // outbound: "当前客户历史欠款"; inbound: link "插入空白行"
+  QLabel* lab_money = nullptr;     // outbound
+  TLinkLabel* lbl_xs = nullptr;    // outbound "刷新"
+  TLinkLabel* Label2 = nullptr;    // inbound "删除选中行"
+
+  // The input and the label of a header slot ("f1" is the date edit).
+  QWidget* input(const QString& slot) const;
+  QLabel* label(const QString& slot) const;
+  void setInputText(const QString& slot, const QString& text);
+
+  // Event handlers of the controls.
+  void f2ButtonClick();
+  void lbl_xsClick();
+  void btnSaveClick() { SaveNote(QStringLiteral("no")); }
+  void btnSavePrintClick() { SaveNote(QStringLiteral("yes")); }
+  void btnSetClick();
+  void btnMobDesClick();
+  void btnProductDropDownClick();
+  void InsertBlankRow();   // MenuItem1Click / btnAddItemClick
+  void DeleteCurrentRow();  // MenuItem2Click / btnDeleteItemClick
+
   void FormCreate();
   void FormShow();
   void buildHeader();
@@ -139,5 +139,7 @@ class NoteEditorForm : public QDialog {
   bool posting_ = false;
   bool shownOnce_ = false;
   bool loaded_ = false;
+  bool SkipAmount = false;
+  bool Saving = false;  // a save request is on its way
   QString baseline_;
 };

@@ -16,13 +16,12 @@ class TF_company_edit : public StockBaseEditor {
   void LayoutCompanyInputs();
   // "jdata": the shown inputs only, as typed.
   Json BuildJdata() const;
-  void btn_okClick() override;
-
  protected:
   void showEvent(QShowEvent* e) override;
   void loadRecord() override;
 
  private:
+  void btn_okClick() override;
   void LoadReply(const QString& reply);
   void SaveReply(const QString& reply);
 };

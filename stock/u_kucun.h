@@ -20,6 +20,22 @@ class Tf_kucun : public QWidget {
  public:
   explicit Tf_kucun(QWidget* owner = nullptr);
 
+  void BuildStockColumns();
+  void RunStock(const QString& key);
+  void RequestStock(const QString& key);
+  void StockReply(const QString& reply);
+  void LoadStockRows(const Json& list);
+
+  // The last stock request posted (without "t="), for tests.
+  QStringList lastRequest;
+  // The stock column dialog while it is open (tests answer it).
+  QDialog* fieldDialog() const { return fieldDialog_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  // Controls (objectName = member name).
   QWidget* pnl_title = nullptr;
   QLabel* lab_zt = nullptr;
   QLabel* lab_fg = nullptr;
@@ -39,25 +55,9 @@ class Tf_kucun : public QWidget {
   DataGrid* grid_kucun = nullptr;
   JsonDataSet* js_kucun = nullptr;
 
-  void BuildStockColumns();
-  void RunStock(const QString& key);
-  void RequestStock(const QString& key);
-  void StockReply(const QString& reply);
-  void LoadStockRows(const Json& list);
-
   void btn_field_configClick();
   void mmoreItems0Click();  // save the grid layout
   void mmoreItems1Click();  // export
-
-  // The last stock request posted (without "t="), for tests.
-  QStringList lastRequest;
-  // The stock column dialog while it is open (tests answer it).
-  QDialog* fieldDialog() const { return fieldDialog_; }
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
   void FormShow();
   QDialog* fieldDialog_ = nullptr;
 };

@@ -13,13 +13,12 @@ class TF_spbase_edit : public StockBaseEditor {
   void LayoutProductInputs();
   // "jdata": every input, prices "0" when blank.
   Json BuildJdata() const;
-  void btn_okClick() override;
-
  protected:
   void showEvent(QShowEvent* e) override;
   void loadRecord() override;
 
  private:
+  void btn_okClick() override;
   void LoadReply(const QString& reply);
   void SaveReply(const QString& reply);
 };
