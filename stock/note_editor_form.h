@@ -35,43 +35,35 @@ class NoteEditorForm : public QDialog {
   int OpenMode = 0;
   QString NoteNo;
 
+  // What a header slot shows, and whether the layout shows it.
   QString inputText(const QString& slot) const;
   bool inputShown(const QString& slot) const;
 
+  // Lays the header and the detail columns out again from the session's
+  // configuration (after "字段配置"); the rows keep their data.
   void LayoutHeaderFields();
   void BuildDetailColumns();
+  // Opens the product picker for the current row, searching text.
   void PickProduct(const QString& text);
-  void SaveNote(const QString& isPrint);
-  void LoadNote();
   void LookupArrears(const QString& companyName);
+  // The note as the editor shows it, to the preview.
   void PrintSavedNote();
 
-  void HandleLoadReply(const QString& reply);
-  void HandleSaveReply(const QString& reply);
-
-  // State the print data reads.
+  // The customer's arrears lookup (outbound; nullptr inbound).
   QString ArrearsCompany() const;
   QTimer* ArrearsTimer() const;
   ArrearsLookup* arrears() const { return arrears_; }
-  const std::vector<NoteColumn>& columns() const { return columns_; }
-  bool sumsEnabled() const { return sumsOn_; }
+  // A note opened for change has arrived and fills the editor.
   bool loaded() const { return loaded_; }
   int headerPanelWidth() const;
 
-  HeaderTexts headerTexts() const;
-  HeaderFields headerFields() const;
-  Json masterData() const;
   // The row the grid stands on (-1 when the dataset is empty).
   int currentRow() const;
   void setCurrentRow(int row);
-  // Makes an open cell edit take effect and posts the current row.
-  void postCurrentRow();
   // The header or the rows differ from what the editor showed when it
   // opened (or finished loading the note).
   bool hasUnsavedChanges() const;
   void reject() override;
-  // Puts the keyboard on a cell of the grid.
-  void focusRowCell(int row, const QString& field);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -116,6 +108,19 @@ class NoteEditorForm : public QDialog {
   void btnProductDropDownClick();
   void InsertBlankRow();   // MenuItem1Click / btnAddItemClick
   void DeleteCurrentRow();  // MenuItem2Click / btnDeleteItemClick
+
+  void SaveNote(const QString& isPrint);
+  void LoadNote();
+  void HandleLoadReply(const QString& reply);
+  void HandleSaveReply(const QString& reply);
+  // State the print data reads.
+  HeaderTexts headerTexts() const;
+  HeaderFields headerFields() const;
+  Json masterData() const;
+  // Makes an open cell edit take effect and posts the current row.
+  void postCurrentRow();
+  // Puts the keyboard on a cell of the grid.
+  void focusRowCell(int row, const QString& field);
 
   void FormCreate();
   void FormShow();

@@ -22,9 +22,6 @@ class Tf_company_select : public StockBasePicker {
   // The companies listed; the chosen one is the current record.
   JsonDataSet* companies() const { return js_companies; }
 
-  void BuildCompanyColumns();
-  void LoadCompanies(const QString& text);
-
   static QStringList CompanyFields();
 
  protected:
@@ -44,6 +41,8 @@ class Tf_company_select : public StockBasePicker {
   void mmoreItems2Click();  // delete
   void mmoreItems3Click();  // export
   void mmoreItems4Click();  // import
+  void BuildCompanyColumns();
+  void LoadCompanies(const QString& text);
   void ListReply(const QString& reply);
   void DeleteReply(const QString& reply);
   void EditCompany(int mode, const QString& id);

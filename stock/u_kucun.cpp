@@ -125,8 +125,8 @@ void Tf_kucun::RequestStock(const QString& key) {
   const QString t = ApiTimestamp();
   QStringList params = StockParams(sysmain ? sysmain->kufjzb : QString(), sysmain ? sysmain->token : QString(), key,
                                    t, names);
-  lastRequest = params;
-  lastRequest.removeAt(4);  // "t="
+  lastRequest_ = params;
+  lastRequest_.removeAt(4);  // "t="
   PostApi(params, this, [this](const QString& reply) { StockReply(reply); });
 }
 

@@ -20,16 +20,13 @@ class Tf_kucun : public QWidget {
  public:
   explicit Tf_kucun(QWidget* owner = nullptr);
 
+  // The columns from the configuration and the saved layout.
   void BuildStockColumns();
+  // Totals a period: "jinri", "benyue", "bennian", "quanbu", "zuori"...
   void RunStock(const QString& key);
-  void RequestStock(const QString& key);
-  void StockReply(const QString& reply);
-  void LoadStockRows(const Json& list);
 
-  // The last stock request posted (without "t="), for tests.
-  QStringList lastRequest;
-  // The stock column dialog while it is open (tests answer it).
-  QDialog* fieldDialog() const { return fieldDialog_; }
+  // The last stock request posted (without "t=").
+  const QStringList& lastRequest() const { return lastRequest_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -59,5 +56,10 @@ class Tf_kucun : public QWidget {
   void mmoreItems0Click();  // save the grid layout
   void mmoreItems1Click();  // export
   void FormShow();
+  void RequestStock(const QString& key);
+  void StockReply(const QString& reply);
+  void LoadStockRows(const Json& list);
+
+  QStringList lastRequest_;
   QDialog* fieldDialog_ = nullptr;
 };

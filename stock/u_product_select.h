@@ -14,9 +14,6 @@ class TfrmProductSelect : public StockBasePicker {
   // The products listed; the chosen one is the current record.
   JsonDataSet* products() const { return js_products; }
 
-  void BuildProductColumns();
-  void LoadProducts(const QString& text);
-
   // The product fields the picker lists; "txt4".."txt6" never.
   static QStringList ProductFields();
 
@@ -38,6 +35,8 @@ class TfrmProductSelect : public StockBasePicker {
   void MybtnPoP1Items2Click();  // delete
   void MybtnPoP1Items3Click();  // export
   void MybtnPoP1Items4Click();  // import
+  void BuildProductColumns();
+  void LoadProducts(const QString& text);
   void ListReply(const QString& reply);
   void DeleteReply(const QString& reply);
 };

@@ -751,7 +751,7 @@ class TestStockStats : public QObject {
     page.resize(1100, 600);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest, (QStringList{"s=xkus.gettongji", "fjzb=" + sysmain->kufjzb, "token=" + sysmain->token,
+    QCOMPARE(page.lastRequest(), (QStringList{"s=xkus.gettongji", "fjzb=" + sysmain->kufjzb, "token=" + sysmain->token,
                                             "fcase=quanbu", "xgroup=txt1,txt2"}));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")),
              (QStringList{"商品名称|规格|数量|总入库|总出库|当前库存", "垫片|||0|1|-1", "螺丝|M6||10|3|7",
@@ -763,7 +763,7 @@ class TestStockStats : public QObject {
     QTest::mouseClick(Child<TMyspButton>(&page, "day_btn"), Qt::LeftButton);
     QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumyu")).title, QStringLiteral("出入差额"));
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest[3], QStringLiteral("fcase=jinri"));
+    QCOMPARE(page.lastRequest()[3], QStringLiteral("fcase=jinri"));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")),
              (QStringList{"商品名称|规格|数量|入库|出库|出入差额", "垫片|||0|1|-1", "螺丝|M6||10|2|8",
                           "螺丝|M8||0|3|-3", "螺母|||4|5|-1"}));
@@ -794,7 +794,7 @@ class TestStockStats : public QObject {
     page.resize(1000, 500);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1"));
+    QCOMPARE(page.lastRequest().last(), QStringLiteral("xgroup=txt1"));
     QStringList lines;
     runner_ = [&](QDialog* d) {
       auto* list = d->findChild<QListWidget*>(QStringLiteral("lst_fields"));
@@ -820,7 +820,7 @@ class TestStockStats : public QObject {
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QVERIFY(stored["stitles"][0]["iskucun"].get<bool>());
     QVERIFY(stored["stitles"][1]["iskucun"].get<bool>());
-    QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1,txt2"));
+    QCOMPARE(page.lastRequest().last(), QStringLiteral("xgroup=txt1,txt2"));
     QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(1).title, QStringLiteral("规格"));
 
     // A refused save is shown and the marks stay as the service keeps them.
@@ -846,10 +846,9 @@ class TestStockStats : public QObject {
 
     // Cancel changes nothing.
     runner_ = [](QDialog*) { return int(QDialog::Rejected); };
-    page.lastRequest.clear();
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_field_config"), Qt::LeftButton);
+    QCOMPARE(xhttp::PendingRequests(), 0);  // nothing was run again
     QVERIFY(RepliesIn());
-    QVERIFY(page.lastRequest.isEmpty());
     // A configuration without "stitles" cannot be read.
     sysmain->fkuset.erase("stitles");
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_field_config"), Qt::LeftButton);
@@ -904,7 +903,7 @@ class TestStockStats : public QObject {
     page.resize(900, 400);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1"));
+    QCOMPARE(page.lastRequest().last(), QStringLiteral("xgroup=txt1"));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).first(), QStringLiteral("商品名称|总入库|总出库|当前库存"));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).size(), 5);
     sysmain->fkuset = seededConfig_;
