@@ -20,11 +20,6 @@ class Tf_kucun : public QWidget {
  public:
   explicit Tf_kucun(QWidget* owner = nullptr);
 
-  // The columns from the configuration and the saved layout.
-  void BuildStockColumns();
-  // Totals a period: "jinri", "benyue", "bennian", "quanbu", "zuori"...
-  void RunStock(const QString& key);
-
   // The last stock request posted (without "t=").
   const QStringList& lastRequest() const { return lastRequest_; }
 
@@ -56,6 +51,10 @@ class Tf_kucun : public QWidget {
   void mmoreItems0Click();  // save the grid layout
   void mmoreItems1Click();  // export
   void FormShow();
+  // The columns from the configuration and the saved layout.
+  void BuildStockColumns();
+  // Totals a period: "jinri", "benyue", "bennian", "quanbu", "zuori"...
+  void RunStock(const QString& key);
   void RequestStock(const QString& key);
   void StockReply(const QString& reply);
   void LoadStockRows(const Json& list);

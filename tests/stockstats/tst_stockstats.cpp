@@ -870,13 +870,16 @@ class TestStockStats : public QObject {
     ChooseFromList(Child<TMyspButton>(&page, "btn_more"), 0);
     QCOMPARE(log_.texts(), (QStringList{"1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置", "表格布局保存成功"}));
     // Rebuilding the columns (every showing) restores it from "gridset".
-    page.BuildStockColumns();
+    page.hide();
+    page.show();
+    QVERIFY(RepliesIn());
     const int again = Child<DataGrid>(&page, "grid_kucun")->findColumn(QStringLiteral("sumyu"));
     QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->visualColumns().front(), again);
     QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumnWidth(again), 177);
     // A page made later restores it from the same section.
     Tf_kucun other;
-    other.BuildStockColumns();
+    other.show();
+    QVERIFY(RepliesIn());
     QCOMPARE(Child<DataGrid>(&other, "grid_kucun")->visualColumns().front(), Child<DataGrid>(&other, "grid_kucun")->findColumn(QStringLiteral("sumyu")));
     QVERIFY(GridLayoutIni(Child<DataGrid>(&other, "grid_kucun"), QStringLiteral("gridset"), true));
   }
