@@ -747,12 +747,6 @@ void NoteEditorForm::HandleSaveReply(const QString& reply) {
 // ---- arrears -----------------------------------------------------------------
 
 QString NoteEditorForm::ArrearsCompany() const { return arrears_ ? arrears_->company() : QString(); }
-QTimer* NoteEditorForm::ArrearsTimer() const { return arrears_ ? arrears_->timer() : nullptr; }
-
-void NoteEditorForm::LookupArrears(const QString& companyName) {
-  if (arrears_) arrears_->lookup(companyName);
-}
-
 void NoteEditorForm::lbl_xsClick() {
   if (!arrears_) return;
   const QString name = f2->text().trimmed();

@@ -17,7 +17,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QTimer;
 class QToolButton;
 class QWidget;
 class TLinkLabel;
@@ -45,13 +44,11 @@ class NoteEditorForm : public QDialog {
   void BuildDetailColumns();
   // Opens the product picker for the current row, searching text.
   void PickProduct(const QString& text);
-  void LookupArrears(const QString& companyName);
   // The note as the editor shows it, to the preview.
   void PrintSavedNote();
 
   // The customer's arrears lookup (outbound; nullptr inbound).
   QString ArrearsCompany() const;
-  QTimer* ArrearsTimer() const;
   ArrearsLookup* arrears() const { return arrears_; }
   // A note opened for change has arrived and fills the editor.
   bool loaded() const { return loaded_; }
@@ -59,7 +56,6 @@ class NoteEditorForm : public QDialog {
 
   // The row the grid stands on (-1 when the dataset is empty).
   int currentRow() const;
-  void setCurrentRow(int row);
   // The header or the rows differ from what the editor showed when it
   // opened (or finished loading the note).
   bool hasUnsavedChanges() const;
@@ -109,6 +105,7 @@ class NoteEditorForm : public QDialog {
   void InsertBlankRow();   // MenuItem1Click / btnAddItemClick
   void DeleteCurrentRow();  // MenuItem2Click / btnDeleteItemClick
 
+  void setCurrentRow(int row);
   void SaveNote(const QString& isPrint);
   void LoadNote();
   void HandleLoadReply(const QString& reply);

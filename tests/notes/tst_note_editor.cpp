@@ -48,6 +48,12 @@ QLineEdit* Edit(NoteEditorForm& ed, const QString& slot) { return Child<QLineEdi
 // The caption of a header slot.
 QLabel* Caption(NoteEditorForm& ed, const QString& slot) { return Child<QLabel>(&ed, "lbl_" + slot); }
 void Click(QWidget& form, const QString& name) { QTest::mouseClick(Child<QWidget>(&form, name), Qt::LeftButton); }
+// A row of the grid, clicked on its quantity.
+void ClickRow(NoteEditorForm& ed, int row) {
+  auto* grid = Child<DataGrid>(&ed, "gridDetail");
+  const QRect r = grid->visualRect(grid->model()->index(row, grid->findColumn("txt4")));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
 // The product button painted at the right end of a row's product cell.
 void ClickProductButton(NoteEditorForm& ed, int row) {
   auto* grid = Child<DataGrid>(&ed, "gridDetail");
@@ -164,7 +170,7 @@ class TstNoteEditor : public QObject {
     MessageLog shown;
     Tf_ckdan ed;
     ed.show();
-    ed.setCurrentRow(3);
+    ClickRow(ed, 3);
     Child<QAction>(&ed, "MenuItem1")->trigger();
     QCOMPARE(Rows(ed)->recordCount(), 32);
     QCOMPARE(Cell(ed, 3, "id"), QStringLiteral("31"));
@@ -172,7 +178,7 @@ class TstNoteEditor : public QObject {
     SetCell(ed, 0, "txt4", "2");
     SetCell(ed, 0, "txt5", "3");
     QCOMPARE(ed.inputText("f3"), QStringLiteral("6.00"));
-    ed.setCurrentRow(0);
+    ClickRow(ed, 0);
     Child<QAction>(&ed, "MenuItem2")->trigger();
     QCOMPARE(ed.inputText("f3"), QStringLiteral("0.00"));
     while (!Rows(ed)->isEmpty()) Child<QAction>(&ed, "MenuItem2")->trigger();
@@ -216,7 +222,6 @@ class TstNoteEditor : public QObject {
     if (ed->inputShown("f4")) QCOMPARE(ed->inputText("f4"), QStringLiteral("王经理"));
     // Two products from the product picker.
     auto pick = [&](int row, const QString& name) {
-      ed->setCurrentRow(row);
       xhttp::ResetDuplicateMemory();  // the picker's list request repeats the last one
       WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return Child<JsonDataSet>(p, "js_products")->recordCount() > 0; },
                                    [name](TfrmProductSelect* p) {
@@ -261,7 +266,7 @@ class TstNoteEditor : public QObject {
     QCOMPARE(ed->inputText("f28"), f28);
     QCOMPARE(Cell(*ed, 1, "txt1"), QStringLiteral("平垫片"));
     QCOMPARE(Cell(*ed, 1, "txt2"), QStringLiteral("8mm"));
-    QVERIFY(ed->ArrearsTimer()->isActive());  // loading the counterpart starts the lookup
+    QVERIFY(Child<QTimer>(ed.get(), "ArrearsTimer")->isActive());  // loading the counterpart starts the lookup
     SetCell(*ed, 1, "txt4", "5");
     QCOMPARE(ed->inputText("f3"), QStringLiteral("22.50"));
     Click(*ed, "btnSave");
@@ -349,13 +354,13 @@ class TstNoteEditor : public QObject {
     QCOMPARE(shown.texts(), QStringList{"请先选择或填写[" + Caption(ed, "f2")->text() + "]"});
     Edit(ed, "f2")->setText(QStringLiteral("欠款"));
     Edit(ed, "f2")->setText(QStringLiteral("欠款甲"));
-    QVERIFY(ed.ArrearsTimer()->isActive());
-    QCOMPARE(ed.ArrearsTimer()->interval(), 600);
+    QVERIFY(Child<QTimer>(&ed, "ArrearsTimer")->isActive());
+    QCOMPARE(Child<QTimer>(&ed, "ArrearsTimer")->interval(), 600);
     ed.arrears()->fire();
     QCOMPARE(ed.ArrearsCompany(), QStringLiteral("欠款甲"));
     QVERIFY(QTest::qWaitFor([&] { return Child<QLabel>(&ed, "lab_money")->text() == "88.80"; }, 10000));
     // A reply that comes after the customer changed is not shown.
-    ed.LookupArrears(QStringLiteral("欠款甲"));
+    Click(ed, "lbl_xs");  // looks the customer up at once
     Edit(ed, "f2")->setText(QStringLiteral("另一家"));
     QTest::qWait(0);
     QVERIFY(QTest::qWaitFor([] { return xhttp::PendingRequests() == 0; }, 10000));
