@@ -203,9 +203,7 @@ void Tf_kucun::btn_field_configClick() {
   connect(ok, &QToolButton::clicked, &dlg, &QDialog::accept);
   connect(cancel, &QToolButton::clicked, &dlg, &QDialog::reject);
   lay->addWidget(bottom);
-  fieldDialog_ = &dlg;
   const int r = Tf_main::RunModal(&dlg);
-  fieldDialog_ = nullptr;
   if (r != QDialog::Accepted || !hasConfig) return;
   try {
     std::vector<CheckLine> chosen;

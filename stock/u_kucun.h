@@ -10,7 +10,6 @@
 #include "data_grid.h"
 #include "json_dataset.h"
 
-class QDialog;
 class QLabel;
 class TMybtnPoP;
 class TMyspButton;
@@ -60,5 +59,4 @@ class Tf_kucun : public QWidget {
   void LoadStockRows(const Json& list);
 
   QStringList lastRequest_;
-  QDialog* fieldDialog_ = nullptr;
 };
