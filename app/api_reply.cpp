@@ -72,9 +72,9 @@ QString ApiReply::failure(const ReplyTexts& texts) const {
   return QString();
 }
 
-const Json* ReplyDataOrShow(QWidget* parent, const ApiReply& reply, const ReplyTexts& texts) {
-  if (reply.ok()) return reply.data();
-  const QString text = reply.failure(texts);
+const Json* ApiReply::dataOrShow(QWidget* parent, const ReplyTexts& texts) const {
+  if (ok()) return data();
+  const QString text = failure(texts);
   if (!text.isEmpty()) ShowMessage(parent, text);
   return nullptr;
 }

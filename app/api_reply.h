@@ -9,7 +9,7 @@
 // with "ret" 404 and their reason in "msg", so they fail at the "ret" step.
 //
 //   const ApiReply r = ApiReply::read(reply);
-//   const Json* data = ReplyDataOrShow(this, r, texts);  // nullptr: told why
+//   const Json* data = r.dataOrShow(this, texts);  // nullptr: the user was told
 //
 // Each page keeps its own words for each failed step (ReplyTexts); pages
 // that need more than one text per step read the members themselves.
@@ -67,12 +67,11 @@ class ApiReply {
   // What texts say for the step the reply stopped at; empty when it
   // succeeded or that step is silent.
   QString failure(const ReplyTexts& texts) const;
+  // The one way a failed reply is shown: data on success; else the
+  // failure text (nothing when empty) on parent and nullptr.
+  const Json* dataOrShow(QWidget* parent, const ReplyTexts& texts) const;
 
  private:
   Json root_;
   bool object_ = false;
 };
-
-// The one way a failed reply is shown: data on success; else the failure
-// text (nothing when empty) on parent and nullptr.
-const Json* ReplyDataOrShow(QWidget* parent, const ApiReply& reply, const ReplyTexts& texts);

@@ -290,7 +290,7 @@ bool Tf_jzbnum::isDefaultRow(int row) const { return fieldText(row, "fdefault") 
 
 void Tf_jzbnum::SetsLoaded(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ReplyTexts::serviceWords(std::nullopt));
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(std::nullopt));
   if (!data) return;
   const QString jzbdefault = defaultOf("jzbdefault");
   const QString kudefault = defaultOf("kudefault");
@@ -533,8 +533,8 @@ void Tf_jzbnum::retmsg_switch(const QString& reply) {
   JzbnumDebugLog(QStringLiteral("retmsg_switch enter, msg length=%1").arg(reply.toUtf8().size()));
   const ApiReply checked = ApiReply::read(reply);
   JzbnumDebugLog(QStringLiteral("retmsg_switch xret=") + checked.ret());
-  const Json* got = ReplyDataOrShow(
-      this, checked, {kSwitchFailed, kSwitchFailed, QStringLiteral("切换账套失败：返回数据缺少 data 节点"), kSwitchFailed});
+  const Json* got = checked.dataOrShow(
+      this, {kSwitchFailed, kSwitchFailed, QStringLiteral("切换账套失败：返回数据缺少 data 节点"), kSwitchFailed});
   if (!got) return;
   const Json& data = *got;
   if (!data.contains("item") || !data["item"].is_object()) {
@@ -630,7 +630,7 @@ void Tf_jzbnum::SetMembersLoaded(const QString& reply) {
   ReplyTexts texts = ReplyTexts::serviceWords(QStringLiteral("加载账户列表失败：") + parseError(reply));
   texts.dataRefused = std::nullopt;
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, texts);
+  const Json* data = checked.dataOrShow(this, texts);
   if (!checked.isObject() || !checked.retOk()) return;
   cklist_user->clear();
   if (!data) return;
@@ -719,7 +719,7 @@ void Tf_jzbnum::SetSaved(const QString& reply) {
   const QString deleted = std::exchange(deletedId_, QString());
   const QString deletedKind = std::exchange(deletedKind_, QString());
   const ApiReply checked = ApiReply::read(reply);
-  if (!ReplyDataOrShow(this, checked, ReplyTexts::serviceWords(QStringLiteral("操作异常：") + parseError(reply))))
+  if (!checked.dataOrShow(this, ReplyTexts::serviceWords(QStringLiteral("操作异常：") + parseError(reply))))
     return;
   // A deleted set is no longer anyone's default for the next login.
   if (!deleted.isEmpty() && setini) {

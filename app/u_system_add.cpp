@@ -122,7 +122,7 @@ void TF_system_add::FormShow() {
 
 void TF_system_add::RightsLoaded(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ReplyTexts::serviceWords(kNetworkDown));
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown));
   if (!data) return;
   qDeleteAll(boxes_);
   boxes_.clear();
@@ -169,5 +169,5 @@ void TF_system_add::ColorSpeedButton1Click() {
 
 void TF_system_add::UserSaved(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
-  if (ReplyDataOrShow(this, checked, ReplyTexts::serviceWords(kNetworkDown))) accept();
+  if (checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown))) accept();
 }

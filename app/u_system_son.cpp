@@ -100,7 +100,7 @@ void TF_system_son::UsersLoaded(const QString& reply) {
   ReplyTexts texts = ReplyTexts::serviceWords(kNetworkDown);
   texts.dataRefused = std::nullopt;
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, texts);
+  const Json* data = checked.dataOrShow(this, texts);
   if (!data) return;
   JsonArrayToDataSet(cds_user, data->contains("items") ? (*data)["items"] : Json::array());
 }
@@ -155,7 +155,7 @@ void TF_system_son::btn_delClick() {
 
 void TF_system_son::UserDeleted(const QString& reply, const QString& suser) {
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ReplyTexts::serviceWords(kNetworkDown));
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown));
   if (!data || JsonValueAsText(data, "msg") != QLatin1String("del")) return;
   // The row that was deleted, wherever the selection went meanwhile.
   const int f = cds_user->fieldIndex(QStringLiteral("suser"));

@@ -450,7 +450,7 @@ void ModuleEditorBase::showEvent(QShowEvent* e) {
 void ModuleEditorBase::loadReply(const QString& reply) {
   if (!*kind_.unit.alive) return;
   const ApiReply checked = ApiReply::read(reply);
-  if (const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts())) {
+  if (const Json* data = checked.dataOrShow(this, ModuleReplyTexts())) {
     billLoaded_ = true;
     if (editid.isEmpty() || kind_.cacheEditedBills) {  // a reply carrying a bill is never cached
       *kind_.unit.cache = *data;
@@ -560,7 +560,7 @@ void ModuleEditorBase::saveReply(const QString& reply) {
   saving_ = false;
   raise();
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts());
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
   if (!data) return;
   const QString m = JsonValueAsText(data, "msg");
   const bool ok = m == QLatin1String("addok") || m == QLatin1String("editok");
@@ -647,7 +647,7 @@ void ModuleEditorBase::edt_f2ButtonClick(int slot) {
 void ModuleEditorBase::quickReply(const QString& reply) {
   if (!*kind_.unit.alive) return;
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts());
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
   if (!data) return;
   auto it = data->find("items");
   if (it == data->end() || !it->is_array()) return;
@@ -885,7 +885,7 @@ void ModuleEditorBase::btn_setsaveClick() {
         saving_ = false;
         raise();
         const ApiReply checked = ApiReply::read(reply);
-        const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts());
+        const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
         if (!data) return;
         // The size is kept once the service took the layout.
         if (size.width() >= 200 && size.height() >= 200) {

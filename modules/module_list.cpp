@@ -216,7 +216,7 @@ void ModuleListBase::btn_delClick() {
                        QStringLiteral("id=") + fno}),
           this, [this, fno](const QString& reply) {
             const ApiReply checked = ApiReply::read(reply);
-            const Json* d = ReplyDataOrShow(this, checked, ModuleReplyTexts(QStringLiteral("删除失败：网络返回数据异常")));
+            const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("删除失败：网络返回数据异常")));
             if (!d) return;
             if (JsonValueAsText(d, "msg") != QLatin1String("delok")) return;
             const int f = cds_danf->fieldIndex(QStringLiteral("fno"));
@@ -324,7 +324,7 @@ void ModuleListBase::LoadPage(int page, bool withKeyword) {
 void ModuleListBase::PageReply(const QString& reply, int seq) {
   if (seq != seq_) return;  // an older load answered after a newer one was sent
   const ApiReply checked = ApiReply::read(reply);
-  const Json* d = ReplyDataOrShow(this, checked, ModuleReplyTexts(QStringLiteral("列表加载失败：网络返回数据异常")));
+  const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("列表加载失败：网络返回数据异常")));
   if (!d) return;
   lab_now->setText(JsonValueAsText(d, "page", QStringLiteral("1")));
   if (lab_now->text() == QLatin1String("1")) {

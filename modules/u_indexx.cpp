@@ -167,7 +167,7 @@ void Tf_indexx::listModules() {
 
 void Tf_indexx::listReply(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
   if (!data) return;
   const Json items = data->value("items", Json::array());
   hint_->setVisible(!items.is_array() || items.empty());
@@ -427,7 +427,7 @@ void Tf_indexx::publishFetch() {
   PostApi(WithSession({QStringLiteral("s=Xmoban.getsetinfo"), QStringLiteral("id=") + menuId_}), this,
           [this](const QString& r) {
             const ApiReply checked = ApiReply::read(r);
-            const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
+            const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
             if (!data) return;
             pubIntro_->setPlainText(JsonValueAsText(data, "mother"));
             pubUrl_->setText(JsonValueAsText(data, "murl"));
@@ -448,7 +448,7 @@ void Tf_indexx::changeReply(const QString& reply) {
   delPwd_->clear();
   pubPwd_->clear();
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
   if (!data) return;
   const QString m = JsonValueAsText(data, "msg");
   if (m == QLatin1String("add")) {

@@ -149,7 +149,7 @@ void TF_editonelistx::ModuleReply(const QString& reply) {
   const ReplyTexts texts{QStringLiteral("网络返回数据异常，请重试"), QStringLiteral("加载模板失败"), std::nullopt,
                          QStringLiteral("加载模板失败")};
   const ApiReply checked = ApiReply::read(reply);
-  if (const Json* d = ReplyDataOrShow(this, checked, texts))
+  if (const Json* d = checked.dataOrShow(this, texts))
     ApplyLayout(d->value("mjson", Json::object()));
 }
 

@@ -320,7 +320,7 @@ void TF_xeditonetj::showEvent(QShowEvent* e) {
 
 const Json* TF_xeditonetj::SelectionsData(const QString& reply, ApiReply& held) {
   held = ApiReply::read(reply);
-  return ReplyDataOrShow(this, held, ModuleReplyTexts(QString()));  // no JSON: dropped without a message
+  return held.dataOrShow(this, ModuleReplyTexts(QString()));  // no JSON: dropped without a message
 }
 
 void TF_xeditonetj::SelectionsReply(const QString& reply) {
@@ -536,7 +536,7 @@ void TF_xeditonetj::ResultReply(const QString& reply, int seq) {
   grid_chart->clearData();
   for (int c = 0; c < grid_chart->colCount(); ++c) grid_chart->setCell(c, 0, QString());
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts(QStringLiteral("统计结果加载失败：网络返回数据异常")));
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("统计结果加载失败：网络返回数据异常")));
   if (!data) return;
   const Json items = data->value("items", Json());
   if (!items.is_array()) return;

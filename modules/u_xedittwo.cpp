@@ -396,7 +396,7 @@ void Tf_xedittwo::detailQuickReply(const QString& reply) {
   if (!edittwoalive) return;
   raise();
   const ApiReply checked = ApiReply::read(reply);
-  const Json* data = ReplyDataOrShow(this, checked, ModuleReplyTexts());
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
   if (!data) return;
   auto it = data->find("items");
   if (it == data->end() || !it->is_array()) return;

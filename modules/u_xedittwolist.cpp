@@ -137,7 +137,7 @@ void TF_xedittwolist::btn_saveSumClick() { saveSumChoice(); }
 
 void TF_xedittwolist::ModuleReply(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
-  if (const Json* d = ReplyDataOrShow(this, checked, ModuleReplyTexts(QStringLiteral("模板加载失败：网络返回数据异常")))) {
+  if (const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("模板加载失败：网络返回数据异常")))) {
     const Json m = d->value("mjson", Json::object());
     ApplyLayout(m.is_object() ? m : Json::object());
   }
@@ -195,7 +195,7 @@ void TF_xedittwolist::dbg_danfRowDetailPanelShow() {
           this, [this, fno](const QString& reply) {
             if (fno != detailFno_) return;  // the panel shows the bill opened last
             const ApiReply checked = ApiReply::read(reply);
-            const Json* d = ReplyDataOrShow(this, checked, ModuleReplyTexts(QString()));
+            const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QString()));
             if (!d || !d->contains("items") || !(*d)["items"].is_array()) return;
             JsonArrayToDataSet(cds_dans, (*d)["items"]);
             pnl_detail->setFixedHeight(DetailPanelHeight(int((*d)["items"].size()), dbg_dans->verticalHeader()->defaultSectionSize()));

@@ -450,7 +450,7 @@ void StockStatsPage::StatisticsReply(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
   if (p_.guardedReply) {
     try {
-      const Json* data = ReplyDataOrShow(this, checked, ReplyTexts::standard(QStringLiteral("响应解析失败，请重试")));
+      const Json* data = checked.dataOrShow(this, ReplyTexts::standard(QStringLiteral("响应解析失败，请重试")));
       if (!data) return;
       const Json& list = data->at("list");
       if (!list.is_array()) throw std::runtime_error("list is not an array");

@@ -73,11 +73,11 @@ class TestApiReply : public QObject {
     // The one way a failure is shown: its text once, nothing when empty,
     // and data only on success.
     MessageLog log;
-    const Json* data = ReplyDataOrShow(nullptr, r, OwnTexts());
+    const Json* data = r.dataOrShow(nullptr, OwnTexts());
     QCOMPARE(data != nullptr, step == ReplyStep::Ok);
     QCOMPARE(log.texts(), own.isEmpty() ? QStringList() : QStringList{own});
     log.clear();
-    QCOMPARE(ReplyDataOrShow(nullptr, r, ReplyTexts{}) != nullptr, step == ReplyStep::Ok);
+    QCOMPARE(r.dataOrShow(nullptr, ReplyTexts{}) != nullptr, step == ReplyStep::Ok);
     QVERIFY(log.texts().isEmpty());
   }
 
@@ -115,7 +115,7 @@ class TestApiReply : public QObject {
 
   void dataIsTheRepliesOwnMember() {
     const ApiReply r = ApiReply::read(R"({"ret":200,"data":{"code":200,"items":[{"a":"1"}]}})");
-    const Json* data = ReplyDataOrShow(nullptr, r, ReplyTexts::standard());
+    const Json* data = r.dataOrShow(nullptr, ReplyTexts::standard());
     QVERIFY(data);
     QCOMPARE(data, r.data());
     QCOMPARE(data->at("items").size(), size_t(1));
