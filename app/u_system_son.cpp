@@ -15,7 +15,6 @@
 #include "json_dataset.h"
 #include "myxtitle.h"
 #include "u_data.h"
-#include "u_main.h"
 #include "u_system_add.h"
 
 namespace {
