@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "api_reply.h"
 #include "data_grid.h"
 #include "dialogs.h"
-#include "api_reply.h"
 #include "u_data.h"
 
 QString NormalizeImportTitle(const QString& t) {

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <memory>
 
-#include "dialogs.h"
 #include "api_reply.h"
+#include "dialogs.h"
 #include "u_data.h"
 
 void PostSaveOnce(const QStringList& params, QObject* receiver, std::function<void()> clearBusy, ApiHandler onReply) {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogs.h"
 #include "api_reply.h"
+#include "dialogs.h"
 #include "u_data.h"
 #include "excel_book.h"
 #include "xlsx_book.h"

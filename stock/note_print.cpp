@@ -5,9 +5,9 @@
 #include <map>
 #include <optional>
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "lib_loader.h"
-#include "api_reply.h"
 #include "u_data.h"
 #include "xhttp.h"
 

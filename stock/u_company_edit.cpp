@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "field_titles.h"
 #include "myxtitle.h"
-#include "api_reply.h"
 #include "u_data.h"
 
 QStringList TF_company_edit::CompanyInputs() {

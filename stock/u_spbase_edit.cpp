@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include "api_reply.h"
 #include "data_grid.h"
 #include "dialogs.h"
 #include "field_titles.h"
 #include "myxtitle.h"
-#include "api_reply.h"
 #include "u_data.h"
 
 QStringList TF_spbase_edit::ProductInputs() {

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "myxtitle.h"
-#include "api_reply.h"
 #include "u_data.h"
 
 namespace {
