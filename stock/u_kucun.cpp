@@ -10,6 +10,7 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -132,14 +133,14 @@ void Tf_kucun::RequestStock(const QString& key) {
 
 void Tf_kucun::StockReply(const QString& reply) {
   try {
-    Json r;
-    if (!ParseJsonObject(reply, r)) throw std::runtime_error("reply is not a JSON object");
-    if (JsonValueAsText(r, "ret") != QLatin1String("200")) {
-      ShowMessage(this, JsonValueAsText(r, "msg"));
+    const ApiReply checked = ApiReply::read(reply);
+    if (!checked.isObject()) throw std::runtime_error("reply is not a JSON object");
+    if (!checked.retOk()) {
+      ShowMessage(this, checked.msg());
       return;
     }
-    const Json& data = r.at("data");
-    if (JsonValueAsText(data, "code") != QLatin1String("200")) {
+    const Json& data = checked.root().at("data");
+    if (!checked.codeOk()) {
       ShowMessage(this, JsonValueAsText(data, "msg"));
       return;
     }
