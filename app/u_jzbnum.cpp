@@ -154,9 +154,9 @@ void Tf_jzbnum::FormCreate() {
 
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  btn_guanli = NewDialogButton(this, QStringLiteral("btn_guanli"), QStringLiteral("新建账套"), true);
-  btn_guanli1 = NewDialogButton(this, QStringLiteral("btn_guanli1"), QStringLiteral("修改账套"), false);
-  btn_guanli2 = NewDialogButton(this, QStringLiteral("btn_guanli2"), QStringLiteral("删除账套"), false);
+  btn_guanli = NewButton(this, ButtonKind::Primary, QStringLiteral("btn_guanli"), QStringLiteral("新建账套"));
+  btn_guanli1 = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_guanli1"), QStringLiteral("修改账套"));
+  btn_guanli2 = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_guanli2"), QStringLiteral("删除账套"));
   row->addWidget(btn_guanli);
   row->addWidget(btn_guanli1);
   row->addWidget(btn_guanli2);
@@ -242,7 +242,7 @@ void Tf_jzbnum::buildEditor() {
   Label4->setStyleSheet(QStringLiteral("color: #1a73e8;"));
   bottom->addWidget(Label4);
   bottom->addStretch(1);
-  BCButton5 = NewDialogButton(group_save, QStringLiteral("BCButton5"), QStringLiteral("保 存"), true);
+  BCButton5 = NewButton(group_save, ButtonKind::Primary, QStringLiteral("BCButton5"), QStringLiteral("保 存"));
   bottom->addWidget(BCButton5);
   body->addLayout(bottom);
   v->addLayout(body, 1);

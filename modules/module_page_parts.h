@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the module list and statistics pages build alike: tool buttons,
-// white pop-up panels, the combined-query panel, the keyword box with its
+// Pieces the module list and statistics pages build alike: white pop-up
+// panels, the combined-query panel, the keyword box with its
 // query button, the date pickers and the caption -> field map lookup.
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,6 @@ class QVBoxLayout;
 class QWidget;
 class TMyspButton;
 
-TMyspButton* PageButton(QWidget* parent, const QString& name, const QString& text);
 // A hidden white panel with a vertical layout (returned in body).
 QFrame* PagePopup(QWidget* parent, const QString& name, QVBoxLayout** body);
 
