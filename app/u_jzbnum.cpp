@@ -23,6 +23,7 @@
 #include "data_grid.h"
 #include "dialogs.h"
 #include "json_dataset.h"
+#include "member_list.h"
 #include "mycolors.h"
 #include "myxtitle.h"
 #include "u_data.h"
@@ -57,15 +58,6 @@ struct ClearGlobals {
   }
 } clearGlobals;
 
-bool isBlankOrControl(QChar c) { return c.isSpace() || c.unicode() < 0x20; }
-
-QString trimBlanksAndControls(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && isBlankOrControl(s.at(b))) ++b;
-  while (e > b && isBlankOrControl(s.at(e - 1))) --e;
-  return s.mid(b, e - b);
-}
-
 QString defaultOf(const char* key) {
   return setini ? setini->readString(QStringLiteral("myset"), QString::fromLatin1(key)) : QString();
 }
@@ -86,13 +78,6 @@ QString parseError(const QString& reply) {
 enum ListField { fId, fJzbname, fJzbnum, fFtype, fFdefault, fJzbother, fJzbsort, fJzbuser, fBtnDef, fBtnSwitch };
 
 }  // namespace
-
-bool IsSetMember(const QString& user, const QString& members) {
-  if (user.isEmpty() || members.isEmpty()) return false;
-  for (const QString& part : members.split(QLatin1Char(',')))
-    if (trimBlanksAndControls(part) == user) return true;
-  return false;
-}
 
 void JzbnumDebugLog(const QString& text) {
   QFile f(AppConfigFile(QStringLiteral("jzbnum_dbg.log")));

@@ -176,7 +176,7 @@ void Tf_indexx::listReply(const QString& reply) {
     for (const Json& it : items) {
       const QString members = JsonValueAsText(it, "musers");
       const QString id = JsonValueAsText(it, "mjzb");
-      if (!sysmain->isAdmin() && !IsModuleMember(members, sysmain->suser)) continue;
+      if (!sysmain->isAdmin() && !IsSetMember(sysmain->suser, members)) continue;
       const QString cls = JsonValueAsText(it, "mclass").trimmed();
       if (!classes.contains(cls) && !cls.isEmpty()) classes << cls;
       if (id.isEmpty() || tile(id)) continue;
@@ -265,7 +265,7 @@ QStringList Tf_indexx::tileIds() const {
 }
 
 bool Tf_indexx::isMemberOfTile(QFrame* t) const {
-  return sysmain->isAdmin() || IsModuleMember(t->property(kMembers).toString(), sysmain->suser);
+  return sysmain->isAdmin() || IsSetMember(sysmain->suser, t->property(kMembers).toString());
 }
 
 void Tf_indexx::newBillClick(const QString& id) {
