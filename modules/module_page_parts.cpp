@@ -10,11 +10,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
 #include "u_data.h"
+
+QPushButton* PageLink(QWidget* parent, const QString& name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setFlat(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setStyleSheet(QStringLiteral("QPushButton{color:#1E6FD9;border:none;padding:2px 6px;text-align:left;}"));
+  return b;
+}
 
 QFrame* PagePopup(QWidget* parent, const QString& name, QVBoxLayout** body) {
   auto* f = new QFrame(parent);

@@ -14,8 +14,11 @@ class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class QPushButton;
 class TMyspButton;
 
+// A flat blue link in the look of the module pages' category strips and tiles.
+QPushButton* PageLink(QWidget* parent, const QString& name, const QString& text);
 // A hidden white panel with a vertical layout (returned in body).
 QFrame* PagePopup(QWidget* parent, const QString& name, QVBoxLayout** body);
 
