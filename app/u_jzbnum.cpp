@@ -25,6 +25,7 @@
 #include "dialog_place.h"
 #include "dialogs.h"
 #include "json_dataset.h"
+#include "member_list.h"
 #include "mycolors.h"
 #include "myxtitle.h"
 #include "u_data.h"
@@ -59,15 +60,6 @@ struct ClearGlobals {
   }
 } clearGlobals;
 
-bool isBlankOrControl(QChar c) { return c.isSpace() || c.unicode() < 0x20; }
-
-QString trimBlanksAndControls(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && isBlankOrControl(s.at(b))) ++b;
-  while (e > b && isBlankOrControl(s.at(e - 1))) --e;
-  return s.mid(b, e - b);
-}
-
 QString defaultOf(const char* key) {
   return setini ? setini->readString(QStringLiteral("myset"), QString::fromLatin1(key)) : QString();
 }
@@ -86,13 +78,6 @@ QString parseError(const QString& reply) {
 enum ListField { fId, fJzbname, fJzbnum, fFtype, fFdefault, fJzbother, fJzbsort, fJzbuser, fBtnDef, fBtnSwitch };
 
 }  // namespace
-
-bool IsSetMember(const QString& user, const QString& members) {
-  if (user.isEmpty() || members.isEmpty()) return false;
-  for (const QString& part : members.split(QLatin1Char(',')))
-    if (trimBlanksAndControls(part) == user) return true;
-  return false;
-}
 
 void JzbnumDebugLog(const QString& text) {
   QFile f(AppConfigFile(QStringLiteral("jzbnum_dbg.log")));
@@ -154,9 +139,9 @@ void Tf_jzbnum::FormCreate() {
 
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  btn_guanli = NewDialogButton(this, QStringLiteral("btn_guanli"), QStringLiteral("新建账套"), true);
-  btn_guanli1 = NewDialogButton(this, QStringLiteral("btn_guanli1"), QStringLiteral("修改账套"), false);
-  btn_guanli2 = NewDialogButton(this, QStringLiteral("btn_guanli2"), QStringLiteral("删除账套"), false);
+  btn_guanli = NewButton(this, ButtonKind::Primary, QStringLiteral("btn_guanli"), QStringLiteral("新建账套"));
+  btn_guanli1 = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_guanli1"), QStringLiteral("修改账套"));
+  btn_guanli2 = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_guanli2"), QStringLiteral("删除账套"));
   row->addWidget(btn_guanli);
   row->addWidget(btn_guanli1);
   row->addWidget(btn_guanli2);
@@ -242,7 +227,7 @@ void Tf_jzbnum::buildEditor() {
   Label4->setStyleSheet(QStringLiteral("color: #1a73e8;"));
   bottom->addWidget(Label4);
   bottom->addStretch(1);
-  BCButton5 = NewDialogButton(group_save, QStringLiteral("BCButton5"), QStringLiteral("保 存"), true);
+  BCButton5 = NewButton(group_save, ButtonKind::Primary, QStringLiteral("BCButton5"), QStringLiteral("保 存"));
   bottom->addWidget(BCButton5);
   body->addLayout(bottom);
   v->addLayout(body, 1);

@@ -100,7 +100,7 @@ TF_system_add::TF_system_add(QWidget* parent) : QDialog(parent) {
   lay->addWidget(ck_auth, 1);
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  ColorSpeedButton1 = NewDialogButton(this, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存"), true, 120);
+  ColorSpeedButton1 = NewButton(this, ButtonKind::Primary, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存"), 120);
   row->addWidget(ColorSpeedButton1);
   lay->addLayout(row);
   connect(ColorSpeedButton1, &QToolButton::clicked, this, &TF_system_add::ColorSpeedButton1Click);

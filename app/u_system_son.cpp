@@ -44,10 +44,10 @@ TF_system_son::TF_system_son(QWidget* parent) : QDialog(parent) {
   lay->setContentsMargins(12, 12, 12, 12);
   lay->setSpacing(10);
   auto* row = new QHBoxLayout();
-  btn_add = NewDialogButton(this, QStringLiteral("btn_add"), QStringLiteral("增加"), true, 80);
-  btn_edit = NewDialogButton(this, QStringLiteral("btn_edit"), QStringLiteral("修改"), false, 80);
-  btn_del = NewDialogButton(this, QStringLiteral("btn_del"), QStringLiteral("删除"), false, 80);
-  btn_set = NewDialogButton(this, QStringLiteral("btn_set"), QStringLiteral("更多"), false, 80);
+  btn_add = NewButton(this, ButtonKind::Primary, QStringLiteral("btn_add"), QStringLiteral("增加"), 80);
+  btn_edit = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_edit"), QStringLiteral("修改"), 80);
+  btn_del = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_del"), QStringLiteral("删除"), 80);
+  btn_set = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_set"), QStringLiteral("更多"), 80);
   row->addWidget(btn_add);
   row->addWidget(btn_edit);
   row->addWidget(btn_del);

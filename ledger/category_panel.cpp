@@ -178,10 +178,7 @@ TCategoryPanel::TCategoryPanel(QWidget* parent, QWidget* header, std::function<Q
   al->setContentsMargins(4, 2, 4, 2);
   sel_edit = new QLineEdit(pnl_add);
   sel_edit->setObjectName(QStringLiteral("sel_edit"));
-  sel_save = new TMyspButton(pnl_add);
-  sel_save->setObjectName(QStringLiteral("sel_save"));
-  sel_save->setText(QStringLiteral("保存"));
-  sel_save->setFixedSize(60, 28);
+  sel_save = NewButton(pnl_add, ButtonKind::Plain, QStringLiteral("sel_save"), QStringLiteral("保存"), 60, 28);
   al->addWidget(sel_edit, 1);
   al->addWidget(sel_save);
   lay->addWidget(pnl_add);

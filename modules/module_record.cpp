@@ -129,17 +129,6 @@ ModuleFieldLayout ModuleRecord::layout() const {
 QString ModuleRecord::url() const { return text("murl"); }
 QString ModuleRecord::intro() const { return text("mother"); }
 
-QStringList MemberNames(const QString& musers) {
-  QStringList out;
-  for (const QString& p : musers.split(QLatin1Char(','), Qt::SkipEmptyParts))
-    if (!p.trimmed().isEmpty()) out << p.trimmed();
-  return out;
-}
-
-bool IsModuleMember(const QString& musers, const QString& suser) {
-  return !suser.isEmpty() && MemberNames(musers).contains(suser);
-}
-
 QString MemberListText(const QStringList& checked, const QString& admin) {
   QString out;
   for (const QString& n : checked) out += n + QLatin1Char(',');

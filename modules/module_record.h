@@ -22,6 +22,7 @@
 
 #include "api_reply.h"
 #include "json.h"
+#include "member_list.h"
 
 class IniFile;
 class QWidget;
@@ -108,9 +109,6 @@ class ModuleRecord {
   Json rec_ = Json::object();
 };
 
-// True when suser is a whole name of "a,b," (no partial names).
-bool IsModuleMember(const QString& musers, const QString& suser);
-QStringList MemberNames(const QString& musers);
 // The member text the designers post: the checked names each followed by
 // ","; a non-empty administrator not among them is appended.
 QString MemberListText(const QStringList& checked, const QString& admin);

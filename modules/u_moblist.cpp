@@ -34,15 +34,6 @@ std::function<void(const QString&)> TF_moblist::urlOpener;
 namespace {
 const QString kAll = QStringLiteral("全部分类");
 
-QPushButton* Link(QWidget* parent, const QString& name, const QString& text) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setFlat(true);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(QStringLiteral("QPushButton{color:#1E6FD9;border:none;padding:2px 6px;text-align:left;}"));
-  return b;
-}
-
 QFrame* Panel(QWidget* parent, const QString& name, const QString& caption, QVBoxLayout** body) {
   auto* f = PagePopup(parent, name, body);
   f->setStyleSheet(QStringLiteral("QFrame#%1{background:#FFFFE1;border:1px solid #0078D7;border-radius:13px;}").arg(name));
@@ -254,8 +245,8 @@ void TF_moblist::makeCard(const QString& id, const QString& title, const QString
   l->addWidget(img, 1);
   LoadImageAsync(sysmain->moburl + QLatin1Char('/') + id + QStringLiteral("xiao.jpg"), img);
   auto* links = new QHBoxLayout;
-  auto* down = Link(c, QStringLiteral("lab_down"), QStringLiteral("下载模块"));
-  auto* view = Link(c, QStringLiteral("lab_view"), QStringLiteral("预览模块"));
+  auto* down = PageLink(c, QStringLiteral("lab_down"), QStringLiteral("下载模块"));
+  auto* view = PageLink(c, QStringLiteral("lab_view"), QStringLiteral("预览模块"));
   view->setToolTip(url);
   connect(down, &QPushButton::clicked, this, [this, id] { downClick(id); });
   connect(view, &QPushButton::clicked, this, [this, id] { yulanClick(id); });
@@ -282,7 +273,7 @@ void TF_moblist::resizeEvent(QResizeEvent* e) {
 void TF_moblist::addCategoryLink(const QString& category) {
   const QString name = category == kAll ? QStringLiteral("link_one") : QStringLiteral("link_") + category;
   if (pnl_dong->findChild<QPushButton*>(name)) return;
-  auto* b = Link(pnl_dong, name, category);
+  auto* b = PageLink(pnl_dong, name, category);
   auto* lay = static_cast<QHBoxLayout*>(pnl_dong->layout());
   lay->insertWidget(lay->count() - 1, b);
   connect(b, &QPushButton::clicked, this, [this, category] { CategoryClick(category); });
