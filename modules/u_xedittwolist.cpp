@@ -142,8 +142,6 @@ void TF_xedittwolist::TakeModule() {
 
 void TF_xedittwolist::MenuItem4Click() { openSumPanel(); }
 
-void TF_xedittwolist::btn_saveSumClick() { saveSumChoice(); }
-
 void TF_xedittwolist::ModuleReply(const QString& reply) {
   Json root;
   if (const Json* d = CheckedData(this, reply, root, QStringLiteral("模板加载失败：网络返回数据异常"))) {
