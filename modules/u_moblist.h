@@ -32,7 +32,6 @@ class TF_moblist : public QWidget {
   static int CardsPerRow(int pageWidth);
   int CardWidth() const;
 
-  TmyObjectPanel* card(const QString& id) const;
   QStringList cardIds() const;
   QStringList categoryLinks() const;  // texts after "全部分类"
   const QStringList& users() const { return users_; }
@@ -41,6 +40,7 @@ class TF_moblist : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  TmyObjectPanel* card(const QString& id) const;  // objectName "pnl" + id
   void ListReply(const QString& reply);
   void CategoryClick(const QString& category);  // "全部分类": all
   void yulanClick(const QString& id);

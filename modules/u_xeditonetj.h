@@ -42,7 +42,6 @@ class TF_xeditonetj : public QWidget {
   static std::function<void(int kind, const QString& title)> pageOpener;
 
   virtual void SelectionsReply(const QString& reply);
-  void ResultReply(const QString& reply, int seq);
 
   const Json& selections() const { return list_; }
   QString moduleId() const { return module_; }
@@ -140,6 +139,7 @@ class TF_xeditonetj : public QWidget {
   QStringList fieldMap_;  // "caption=field"
 
  private:
+  void ResultReply(const QString& reply, int seq);
   void Run(const Json& sel, bool combined);
   void PostSelections(const QString& fmsg);
   void ShowWindow();

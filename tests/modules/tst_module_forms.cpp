@@ -23,6 +23,9 @@
 #include "u_xeditone.h"
 
 namespace {
+// A module's tile on the home page (objectName "pnl" + id); null when none.
+QFrame* Tile(const QWidget& page, const QString& id) { return page.findChild<QFrame*>(QStringLiteral("pnl") + id); }
+
 const QString kLayout = QStringLiteral(
     R"({"f1":{"caption":"日期","visible":true},"f2":{"caption":"单号","ishao":true},)"
     R"("f3":{"caption":"客户","ismore":true,"more":"f3^f4"},"f4":{"caption":"电话"},)"
@@ -75,8 +78,8 @@ class TstModuleForms : public QObject {
     page.resize(1100, 700);
     page.show();
     QVERIFY(RepliesIn());
-    QVERIFY(page.tile(mod));
-    QVERIFY(page.tile(other));  // "99" sees every module
+    QVERIFY(Tile(page, mod));
+    QVERIFY(Tile(page, other));  // "99" sees every module
     QVERIFY(page.categories().contains(QStringLiteral("售后")));
     QVERIFY(page.users().contains(QStringLiteral("modformsub")));
     // The arrows move the category strip by 49 pixels, never beyond its start.
@@ -96,10 +99,10 @@ class TstModuleForms : public QObject {
 
     // Category filter.
     ClickChild(&page, QStringLiteral("lab_class_售后"));
-    QVERIFY(page.tile(mod)->isHidden());
-    QVERIFY(!page.tile(other)->isHidden());
+    QVERIFY(Tile(page, mod)->isHidden());
+    QVERIFY(!Tile(page, other)->isHidden());
     ClickChild(&page, QStringLiteral("lab_class_全部分类"));
-    QVERIFY(!page.tile(mod)->isHidden());
+    QVERIFY(!Tile(page, mod)->isHidden());
 
     // Opening: the new-bill link hands the module over.
     QString ranClass;
@@ -117,17 +120,17 @@ class TstModuleForms : public QObject {
     };
     Tf_indexx::pageOpener = [&](int kind, const QString&) { openedKind = kind; };
     editid = QStringLiteral("7");
-    ClickChild(page.tile(mod), "lab_newbill");
+    ClickChild(Tile(page, mod), "lab_newbill");
     QCOMPARE(ranClass, QStringLiteral("Tf_xeditone"));
     QCOMPARE(seenModule, mod);
     QCOMPARE(seenTitle, QStringLiteral("回访单"));
     QVERIFY(seenEdit.isEmpty());
     QVERIFY(seenUsers.contains(QStringLiteral("modformsub")));
     QCOMPARE(openedKind, 0);
-    ClickChild(page.tile(other), "lab_list");
+    ClickChild(Tile(page, other), "lab_list");
     QCOMPARE(openedKind, 2);
     QCOMPARE(sysmain->curfname, QStringLiteral("他人的"));
-    ClickChild(page.tile(mod), "lab_tj");
+    ClickChild(Tile(page, mod), "lab_tj");
     QCOMPARE(openedKind, 3);
     QVERIFY(RepliesIn());
 
@@ -140,13 +143,13 @@ class TstModuleForms : public QObject {
         R"({"ret":200,"msg":"","data":{"code":"200","msg":"","items":[{"mjzb":"Z1","mtitle":"甲","mclass":"c","mtype":"one","mbtn":"b","musers":"zhangli,"},)"
         R"({"mjzb":"Z2","mtitle":"乙","mclass":"d","mtype":"one","mbtn":"b","musers":"li,"}],"users":[]}})");
     page.listReply(fake);
-    QVERIFY(!page.tile(QStringLiteral("Z1")));
-    QVERIFY(page.tile(QStringLiteral("Z2")));
+    QVERIFY(!Tile(page, QStringLiteral("Z1")));
+    QVERIFY(Tile(page, QStringLiteral("Z2")));
     ranClass.clear();
-    ClickChild(page.tile(QStringLiteral("Z2")), "lab_newbill");
+    ClickChild(Tile(page, QStringLiteral("Z2")), "lab_newbill");
     QCOMPARE(log.last(), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
     QVERIFY(ranClass.isEmpty());
-    ClickChild(page.tile(QStringLiteral("Z2")), "img_menu");
+    ClickChild(Tile(page, QStringLiteral("Z2")), "img_menu");
     QCOMPARE(log.last(), QStringLiteral("你不是管理员，不能操作此功能。"));
     QVERIFY(!QApplication::activePopupWidget());  // refused: no menu
     sysmain->suser = keepUser;
@@ -154,7 +157,7 @@ class TstModuleForms : public QObject {
 
     // Copy from the menu, then delete the copy with the password.
     ChooseNextMenuItem(QStringLiteral("复制并创建一个同样模块"));
-    ClickChild(page.tile(mod), "img_menu");
+    ClickChild(Tile(page, mod), "img_menu");
     QVERIFY(Child<QWidget>(&page, "pnl_copy")->isVisible());
     ClickChild(&page, "btn_copysave");
     QCOMPARE(log.last(), QStringLiteral("请填写模块名称！"));
@@ -167,7 +170,7 @@ class TstModuleForms : public QObject {
     QVERIFY(copy != mod && copy != QStringLiteral("Z2"));
     QCOMPARE(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {copy}).toString(), kLayout);
     ChooseNextMenuItem(QStringLiteral("删除此模块"));
-    ClickChild(page.tile(copy), "img_menu");
+    ClickChild(Tile(page, copy), "img_menu");
     QVERIFY(Child<QWidget>(&page, "pnl_del")->isVisible());
     TypeText(Child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("12345"));
     ClickChild(&page, "btn_del");
@@ -176,12 +179,12 @@ class TstModuleForms : public QObject {
     ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("管理员密码不正确！"));
-    QVERIFY(page.tile(copy));
+    QVERIFY(Tile(page, copy));
     TypeText(Child<QLineEdit>(&page, "edt_delpwd"), env.password);
     ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("删除成功！"));
-    QVERIFY(!page.tile(copy));
+    QVERIFY(!Tile(page, copy));
     Tf_indexx::editorRunner = nullptr;
     Tf_indexx::pageOpener = nullptr;
   }

@@ -33,6 +33,9 @@
 #include <QChartView>
 
 namespace {
+// A published module's card in the gallery (objectName "pnl" + id); null when none.
+QWidget* Card(const QWidget& page, const QString& id) { return page.findChild<QWidget*>(QStringLiteral("pnl") + id); }
+
 
 QStringList ColumnTexts(DataGrid* g, const QString& field) {
   QStringList out;
@@ -230,12 +233,12 @@ class TestModListsPages : public QObject {
     QCOMPARE(page.categoryLinks(), (QStringList{"仓库", "采购"}));  // one link per category, sorted
     QCOMPARE(page.users(), QStringList{sysmain->suser});
     QVERIFY(!Child<QAbstractButton>(&page, "btn_delset")->isVisible());  // not the publisher
-    QCOMPARE(page.card(a)->width(), qRound(double(Child<QScrollArea>(&page, "scr_mob")->width() - 24) / 4) - 24);
+    QCOMPARE(Card(page, a)->width(), qRound(double(Child<QScrollArea>(&page, "scr_mob")->width() - 24) / 4) - 24);
     ClickChild(&page, QStringLiteral("link_采购"));
     ClickChild(&page, QStringLiteral("link_仓库"));
-    QVERIFY(page.card(a)->isVisible() && !page.card(b)->isVisible() && page.card(c)->isVisible());
+    QVERIFY(Card(page, a)->isVisible() && !Card(page, b)->isVisible() && Card(page, c)->isVisible());
     ClickChild(&page, "link_one");
-    QVERIFY(page.card(b)->isVisible());
+    QVERIFY(Card(page, b)->isVisible());
     SaveShot(&page, QStringLiteral("gallery"));
     // The arrows scroll the category bar by 49 pixels, never beyond its start.
     auto* leftArrow = page.findChild<QToolButton*>(QStringLiteral("Image2"));
@@ -252,19 +255,19 @@ class TestModListsPages : public QObject {
     QTest::mouseClick(rightArrow, Qt::LeftButton);
     QCOMPARE(Child<QWidget>(&page, "pnl_dong")->geometry(), bar);
     // Cards draw their own rounded outline: no jagged mask.
-    QVERIFY(page.card(a)->mask().isEmpty());
+    QVERIFY(Card(page, a)->mask().isEmpty());
     // Preview: the introduction button only with an address.
-    ClickChild(page.card(c), "lab_view");
+    ClickChild(Card(page, c), "lab_view");
     QCOMPARE(sysmain->curmodule, c);
     QVERIFY(Child<QFrame>(&page, "pnl_pop")->isVisible() && !Child<QAbstractButton>(&page, "btn_xurl")->isVisible());
-    ClickChild(page.card(a), "lab_view");
+    ClickChild(Card(page, a), "lab_view");
     QVERIFY(Child<QAbstractButton>(&page, "btn_xurl")->isVisible());
     QString opened;
     TF_moblist::urlOpener = [&](const QString& u) { opened = u; };
     ClickChild(&page, "btn_xurl");
     QCOMPARE(opened, QStringLiteral("https://example.com/") + a);
     // Copy: the logged-in user is proposed as administrator.
-    ClickChild(page.card(a), "lab_down");
+    ClickChild(Card(page, a), "lab_down");
     QVERIFY(Child<QFrame>(&page, "pnl_add")->isVisible());
     QCOMPARE(Child<QComboBox>(&page, "edt_mobadmin")->currentText(), sysmain->suser);
     ClickChild(&page, "btn_head");
@@ -286,7 +289,7 @@ class TestModListsPages : public QObject {
     TF_moblist::urlOpener = nullptr;
     TF_moblist::pageOpener = nullptr;
     // A copy the service refuses shows the service's message, not success.
-    ClickChild(page.card(a), "lab_down");
+    ClickChild(Card(page, a), "lab_down");
     sysmain->sauth = QStringList{"0"};
     sysmain->token = env_.clerk(sysmain->suser, QStringLiteral("0"));
     Child<QLineEdit>(&page, "edt_mobtitle")->setText(QStringLiteral("再来一个"));

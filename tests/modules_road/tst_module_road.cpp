@@ -39,6 +39,9 @@
 #include "xhttp.h"
 
 namespace {
+// A published module's card in the gallery (objectName "pnl" + id); null when none.
+QWidget* Card(const QWidget& page, const QString& id) { return page.findChild<QWidget*>(QStringLiteral("pnl") + id); }
+
 
 Json Post(const QStringList& p) {
   xhttp::ResetDuplicateMemory();
@@ -115,7 +118,7 @@ class TstModuleRoad : public QObject {
     int opened = -1;
     TF_moblist::pageOpener = [&](int kind, const QString&) { opened = kind; };
     for (const QString& kind : {QStringLiteral("one"), QStringLiteral("two")}) {
-      ClickChild(page.card(byType[kind]), "lab_down");
+      ClickChild(Card(page, byType[kind]), "lab_down");
       QVERIFY(Child<QFrame>(&page, "pnl_add")->isVisible());
       Child<QLineEdit>(&page, "edt_mobtitle")->setText(kind == QLatin1String("one") ? QStringLiteral("我的报销单") : QStringLiteral("我的订单"));
       for (int i = 0; i < Child<QListWidget>(&page, "edt_mobuser")->count(); ++i) Child<QListWidget>(&page, "edt_mobuser")->item(i)->setCheckState(Qt::Checked);

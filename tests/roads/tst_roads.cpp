@@ -158,10 +158,10 @@ class TestRoads : public QObject {
     home.resize(1100, 700);
     home.show();
     WaitIdle();
-    QVERIFY(home.tile(mod));
+    QVERIFY(home.findChild<QFrame*>("pnl" + mod));  // the module's tile
     int openedKind = -1;
     Tf_indexx::pageOpener = [&](int kind, const QString&) { openedKind = kind; };
-    Click(Child<QAbstractButton>(home.tile(mod), "lab_list"));
+    Click(Child<QAbstractButton>(Child<QFrame>(&home, "pnl" + mod), "lab_list"));
     QCOMPARE(openedKind, 1);
     QCOMPARE(sysmain->curmodule, mod);
     QCOMPARE(CodeOf(env.call({"s=Xdanone.daninsert", "id=0", "isprint=no", "fjzb=" + mod, "fname=x",
