@@ -115,30 +115,38 @@ class TestModListsPages : public QObject {
     sysmain->curfname = QStringLiteral("销售登记");
     env_.sql(QStringLiteral("UPDATE modules SET mselect = '[]' WHERE mjzb = ?"), {one_});
     TF_xeditonetj page;
+    auto* ck_group = Child<QListWidget>(&page, "ck_group");
+    auto* ck_sum = Child<QListWidget>(&page, "ck_sum");
+    auto* pnl_ext = Child<QFrame>(&page, "pnl_ext");
+    auto* com_chartx = Child<QComboBox>(&page, "com_chartx");
+    auto* grid_chart = Child<TStringGrid>(&page, "grid_chart");
+    auto* Com_mselect = Child<QComboBox>(&page, "Com_mselect");
+    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
+    auto* PageControl1 = Child<QTabWidget>(&page, "PageControl1");
     page.resize(1100, 650);
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(Child<QLabel>(&page, "lab_zt")->text(), QStringLiteral("销售登记"));
     QStringList groups;
-    for (int i = 0; i < Child<QListWidget>(&page, "ck_group")->count(); ++i) groups << Child<QListWidget>(&page, "ck_group")->item(i)->text();
+    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "金额", "备注"}));
-    QCOMPARE(Child<QListWidget>(&page, "ck_sum")->count(), 3);
+    QCOMPARE(ck_sum->count(), 3);
     // Nothing saved yet: running asks for a selection and opens the settings.
     ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请选择统计设置，如果没有先创建"));
-    QVERIFY(Child<QFrame>(&page, "pnl_ext")->isVisible());
+    QVERIFY(pnl_ext->isVisible());
     shown_->clear();
     // No group: refused.
     ClickChild(&page, "SpeedButton2");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请至少选择一项分组列！"));
     // Checking 金额 as a sum unchecks it as a group.
-    Item(Child<QListWidget>(&page, "ck_group"), QStringLiteral("金额"))->setCheckState(Qt::Checked);
-    Item(Child<QListWidget>(&page, "ck_sum"), QStringLiteral("金额"))->setCheckState(Qt::Checked);
-    QCOMPARE(Item(Child<QListWidget>(&page, "ck_group"), QStringLiteral("金额"))->checkState(), Qt::Unchecked);
-    Item(Child<QListWidget>(&page, "ck_group"), QStringLiteral("按月分组"))->setCheckState(Qt::Checked);
-    Item(Child<QListWidget>(&page, "ck_group"), QStringLiteral("客户"))->setCheckState(Qt::Checked);
-    QCOMPARE(Child<QComboBox>(&page, "com_chartx")->count(), 3);
-    Child<QComboBox>(&page, "com_chartx")->setCurrentText(QStringLiteral("客户"));
+    Item(ck_group, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    Item(ck_sum, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    QCOMPARE(Item(ck_group, QStringLiteral("金额"))->checkState(), Qt::Unchecked);
+    Item(ck_group, QStringLiteral("按月分组"))->setCheckState(Qt::Checked);
+    Item(ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    QCOMPARE(com_chartx->count(), 3);
+    com_chartx->setCurrentText(QStringLiteral("客户"));
     Child<QComboBox>(&page, "com_charty")->setCurrentText(QStringLiteral("金额"));
     Child<QLineEdit>(&page, "edt_mseltitle")->setText(QStringLiteral("按客户"));
     ClickChild(&page, "SpeedButton2");
@@ -147,7 +155,7 @@ class TestModListsPages : public QObject {
              QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
                             "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
     const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
-    QCOMPARE(GridRows(Child<TStringGrid>(&page, "grid_chart")), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
+    QCOMPARE(GridRows(grid_chart), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
                                                      ym + "|员工客户|1"}));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司", "员工客户"}));
     QCOMPARE(page.chartValues(), (QList<double>{10, 2.5, 1}));
@@ -155,35 +163,35 @@ class TestModListsPages : public QObject {
     ClickChild(&page, "SpeedButton3");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
-    QVERIFY(!Child<QFrame>(&page, "pnl_ext")->isVisible());
-    QCOMPARE(Child<QComboBox>(&page, "Com_mselect")->count(), 2);
-    QCOMPARE(Child<QComboBox>(&page, "Com_mselect")->itemText(1), QStringLiteral("按客户"));
+    QVERIFY(!pnl_ext->isVisible());
+    QCOMPARE(Com_mselect->count(), 2);
+    QCOMPARE(Com_mselect->itemText(1), QStringLiteral("按客户"));
     const Json stored = parseJsonLenient(
         toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString()));
     QCOMPARE(stored.size(), size_t(1));
     QCOMPARE(JsonValueAsText(stored[0], "y"), QStringLiteral("金额"));
     // Running the saved one from the box; the chart tab shows the bars.
-    Child<QComboBox>(&page, "Com_mselect")->setCurrentIndex(1);
+    Com_mselect->setCurrentIndex(1);
     QCOMPARE(setini->readInteger(one_, QStringLiteral("tjsel")), 1);
-    Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("华"));
+    Edt_key->setText(QStringLiteral("华"));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
-    Child<QTabWidget>(&page, "PageControl1")->setCurrentIndex(0);
+    PageControl1->setCurrentIndex(0);
     SaveShot(&page, QStringLiteral("modstats_chart"));
-    Child<QTabWidget>(&page, "PageControl1")->setCurrentIndex(1);
+    PageControl1->setCurrentIndex(1);
     SaveShot(&page, QStringLiteral("modstats_grid"));
     // A run that matches nothing shows an empty result, not the last one.
-    Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("无此客户"));
+    Edt_key->setText(QStringLiteral("无此客户"));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Child<TStringGrid>(&page, "grid_chart")->rowCount(), Child<TStringGrid>(&page, "grid_chart")->fixedRows());
-    for (int c = 0; c < Child<TStringGrid>(&page, "grid_chart")->colCount(); ++c) QCOMPARE(Child<TStringGrid>(&page, "grid_chart")->cell(c, 0), QString());
+    QCOMPARE(grid_chart->rowCount(), grid_chart->fixedRows());
+    for (int c = 0; c < grid_chart->colCount(); ++c) QCOMPARE(grid_chart->cell(c, 0), QString());
     QVERIFY(page.chartLabels().isEmpty());
-    Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("华"));
+    Edt_key->setText(QStringLiteral("华"));
     // Combined query in the statistics form (no "!*" between field and operator).
-    TriggerChild(Child<QLineEdit>(&page, "Edt_key"), "Edt_keyButton");
+    TriggerChild(Edt_key, "Edt_keyButton");
     ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().last(), QStringLiteral("高级查询时，请点下面按钮"));
     Child<QComboBox>(&page, "Com_akey")->setCurrentText(QStringLiteral("金额"));
@@ -196,10 +204,10 @@ class TestModListsPages : public QObject {
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     ClickChild(&page, "SpeedButton1");
     // The delete mark removes the selection on the service too.
-    ClickDeleteMark(Child<QComboBox>(&page, "Com_mselect"), 1);
+    ClickDeleteMark(Com_mselect, 1);
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("删除成功！"));
-    QCOMPARE(Child<QComboBox>(&page, "Com_mselect")->count(), 1);
+    QCOMPARE(Com_mselect->count(), 1);
     QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(), QStringLiteral("[]"));
   }
 
@@ -226,6 +234,10 @@ class TestModListsPages : public QObject {
                                      QStringLiteral("仓库"), QStringLiteral("x,"), true, foreign);
     env_.sql(QStringLiteral("UPDATE modules SET murl = '' WHERE mjzb = ?"), {c});
     TF_moblist page;
+    auto* pnl_dong = Child<QWidget>(&page, "pnl_dong");
+    auto* btn_xurl = Child<QAbstractButton>(&page, "btn_xurl");
+    auto* pnl_add = Child<QFrame>(&page, "pnl_add");
+    auto* edt_mobtitle = Child<QLineEdit>(&page, "edt_mobtitle");
     page.resize(1500, 800);
     page.show();
     QVERIFY(RepliesIn());
@@ -244,35 +256,35 @@ class TestModListsPages : public QObject {
     auto* leftArrow = page.findChild<QToolButton*>(QStringLiteral("Image2"));
     auto* rightArrow = page.findChild<QToolButton*>(QStringLiteral("Image3"));
     QVERIFY(leftArrow && rightArrow && leftArrow->isVisible());
-    const QRect bar = Child<QWidget>(&page, "pnl_dong")->geometry();
+    const QRect bar = pnl_dong->geometry();
     QCOMPARE(bar.x(), 0);
     QTest::mouseClick(rightArrow, Qt::LeftButton);
-    QCOMPARE(Child<QWidget>(&page, "pnl_dong")->geometry(), bar);
+    QCOMPARE(pnl_dong->geometry(), bar);
     QTest::mouseClick(leftArrow, Qt::LeftButton);
-    QCOMPARE(Child<QWidget>(&page, "pnl_dong")->x(), -49);
-    QCOMPARE(Child<QWidget>(&page, "pnl_dong")->width(), bar.width() + 49);
-    QCOMPARE(Child<QWidget>(&page, "pnl_dong")->geometry().right(), bar.right());
+    QCOMPARE(pnl_dong->x(), -49);
+    QCOMPARE(pnl_dong->width(), bar.width() + 49);
+    QCOMPARE(pnl_dong->geometry().right(), bar.right());
     QTest::mouseClick(rightArrow, Qt::LeftButton);
-    QCOMPARE(Child<QWidget>(&page, "pnl_dong")->geometry(), bar);
+    QCOMPARE(pnl_dong->geometry(), bar);
     // Cards draw their own rounded outline: no jagged mask.
     QVERIFY(Card(page, a)->mask().isEmpty());
     // Preview: the introduction button only with an address.
     ClickChild(Card(page, c), "lab_view");
     QCOMPARE(sysmain->curmodule, c);
-    QVERIFY(Child<QFrame>(&page, "pnl_pop")->isVisible() && !Child<QAbstractButton>(&page, "btn_xurl")->isVisible());
+    QVERIFY(Child<QFrame>(&page, "pnl_pop")->isVisible() && !btn_xurl->isVisible());
     ClickChild(Card(page, a), "lab_view");
-    QVERIFY(Child<QAbstractButton>(&page, "btn_xurl")->isVisible());
+    QVERIFY(btn_xurl->isVisible());
     QString opened;
     TF_moblist::urlOpener = [&](const QString& u) { opened = u; };
     ClickChild(&page, "btn_xurl");
     QCOMPARE(opened, QStringLiteral("https://example.com/") + a);
     // Copy: the logged-in user is proposed as administrator.
     ClickChild(Card(page, a), "lab_down");
-    QVERIFY(Child<QFrame>(&page, "pnl_add")->isVisible());
+    QVERIFY(pnl_add->isVisible());
     QCOMPARE(Child<QComboBox>(&page, "edt_mobadmin")->currentText(), sysmain->suser);
     ClickChild(&page, "btn_head");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请填写模块名称！"));
-    Child<QLineEdit>(&page, "edt_mobtitle")->setText(QStringLiteral("我的盘点"));
+    edt_mobtitle->setText(QStringLiteral("我的盘点"));
     Child<QComboBox>(&page, "edt_mobclass")->setCurrentText(QStringLiteral("仓库"));
     Child<QListWidget>(&page, "edt_mobuser")->item(0)->setCheckState(Qt::Checked);
     int kind = -1;
@@ -282,7 +294,7 @@ class TestModListsPages : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
     QCOMPARE(kind, 0);
-    QVERIFY(!Child<QFrame>(&page, "pnl_add")->isVisible());
+    QVERIFY(!pnl_add->isVisible());
     QCOMPARE(env_.sql(QStringLiteral("SELECT mjson FROM modules WHERE account_id = ? AND mtitle = '我的盘点'"), {env_.accountId()})
                  .toString(),
              dumpJsonQ(LayoutOf({{"f1", "日期"}})));
@@ -292,7 +304,7 @@ class TestModListsPages : public QObject {
     ClickChild(Card(page, a), "lab_down");
     sysmain->sauth = QStringList{"0"};
     sysmain->token = env_.clerk(sysmain->suser, QStringLiteral("0"));
-    Child<QLineEdit>(&page, "edt_mobtitle")->setText(QStringLiteral("再来一个"));
+    edt_mobtitle->setText(QStringLiteral("再来一个"));
     ClickChild(&page, "btn_head");
     QVERIFY(RepliesIn());
     QVERIFY(shown_->texts().last() != QStringLiteral("模块创建成功！你可以从开单里面找到它"));
@@ -321,33 +333,43 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = two;
     sysmain->curfname = QStringLiteral("订货");
     TF_xedittwotj page;
+    auto* Page_top = Child<QTabWidget>(&page, "Page_top");
+    auto* ck_group = Child<QListWidget>(&page, "ck_group");
+    auto* ck_sum = Child<QListWidget>(&page, "ck_sum");
+    auto* com_chartx = Child<QComboBox>(&page, "com_chartx");
+    auto* com_charty = Child<QComboBox>(&page, "com_charty");
+    auto* edt_mseltitle = Child<QLineEdit>(&page, "edt_mseltitle");
+    auto* Com_mselect1 = Child<QComboBox>(&page, "Com_mselect1");
+    auto* Edt_key1 = Child<QLineEdit>(&page, "Edt_key1");
+    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
+    auto* Group_search = Child<QFrame>(&page, "Group_search");
     page.resize(1100, 700);
     page.show();
     QVERIFY(RepliesIn());
     // Detail tab: detail columns, then header fields, as groups; only detail columns as sums.
-    Child<QTabWidget>(&page, "Page_top")->setCurrentIndex(1);
+    Page_top->setCurrentIndex(1);
     ClickChild(&page, "btn_mselect1");
     QStringList groups, sums;
-    for (int i = 0; i < Child<QListWidget>(&page, "ck_group")->count(); ++i) groups << Child<QListWidget>(&page, "ck_group")->item(i)->text();
-    for (int i = 0; i < Child<QListWidget>(&page, "ck_sum")->count(); ++i) sums << Child<QListWidget>(&page, "ck_sum")->item(i)->text();
+    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
+    for (int i = 0; i < ck_sum->count(); ++i) sums << ck_sum->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "商品", "数量", "客户", "运费"}));
     QCOMPARE(sums, (QStringList{"商品", "数量"}));
-    Item(Child<QListWidget>(&page, "ck_group"), QStringLiteral("商品"))->setCheckState(Qt::Checked);
-    Item(Child<QListWidget>(&page, "ck_sum"), QStringLiteral("数量"))->setCheckState(Qt::Checked);
-    Child<QComboBox>(&page, "com_chartx")->setCurrentText(QStringLiteral("商品"));
-    Child<QComboBox>(&page, "com_charty")->setCurrentText(QStringLiteral("数量"));
-    Child<QLineEdit>(&page, "edt_mseltitle")->setText(QStringLiteral("按商品"));
+    Item(ck_group, QStringLiteral("商品"))->setCheckState(Qt::Checked);
+    Item(ck_sum, QStringLiteral("数量"))->setCheckState(Qt::Checked);
+    com_chartx->setCurrentText(QStringLiteral("商品"));
+    com_charty->setCurrentText(QStringLiteral("数量"));
+    edt_mseltitle->setText(QStringLiteral("按商品"));
     ClickChild(&page, "SpeedButton3");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
-    QVERIFY(Child<QLineEdit>(&page, "edt_mseltitle")->text().isEmpty());
+    QVERIFY(edt_mseltitle->text().isEmpty());
     const Json stored = parseJsonLenient(
         toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString()));
     QCOMPARE(stored["farr"].size(), size_t(0));  // only the detail tab's array changed
     QCOMPARE(stored["sarr"].size(), size_t(1));
-    QCOMPARE(Child<QComboBox>(&page, "Com_mselect1")->count(), 2);
-    Child<QComboBox>(&page, "Com_mselect1")->setCurrentIndex(1);
-    Child<QLineEdit>(&page, "Edt_key1")->setText(QStringLiteral("螺"));
+    QCOMPARE(Com_mselect1->count(), 2);
+    Com_mselect1->setCurrentIndex(1);
+    Edt_key1->setText(QStringLiteral("螺"));
     ClickChild(&page, "btn_search1");
     QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
@@ -356,26 +378,26 @@ class TestModListsPages : public QObject {
     QCOMPARE(page.chartValues(), (QList<double>{6, 3}));
     SaveShot(&page, QStringLiteral("modstats_two"));
     // Master tab: header fields only, its own method and box.
-    Child<QTabWidget>(&page, "Page_top")->setCurrentIndex(0);
+    Page_top->setCurrentIndex(0);
     ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().last(), QStringLiteral("请选择统计设置，如果没有先创建"));
     QVERIFY(Child<QFrame>(&page, "pnl_ext")->isVisible());
     groups.clear();
-    for (int i = 0; i < Child<QListWidget>(&page, "ck_group")->count(); ++i) groups << Child<QListWidget>(&page, "ck_group")->item(i)->text();
+    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "运费"}));
-    Item(Child<QListWidget>(&page, "ck_group"), QStringLiteral("客户"))->setCheckState(Qt::Checked);
-    Item(Child<QListWidget>(&page, "ck_sum"), QStringLiteral("运费"))->setCheckState(Qt::Checked);
-    Child<QComboBox>(&page, "com_chartx")->setCurrentText(QStringLiteral("客户"));
-    Child<QComboBox>(&page, "com_charty")->setCurrentText(QStringLiteral("运费"));
+    Item(ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    Item(ck_sum, QStringLiteral("运费"))->setCheckState(Qt::Checked);
+    com_chartx->setCurrentText(QStringLiteral("客户"));
+    com_charty->setCurrentText(QStringLiteral("运费"));
     ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
     QCOMPARE(page.chartLabels(), (QStringList{"乙", "甲"}));
     // A tab change closes the query panel and frees both keyword boxes.
-    TriggerChild(Child<QLineEdit>(&page, "Edt_key"), "Edt_keyButton");
-    QVERIFY(Child<QFrame>(&page, "Group_search")->isVisible() && Child<QLineEdit>(&page, "Edt_key")->isReadOnly());
-    Child<QTabWidget>(&page, "Page_top")->setCurrentIndex(1);
-    QVERIFY(!Child<QFrame>(&page, "Group_search")->isVisible() && !Child<QLineEdit>(&page, "Edt_key")->isReadOnly() && !Child<QLineEdit>(&page, "Edt_key1")->isReadOnly());
+    TriggerChild(Edt_key, "Edt_keyButton");
+    QVERIFY(Group_search->isVisible() && Edt_key->isReadOnly());
+    Page_top->setCurrentIndex(1);
+    QVERIFY(!Group_search->isVisible() && !Edt_key->isReadOnly() && !Edt_key1->isReadOnly());
   }
 
   void masterDetailWithoutSarr() {
@@ -401,6 +423,7 @@ class TestModListsPages : public QObject {
   void statisticsFollowModule() {
     sysmain->curmodule = one_;
     TF_xeditonetj page;
+    auto* ck_group = Child<QListWidget>(&page, "ck_group");
     page.show();
     QVERIFY(RepliesIn());
     page.hide();
@@ -409,7 +432,7 @@ class TestModListsPages : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
     QStringList groups;
-    for (int i = 0; i < Child<QListWidget>(&page, "ck_group")->count(); ++i) groups << Child<QListWidget>(&page, "ck_group")->item(i)->text();
+    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "联系人"}));
   }
 
@@ -418,18 +441,21 @@ class TestModListsPages : public QObject {
     sysmain->curfname = QStringLiteral("销售登记");
     setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("f3"));
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
+    auto* lab_sum = Child<QLabel>(&page, "lab_sum");
+    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
     page.resize(1200, 600);
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(Child<QLabel>(&page, "lab_zt")->text(), QStringLiteral("销售登记"));
     // Order and titles from the layout: by "taborder", equal ones in slot
     // order, then "制单人"; hidden slots and the id column are not shown.
-    QCOMPARE(ShownTitles(Child<DataGrid>(&page, "dbg_danf")).mid(0, 5), (QStringList{"日期", "金额", "客户", "备注", "制单人"}));
-    QCOMPARE(ShownTitles(Child<DataGrid>(&page, "dbg_danf")).size(), 5);
+    QCOMPARE(ShownTitles(dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "客户", "备注", "制单人"}));
+    QCOMPARE(ShownTitles(dbg_danf).size(), 5);
     QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QStringLiteral("2"));
-    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("13.5"));
+    QCOMPARE(lab_sum->text(), QStringLiteral("13.5"));
     QVERIFY(Child<QWidget>(&page, "pnl_issum")->isVisible() && !Child<QLabel>(&page, "lab_issum")->isVisible());
-    QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 2);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 2);
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("f3"));
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QString());
     SaveShot(&page, QStringLiteral("modlist_one"));
@@ -442,44 +468,47 @@ class TestModListsPages : public QObject {
     ClickChild(&page, "btn_xiayiye");
     QVERIFY(RepliesIn());
     QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("2"));
-    QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 1);
-    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("13.5"));
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 1);
+    QCOMPARE(lab_sum->text(), QStringLiteral("13.5"));
     const QStringList before = page.lastRequest();
     ClickChild(&page, "btn_xiayiye");  // the last page: nothing sent
     ClickChild(&page, "btn_weiye");
     QCOMPARE(page.lastRequest(), before);
 
     // Keyword, trimmed.
-    Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("  华东 "));
+    Edt_key->setText(QStringLiteral("  华东 "));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华东"));
-    QCOMPARE(ColumnTexts(Child<DataGrid>(&page, "dbg_danf"), QStringLiteral("f2")), QStringList{"华东公司"});
+    QCOMPARE(ColumnTexts(dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
     // The same load twice at once (a double click): the one reply fills it.
-    Child<QLineEdit>(&page, "Edt_key")->clear();
+    Edt_key->clear();
     ClickChild(&page, "btn_search");
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 2);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 2);
   }
 
   void combinedQuery() {
     sysmain->curmodule = one_;
     TF_editonelistx page;
+    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
+    auto* Group_search = Child<QFrame>(&page, "Group_search");
+    auto* Com_akey = Child<QComboBox>(&page, "Com_akey");
     page.show();
     QVERIFY(RepliesIn());
-    TriggerChild(Child<QLineEdit>(&page, "Edt_key"), "Edt_keyButton");
-    QVERIFY(Child<QFrame>(&page, "Group_search")->isVisible());
-    QVERIFY(Child<QLineEdit>(&page, "Edt_key")->isReadOnly());
+    TriggerChild(Edt_key, "Edt_keyButton");
+    QVERIFY(Group_search->isVisible());
+    QVERIFY(Edt_key->isReadOnly());
     QStringList fields;
-    for (int i = 0; i < Child<QComboBox>(&page, "Com_akey")->count(); ++i) fields << Child<QComboBox>(&page, "Com_akey")->itemText(i);
+    for (int i = 0; i < Com_akey->count(); ++i) fields << Com_akey->itemText(i);
     QCOMPARE(fields, (QStringList{"请选择查询条件", "客户", "金额", "备注", "制单人"}));
     // "查询" while the panel is open only tells the user.
     const QStringList before = page.lastRequest();
     ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("高级综合查询，请点下面按钮"));
     QCOMPARE(page.lastRequest(), before);
-    Child<QComboBox>(&page, "Com_akey")->setCurrentText(QStringLiteral("金额"));
+    Com_akey->setCurrentText(QStringLiteral("金额"));
     Child<QComboBox>(&page, "Com_atype")->setCurrentText(QStringLiteral(">"));
     Child<QLineEdit>(&page, "Edt_avalue")->setText(QStringLiteral("2"));
     Child<QComboBox>(&page, "Com_bkey")->setCurrentText(QStringLiteral("客户"));  // blank value: not used
@@ -491,36 +520,39 @@ class TestModListsPages : public QObject {
     QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 2);
     SaveShot(&page, QStringLiteral("modlist_query"));
     ClickChild(&page, "SpeedButton1");
-    QVERIFY(!Child<QFrame>(&page, "Group_search")->isVisible() && !Child<QLineEdit>(&page, "Edt_key")->isReadOnly());
+    QVERIFY(!Group_search->isVisible() && !Edt_key->isReadOnly());
   }
 
   void totalsColumn() {
     sysmain->curmodule = one_;
     setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("0"));
     TF_editonelistx page;
+    auto* pnl_issum = Child<QWidget>(&page, "pnl_issum");
+    auto* lab_issum = Child<QLabel>(&page, "lab_issum");
+    auto* Com_sum = Child<QComboBox>(&page, "Com_sum");
     page.resize(1000, 600);
     page.show();
     QVERIFY(RepliesIn());
-    QVERIFY(!Child<QWidget>(&page, "pnl_issum")->isVisible() && Child<QLabel>(&page, "lab_issum")->isVisible());
+    QVERIFY(!pnl_issum->isVisible() && lab_issum->isVisible());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
     TriggerChild(&page, "Menu_sum");
     QVERIFY(Child<QFrame>(&page, "pnl_sumset")->isVisible());
     QStringList items;
-    for (int i = 0; i < Child<QComboBox>(&page, "Com_sum")->count(); ++i) items << Child<QComboBox>(&page, "Com_sum")->itemText(i);
+    for (int i = 0; i < Com_sum->count(); ++i) items << Com_sum->itemText(i);
     QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "客户", "备注"}));
-    Child<QComboBox>(&page, "Com_sum")->setCurrentIndex(2);
+    Com_sum->setCurrentIndex(2);
     ClickChild(&page, "btn_save");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().value(0), QStringLiteral("设置成功！"));
     QCOMPARE(setini->readString(one_, QStringLiteral("sum")), QStringLiteral("f3"));
-    QVERIFY(Child<QWidget>(&page, "pnl_issum")->isVisible() && !Child<QLabel>(&page, "lab_issum")->isVisible());
+    QVERIFY(pnl_issum->isVisible() && !lab_issum->isVisible());
     QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("13.5"));
     SaveShot(&page, QStringLiteral("modlist_sum"));
     TriggerChild(&page, "Menu_sum");
-    Child<QComboBox>(&page, "Com_sum")->setCurrentIndex(0);
+    Com_sum->setCurrentIndex(0);
     ClickChild(&page, "btn_save");
     QVERIFY(RepliesIn());
-    QVERIFY(!Child<QWidget>(&page, "pnl_issum")->isVisible() && Child<QLabel>(&page, "lab_issum")->isVisible());
+    QVERIFY(!pnl_issum->isVisible() && lab_issum->isVisible());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
   }
 
@@ -528,13 +560,14 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = one_;
     sysmain->curfname = QStringLiteral("销售登记");
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
     page.show();
     QVERIFY(RepliesIn());
     Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("员工客户"));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 1);
-    Child<DataGrid>(&page, "dbg_danf")->selectRow(0);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 1);
+    dbg_danf->selectRow(0);
     // Without "99", another user's bill opens for preview only.
     sysmain->sauth = QStringList{"0", "1", "2"};
     QString f2, saveEnabled, print;
@@ -545,13 +578,12 @@ class TestModListsPages : public QObject {
       print = d->findChild<QPushButton*>(QStringLiteral("btn_print"))->text();
       return int(QDialog::Rejected);
     };
-    auto* grid = Child<DataGrid>(&page, "dbg_danf");
-    const int shown = grid->horizontalHeader()->logicalIndexAt(5);
-    QTest::mouseDClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));  // the title row: nothing
+    const int shown = dbg_danf->horizontalHeader()->logicalIndexAt(5);
+    QTest::mouseDClick(dbg_danf->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));  // the title row: nothing
     QVERIFY(f2.isEmpty());
-    DoubleClickCell(grid, 0, shown);
+    DoubleClickCell(dbg_danf, 0, shown);
     QCOMPARE(f2, QStringLiteral("员工客户"));
-    QCOMPARE(editid, Child<DataGrid>(&page, "dbg_danf")->dataSet()->text(0, Child<DataGrid>(&page, "dbg_danf")->dataSet()->fieldIndex(QStringLiteral("fno"))));
+    QCOMPARE(editid, dbg_danf->dataSet()->text(0, dbg_danf->dataSet()->fieldIndex(QStringLiteral("fno"))));
     QCOMPARE(saveEnabled, QStringLiteral("no"));
     QCOMPARE(print, QStringLiteral("预览打印"));
     QCOMPARE(mobtitle, QStringLiteral("销售登记"));
@@ -577,23 +609,25 @@ class TestModListsPages : public QObject {
                                             {"f2", QStringLiteral("待删除")}});
     sysmain->curmodule = one_;
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
     page.show();
     QVERIFY(RepliesIn());
     Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("待删除"));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 1);
-    Child<DataGrid>(&page, "dbg_danf")->selectRow(0);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 1);
+    dbg_danf->selectRow(0);
     ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts(), (QStringList{"是否确认删除所选记录？", "删除成功"}));
-    QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 0);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 0);
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM danone_bills WHERE fno = ?"), {fno}).toInt(), 0);
   }
 
   void followsAnotherModule() {
     sysmain->curmodule = one_;
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
     page.show();
     QVERIFY(RepliesIn());
     page.hide();
@@ -603,8 +637,8 @@ class TestModListsPages : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("fjzb")), other_);
-    QCOMPARE(ShownTitles(Child<DataGrid>(&page, "dbg_danf")), (QStringList{"访问日", "联系人", "制单人"}));
-    QCOMPARE(ColumnTexts(Child<DataGrid>(&page, "dbg_danf"), QStringLiteral("f4")), QStringList{"王五"});
+    QCOMPARE(ShownTitles(dbg_danf), (QStringList{"访问日", "联系人", "制单人"}));
+    QCOMPARE(ColumnTexts(dbg_danf, QStringLiteral("f4")), QStringList{"王五"});
     // The statistics jump names the module.
     int kind = -1;
     TF_editonelistx::pageOpener = [&](int k, const QString&) { kind = k; };
