@@ -36,7 +36,6 @@ namespace {
 // A published module's card in the gallery (objectName "pnl" + id); null when none.
 QWidget* Card(const QWidget& page, const QString& id) { return page.findChild<QWidget*>(QStringLiteral("pnl") + id); }
 
-
 QStringList ColumnTexts(DataGrid* g, const QString& field) {
   QStringList out;
   const int c = g->findColumn(field);
@@ -50,6 +49,28 @@ QString Param(const QStringList& p, const QString& key) {
   return QStringLiteral("<none>");
 }
 
+// The controls both statistics pages share, found by objectName.
+struct StatsControls {
+  explicit StatsControls(QWidget* page)
+      : ck_group(Child<QListWidget>(page, "ck_group")),
+        ck_sum(Child<QListWidget>(page, "ck_sum")),
+        pnl_ext(Child<QFrame>(page, "pnl_ext")),
+        com_chartx(Child<QComboBox>(page, "com_chartx")),
+        com_charty(Child<QComboBox>(page, "com_charty")),
+        edt_mseltitle(Child<QLineEdit>(page, "edt_mseltitle")),
+        grid_chart(Child<TStringGrid>(page, "grid_chart")),
+        Com_mselect(Child<QComboBox>(page, "Com_mselect")),
+        Edt_key(Child<QLineEdit>(page, "Edt_key")),
+        Group_search(Child<QFrame>(page, "Group_search")) {}
+  QListWidget *ck_group, *ck_sum;
+  QFrame* pnl_ext;
+  QComboBox *com_chartx, *com_charty;
+  QLineEdit* edt_mseltitle;
+  TStringGrid* grid_chart;
+  QComboBox* Com_mselect;
+  QLineEdit* Edt_key;
+  QFrame* Group_search;
+};
 }  // namespace
 
 class TestModListsPages : public QObject {
@@ -115,47 +136,41 @@ class TestModListsPages : public QObject {
     sysmain->curfname = QStringLiteral("销售登记");
     env_.sql(QStringLiteral("UPDATE modules SET mselect = '[]' WHERE mjzb = ?"), {one_});
     TF_xeditonetj page;
-    auto* ck_group = Child<QListWidget>(&page, "ck_group");
-    auto* ck_sum = Child<QListWidget>(&page, "ck_sum");
-    auto* pnl_ext = Child<QFrame>(&page, "pnl_ext");
-    auto* com_chartx = Child<QComboBox>(&page, "com_chartx");
-    auto* grid_chart = Child<TStringGrid>(&page, "grid_chart");
-    auto* Com_mselect = Child<QComboBox>(&page, "Com_mselect");
-    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
+    const StatsControls ui(&page);
     auto* PageControl1 = Child<QTabWidget>(&page, "PageControl1");
     page.resize(1100, 650);
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(Child<QLabel>(&page, "lab_zt")->text(), QStringLiteral("销售登记"));
     QStringList groups;
-    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "金额", "备注"}));
-    QCOMPARE(ck_sum->count(), 3);
+    QCOMPARE(ui.ck_sum->count(), 3);
     // Nothing saved yet: running asks for a selection and opens the settings.
     ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请选择统计设置，如果没有先创建"));
-    QVERIFY(pnl_ext->isVisible());
+    QVERIFY(ui.pnl_ext->isVisible());
     shown_->clear();
     // No group: refused.
     ClickChild(&page, "SpeedButton2");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请至少选择一项分组列！"));
     // Checking 金额 as a sum unchecks it as a group.
-    Item(ck_group, QStringLiteral("金额"))->setCheckState(Qt::Checked);
-    Item(ck_sum, QStringLiteral("金额"))->setCheckState(Qt::Checked);
-    QCOMPARE(Item(ck_group, QStringLiteral("金额"))->checkState(), Qt::Unchecked);
-    Item(ck_group, QStringLiteral("按月分组"))->setCheckState(Qt::Checked);
-    Item(ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
-    QCOMPARE(com_chartx->count(), 3);
-    com_chartx->setCurrentText(QStringLiteral("客户"));
-    Child<QComboBox>(&page, "com_charty")->setCurrentText(QStringLiteral("金额"));
-    Child<QLineEdit>(&page, "edt_mseltitle")->setText(QStringLiteral("按客户"));
+    Item(ui.ck_group, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    Item(ui.ck_sum, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    QCOMPARE(Item(ui.ck_group, QStringLiteral("金额"))->checkState(), Qt::Unchecked);
+    Item(ui.ck_group, QStringLiteral("按月分组"))->setCheckState(Qt::Checked);
+    Item(ui.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    QCOMPARE(ui.com_chartx->count(), 3);
+    ui.com_chartx->setCurrentText(QStringLiteral("客户"));
+    ui.com_charty->setCurrentText(QStringLiteral("金额"));
+    ui.edt_mseltitle->setText(QStringLiteral("按客户"));
     ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xgroup")),
              QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
                             "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
     const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
-    QCOMPARE(GridRows(grid_chart), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
+    QCOMPARE(GridRows(ui.grid_chart), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
                                                      ym + "|员工客户|1"}));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司", "员工客户"}));
     QCOMPARE(page.chartValues(), (QList<double>{10, 2.5, 1}));
@@ -163,17 +178,17 @@ class TestModListsPages : public QObject {
     ClickChild(&page, "SpeedButton3");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
-    QVERIFY(!pnl_ext->isVisible());
-    QCOMPARE(Com_mselect->count(), 2);
-    QCOMPARE(Com_mselect->itemText(1), QStringLiteral("按客户"));
+    QVERIFY(!ui.pnl_ext->isVisible());
+    QCOMPARE(ui.Com_mselect->count(), 2);
+    QCOMPARE(ui.Com_mselect->itemText(1), QStringLiteral("按客户"));
     const Json stored = parseJsonLenient(
         toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString()));
     QCOMPARE(stored.size(), size_t(1));
     QCOMPARE(JsonValueAsText(stored[0], "y"), QStringLiteral("金额"));
     // Running the saved one from the box; the chart tab shows the bars.
-    Com_mselect->setCurrentIndex(1);
+    ui.Com_mselect->setCurrentIndex(1);
     QCOMPARE(setini->readInteger(one_, QStringLiteral("tjsel")), 1);
-    Edt_key->setText(QStringLiteral("华"));
+    ui.Edt_key->setText(QStringLiteral("华"));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华"));
@@ -183,15 +198,15 @@ class TestModListsPages : public QObject {
     PageControl1->setCurrentIndex(1);
     SaveShot(&page, QStringLiteral("modstats_grid"));
     // A run that matches nothing shows an empty result, not the last one.
-    Edt_key->setText(QStringLiteral("无此客户"));
+    ui.Edt_key->setText(QStringLiteral("无此客户"));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(grid_chart->rowCount(), grid_chart->fixedRows());
-    for (int c = 0; c < grid_chart->colCount(); ++c) QCOMPARE(grid_chart->cell(c, 0), QString());
+    QCOMPARE(ui.grid_chart->rowCount(), ui.grid_chart->fixedRows());
+    for (int c = 0; c < ui.grid_chart->colCount(); ++c) QCOMPARE(ui.grid_chart->cell(c, 0), QString());
     QVERIFY(page.chartLabels().isEmpty());
-    Edt_key->setText(QStringLiteral("华"));
+    ui.Edt_key->setText(QStringLiteral("华"));
     // Combined query in the statistics form (no "!*" between field and operator).
-    TriggerChild(Edt_key, "Edt_keyButton");
+    TriggerChild(ui.Edt_key, "Edt_keyButton");
     ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().last(), QStringLiteral("高级查询时，请点下面按钮"));
     Child<QComboBox>(&page, "Com_akey")->setCurrentText(QStringLiteral("金额"));
@@ -204,10 +219,10 @@ class TestModListsPages : public QObject {
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     ClickChild(&page, "SpeedButton1");
     // The delete mark removes the selection on the service too.
-    ClickDeleteMark(Com_mselect, 1);
+    ClickDeleteMark(ui.Com_mselect, 1);
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("删除成功！"));
-    QCOMPARE(Com_mselect->count(), 1);
+    QCOMPARE(ui.Com_mselect->count(), 1);
     QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(), QStringLiteral("[]"));
   }
 
@@ -333,16 +348,10 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = two;
     sysmain->curfname = QStringLiteral("订货");
     TF_xedittwotj page;
+    const StatsControls ui(&page);
     auto* Page_top = Child<QTabWidget>(&page, "Page_top");
-    auto* ck_group = Child<QListWidget>(&page, "ck_group");
-    auto* ck_sum = Child<QListWidget>(&page, "ck_sum");
-    auto* com_chartx = Child<QComboBox>(&page, "com_chartx");
-    auto* com_charty = Child<QComboBox>(&page, "com_charty");
-    auto* edt_mseltitle = Child<QLineEdit>(&page, "edt_mseltitle");
     auto* Com_mselect1 = Child<QComboBox>(&page, "Com_mselect1");
     auto* Edt_key1 = Child<QLineEdit>(&page, "Edt_key1");
-    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
-    auto* Group_search = Child<QFrame>(&page, "Group_search");
     page.resize(1100, 700);
     page.show();
     QVERIFY(RepliesIn());
@@ -350,19 +359,19 @@ class TestModListsPages : public QObject {
     Page_top->setCurrentIndex(1);
     ClickChild(&page, "btn_mselect1");
     QStringList groups, sums;
-    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
-    for (int i = 0; i < ck_sum->count(); ++i) sums << ck_sum->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_sum->count(); ++i) sums << ui.ck_sum->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "商品", "数量", "客户", "运费"}));
     QCOMPARE(sums, (QStringList{"商品", "数量"}));
-    Item(ck_group, QStringLiteral("商品"))->setCheckState(Qt::Checked);
-    Item(ck_sum, QStringLiteral("数量"))->setCheckState(Qt::Checked);
-    com_chartx->setCurrentText(QStringLiteral("商品"));
-    com_charty->setCurrentText(QStringLiteral("数量"));
-    edt_mseltitle->setText(QStringLiteral("按商品"));
+    Item(ui.ck_group, QStringLiteral("商品"))->setCheckState(Qt::Checked);
+    Item(ui.ck_sum, QStringLiteral("数量"))->setCheckState(Qt::Checked);
+    ui.com_chartx->setCurrentText(QStringLiteral("商品"));
+    ui.com_charty->setCurrentText(QStringLiteral("数量"));
+    ui.edt_mseltitle->setText(QStringLiteral("按商品"));
     ClickChild(&page, "SpeedButton3");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
-    QVERIFY(edt_mseltitle->text().isEmpty());
+    QVERIFY(ui.edt_mseltitle->text().isEmpty());
     const Json stored = parseJsonLenient(
         toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString()));
     QCOMPARE(stored["farr"].size(), size_t(0));  // only the detail tab's array changed
@@ -381,23 +390,23 @@ class TestModListsPages : public QObject {
     Page_top->setCurrentIndex(0);
     ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().last(), QStringLiteral("请选择统计设置，如果没有先创建"));
-    QVERIFY(Child<QFrame>(&page, "pnl_ext")->isVisible());
+    QVERIFY(ui.pnl_ext->isVisible());
     groups.clear();
-    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "运费"}));
-    Item(ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
-    Item(ck_sum, QStringLiteral("运费"))->setCheckState(Qt::Checked);
-    com_chartx->setCurrentText(QStringLiteral("客户"));
-    com_charty->setCurrentText(QStringLiteral("运费"));
+    Item(ui.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    Item(ui.ck_sum, QStringLiteral("运费"))->setCheckState(Qt::Checked);
+    ui.com_chartx->setCurrentText(QStringLiteral("客户"));
+    ui.com_charty->setCurrentText(QStringLiteral("运费"));
     ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
     QCOMPARE(Param(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
     QCOMPARE(page.chartLabels(), (QStringList{"乙", "甲"}));
     // A tab change closes the query panel and frees both keyword boxes.
-    TriggerChild(Edt_key, "Edt_keyButton");
-    QVERIFY(Group_search->isVisible() && Edt_key->isReadOnly());
+    TriggerChild(ui.Edt_key, "Edt_keyButton");
+    QVERIFY(ui.Group_search->isVisible() && ui.Edt_key->isReadOnly());
     Page_top->setCurrentIndex(1);
-    QVERIFY(!Group_search->isVisible() && !Edt_key->isReadOnly() && !Edt_key1->isReadOnly());
+    QVERIFY(!ui.Group_search->isVisible() && !ui.Edt_key->isReadOnly() && !Edt_key1->isReadOnly());
   }
 
   void masterDetailWithoutSarr() {
@@ -405,12 +414,13 @@ class TestModListsPages : public QObject {
                                        sysmain->suser + QStringLiteral(","));
     sysmain->curmodule = two;
     TF_xedittwotj page;
+    const StatsControls ui(&page);
     QVERIFY(RepliesIn());
     // A stored value without "sarr" (an older service): both boxes empty, saving refused.
     page.SelectionsReply(QStringLiteral(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})"));
-    QCOMPARE(Child<QComboBox>(&page, "Com_mselect")->count(), 1);
+    QCOMPARE(ui.Com_mselect->count(), 1);
     QCOMPARE(Child<QComboBox>(&page, "Com_mselect1")->count(), 1);
-    Child<QLineEdit>(&page, "edt_mseltitle")->setText(QStringLiteral("x"));
+    ui.edt_mseltitle->setText(QStringLiteral("x"));
     AddCheckItemForTest(page);
     const QStringList before = page.lastRequest();
     ClickChild(&page, "SpeedButton3");
@@ -423,7 +433,7 @@ class TestModListsPages : public QObject {
   void statisticsFollowModule() {
     sysmain->curmodule = one_;
     TF_xeditonetj page;
-    auto* ck_group = Child<QListWidget>(&page, "ck_group");
+    const StatsControls ui(&page);
     page.show();
     QVERIFY(RepliesIn());
     page.hide();
@@ -432,7 +442,7 @@ class TestModListsPages : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
     QStringList groups;
-    for (int i = 0; i < ck_group->count(); ++i) groups << ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "联系人"}));
   }
 
