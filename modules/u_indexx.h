@@ -29,7 +29,6 @@ class Tf_indexx : public QWidget {
   static std::function<void(int kind, const QString& title)> pageOpener;
   static std::function<int(const QString& className, QWidget* owner)> editorRunner;
 
-  void listReply(const QString& reply);
   QStringList tileIds() const;        // in page order
   const QStringList& categories() const { return classes_; }
   const QStringList& users() const { return users_; }
@@ -39,6 +38,7 @@ class Tf_indexx : public QWidget {
 
  private:
   void listModules();  // posts "s=Xmoban.getlist"
+  void listReply(const QString& reply);
   QFrame* tile(const QString& id) const;  // objectName "pnl" + id
   void changeReply(const QString& reply);
   // Tile actions by module id.

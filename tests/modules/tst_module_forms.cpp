@@ -135,21 +135,22 @@ class TstModuleForms : public QObject {
     QVERIFY(RepliesIn());
 
     // A plain user: membership is a whole name; right "0" needed.
+    const QString notMine = env.newModule(QStringLiteral("甲"), QStringLiteral("one"), QStringLiteral("zhangli,"));
+    const QString mine = env.newModule(QStringLiteral("乙"), QStringLiteral("one"), QStringLiteral("li,"));
     const QString keepUser = sysmain->suser;
     const QStringList keepAuth = sysmain->sauth;
     sysmain->suser = QStringLiteral("li");
     sysmain->sauth = {QStringLiteral("1")};
-    const QString fake = QStringLiteral(
-        R"({"ret":200,"msg":"","data":{"code":"200","msg":"","items":[{"mjzb":"Z1","mtitle":"甲","mclass":"c","mtype":"one","mbtn":"b","musers":"zhangli,"},)"
-        R"({"mjzb":"Z2","mtitle":"乙","mclass":"d","mtype":"one","mbtn":"b","musers":"li,"}],"users":[]}})");
-    page.listReply(fake);
-    QVERIFY(!Tile(page, QStringLiteral("Z1")));
-    QVERIFY(Tile(page, QStringLiteral("Z2")));
+    page.hide();
+    page.show();
+    QVERIFY(RepliesIn());
+    QVERIFY(!Tile(page, notMine));
+    QVERIFY(Tile(page, mine));
     ranClass.clear();
-    ClickChild(Tile(page, QStringLiteral("Z2")), "lab_newbill");
+    ClickChild(Tile(page, mine), "lab_newbill");
     QCOMPARE(log.last(), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
     QVERIFY(ranClass.isEmpty());
-    ClickChild(Tile(page, QStringLiteral("Z2")), "img_menu");
+    ClickChild(Tile(page, mine), "img_menu");
     QCOMPARE(log.last(), QStringLiteral("你不是管理员，不能操作此功能。"));
     QVERIFY(!QApplication::activePopupWidget());  // refused: no menu
     sysmain->suser = keepUser;
@@ -167,7 +168,7 @@ class TstModuleForms : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("创建成功！"));
     const QString copy = page.tileIds().last();
-    QVERIFY(copy != mod && copy != QStringLiteral("Z2"));
+    QVERIFY(copy != mod && copy != mine && copy != notMine);
     QCOMPARE(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {copy}).toString(), kLayout);
     ChooseNextMenuItem(QStringLiteral("删除此模块"));
     ClickChild(Tile(page, copy), "img_menu");
