@@ -83,12 +83,12 @@ class TstModuleForms : public QObject {
     QVERIFY(page.categories().contains(QStringLiteral("售后")));
     QVERIFY(page.users().contains(QStringLiteral("modformsub")));
     // The arrows move the category strip by 49 pixels, never beyond its start.
-    auto* strip = page.findChild<QWidget*>(QStringLiteral("pnl_class"));
+    auto* strip = Child<QWidget>(&page, "pnl_class");
     const QRect at = strip->geometry();
-    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image2")), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&page, "Image2"), Qt::LeftButton);
     QCOMPARE(strip->geometry(), at.adjusted(-49, 0, 0, 0));
-    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
-    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&page, "Image3"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&page, "Image3"), Qt::LeftButton);
     QCOMPARE(strip->geometry(), at);
     page.hide();
     page.show();

@@ -268,8 +268,8 @@ class TestModListsPages : public QObject {
     QVERIFY(Card(page, b)->isVisible());
     SaveShot(&page, QStringLiteral("gallery"));
     // The arrows scroll the category bar by 49 pixels, never beyond its start.
-    auto* leftArrow = page.findChild<QToolButton*>(QStringLiteral("Image2"));
-    auto* rightArrow = page.findChild<QToolButton*>(QStringLiteral("Image3"));
+    auto* leftArrow = Child<QToolButton>(&page, "Image2");
+    auto* rightArrow = Child<QToolButton>(&page, "Image3");
     QVERIFY(leftArrow && rightArrow && leftArrow->isVisible());
     const QRect bar = pnl_dong->geometry();
     QCOMPARE(bar.x(), 0);
@@ -584,8 +584,8 @@ class TestModListsPages : public QObject {
     TF_editonelistx::modalRunner = [&](QDialog* d) {
       auto* ed = qobject_cast<Tf_xeditone*>(d);
       f2 = ed->fieldText(2);
-      saveEnabled = d->findChild<QPushButton*>(QStringLiteral("btn_save"))->isEnabled() ? "yes" : "no";
-      print = d->findChild<QPushButton*>(QStringLiteral("btn_print"))->text();
+      saveEnabled = Child<QPushButton>(d, "btn_save")->isEnabled() ? "yes" : "no";
+      print = Child<QPushButton>(d, "btn_print")->text();
       return int(QDialog::Rejected);
     };
     const int shown = dbg_danf->horizontalHeader()->logicalIndexAt(5);

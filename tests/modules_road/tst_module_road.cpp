@@ -69,7 +69,7 @@ bool PanelsApart(QWidget* editor, int slotCount) {
   return !shown.isEmpty();
 }
 
-QLineEdit* Field(QWidget* e, int n) { return e->findChild<QLineEdit*>(QStringLiteral("edt_f%1").arg(n)); }
+QLineEdit* Field(QWidget* e, int n) { return Child<QLineEdit>(e, QStringLiteral("edt_f%1").arg(n)); }
 
 }  // namespace
 
@@ -145,12 +145,12 @@ class TstModuleRoad : public QObject {
     auto* e = new Tf_xeditone;
     e->show();
     QVERIFY(WaitFor([e] { return e->layoutApplied(); }));
-    QCOMPARE(e->findChild<QLabel*>(QStringLiteral("lab_f3"))->text(), QStringLiteral("报销人"));
+    QCOMPARE(Child<QLabel>(e, "lab_f3")->text(), QStringLiteral("报销人"));
     QVERIFY(PanelsApart(e, 28));
     QVERIFY(!Field(e, 2)->text().isEmpty());  // the bill number is filled in
     Shot(e, QStringLiteral("road_one_editor"));
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
-    auto* x4 = e->findChild<QLineEdit*>(QStringLiteral("x_f4"));
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
+    auto* x4 = Child<QLineEdit>(e, "x_f4");
     x4->selectAll();
     TypeKeys(x4, QStringLiteral("所在部门"));
     ClickChild(e, "btn_setsave");
@@ -164,12 +164,12 @@ class TstModuleRoad : public QObject {
       auto* b = new Tf_xeditone;
       b->show();
       QVERIFY(WaitFor([b] { return b->layoutApplied(); }));
-      QCOMPARE(b->findChild<QLabel*>(QStringLiteral("lab_f4"))->text(), QStringLiteral("所在部门"));
+      QCOMPARE(Child<QLabel>(b, "lab_f4")->text(), QStringLiteral("所在部门"));
       TypeKeys(Field(b, 3), QStringLiteral("张三"));
       TypeKeys(Field(b, 4), QStringLiteral("销售部"));
       TypeKeys(Field(b, 5), QStringLiteral("差旅"));
       TypeKeys(Field(b, 6), amount);
-      TypeKeys(b->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21")), QStringLiteral("拜访客户"));
+      TypeKeys(Child<QPlainTextEdit>(b, "edt_f21"), QStringLiteral("拜访客户"));
       if (amount == QLatin1String("30")) {
         ClickChild(b, "btn_save");
       } else {
@@ -214,10 +214,10 @@ class TstModuleRoad : public QObject {
     QCOMPARE(g->columnTitle(2), QStringLiteral("数量"));
     QCOMPARE(g->columnTitle(4), QStringLiteral("金额"));
     // Design on and off keeps the memo; the formula follows either operand.
-    TypeKeys(e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21")), QStringLiteral("下午送货"));
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(false);
-    QCOMPARE(e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21"))->toPlainText(), QStringLiteral("下午送货"));
+    TypeKeys(Child<QPlainTextEdit>(e, "edt_f21"), QStringLiteral("下午送货"));
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
+    Child<QCheckBox>(e, "ck_design")->setChecked(false);
+    QCOMPARE(Child<QPlainTextEdit>(e, "edt_f21")->toPlainText(), QStringLiteral("下午送货"));
     TypeKeys(Field(e, 3), QStringLiteral("华东公司"));
     TypeGridCell(g, 0, 1, QStringLiteral("螺丝"));
     TypeGridCell(g, 2, 1, QStringLiteral("3"));

@@ -50,7 +50,7 @@ class TstTwoForms : public QObject {
     if (!WaitFor([e] { return e->layoutApplied(); })) qWarning("layout not applied");
     return e;
   }
-  static QLineEdit* field(QWidget* e, int n) { return e->findChild<QLineEdit*>(QStringLiteral("edt_f%1").arg(n)); }
+  static QLineEdit* field(QWidget* e, int n) { return Child<QLineEdit>(e, QStringLiteral("edt_f%1").arg(n)); }
 
  private slots:
   void initTestCase() {
@@ -96,7 +96,7 @@ class TstTwoForms : public QObject {
 
     // A row with data but no product name stops the save there.
     TypeCell(g, 2, 4, QStringLiteral("1"));
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);
     QCOMPARE(log.texts().value(0), QStringLiteral("当本行其它单元格有数据时，此处要填写，不能空白"));
     QCOMPARE(g->currentGridRow(), 4);
     QCOMPARE(g->currentGridCol(), 0);
@@ -104,8 +104,8 @@ class TstTwoForms : public QObject {
     Q_EMIT g->cellEdited(2, 4);  // cleared as the cell editor does: its computed 金额 goes with it
     QCOMPARE(g->cell(3, 4), QString());
 
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);  // ignored
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);  // ignored
     QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
@@ -150,7 +150,7 @@ class TstTwoForms : public QObject {
     const QString date = field(e, 1)->text();
     TriggerChild(e, "btn_f3");
     QVERIFY(RepliesIn());
-    auto* list = e->findChild<TStringGrid*>(QStringLiteral("sel_gridf"));
+    auto* list = Child<TStringGrid>(e, "sel_gridf");
     QVERIFY(list->isVisible());
     QCOMPARE(list->rowCount(), 2);
     ClickGridRow(Child<TStringGrid>(e, "sel_gridf"), 1);
@@ -164,7 +164,7 @@ class TstTwoForms : public QObject {
     g->setCurrentCell(0, 1);
     QTest::keyClick(g, Qt::Key_Return);
     QVERIFY(RepliesIn());
-    auto* sel = e->findChild<TStringGrid*>(QStringLiteral("sel_grid"));
+    auto* sel = Child<TStringGrid>(e, "sel_grid");
     QVERIFY(sel->isVisible());
     QCOMPARE(sel->rowCount(), 2);
     ClickGridRow(Child<TStringGrid>(e, "sel_grid"), 1);
@@ -201,14 +201,14 @@ class TstTwoForms : public QObject {
     const QString keepMod = mod;  // a module of its own: the layout is saved
     mod = env.newModule(QStringLiteral("报价单"), QStringLiteral("two"), QString(), kLayout);
     Tf_xedittwo* e = openEditor();
-    auto* memo = e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21"));
+    auto* memo = Child<QPlainTextEdit>(e, "edt_f21");
     memo->setPlainText(QStringLiteral("送货前电话"));
     const QSize before = e->size();
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
     QCOMPARE(memo->toPlainText(), QStringLiteral("长文本组件"));
     QCOMPARE(e->fieldText(21), QStringLiteral("送货前电话\r\n"));  // what a save would send
     QVERIFY(e->BillHeaderData().contains(QStringLiteral("送货前电话")));
-    e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单"));
+    Child<QLineEdit>(e, "edt_mobtitle")->setText(QStringLiteral("报价单"));
     ClickChild(e, "btn_setsave");
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
@@ -231,9 +231,9 @@ class TstTwoForms : public QObject {
   void mouseDragAndGrip() {
     MessageLog log;
     Tf_xedittwo* e = openEditor();
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
-    QWidget* p4 = e->findChild<QWidget*>(QStringLiteral("pnl_f4"));
-    auto* lab4 = e->findChild<QLabel*>(QStringLiteral("lab_f4"));
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
+    QWidget* p4 = Child<QWidget>(e, "pnl_f4");
+    auto* lab4 = Child<QLabel>(e, "lab_f4");
     const QRect start = p4->geometry();
     QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
@@ -250,9 +250,9 @@ class TstTwoForms : public QObject {
     QTest::mouseRelease(p4, Qt::LeftButton, {}, edge + QPoint(20, 0));
     QCOMPARE(p4->width(), start.width() + 20);
     QCOMPARE(field(e, 4)->width(), inputWidth + 20);
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(false);
+    Child<QCheckBox>(e, "ck_design")->setChecked(false);
     // The grip: the window follows, the size stored is the window's.
-    auto* grip = e->findChild<QLabel*>(QStringLiteral("Image4"));
+    auto* grip = Child<QLabel>(e, "Image4");
     QVERIFY(grip && grip->isVisible());
     const QSize before = e->size();
     QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
@@ -315,19 +315,19 @@ class TstTwoForms : public QObject {
     MessageLog log;
     Tf_xedittwo* e = openEditor();
     TStringGrid* g = Child<TStringGrid>(e, "GM");
-    auto* ck = e->findChild<QCheckBox*>(QStringLiteral("ck_design"));
+    auto* ck = Child<QCheckBox>(e, "ck_design");
     const int w = e->width();
     ck->setChecked(true);
     QVERIFY(e->designMode());
     QVERIFY(e->width() > w);
-    QVERIFY(!e->findChild<QPushButton*>(QStringLiteral("btn_save"))->isEnabled());
+    QVERIFY(!Child<QPushButton>(e, "btn_save")->isEnabled());
     // Retitle 数量, move 单价 to position 1.
-    auto* xs2 = e->findChild<QLineEdit*>(QStringLiteral("x_s2"));
+    auto* xs2 = Child<QLineEdit>(e, "x_s2");
     xs2->selectAll();
     TypeText(xs2, QStringLiteral("件数"));
     QCOMPARE(g->columnTitle(1), QStringLiteral("件数"));
     TriggerChild(e, "xbtn_s3");
-    auto* order = e->findChild<QSpinBox*>(QStringLiteral("edt_suborder"));
+    auto* order = Child<QSpinBox>(e, "edt_suborder");
     QCOMPARE(order->value(), 2);
     QCOMPARE(order->minimum(), 1);
     order->setValue(1);
@@ -344,21 +344,21 @@ class TstTwoForms : public QObject {
     // The slot pop-up: place and flags of a slot the layout has; a slot
     // without an object takes no flags before its first save.
     TriggerChild(e, "xbtn_f4");
-    auto* left = e->findChild<QSpinBox*>(QStringLiteral("edt_left"));
-    auto* top = e->findChild<QSpinBox*>(QStringLiteral("edt_top"));
+    auto* left = Child<QSpinBox>(e, "edt_left");
+    auto* top = Child<QSpinBox>(e, "edt_top");
     left->setValue(30);
     top->setValue(500);
-    QCOMPARE(e->findChild<QWidget*>(QStringLiteral("pnl_f4"))->geometry().topLeft(), QPoint(30, 500));
-    e->findChild<QCheckBox*>(QStringLiteral("ck_fhao"))->setChecked(true);
+    QCOMPARE(Child<QWidget>(e, "pnl_f4")->geometry().topLeft(), QPoint(30, 500));
+    Child<QCheckBox>(e, "ck_fhao")->setChecked(true);
     QCOMPARE(e->layout().slotObject(QStringLiteral("f4"))->value("ishao", false), true);
     TriggerChild(e, "xbtn_f6");
-    e->findChild<QCheckBox*>(QStringLiteral("ck_fhao"))->setChecked(true);
+    Child<QCheckBox>(e, "ck_fhao")->setChecked(true);
     QVERIFY(!e->layout().slotObject(QStringLiteral("f6")));
     TriggerChild(e, "xbtn_f1");
-    QVERIFY(!e->findChild<QCheckBox*>(QStringLiteral("ck_ismoref"))->isEnabled());
+    QVERIFY(!Child<QCheckBox>(e, "ck_ismoref")->isEnabled());
 
-    e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单2"));
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_setsave")), Qt::LeftButton);
+    Child<QLineEdit>(e, "edt_mobtitle")->setText(QStringLiteral("报价单2"));
+    QTest::mouseClick(Child<QPushButton>(e, "btn_setsave"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
     QVERIFY(!e->designMode());
