@@ -41,8 +41,6 @@ class TF_xeditonetj : public QWidget {
 
   static std::function<void(int kind, const QString& title)> pageOpener;
 
-  virtual void SelectionsReply(const QString& reply);
-
   const Json& selections() const { return list_; }
   QString moduleId() const { return module_; }
   // Chart points: labels and values in order; visible window.
@@ -56,6 +54,7 @@ class TF_xeditonetj : public QWidget {
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
+  virtual void SelectionsReply(const QString& reply);
   void btn_searchClick();
   virtual void btn_mselectClick();
   void SpeedButton2Click();  // preview

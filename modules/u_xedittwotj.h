@@ -12,11 +12,11 @@ class TF_xedittwotj : public TF_xeditonetj {
  public:
   explicit TF_xedittwotj(QWidget* owner = nullptr);
 
-  void SelectionsReply(const QString& reply) override;
   bool detailTab() const;
   const Json& allSelections() const { return sel_; }
 
  protected:
+  void SelectionsReply(const QString& reply) override;
   void btn_mselectClick() override;  // the master tab's "设置"
   void SpeedButton1Click() override;
   void Edt_keyButtonClick() override;

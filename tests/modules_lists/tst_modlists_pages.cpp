@@ -19,6 +19,7 @@
 #include "shown_titles.h"
 #include "json_dataset.h"
 #include "modlists_env.h"
+#include "raw_http_server.h"
 #include "u_xeditone.h"
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
@@ -413,11 +414,17 @@ class TestModListsPages : public QObject {
     const QString two = env_.addModule(QStringLiteral("two"), Json::object(), QStringLiteral("空"), QString(),
                                        sysmain->suser + QStringLiteral(","));
     sysmain->curmodule = two;
+    // A stored value without "sarr" (an older service): both boxes empty, saving refused.
+    RawHttpServer older;
+    QVERIFY(older.start());
+    older.setReply(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})");
+    const QString keepUrl = sysmain->apiurl;
+    sysmain->apiurl = older.url();
     TF_xedittwotj page;
     const StatsControls ui(&page);
     QVERIFY(RepliesIn());
-    // A stored value without "sarr" (an older service): both boxes empty, saving refused.
-    page.SelectionsReply(QStringLiteral(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})"));
+    sysmain->apiurl = keepUrl;
+    QCOMPARE(older.received.size(), 1);
     QCOMPARE(ui.Com_mselect->count(), 1);
     QCOMPARE(Child<QComboBox>(&page, "Com_mselect1")->count(), 1);
     ui.edt_mseltitle->setText(QStringLiteral("x"));
