@@ -312,7 +312,7 @@ void ModuleListBase::LoadPage(int page, bool withKeyword) {
   if (withKeyword) p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
   p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_
     << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
-  lastRequest = p;
+  lastRequest_ = p;
   const int seq = ++seq_;
   // A load the client drops as a repeat of the one before leaves that
   // one's reply to fill the list.

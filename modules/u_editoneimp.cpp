@@ -98,14 +98,6 @@ void TF_editoneimp::btn_openClick() {
   updateCount();
 }
 
-bool TF_editoneimp::loadFile(const QString& fileName) {
-  rows_ = Json::array();
-  ds_->clearRows();
-  const ExcelResult r = ImportExcelFileToGrid(grid_, ds_, fileName);
-  updateCount();
-  return r.ok();
-}
-
 void TF_editoneimp::btn_deleteClick() {
   const int row = ds_->recNo();
   if (row < 0 || row >= ds_->recordCount()) return;

@@ -74,14 +74,6 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
   buildBottom(root);
 
   buildQuery();
-  Group_search = query_.panel;
-  Com_akey = query_.akey;
-  Com_atype = query_.atype;
-  Edt_avalue = query_.avalue;
-  Com_bkey = query_.bkey;
-  Com_btype = query_.btype;
-  edt_bvalue = query_.bvalue;
-  btn_hight = query_.run;
 
   Pop_gridset = new QMenu(this);
   Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
@@ -187,8 +179,6 @@ bool TF_editonelistx::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TF_editonelistx::Menu_sumClick() { openSumPanel(); }
-
-void TF_editonelistx::btn_saveClick() { saveSumChoice(); }
 
 void TF_editonelistx::btn_addClick() {
   if (!sysmain->hasRight(QStringLiteral("0"))) {

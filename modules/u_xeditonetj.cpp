@@ -518,7 +518,7 @@ void TF_xeditonetj::Run(const Json& sel, bool combined) {
     p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_;
   else
     p << QStringLiteral("xlike=") + KeyBox()->text().trimmed();
-  lastRequest = p;
+  lastRequest_ = p;
   const int seq = ++seq_;
   if (!PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); })) --seq_;
 }

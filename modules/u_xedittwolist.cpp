@@ -133,8 +133,6 @@ void TF_xedittwolist::TakeModule() {
 
 void TF_xedittwolist::MenuItem4Click() { openSumPanel(); }
 
-void TF_xedittwolist::btn_saveSumClick() { saveSumChoice(); }
-
 void TF_xedittwolist::ModuleReply(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
   if (const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("模板加载失败：网络返回数据异常")))) {

@@ -158,21 +158,21 @@ class TestRoads : public QObject {
     home.resize(1100, 700);
     home.show();
     WaitIdle();
-    QVERIFY(home.tile(mod));
+    QVERIFY(home.findChild<QFrame*>("pnl" + mod));  // the module's tile
     int openedKind = -1;
     Tf_indexx::pageOpener = [&](int kind, const QString&) { openedKind = kind; };
-    home.listClick(mod);
+    Click(Child<QAbstractButton>(Child<QFrame>(&home, "pnl" + mod), "lab_list"));
     QCOMPARE(openedKind, 1);
     QCOMPARE(sysmain->curmodule, mod);
     QCOMPARE(CodeOf(env.call({"s=Xdanone.daninsert", "id=0", "isprint=no", "fjzb=" + mod, "fname=x",
                               "jdataf=" + dumpJsonQ(Json{{"f1", "2026-01-05"}, {"f2", "模块客户"}, {"f3", "5"}})})),
              QString("200"));
     auto moduleList = std::make_unique<TF_editonelistx>();
-    moduleList->date_s->setDate(QDate(2020, 1, 1));
+    Child<QDateEdit>(moduleList.get(), "date_s")->setDate(QDate(2020, 1, 1));
     moduleList->resize(1100, 600);
     moduleList->show();
     WaitIdle();
-    QCOMPARE(moduleList->cds_danf->recordCount(), 1);
+    QCOMPARE(Child<DataGrid>(moduleList.get(), "dbg_danf")->dataSet()->recordCount(), 1);
     moduleList->hide();
 
     // 2. The ledger after the module: list, categories and an income entry.
@@ -330,7 +330,7 @@ class TestRoads : public QObject {
     QCOMPARE(receipts.dataset->recordCount(), 2);
     moduleList->show();
     WaitIdle();
-    QCOMPARE(moduleList->cds_danf->recordCount(), 1);
+    QCOMPARE(Child<DataGrid>(moduleList.get(), "dbg_danf")->dataSet()->recordCount(), 1);
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join('|')));
   }
 
