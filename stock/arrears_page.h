@@ -51,7 +51,6 @@ class ArrearsPage : public PagedListPage {
 
  protected:
   void gridDoubleClick() override { btn_shoukuanClick(); }
-  void showEvent(QShowEvent* e) override;
 
  private:
   const ArrearsKind& k_;

@@ -5,7 +5,6 @@
 
 #include "MySpButton.h"
 #include "u_main.h"
-#include "u_pages.h"
 
 TMyspButton* StatsBarButton(QWidget* parent, const QString& name, const QString& caption, int width) {
   auto* b = new TMyspButton(parent);
@@ -56,9 +55,4 @@ TMyspButton* AddJumpButton(QWidget* bar, QHBoxLayout* layout, const QString& nam
     if (f_main) f_main->OpenPageByKind(kind, caption);
   });
   return b;
-}
-
-bool PageOfKindBuilt(int kind) {
-  const QString cls = PageClassOfKind(kind);
-  return IsPageClassRegistered(cls) && !IsPlaceholderPage(cls);
 }

@@ -651,8 +651,8 @@ class TestListPages : public QObject {
     QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kPickRow)});
   }
 
-  // The receipt and payment buttons open the editors once they exist,
-  // prefilled from the row; the page does not reload afterwards.
+  // The receipt and payment buttons open the editors, prefilled from the
+  // row; the page does not reload afterwards.
   void entryEditors() {
     QStringList opened;
     Tf_main::SetModalRunner([&](QDialog* d) {
@@ -660,7 +660,6 @@ class TestListPages : public QObject {
       return int(QDialog::Accepted);
     });
     Tf_cklistf list;
-    QVERIFY(!list.btn_shoukuan->isEnabled());
     list.btn_shoukuanClick();
     QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kPickRow)});
     RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"), [](QWidget* o, const QString&) {
@@ -695,8 +694,7 @@ class TestListPages : public QObject {
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
   }
 
-  // Jumps open the sibling pages in the main window; pages not built yet
-  // stay disabled.
+  // Jumps open the sibling pages in the main window.
   void jumps() {
     RegisterStockPages();
     Tf_main w;
@@ -709,7 +707,7 @@ class TestListPages : public QObject {
     WaitIdle();
     QVERIFY(list->btn_lists->isEnabled());
     QVERIFY(list->btn_qiankuan->isEnabled());
-    QCOMPARE(list->btn_money->isEnabled(), !IsPlaceholderPage(PageClassOfKind(7)));
+    QVERIFY(list->btn_money->isEnabled());
     QTest::mouseClick(list->btn_lists, Qt::LeftButton);
     WaitIdle();
     QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_cklists"));
