@@ -20,6 +20,7 @@
 #include "ledger_env.h"
 #include "lib_loader.h"
 #include "string_grid.h"
+#include "title_item.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
 #include "u_pages.h"
@@ -39,9 +40,6 @@ void Grab(QWidget* w, const QString& name) {
 QLineEdit* Edit(QWidget* form, const char* name) { return Child<QLineEdit>(form, name); }
 
 
-Json Item(const char* name, const char* title, bool visible = true) {
-  return Json{{"title", title}, {"name", name}, {"visible", visible}, {"width", 100}, {"isheji", false}, {"oldname", title}};
-}
 
 }  // namespace
 
@@ -143,7 +141,7 @@ class TestLedgerForms : public QObject {
     QFETCH(QString, amount);
     QFETCH(bool, titled);
     QFETCH(QString, message);
-    if (!titled) sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f3", "金额")})}};
+    if (!titled) sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f3", "金额")})}};
     MessageLog log;
     auto ed = openNew("收入");
     const qint64 before = env.scalar("SELECT COUNT(*) FROM ledger_entries").toLongLong();
@@ -157,8 +155,8 @@ class TestLedgerForms : public QObject {
   }
 
   void layoutFollowsTheList() {
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f2", "单位"), Item("f3", "金额"),
-                                                       Item("f4", "账户", false)})}};
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
+                                                       TitleItem("f4", "账户", false)})}};
     MessageLog log;
     auto ed = openNew("收入");
     QCOMPARE(ed->LayoutRows(), 2);
@@ -352,8 +350,8 @@ class TestLedgerForms : public QObject {
 
   void fieldConfigRoundTrip() {
     MessageLog log;
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f2", "单位"), Item("f3", "金额"),
-                                                       Item("f4", "单位"), Item("f5", "经手")})},
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
+                                                       TitleItem("f4", "单位"), TitleItem("f5", "经手")})},
                             {"tongjijzb", Json::array({Json{{"title", "按月"}}})}};
     TF_jzb_fieldconfig dlg;
     dlg.show();

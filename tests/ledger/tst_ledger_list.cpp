@@ -13,6 +13,7 @@
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "ledger_env.h"
+#include "title_item.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
 #include "u_jzbx.h"
@@ -24,9 +25,6 @@ QStringList Titles(DataGrid* g) {
   QStringList t;
   for (int c = 0; c < g->columnCount(); ++c) t << g->gridColumn(c).title;
   return t;
-}
-Json Item(const char* name, const char* title, bool visible = true) {
-  return Json{{"title", title}, {"name", name}, {"visible", visible}, {"width", 90}, {"isheji", false}, {"oldname", title}};
 }
 }  // namespace
 
@@ -109,8 +107,8 @@ class TestLedgerList : public QObject {
   }
 
   void columnsFollowTheList() {
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日子"), Item("f2", "对方"), Item("f3", "钱", false),
-                                                       Item("f21", "不是列表的")})}};
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日子"), TitleItem("f2", "对方"), TitleItem("f3", "钱", false),
+                                                       TitleItem("f21", "不是列表的")})}};
     page->BuildListColumns();
     QCOMPARE(Titles(page->grid), QStringList({"类型", "日子", "对方", "操作员"}));
     // The footer row set up before stays, its cells empty.

@@ -15,6 +15,8 @@
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "request_lines.h"
+#include "title_item.h"
 #include "ledger_env.h"
 #include "u_ckjzbtongji.h"
 #include "u_group_selector.h"
@@ -53,22 +55,6 @@ QStringList GridText(DataGrid* g) {
   }
   out << footer.join('|');
   return out;
-}
-
-QString Line(const QStringList& request, const QString& key) {
-  for (const QString& l : request)
-    if (l.startsWith(key + "=")) return l.mid(key.size() + 1);
-  return "<none>";
-}
-
-QStringList Keys(const QStringList& request) {
-  QStringList k;
-  for (const QString& l : request) k << l.section('=', 0, 0);
-  return k;
-}
-
-Json Item(const char* name, const char* title) {
-  return Json{{"title", title}, {"name", name}, {"visible", true}, {"width", 100}, {"isheji", false}, {"oldname", title}};
 }
 
 Json Tab(const char* title, Json groups) { return Json{{"title", title}, {"groups", std::move(groups)}}; }
@@ -136,11 +122,11 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page->lab_zt->text(), QString("系统主账套"));
     QCOMPARE(page->Tabs().size(), size_t(4));
     QCOMPARE(page->CurrentTab(), 0);
-    QCOMPARE(Line(page->lastRequest, "s"), QString("Xdanf.gettongji"));
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27"));
-    QCOMPARE(Line(page->lastRequest, "fjzb"), QString("sys"));
-    QCOMPARE(Line(page->lastRequest, "edate"), today);
-    QCOMPARE(Keys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page->lastRequest, "s"), QString("Xdanf.gettongji"));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27"));
+    QCOMPARE(RequestValue(page->lastRequest, "fjzb"), QString("sys"));
+    QCOMPARE(RequestValue(page->lastRequest, "edate"), today);
+    QCOMPARE(RequestKeys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
     QCOMPARE(GridText(page->grid), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
@@ -165,8 +151,8 @@ class TestLedgerStatsPages : public QObject {
     page->edt_search->setText("  甲公司 ");
     Click(page->findChild<TMyspButton*>("tab_1"));
     // A chosen tab runs without the search text.
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f2,yymm"));
-    QCOMPARE(Line(page->lastRequest, "xlike"), QString(""));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f2,yymm"));
+    QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString(""));
     WaitIdle();
     const QString month = today.left(7);
     QCOMPARE(GridText(page->grid), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
@@ -177,7 +163,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page->lastRequest, QStringList());
     // "搜索" runs it with the trimmed search text.
     Click(page->btn_search);
-    QCOMPARE(Line(page->lastRequest, "xlike"), QString("甲公司"));
+    QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString("甲公司"));
     WaitIdle();
     QCOMPARE(page->grid->dataSet()->recordCount(), 1);
     // A statistic without groups posts nothing.
@@ -187,12 +173,12 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page->lastRequest, QStringList());
     // A blank entry: left out when the tab is chosen, sent quoted by the search.
     Click(page->findChild<TMyspButton*>("tab_3"));
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27"));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27"));
     WaitIdle();
     log.clear();
     page->edt_search->clear();
     Click(page->btn_search);
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("\"   \",f27"));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("\"   \",f27"));
     WaitIdle();
     QVERIFY2(log.last().startsWith("统计分组字段不正确"), qPrintable(log.last()));
     QCOMPARE(page->grid->dataSet()->recordCount(), 0);
@@ -239,9 +225,9 @@ class TestLedgerStatsPages : public QObject {
   }
 
   void chooserOffersTheLedgerFields() {
-    sysmain->fjzbset["jzbtitles"] = Json::array({Item("f1", "日期"), Item("f2", "客户"), Item("f3", "金额"),
+    sysmain->fjzbset["jzbtitles"] = Json::array({TitleItem("f1", "日期"), TitleItem("f2", "客户"), TitleItem("f3", "金额"),
                                                  Json{{"name", "f4"}, {"title", "账户"}},  // no "visible": offered
-                                                 Item("f5", ""), Item("f6", "分类")});
+                                                 TitleItem("f5", ""), TitleItem("f6", "分类")});
     sysmain->fjzbset["jzbtitles"][5]["visible"] = false;
     TF_group_selector dlg;
     QCOMPARE(dlg.OfferedFields, (QStringList{"日期-f1", "客户-f2", "账户-f4", "年月-yymm", "年度-yyyy", "类型-f27"}));
@@ -270,7 +256,7 @@ class TestLedgerStatsPages : public QObject {
       Click(dlg->MoveUpButton);
       Click(dlg->MoveUpButton);
       Click(dlg->PreviewButton);
-      [&] { QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27,yymm")); }();
+      [&] { QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27,yymm")); }();
       WaitIdle();
       [&] { QCOMPARE(page->grid->gridColumn(0).title, QString("类型")); }();
       Grab(dlg, "group_selector");
@@ -324,11 +310,11 @@ class TestLedgerStatsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(page.lab_title->text(), QString("收款单统计"));
-    QCOMPARE(Keys(page.lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
-    QCOMPARE(Line(page.lastRequest, "s"), QString("Xdanf.getkujzbtongji"));
-    QCOMPARE(Line(page.lastRequest, "xgroup"), QString("f2"));
-    QCOMPARE(Line(page.lastRequest, "fjzb"), env.kufjzb);
-    QCOMPARE(Line(page.lastRequest, "edate"), today);
+    QCOMPARE(RequestKeys(page.lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page.lastRequest, "s"), QString("Xdanf.getkujzbtongji"));
+    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("f2"));
+    QCOMPARE(RequestValue(page.lastRequest, "fjzb"), env.kufjzb);
+    QCOMPARE(RequestValue(page.lastRequest, "edate"), today);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
     QCOMPARE(GridText(page.grid), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
@@ -339,8 +325,8 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page.lastRequest, QStringList());
     page.edt_search->setText("  客户甲 ");
     Click(page.btn_search);
-    QCOMPARE(Line(page.lastRequest, "xgroup"), QString("yymm"));
-    QCOMPARE(Line(page.lastRequest, "xlike"), QString("客户甲"));
+    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("yymm"));
+    QCOMPARE(RequestValue(page.lastRequest, "xlike"), QString("客户甲"));
     WaitIdle();
     QCOMPARE(GridText(page.grid), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
     page.com_group->setCurrentIndex(4);
@@ -363,9 +349,9 @@ class TestLedgerStatsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(page.windowTitle(), QString("付款单统计分析"));
-    QCOMPARE(Keys(page.lastRequest), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
-    QCOMPARE(Line(page.lastRequest, "fs2z"), QString("cgfk"));
-    QCOMPARE(Line(page.lastRequest, "edate"), monthEnd);
+    QCOMPARE(RequestKeys(page.lastRequest), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page.lastRequest, "fs2z"), QString("cgfk"));
+    QCOMPARE(RequestValue(page.lastRequest, "edate"), monthEnd);
     WaitIdle();
     QCOMPARE(GridText(page.grid), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
     QVERIFY(page.findChild<QObject*>("grid_rkjzbtongji"));

@@ -31,7 +31,7 @@ struct ModulesEnv : NotesEnv {
                              QStringLiteral("fjzb=") + fjzb, QStringLiteral("fname=") + sysmain->sname,
                              QStringLiteral("jdataf=") + dumpJsonQ(f)},
                             token);
-    if (DataCode(r) != QLatin1String("200")) qWarning() << "bill not saved:" << DataMsg(r);
+    if (CodeOf(r) != QLatin1String("200")) qWarning() << "bill not saved:" << MsgOf(r);
     return JsonValueAsText(r.value("data", Json::object()), "fno");
   }
   // A session of another login of the account with the given rights.
@@ -81,6 +81,6 @@ inline QString AddTwoBill(const QString& fjzb, const std::map<QString, QString>&
   const Json r = PostJson({QStringLiteral("s=Xdantwo.daninsert"), QStringLiteral("id=0"), QStringLiteral("isprint=no"),
                            QStringLiteral("fjzb=") + fjzb, QStringLiteral("fname=") + sysmain->sname,
                            QStringLiteral("jdataf=") + dumpJsonQ(f), QStringLiteral("jdatas=") + dumpJsonQ(s)});
-  if (DataCode(r) != QLatin1String("200")) qWarning() << "bill not saved:" << DataMsg(r);
+  if (CodeOf(r) != QLatin1String("200")) qWarning() << "bill not saved:" << MsgOf(r);
   return JsonValueAsText(r.value("data", Json::object()), "fno");
 }

@@ -17,6 +17,7 @@
 #include "shown_titles.h"
 #include "json_dataset.h"
 #include "modlists_env.h"
+#include "request_lines.h"
 #include "u_xeditone.h"
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
@@ -37,12 +38,6 @@ QStringList ColumnTexts(DataGrid* g, const QString& field) {
   const int c = g->findColumn(field);
   for (int r = 0; r < g->dataSet()->recordCount(); ++r) out << g->cellText(r, c);
   return out;
-}
-
-QString Param(const QStringList& p, const QString& key) {
-  for (const QString& l : p)
-    if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
-  return QStringLiteral("<none>");
 }
 
 }  // namespace
@@ -131,7 +126,7 @@ class TestModListsPages : public QObject {
     page.edt_mseltitle->setText(QStringLiteral("按客户"));
     QTest::mouseClick(page.SpeedButton2, Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xgroup")),
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xgroup")),
              QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
                             "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
     const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
@@ -156,7 +151,7 @@ class TestModListsPages : public QObject {
     page.Edt_key->setText(QStringLiteral("华"));
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     page.PageControl1->setCurrentIndex(0);
     SaveShot(&page, QStringLiteral("modstats_chart"));
@@ -179,8 +174,8 @@ class TestModListsPages : public QObject {
     page.Edt_avalue->setText(QStringLiteral("2"));
     page.btn_hightClick();
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     page.SpeedButton1Click();
     // The delete mark removes the selection on the service too.
@@ -338,8 +333,8 @@ class TestModListsPages : public QObject {
     page.Edt_key1->setText(QStringLiteral("螺"));
     QTest::mouseClick(page.btn_search1, Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("螺"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("螺"));
     QCOMPARE(page.chartLabels(), (QStringList{"螺丝", "螺母"}));
     QCOMPARE(page.chartValues(), (QList<double>{6, 3}));
     SaveShot(&page, QStringLiteral("modstats_two"));
@@ -357,7 +352,7 @@ class TestModListsPages : public QObject {
     page.com_charty->setCurrentText(QStringLiteral("运费"));
     page.SpeedButton2Click();
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
     QCOMPARE(page.chartLabels(), (QStringList{"乙", "甲"}));
     // A tab change closes the query panel and frees both keyword boxes.
     page.Edt_keyButtonClick();
@@ -418,8 +413,8 @@ class TestModListsPages : public QObject {
     QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
     QVERIFY(page.pnl_issum->isVisible() && !page.lab_issum->isVisible());
     QCOMPARE(page.cds_danf->recordCount(), 2);
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("f3"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QString());
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("f3"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xlike")), QString());
     SaveShot(&page, QStringLiteral("modlist_one"));
 
     // Paging: the second page keeps total and count of page 1.
@@ -441,7 +436,7 @@ class TestModListsPages : public QObject {
     page.Edt_key->setText(QStringLiteral("  华东 "));
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华东"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华东"));
     QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
     // The same load twice at once (a double click): the one reply fills it.
     page.Edt_key->clear();
@@ -473,9 +468,9 @@ class TestModListsPages : public QObject {
     page.Com_bkey->setCurrentText(QStringLiteral("客户"));  // blank value: not used
     QTest::mouseClick(page.btn_hight, Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey2")), QString());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xkey2")), QString());
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
     QCOMPARE(page.cds_danf->recordCount(), 2);
     SaveShot(&page, QStringLiteral("modlist_query"));
     page.SpeedButton1Click();
@@ -490,7 +485,7 @@ class TestModListsPages : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
     page.Menu_sumClick();
     QVERIFY(page.pnl_sumset->isVisible());
     QStringList items;
@@ -508,7 +503,7 @@ class TestModListsPages : public QObject {
     page.btn_saveClick();
     QVERIFY(RepliesIn());
     QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
   }
 
   void editHandOverAndOwner() {
@@ -587,7 +582,7 @@ class TestModListsPages : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("fjzb")), other_);
+    QCOMPARE(RequestValue(page.lastRequest, QStringLiteral("fjzb")), other_);
     QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"访问日", "联系人", "制单人"}));
     QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f4")), QStringList{"王五"});
     // The statistics jump names the module.

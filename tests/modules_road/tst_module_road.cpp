@@ -24,6 +24,7 @@
 #include "lib_loader.h"
 #include "message_log.h"
 #include "raw_http_server.h"
+#include "reply_json.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "u_moblist.h"
@@ -38,9 +39,7 @@ namespace {
 
 Json Post(const QStringList& p) {
   xhttp::ResetDuplicateMemory();
-  Json j;
-  ParseJsonObject(PostAndWait(p), j);
-  return j;
+  return PostJson(p);
 }
 
 void Shot(QWidget* w, const QString& name) {

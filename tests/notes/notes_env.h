@@ -12,6 +12,7 @@
 #include "dialogs.h"
 #include "login_helper.h"
 #include "message_log.h"
+#include "reply_json.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "xhttp.h"
@@ -61,14 +62,5 @@ struct NotesEnv {
   }
 };
 
-// The reply of params posted with the given token (the session's when empty).
-inline Json PostJson(const QStringList& params, const QString& token = QString()) {
-  QStringList p = params;
-  if (!token.isEmpty()) p << QStringLiteral("token=") + token;
-  Json j;
-  ParseJsonObject(PostAndWait(p), j);
-  return j;
-}
-inline QString DataCode(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "code") : QString(); }
-inline QString DataMsg(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "msg") : QString(); }
-
+// A date as the notes and the requests write it.
+inline QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }

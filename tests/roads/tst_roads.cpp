@@ -28,6 +28,7 @@
 #include "modal_helper.h"
 #include "note_list_page.h"
 #include "note_print.h"
+#include "request_lines.h"
 #include "u_jzbnum.h"
 #include "u_ckdan.h"
 #include "u_ckgroup_selector.h"
@@ -75,12 +76,6 @@ QString Cell(DataGrid* g, int row, const QString& field) { return g->cellText(ro
 void Tick(StockGroupSelector& c, const QStringList& texts) {
   for (int i = 0; i < c.GroupCheckList->count(); ++i)
     if (texts.contains(c.GroupCheckList->item(i)->text())) c.GroupCheckList->item(i)->setCheckState(Qt::Checked);
-}
-
-QString Param(const QStringList& p, const QString& key) {
-  for (const QString& l : p)
-    if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
-  return QStringLiteral("<none>");
 }
 
 }  // namespace
@@ -531,7 +526,7 @@ class TestRoads : public QObject {
       emit page.grid->titleClicked(f1);
       WaitIdle();
       const bool asc = page.grid->sortMarker(f1) == std::optional<Qt::SortOrder>(Qt::AscendingOrder);
-      QCOMPARE(Param(page.requestParams("排序条目", 1), "xsort"), asc ? QString("1") : QString("0"));
+      QCOMPARE(RequestValue(page.requestParams("排序条目", 1), "xsort"), asc ? QString("1") : QString("0"));
       QStringList want{"2026-03-01", "2026-02-01", "2026-01-01"};
       if (asc) std::reverse(want.begin(), want.end());
       QCOMPARE(dates(), want);
@@ -602,7 +597,7 @@ class TestRoads : public QObject {
     page.resize(1100, 600);
     page.show();
     WaitIdle();
-    QCOMPARE(Param(page.lastRequest, "xgroup"), QString("txt2"));
+    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("txt2"));
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join('|')));
   }
 
