@@ -36,13 +36,9 @@ struct ModulesEnv : NotesEnv {
   }
   // A session of another login of the account with the given rights.
   QString clerk(const QString& suser, const QString& sauth) {
-    const QString tok = QStringLiteral("t") + suser + QString::number(QDateTime::currentMSecsSinceEpoch());
     // The login's own user id where it has one, so password checks apply.
     const qint64 uid = sql(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM users WHERE suser = ?"), {suser}).toLongLong();
-    sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
-                       "VALUES (?, ?, ?, ?, ?, 0, 99999999999)"),
-        {tok, uid, suser, accountId(), sauth});
-    return tok;
+    return AddServiceSession(svc, kConnection, suser, uid, accountId(), sauth);
   }
 };
 

@@ -14,10 +14,12 @@
 #include "message_log.h"
 #include "reply_json.h"
 #include "service_fixture.h"
+#include "service_sql.h"
 #include "u_data.h"
 #include "xhttp.h"
 
 struct NotesEnv {
+  inline static const QString kConnection = QStringLiteral("notesenv");
   ServiceFixture svc;
   QString adminToken;
 
@@ -36,14 +38,9 @@ struct NotesEnv {
   // One statement on the service's database; the value of the first
   // column of the first row when there is one.
   QVariant sql(const QString& stmt, const QVariantList& binds = {}) {
-    const QString conn = QStringLiteral("notesenv");
-    QSqlDatabase db = svc.openDatabase(conn);
-    if (!db.open()) return {};
-    QSqlQuery q(db);
-    q.prepare(stmt);
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) qWarning() << "sql:" << q.lastError().text();
-    return q.next() ? q.value(0) : QVariant();
+    const ServiceSqlResult r = RunServiceSql(svc, kConnection, stmt, binds);
+    if (!r.ok) qWarning() << "sql:" << r.error;
+    return r.first;
   }
 
   qint64 accountId() {
@@ -52,12 +49,8 @@ struct NotesEnv {
 
   // A session of another login of the account, member of the stock book.
   QString sessionFor(const QString& suser, const QString& sauth) {
-    const QString tok = QStringLiteral("t") + suser + QString::number(QDateTime::currentMSecsSinceEpoch());
-    sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
-                       "VALUES (?, 0, ?, ?, ?, 0, 99999999999)"),
-        {tok, suser, accountId(), sauth});
-    sql(QStringLiteral("UPDATE books SET fpeople = fpeople || ? WHERE account_id = ? AND fjzb = ?"),
-        {suser + QStringLiteral(","), accountId(), sysmain->kufjzb});
+    const QString tok = AddServiceSession(svc, kConnection, suser, 0, accountId(), sauth);
+    AddBookMember(svc, kConnection, suser, accountId(), sysmain->kufjzb);
     return tok;
   }
 };

@@ -266,10 +266,8 @@ class TestStockStats : public QObject {
 
   void booksAndMembers() {
     // A login of the account that is no member of the stock book.
-    const QString outsider = QStringLiteral("t_outsider") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    env_.sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
-                            "VALUES (?, 0, 'outsider', ?, '0,1,2', 0, 99999999999)"),
-             {outsider, env_.accountId()});
+    const QString outsider =
+        AddServiceSession(env_.svc, NotesEnv::kConnection, QStringLiteral("outsider"), 0, env_.accountId(), QStringLiteral("0,1,2"));
     Json r = statistics(QStringLiteral("scom"), QStringLiteral("ck"), QStringLiteral("2000-01-01"), Day(today_),
                         QString(), outsider);
     QVERIFY(CodeOf(r) != QLatin1String("200"));
