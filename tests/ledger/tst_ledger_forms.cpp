@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "save_shot.h"
 #include "child.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
@@ -31,11 +32,7 @@ namespace {
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-void Grab(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("ledger_forms_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("ledger_forms_png"), w, name); }
 
 QLineEdit* Edit(QWidget* form, const char* name) { return Child<QLineEdit>(form, name); }
 

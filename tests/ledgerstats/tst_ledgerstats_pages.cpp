@@ -12,9 +12,12 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include "fresh_click.h"
+#include "save_shot.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "grid_text.h"
 #include "request_lines.h"
 #include "title_item.h"
 #include "ledger_env.h"
@@ -26,36 +29,9 @@
 
 namespace {
 
-void Grab(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("ledgerstats_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("ledgerstats_png"), w, name); }
 
 
-void Click(QAbstractButton* b) {
-  QVERIFY(b);
-  xhttp::ResetDuplicateMemory();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Titles, then one line per row, then the footer of every column.
-QStringList GridText(DataGrid* g) {
-  QStringList titles, footer;
-  for (int c = 0; c < g->columnCount(); ++c) {
-    titles << g->gridColumn(c).title;
-    footer << g->footerText(c, 0);
-  }
-  QStringList out{titles.join('|')};
-  const int rows = g->dataSet() ? g->dataSet()->recordCount() : 0;
-  for (int r = 0; r < rows; ++r) {
-    QStringList cells;
-    for (int c = 0; c < g->columnCount(); ++c) cells << g->cellText(r, c);
-    out << cells.join('|');
-  }
-  out << footer.join('|');
-  return out;
-}
 
 Json Tab(const char* title, Json groups) { return Json{{"title", title}, {"groups", std::move(groups)}}; }
 
@@ -129,7 +105,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestKeys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(page->grid), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
+    QCOMPARE(GridText(page->grid, FooterLine::With), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
                                                 "收入|145.50|0.00|145.50", "|145.50|30.00|115.50"}));
     auto* tab0 = page->findChild<TMyspButton*>("tab_0");
     QVERIFY(tab0 && tab0->isChecked());
@@ -155,7 +131,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString(""));
     WaitIdle();
     const QString month = today.left(7);
-    QCOMPARE(GridText(page->grid), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
+    QCOMPARE(GridText(page->grid, FooterLine::With), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
                                                 "甲公司|" + month + "|100.00|30.00|70.00", "||145.50|30.00|115.50"}));
     // The highlighted tab is not run again.
     page->lastRequest.clear();
@@ -317,7 +293,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest, "edate"), today);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(page.grid), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
+    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
     Grab(&page, "ckjzbtongji");
     // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
     page.lastRequest.clear();
@@ -328,7 +304,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("yymm"));
     QCOMPARE(RequestValue(page.lastRequest, "xlike"), QString("客户甲"));
     WaitIdle();
-    QCOMPARE(GridText(page.grid), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
+    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
     page.com_group->setCurrentIndex(4);
     page.edt_search->setText("没有这个客户");
     Click(page.btn_search);
@@ -353,7 +329,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest, "fs2z"), QString("cgfk"));
     QCOMPARE(RequestValue(page.lastRequest, "edate"), monthEnd);
     WaitIdle();
-    QCOMPARE(GridText(page.grid), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
+    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
     QVERIFY(page.findChild<QObject*>("grid_rkjzbtongji"));
     auto* money = page.findChild<TMyspButton*>("btn_money");
     QVERIFY(money && money->text() == "付款管理");

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "save_shot.h"
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "shown_titles.h"
@@ -42,11 +43,7 @@ Json Post(const QStringList& p) {
   return PostJson(p);
 }
 
-void Shot(QWidget* w, const QString& name) {
-  const QString d = QDir::temp().filePath(QStringLiteral("vantrel-road-shots"));
-  QDir().mkpath(d);
-  w->grab().save(d + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("vantrel-road-shots"), w, name); }
 
 // No two shown header panels overlap.
 bool PanelsApart(QWidget* editor, int slotCount) {

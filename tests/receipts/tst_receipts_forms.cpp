@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QtTest>
 
+#include "fresh_click.h"
 #include "wait_idle.h"
 #include "../ledger/ledger_env.h"
 #include "MySpButton.h"
@@ -16,6 +17,7 @@
 #include "category_panel.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
+#include "grid_text.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
 #include "modal_helper.h"
@@ -31,10 +33,6 @@
 void RegisterLedgerPages();
 
 namespace {
-void Click(QAbstractButton* b) {
-  xhttp::ResetDuplicateMemory();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 QString Png(const QString& name) {
   QDir().mkpath(QDir::temp().filePath("receipts_png"));
   return QDir::temp().filePath("receipts_png/" + name + ".png");
@@ -327,9 +325,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(page.lab_title->text(), QString("收款管理"));
     QCOMPARE(page.grid->objectName(), QString("grid_ckjzblist"));
     QCOMPARE(page.dataset->objectName(), QString("js_ckjzblist"));
-    QStringList titles;
-    for (int c = 0; c < page.grid->columnCount(); ++c) titles << page.grid->gridColumn(c).title;
-    QCOMPARE(titles, QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
+    QCOMPARE(ColumnTitles(page.grid), QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
                                   "备注", "摘要", "操作员"}));
     QCOMPARE(page.grid->footerText(0, 0), QString("合计"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xssr"), QString("销售收入"));

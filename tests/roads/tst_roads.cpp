@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include "fresh_click.h"
+#include "save_shot.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "category_panel.h"
@@ -53,16 +55,8 @@ void RegisterLedgerPages();
 
 namespace {
 
-void Click(QAbstractButton* b) {
-  xhttp::ResetDuplicateMemory();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("roads_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("roads_png"), w, name); }
 
 int RowOf(JsonDataSet* ds, const QString& field, const QString& value) {
   for (int r = 0; r < ds->recordCount(); ++r)

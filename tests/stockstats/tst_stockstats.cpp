@@ -16,6 +16,7 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "grid_helpers.h"
+#include "grid_text.h"
 #include "message_log.h"
 #include "note_logic.h"
 #include "notes_env.h"
@@ -53,20 +54,6 @@ QStringList StockRows(const Json& reply) {
     const bool texts = row.at("sumrk").is_string() && row.at("sumck").is_string();
     out << QString(texts ? "" : "NOT TEXT ") + JsonValueAsText(row, "txt1") + QLatin1Char('|') + JsonValueAsText(row, "sumrk") + QLatin1Char('|') +
                JsonValueAsText(row, "sumck");
-  }
-  return out;
-}
-
-// The grid as the user sees it: titles, then one line per row.
-QStringList GridText(DataGrid* g) {
-  QStringList titles;
-  for (int c = 0; c < g->columnCount(); ++c) titles << g->gridColumn(c).title;
-  QStringList out{titles.join(QLatin1Char('|'))};
-  const int rows = g->dataSet() ? g->dataSet()->recordCount() : 0;
-  for (int r = 0; r < rows; ++r) {
-    QStringList cells;
-    for (int c = 0; c < g->columnCount(); ++c) cells << g->cellText(r, c);
-    out << cells.join(QLatin1Char('|'));
   }
   return out;
 }
