@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QtTest>
 
+#include "save_shot.h"
 #include "fresh_click.h"
 #include "wait_idle.h"
 #include "../ledger/ledger_env.h"
@@ -33,10 +34,7 @@
 void RegisterLedgerPages();
 
 namespace {
-QString Png(const QString& name) {
-  QDir().mkpath(QDir::temp().filePath("receipts_png"));
-  return QDir::temp().filePath("receipts_png/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("receipts_png"), w, name); }
 }  // namespace
 
 class TestReceiptsForms : public QObject {
@@ -85,7 +83,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ed.captionLabel("f28")->text(), QString("收款单号"));
     QCOMPARE(ed.captionLabel("f2")->text(), QString("客户名称"));
     QCOMPARE(ed.size(), QSize(982, 738));
-    ed.grab().save(Png("ckjzbedit"));
+    Shot(&ed, "ckjzbedit");
     // Nothing is checked in the editor: the service refuses an empty customer.
     save(&ed, ed.btnSave);
     QCOMPARE(log.last(), QString("保存失败：客户名称不能为空"));
@@ -114,7 +112,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ed.captionLabel("f28")->text(), QString("付款单号"));
     QCOMPARE(ed.captionLabel("f2")->text(), QString("供应商"));
     QCOMPARE(ed.size(), QSize(982, 743));
-    ed.grab().save(Png("rkjzbedit"));
+    Shot(&ed, "rkjzbedit");
     ed.f2->setText("界面供应商");
     ed.f3->setText("7");
     save(&ed, ed.btnSave);
@@ -336,7 +334,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(more, QStringList({"保存表格布局", "导出Excel"}));
     const int rows = page.dataset->recordCount();
     QVERIFY(rows >= 3);
-    page.grab().save(Png("ckjzblist"));
+    Shot(&page, "ckjzblist");
     // Only receipts of the stock book, the keyword always from the box.
     for (int r = 0; r < rows; ++r) QCOMPARE(page.dataset->text(r, "f27"), QString("xssr"));
     page.edt_search->setText("带符");
@@ -453,7 +451,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ReceiptTypeText(page.kind(), "xszc"), QString("采购退款"));
     QVERIFY(page.dataset->recordCount() >= 1);
     for (int r = 0; r < page.dataset->recordCount(); ++r) QCOMPARE(page.dataset->text(r, "f27"), QString("cgfk"));
-    page.grab().save(Png("rkjzblist"));
+    Shot(&page, "rkjzblist");
   }
 
   void deleteKeysAsCommaText() {
