@@ -4,8 +4,9 @@
 //
 // API for the page libraries (stock, ledger, modules, the shell):
 //   RegisterPageClass("Tf_cklistf", 9, [](QWidget* owner) { return new Tf_cklistf(owner); });
-// - call it from your library's Register...Pages() (app/main.cpp calls those
-//   before the main window is created), or at any later time;
+// - call it from your library's Register...Pages() (RegisterSubsystemPages
+//   in app/program_pages.cpp calls those before the main window is
+//   created), or at any later time;
 // - kind: the page kind of OpenPageByKind, or -1 for a page without one
 //   (Tf_kucun, TF_welcom). It must agree with PageKindTable();
 // - a later registration replaces an earlier one (a test may stand in a
