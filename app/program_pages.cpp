@@ -1,9 +1,8 @@
 #include "program_pages.h"
 
-// Each subsystem's own registration (its register_pages.cpp).
-void RegisterStockPages();
-void RegisterLedgerPages();
-void RegisterModulePages();
+#include "ledger_pages.h"
+#include "module_pages.h"
+#include "stock_pages.h"
 
 void RegisterSubsystemPages() {
   RegisterStockPages();

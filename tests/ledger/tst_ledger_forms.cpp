@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ledger_pages.h"
 #include "save_shot.h"
 #include "child.h"
 #include "wait_idle.h"
@@ -25,8 +26,6 @@
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
 #include "u_pages.h"
-
-void RegisterLedgerPages();
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "stock_pages.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "grid_helpers.h"
@@ -29,8 +30,6 @@
 #include "u_rklists.h"
 #include "u_rkqiankuan.h"
 #include "wait_idle.h"
-
-void RegisterStockPages();
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QtTest>
 
+#include "ledger_pages.h"
 #include "save_shot.h"
 #include "fresh_click.h"
 #include "wait_idle.h"
@@ -30,8 +31,6 @@
 #include "u_pages.h"
 #include "u_rkjzbedit.h"
 #include "u_rkjzblist.h"
-
-void RegisterLedgerPages();
 
 namespace {
 void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("receipts_png"), w, name); }

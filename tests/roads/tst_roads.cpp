@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include "ledger_pages.h"
 #include "fresh_click.h"
 #include "save_shot.h"
 #include "MySpButton.h"
@@ -50,8 +51,6 @@
 #include "u_rkjzbedit.h"
 #include "u_xeditonelist.h"
 #include "wait_idle.h"
-
-void RegisterLedgerPages();
 
 namespace {
 
