@@ -42,6 +42,11 @@ bool RunLogin() {
   return result == QDialog::Accepted;
 }
 
+void RegisterProgramForms(void (*registerPages)()) {
+  RegisterAccountDialogs();
+  if (registerPages) registerPages();
+}
+
 int RunProgram(int argc, char** argv, void (*registerPages)()) {
   QStringList rawArgs;
   for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
@@ -52,8 +57,7 @@ int RunProgram(int argc, char** argv, void (*registerPages)()) {
   LoadClassLibraryTexts();
   EnsureSingleInstance();
 
-  RegisterAccountDialogs();
-  if (registerPages) registerPages();
+  RegisterProgramForms(registerPages);
 
   f_data = new Tf_data(nullptr);
   f_main = new Tf_main(nullptr);

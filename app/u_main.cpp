@@ -64,15 +64,6 @@ QIcon AppIcon() {
   return QIcon(pm);
 }
 
-// Features whose dialog another unit supplies; named when it is missing.
-QString FeatureName(const QString& cls) {
-  if (cls == QLatin1String("Tf_jzbdanx")) return QStringLiteral("记账本开单");
-  if (cls == QLatin1String("TF_system_son")) return QStringLiteral("子用户管理");
-  if (cls == QLatin1String("Tf_jzbnum")) return QStringLiteral("账套设置");
-  if (cls == QLatin1String("TF_sys_pwd")) return QStringLiteral("密码修改");
-  return cls;
-}
-
 void RegisterShellDialogs() {
   auto reg = [](const QString& cls, DialogFactory f) {
     if (!IsDialogClassRegistered(cls)) RegisterDialogClass(cls, std::move(f));
@@ -316,20 +307,13 @@ void Tf_main::FormShow() {
     // Not inside the login's reply handler: open it from the event loop.
     QTimer::singleShot(0, this, [this] { showUpdateWindow(); });
   }
-  // Items whose dialog no unit has supplied yet say so before a click.
-  const std::pair<const char*, const char*> supplied[] = {
-      {"收入记账", "Tf_jzbdanx"}, {"支出记账", "Tf_jzbdanx"}, {"子用户管理", "TF_system_son"},
-      {"账套设置", "Tf_jzbnum"},  {"密码修改", "TF_sys_pwd"}};
-  for (const auto& [caption, cls] : supplied)
-    if (QAbstractButton* b = sideItem(QString::fromUtf8(caption)))
-      b->setToolTip(IsDialogClassRegistered(QString::fromLatin1(cls)) ? QString() : QStringLiteral("该功能尚未开放"));
   const bool admin = sysmain->sauth.contains(QStringLiteral("99"));
   if (QAbstractButton* b = sideItem(QStringLiteral("子用户管理"))) b->setVisible(admin);
   if (QAbstractButton* b = sideItem(QStringLiteral("密码修改"))) b->setVisible(admin);
 }
 
 void Tf_main::showUpdateWindow() {
-  QDialog* dlg = namedDialog(QStringLiteral("TF_up"), this);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("TF_up"), this);
   if (!dlg) return;
   centreOver(dlg);
   RunModal(dlg);
@@ -382,12 +366,6 @@ QAbstractButton* Tf_main::sideItem(const QString& caption) const {
   return nullptr;
 }
 
-QDialog* Tf_main::namedDialog(const QString& cls, QWidget* owner, const QString& arg) {
-  QDialog* dlg = CreateDialogOfClass(cls, owner, arg);
-  if (!dlg) ShowMessage(this, QStringLiteral("【") + FeatureName(cls) + QStringLiteral("】功能尚未开放，敬请期待。"));
-  return dlg;
-}
-
 void Tf_main::centreOver(QDialog* dlg) {
   if (!dlg) return;
   const QRect g = frameGeometry();
@@ -399,7 +377,7 @@ void Tf_main::ledgerEntryClick(const QString& mode) {
     ShowMessage(this, kNoAddRight);
     return;
   }
-  QDialog* dlg = namedDialog(QStringLiteral("Tf_jzbdanx"), this, mode);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("Tf_jzbdanx"), this, mode);
   if (!dlg) return;
   const int r = RunModal(dlg);
   delete dlg;
@@ -411,7 +389,7 @@ void Tf_main::subUsersClick() {
     ShowMessage(this, kAdminOnly);
     return;
   }
-  QDialog* dlg = namedDialog(QStringLiteral("TF_system_son"), this);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("TF_system_son"), this);
   if (!dlg) return;
   centreOver(dlg);
   RunModal(dlg);
@@ -419,7 +397,7 @@ void Tf_main::subUsersClick() {
 }
 
 void Tf_main::accountSetsClick() {
-  QDialog* dlg = namedDialog(QStringLiteral("Tf_jzbnum"), nullptr);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("Tf_jzbnum"), nullptr);
   if (!dlg) return;
   const int r = RunModal(dlg);
   delete dlg;
@@ -434,7 +412,7 @@ void Tf_main::passwordClick() {
     ShowMessage(this, kAdminOnlyPwd);
     return;
   }
-  QDialog* dlg = namedDialog(QStringLiteral("TF_sys_pwd"), this);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("TF_sys_pwd"), this);
   if (!dlg) return;
   centreOver(dlg);
   RunModal(dlg);
@@ -443,7 +421,7 @@ void Tf_main::passwordClick() {
 
 void Tf_main::repairClick() {
   sysmain->svermsg = kRepairNotice;
-  QDialog* dlg = namedDialog(QStringLiteral("TF_up"), this);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("TF_up"), this);
   if (!dlg) return;
   if (auto* up = qobject_cast<TF_up*>(dlg))
     up->setButtonCaptions(QStringLiteral("立即强制升级修复"), QStringLiteral("关闭"));
@@ -453,7 +431,7 @@ void Tf_main::repairClick() {
 }
 
 void Tf_main::phoneClick() {
-  QDialog* dlg = namedDialog(QStringLiteral("TF_oshouji"), this);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("TF_oshouji"), this);
   if (!dlg) return;
   centreOver(dlg);
   RunModal(dlg);
@@ -461,7 +439,7 @@ void Tf_main::phoneClick() {
 }
 
 void Tf_main::serviceClick() {
-  QDialog* dlg = namedDialog(QStringLiteral("TF_okefu"), this);
+  QDialog* dlg = CreateDialogOfClass(QStringLiteral("TF_okefu"), this);
   if (!dlg) return;
   centreOver(dlg);
   RunModal(dlg);

@@ -82,7 +82,6 @@ class Tf_main : public QWidget {
   void buildStatusBar(QVBoxLayout* lay);
   void restoreSettings();
   void showUpdateWindow();
-  QDialog* namedDialog(const QString& cls, QWidget* owner, const QString& arg = QString());
   void centreOver(QDialog* dlg);
   friend class TResizeGrip;
 

@@ -4,12 +4,13 @@
 //
 // API for the page libraries (stock, ledger, modules, the shell):
 //   RegisterPageClass("Tf_cklistf", 9, [](QWidget* owner) { return new Tf_cklistf(owner); });
-// - call it from your library's Register...Pages() (app/main.cpp calls those
-//   before the main window is created), or at any later time;
+// - call it from your library's Register...Pages() (RegisterSubsystemPages
+//   in app/program_pages.cpp calls those before the main window is
+//   created), or at any later time;
 // - kind: the page kind of OpenPageByKind, or -1 for a page without one
 //   (Tf_kucun, TF_welcom). It must agree with PageKindTable();
-// - a later registration replaces an earlier one (the caption-only
-//   placeholders registered by the shell for pages not built yet);
+// - a later registration replaces an earlier one (a test may stand in a
+//   page of its own);
 // - the factory gets the main window as owner and returns a plain QWidget
 //   (no window flags needed: the host parents it to its container, without
 //   border, filling the container);
@@ -18,6 +19,9 @@
 //   window is visible. Pages live until the main window is destroyed.
 // Opening pages: f_main->OpenPage("Tf_jzbx") or f_main->OpenPageByKind(19)
 // (u_main.h); any kind outside 0..19 opens kind 0.
+// The program links every subsystem, so every class the shell names is
+// registered; asking for an unknown one logs it with qCritical and gives
+// nullptr, which the caller handles.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,11 +32,9 @@ class QWidget;
 using PageFactory = std::function<QWidget*(QWidget* owner)>;
 
 void RegisterPageClass(const QString& className, int kind, PageFactory factory);
-// True when the class has a factory (placeholder or real).
 bool IsPageClassRegistered(const QString& className);
-// True while the class is served by the shell's caption-only placeholder.
-bool IsPlaceholderPage(const QString& className);
-// Builds a new page of the class, or nullptr for an unknown class.
+// Builds a new page of the class, or nullptr (and a qCritical) for an
+// unknown class.
 QWidget* CreatePageOfClass(const QString& className, QWidget* owner);
 // Every registered class name, in registration order.
 QStringList RegisteredPageClasses();
@@ -45,13 +47,11 @@ int PageKindOfClass(const QString& className);
 struct PageKindEntry {
   int kind;
   const char* className;
-  const char* caption;  // the caption a placeholder shows
 };
 const std::vector<PageKindEntry>& PageKindTable();
 
-// Registers the placeholders (every page of the kind table and Tf_kucun)
-// and the shell's own pages. Called by the main window's creation; keeps
-// any real class registered before.
+// Registers the shell's own page (TF_welcom). Called by the main window's
+// creation; keeps a class registered before.
 void RegisterShellPages();
 
 // Modal dialogs of other units that the shell opens by name. The main
@@ -64,9 +64,11 @@ void RegisterShellPages();
 //                   welcome page.
 //   "TF_sys_pwd", "TF_up", "TF_okefu", "TF_oshouji", "TF_sys_set": the shell's
 //                   own (a later registration replaces them).
-// A name with no factory shows "【…】功能尚未开放，敬请期待。". The dialog is
-// run modally and deleted by the main window.
+// The dialog is run modally and deleted by the main window.
 using DialogFactory = std::function<class QDialog*(QWidget* owner, const QString& arg)>;
 void RegisterDialogClass(const QString& className, DialogFactory factory);
 bool IsDialogClassRegistered(const QString& className);
+// Every registered dialog name, sorted.
+QStringList RegisteredDialogClasses();
+// nullptr (and a qCritical) for an unknown name.
 QDialog* CreateDialogOfClass(const QString& className, QWidget* owner, const QString& arg = QString());

@@ -7,6 +7,7 @@
 #include "u_jzbdanx.h"
 #include "u_jzbtongjix.h"
 #include "u_jzbx.h"
+#include "ledger_pages.h"
 #include "u_pages.h"
 #include "u_rkjzbedit.h"
 #include "u_rkjzblist.h"

@@ -1,6 +1,7 @@
 // The module pages, known to the shell by class name and page kind.
 #include "u_editoneimp.h"
 #include "u_indexx.h"
+#include "module_pages.h"
 #include "u_pages.h"
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"

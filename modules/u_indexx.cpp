@@ -282,8 +282,6 @@ void Tf_indexx::newBillClick(const QString& id) {
   } else if (QDialog* d = CreateDialogOfClass(cls, this)) {
     d->exec();
     delete d;
-  } else {
-    ShowMessage(this, QStringLiteral("【%1】功能尚未开放，敬请期待。").arg(cls));
   }
   if (mobsaved == QLatin1String("1")) {
     if (pageOpener)

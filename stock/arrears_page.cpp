@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QShowEvent>
 
 #include "MySpButton.h"
 #include "dialogs.h"
@@ -101,7 +100,6 @@ PagedListParams ArrearsParams(const ArrearsKind& k) {
 
 ArrearsPage::ArrearsPage(const ArrearsKind& k, QWidget* owner) : PagedListPage(ArrearsParams(k), owner), k_(k) {
   btn_shoukuan = addActionButton(QStringLiteral("btn_shoukuan"), k.entryButton, [this] { btn_shoukuanClick(); });
-  btn_shoukuan->setEnabled(EntryEditorBuilt(k.entryEditor));
   com_zt = new QComboBox;
   com_zt->setObjectName(QStringLiteral("com_zt"));
   com_zt->setEditable(false);
@@ -118,18 +116,11 @@ ArrearsPage::ArrearsPage(const ArrearsKind& k, QWidget* owner) : PagedListPage(A
   addStatisticsItem(k.entryStatsCaption, k.entryStatsKind);
 }
 
-void ArrearsPage::showEvent(QShowEvent* e) {
-  btn_shoukuan->setEnabled(EntryEditorBuilt(k_.entryEditor));
-  PagedListPage::showEvent(e);
-}
-
 void ArrearsPage::btn_shoukuanClick() {
   if (currentRow() < 0) {
     ShowMessage(this, QStringLiteral("请先选择一条记录"));
     return;
   }
-  // A double click reaches here too; the editor must exist.
-  if (!EntryEditorBuilt(k_.entryEditor)) return;
   // A saved receipt or payment changes the debt: the rows must show it
   // before anyone collects the same debt again.
   if (OpenEntryEditor(this, k_.entryEditor, rowText(QStringLiteral("f2")), rowText(QStringLiteral("mon3"))) ==

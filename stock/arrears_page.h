@@ -43,7 +43,6 @@ class ArrearsPage : public PagedListPage {
 
  protected:
   void gridDoubleClick() override { btn_shoukuanClick(); }
-  void showEvent(QShowEvent* e) override;
 
  private:
   void btn_shoukuanClick();

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 #include <QTextEdit>
 
 #include "MySpButton.h"
@@ -107,18 +106,12 @@ NoteListPage::NoteListPage(const NoteListKind& k, QWidget* owner) : PagedListPag
   btn_delete = addActionButton(QStringLiteral("btn_delete"), QStringLiteral("删除"), [this] { btn_deleteClick(); });
   if (k.receiptButton) {
     btn_shoukuan = addActionButton(QStringLiteral("btn_shoukuan"), QStringLiteral("收款"), [this] { btn_shoukuanClick(); });
-    btn_shoukuan->setEnabled(EntryEditorBuilt(QStringLiteral("Tf_ckjzbedit")));
   }
   btn_lists = addJumpButton(QStringLiteral("btn_lists"), k.listsCaption, k.listsKind);
   btn_money = addJumpButton(QStringLiteral("btn_money"), k.moneyCaption, k.moneyKind);
   btn_qiankuan = addJumpButton(QStringLiteral("btn_qiankuan"), k.arrearsCaption, k.arrearsKind);
   addStatisticsItem(k.statsCaption, k.statsKind);
   addStatisticsItem(k.entryStatsCaption, k.entryStatsKind);
-}
-
-void NoteListPage::showEvent(QShowEvent* e) {
-  if (btn_shoukuan) btn_shoukuan->setEnabled(EntryEditorBuilt(QStringLiteral("Tf_ckjzbedit")));
-  PagedListPage::showEvent(e);
 }
 
 void NoteListPage::openEditor(int mode, const QString& noteNo) {
@@ -200,8 +193,6 @@ bool NoteListPage::gridKey(int key) {
 }
 
 // ---- receipt and payment editors ----------------------------------------------------
-
-bool EntryEditorBuilt(const QString& cls) { return IsDialogClassRegistered(cls); }
 
 int OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, const QString& amount,
                     const QString& memoLine) {

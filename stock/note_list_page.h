@@ -42,7 +42,6 @@ class NoteListPage : public PagedListPage {
  protected:
   void gridDoubleClick() override { btn_editClick(); }
   bool gridKey(int key) override;
-  void showEvent(QShowEvent* e) override;
 
  private:
   // Controls (objectName = member name).
@@ -66,9 +65,6 @@ class NoteListPage : public PagedListPage {
   const NoteListKind& k_;
 };
 
-// The receipt and payment editors are built by the ledger; until then the
-// buttons that open them stay disabled.
-bool EntryEditorBuilt(const QString& cls);
 // Opens the receipt (Tf_ckjzbedit) or payment (Tf_rkjzbedit) editor for a
 // new entry, prefilled: company f2, amount f3, and memoLine added to the
 // summary f21 when given. Without right "0" it is refused at once. Returns

@@ -16,7 +16,6 @@
 #include "grid_helpers.h"
 #include "u_data.h"
 #include "u_main.h"
-#include "u_pages.h"
 #include "u_sys_set.h"
 
 namespace {
@@ -103,7 +102,7 @@ PagedListPage::PagedListPage(PagedListParams params, QWidget* owner) : QWidget(o
     if (!mtongji->Button() && mtongji->Items.size() == 1 && mtongji->Items.front().OnClick)
       mtongji->Items.front().OnClick(mtongji);
   });
-  btn_tongji->setEnabled(false);  // until a statistics page is built
+  btn_tongji->setEnabled(false);  // until the page adds a statistics item
   root->addWidget(pnl_title);
 
   Panel1 = NewBar(this, QStringLiteral("Panel1"), &filterLayout_);
@@ -203,7 +202,6 @@ void PagedListPage::FormCreate() {
 void PagedListPage::FormShow() {
   lab_zt->setText(p_.bookName ? p_.bookName() : sysmain ? sysmain->kufname : QString());
   if (!p_.pageKind.isEmpty()) billkind = p_.pageKind;
-  updateJumps();
   BuildListColumns();
   if (p_.keywordOnShow)
     Search();
@@ -422,11 +420,9 @@ TMyspButton* PagedListPage::addActionButton(const QString& name, const QString& 
 TMyspButton* PagedListPage::addJumpButton(const QString& name, const QString& caption, int kind) {
   TMyspButton* b = NewButton(pnl_title, ButtonKind::ListJump, name, caption);
   titleLayout_->insertWidget(jumpInsert_++, b);
-  jumps_.push_back({b, kind});
   connect(b, &QToolButton::clicked, this, [caption, kind] {
     if (f_main) f_main->OpenPageByKind(kind, caption);
   });
-  updateJumps();
   return b;
 }
 
@@ -434,28 +430,13 @@ void PagedListPage::addStatisticsItem(const QString& caption, int kind) {
   mtongji->addItem(caption, [caption, kind](TMybtnPoP*) {
     if (f_main) f_main->OpenPageByKind(kind, caption);
   });
-  statisticsKinds_.push_back(kind);
   if (mtongji->Items.size() > 1 && !mtongji->Button()) mtongji->setButton(btn_tongji);
-  updateJumps();
+  btn_tongji->setEnabled(true);
 }
 
 void PagedListPage::addFilterWidget(QWidget* w) {
   w->setParent(Panel1);
   filterLayout_->insertWidget(filterInsert_++, w);
-}
-
-namespace {
-bool PageBuilt(int kind) {
-  const QString cls = PageClassOfKind(kind);
-  return IsPageClassRegistered(cls) && !IsPlaceholderPage(cls);
-}
-}  // namespace
-
-void PagedListPage::updateJumps() {
-  for (const Jump& j : jumps_) j.button->setEnabled(PageBuilt(j.kind));
-  bool any = false;
-  for (int k : statisticsKinds_) any = any || PageBuilt(k);
-  btn_tongji->setEnabled(any);
 }
 
 int PagedListPage::currentRow() const {

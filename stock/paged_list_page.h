@@ -140,8 +140,7 @@ class PagedListPage : public QWidget {
  protected:
   // ---- for the pages ----
   TMyspButton* addActionButton(const QString& name, const QString& caption, std::function<void()> onClick);
-  // A jump to a page kind. It stays disabled while that page is not built
-  // (the main window still shows its placeholder for the class).
+  // A button in the title bar that opens the page of kind in the main window.
   TMyspButton* addJumpButton(const QString& name, const QString& caption, int kind);
   void addStatisticsItem(const QString& caption, int kind);
   // A control of the filter bar placed after the date range.
@@ -169,7 +168,6 @@ class PagedListPage : public QWidget {
   void buildColumns();
   void pageButton(PageButton b);
   void applyReply(const QString& reply, const QString& filter);
-  void updateJumps();
   void titleClick(int col);
   QString filterKey(const QString& keyword) const;
   static QString RequestKey(const QStringList& params);
@@ -180,12 +178,6 @@ class PagedListPage : public QWidget {
   int actionInsert_ = 0;
   int filterInsert_ = 0;
   int jumpInsert_ = 0;
-  struct Jump {
-    TMyspButton* button;
-    int kind;
-  };
-  std::vector<Jump> jumps_;
-  std::vector<int> statisticsKinds_;
   bool footerRow_ = false;
   QString latestKey_;     // request whose reply the page waits for
   QString latestFilter_;  // its filter

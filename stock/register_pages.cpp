@@ -8,6 +8,7 @@
 #include "u_company_edit.h"
 #include "u_cktongji.h"
 #include "u_company_select.h"
+#include "stock_pages.h"
 #include "u_pages.h"
 #include "u_product_select.h"
 #include "u_kucun.h"

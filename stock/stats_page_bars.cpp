@@ -5,7 +5,6 @@
 
 #include "MySpButton.h"
 #include "u_main.h"
-#include "u_pages.h"
 
 QWidget* StatsBar(QWidget* parent, const QString& name, QHBoxLayout** layout, int height) {
   auto* w = new QWidget(parent);
@@ -44,9 +43,4 @@ TMyspButton* AddJumpButton(QWidget* bar, QHBoxLayout* layout, const QString& nam
     if (f_main) f_main->OpenPageByKind(kind, caption);
   });
   return b;
-}
-
-bool PageOfKindBuilt(int kind) {
-  const QString cls = PageClassOfKind(kind);
-  return IsPageClassRegistered(cls) && !IsPlaceholderPage(cls);
 }

@@ -21,5 +21,3 @@ TitleLabels AddTitleLabels(QWidget* bar, QHBoxLayout* layout, const QString& tit
 
 // A flat button that opens the page of kind (its caption is the title).
 TMyspButton* AddJumpButton(QWidget* bar, QHBoxLayout* layout, const QString& name, const QString& caption, int kind);
-// True when the page of kind is built (not the shell's placeholder).
-bool PageOfKindBuilt(int kind);

@@ -18,7 +18,6 @@
 #include "u_ckgroup_selector.h"
 #include "u_data.h"
 #include "u_main.h"
-#include "u_pages.h"
 #include "u_sys_set.h"
 
 namespace {
@@ -53,7 +52,7 @@ StockStatsPage::StockStatsPage(StatPageParams params, QWidget* owner) : QWidget(
   lab_zt = labels.zt;
   lab_fg = labels.fg;
   lab_title = labels.title;
-  for (const StatJump& j : p_.jumps) jumps_.push_back({AddJumpButton(pnl_title, tl, j.name, j.caption, j.kind), j.kind});
+  for (const StatJump& j : p_.jumps) AddJumpButton(pnl_title, tl, j.name, j.caption, j.kind);
   btn_tongji = NewButton(pnl_title, ButtonKind::StatsBar, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
   tl->addWidget(btn_tongji);
   mtongji = new TMybtnPoP(this);
@@ -66,6 +65,7 @@ StockStatsPage::StockStatsPage(StatPageParams params, QWidget* owner) : QWidget(
     });
   }
   mtongji->setButton(btn_tongji);
+  btn_tongji->setEnabled(!p_.statistics.empty());
   root->addWidget(pnl_title);
 
   QHBoxLayout* bl = nullptr;
@@ -157,7 +157,6 @@ void StockStatsPage::showEvent(QShowEvent* e) {
 void StockStatsPage::FormShow() {
   try {
     lab_zt->setText(sysmain ? sysmain->kufname : QString());
-    updateJumps();
     RefreshTabs();
     if (!tabs_.empty()) {
       currentTab_ = 0;
@@ -167,13 +166,6 @@ void StockStatsPage::FormShow() {
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("窗体显示初始化失败：") + What(e));
   }
-}
-
-void StockStatsPage::updateJumps() {
-  for (const Jump& j : jumps_) j.button->setEnabled(PageOfKindBuilt(j.kind));
-  bool any = false;
-  for (const StatJump& j : p_.statistics) any = any || PageOfKindBuilt(j.kind);
-  btn_tongji->setEnabled(any);
 }
 
 QDate StockStatsPage::startDate() const { return dates->date() == kNoDate ? QDate::currentDate() : dates->date(); }

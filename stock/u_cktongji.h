@@ -126,18 +126,12 @@ class StockStatsPage : public QWidget {
   void LoadTabs();
   void CreateTabButtons(int i);
   void LayoutTabs();
-  void updateJumps();
 
   StatPageParams p_;
   TTabButtonArray tabs_;
   int currentTab_ = -1;
   bool rebuildingTabs_ = false;
   QString latestRequest_;  // a reply to an older grouping would land under the wrong columns
-  struct Jump {
-    TMyspButton* button;
-    int kind;
-  };
-  std::vector<Jump> jumps_;
 };
 
 class Tf_cktongji : public StockStatsPage {

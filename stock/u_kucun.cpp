@@ -19,7 +19,6 @@
 #include "stock_stats_logic.h"
 #include "u_data.h"
 #include "u_main.h"
-#include "u_pages.h"
 
 namespace {
 
@@ -95,9 +94,6 @@ void Tf_kucun::showEvent(QShowEvent* e) {
 
 void Tf_kucun::FormShow() {
   lab_zt->setText(sysmain ? sysmain->kufname : QString());
-  for (auto [b, kind] : {std::pair{btn_tongji, 9}, std::pair{btn_qiankuan, 6}, std::pair{btn_money, 17},
-                         std::pair{btn_lists, 5}})
-    b->setEnabled(PageOfKindBuilt(kind));
   BuildStockColumns();
   RunStock(QStringLiteral("quanbu"));
 }

@@ -13,12 +13,14 @@
 #include "message_log.h"
 #include "reply_json.h"
 #include "service_fixture.h"
+#include "service_sql.h"
 #include "u_data.h"
 #include "wait_idle.h"
 #include "xhttp.h"
 
 class AccountsEnv {
  public:
+  inline static const QString kConnection = QStringLiteral("accountsenv");
   ServiceFixture svc;
   QString token, suser, password = QStringLiteral("secret123");
   QTemporaryDir configDir;
@@ -58,29 +60,17 @@ class AccountsEnv {
   }
 
   QSqlDatabase db() {
-    const QString conn = QStringLiteral("accountsenv");
-    QSqlDatabase d = svc.openDatabase(conn);
+    QSqlDatabase d = svc.openDatabase(kConnection);
     d.open();
     return d;
   }
   bool sql(const QString& stmt, const QVariantList& binds = {}) {
-    QSqlQuery q(db());
-    // Schema statements run unprepared: PostgreSQL prepares none.
-    if (binds.isEmpty()) {
-      if (!q.exec(stmt)) qWarning() << q.lastError().text();
-      return q.isActive();
-    }
-    q.prepare(stmt);
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) qWarning() << q.lastError().text();
-    return q.isActive();
+    const ServiceSqlResult r = RunServiceSql(svc, kConnection, stmt, binds);
+    if (!r.ok) qWarning() << r.error;
+    return r.ok;
   }
   QVariant scalar(const QString& stmt, const QVariantList& binds = {}) {
-    QSqlQuery q(db());
-    q.prepare(stmt);
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec() || !q.next()) return {};
-    return q.value(0);
+    return RunServiceSql(svc, kConnection, stmt, binds).first;
   }
   qint64 accountOf(const QString& tok) {
     return scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {tok}).toLongLong();

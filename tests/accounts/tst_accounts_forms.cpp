@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "fresh_click.h"
+#include "save_shot.h"
 #include "MySpButton.h"
 #include "accounts_env.h"
 #include "app_paths.h"
@@ -31,19 +33,11 @@
 
 namespace {
 
-void Grab(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("accounts_forms_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("accounts_forms_png"), w, name); }
 
 // Types text into a control key by key (any script).
 void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
-void Click(QAbstractButton* b) {
-  xhttp::ResetDuplicateMemory();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 
 int RowOf(const Tf_jzbnum& d, const QString& id) {
   for (int r = 0; r < d.cds_fenlei->recordCount(); ++r)

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "login_helper.h"
+#include "reply_json.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "xhttp.h"
@@ -22,12 +23,8 @@ namespace {
 
 Json post(const QStringList& params) {
   xhttp::ResetDuplicateMemory();
-  Json j;
-  ParseJsonObject(PostAndWait(QStringList(params) << QStringLiteral("token=")), j);
-  return j;
+  return PostJson(QStringList(params) << QStringLiteral("token="));
 }
-QString codeOf(const Json& r) { return r.contains("data") ? JsonValueAsText(r["data"], "code") : QString(); }
-QString msgOf(const Json& r) { return r.contains("data") ? JsonValueAsText(r["data"], "msg") : QString(); }
 QString md5(const QString& s) {
   return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
 }
@@ -49,7 +46,7 @@ class TestLoginGuard : public QObject {
 
   QString newUser() {
     const QString u = QStringLiteral("guard%1x").arg(++names, 3, 10, QLatin1Char('0'));
-    if (codeOf(reg(u, QStringLiteral("secret01"), u + QStringLiteral("@example.com"))) != "200") return QString();
+    if (CodeOf(reg(u, QStringLiteral("secret01"), u + QStringLiteral("@example.com"))) != "200") return QString();
     return u;
   }
   bool sql(const QString& stmt, const QVariantList& binds = {}) {
@@ -99,31 +96,31 @@ class TestLoginGuard : public QObject {
     const QString u = known ? newUser() : QStringLiteral("nobody%1x").arg(++names);
     QVERIFY(!u.isEmpty());
     for (int i = 0; i < failures; ++i) {
-      if (successBetween && i == 5) QCOMPARE(codeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
+      if (successBetween && i == 5) QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
       const Json r = login(u, QStringLiteral("wrong%1").arg(i));
-      QCOMPARE(codeOf(r), QStringLiteral("500"));
-      QCOMPARE(msgOf(r), QStringLiteral("用户名或密码错误，请重新输入"));
+      QCOMPARE(CodeOf(r), QStringLiteral("500"));
+      QCOMPARE(MsgOf(r), QStringLiteral("用户名或密码错误，请重新输入"));
     }
     const Json r = login(u, QStringLiteral("secret01"));
-    QCOMPARE(codeOf(r), known || last == "429" ? last : QStringLiteral("500"));
+    QCOMPARE(CodeOf(r), known || last == "429" ? last : QStringLiteral("500"));
     if (last == "429") {
-      QVERIFY2(msgOf(r).contains(QStringLiteral("15分钟")), qPrintable(msgOf(r)));
+      QVERIFY2(MsgOf(r).contains(QStringLiteral("15分钟")), qPrintable(MsgOf(r)));
       QVERIFY(!r["data"].contains("token"));
       // Another name is not held up.
       const QString other = newUser();
-      QCOMPARE(codeOf(login(other, QStringLiteral("secret01"))), QStringLiteral("200"));
+      QCOMPARE(CodeOf(login(other, QStringLiteral("secret01"))), QStringLiteral("200"));
       // The name in other letter case is the same name.
-      QCOMPARE(codeOf(login(u.toUpper(), QStringLiteral("secret01"))), QStringLiteral("429"));
+      QCOMPARE(CodeOf(login(u.toUpper(), QStringLiteral("secret01"))), QStringLiteral("429"));
     }
   }
 
   void lockEndsAfterItsTime() {
     const QString u = newUser();
     for (int i = 0; i < 10; ++i) login(u, QStringLiteral("wrongpass"));
-    QCOMPARE(codeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("429"));
+    QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("429"));
     // The QR page's password check is locked as well.
     const QByteArray key = QByteArray::number(QDateTime::currentSecsSinceEpoch()) + "_" + QByteArray(24, 'a');
-    QCOMPARE(codeOf(post({QStringLiteral("s=Wxlogin.loginok"), QStringLiteral("ver=36"), "xid=" + QString::fromLatin1(key)})),
+    QCOMPARE(CodeOf(post({QStringLiteral("s=Wxlogin.loginok"), QStringLiteral("ver=36"), "xid=" + QString::fromLatin1(key)})),
              QStringLiteral("202"));
     QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(svc.url() + QStringLiteral("wxlogin"))};
@@ -136,7 +133,7 @@ class TestLoginGuard : public QObject {
 
     QVERIFY(sql(QStringLiteral("UPDATE login_failures SET locked_until = ? WHERE suser_key = ?"),
                 {QDateTime::currentSecsSinceEpoch() - 1, u.toLower()}));
-    QCOMPARE(codeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
   }
 
   void failuresOutsideTheWindowDoNotCount() {
@@ -145,7 +142,7 @@ class TestLoginGuard : public QObject {
     QVERIFY(sql(QStringLiteral("UPDATE login_failures SET first_fail = first_fail - 16 * 60 WHERE suser_key = ?"),
                 {u.toLower()}));
     login(u, QStringLiteral("wrongpass"));
-    QCOMPARE(codeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
   }
 
   // An unknown name is not told apart by the time its refusal takes.
@@ -174,56 +171,54 @@ class TestLoginGuard : public QObject {
   void resetKeepsTheOldPassword() {
     const QString u = newUser();
     const QString mail = u + QStringLiteral("@example.com");
-    QCOMPARE(codeOf(lost(u, mail.toUpper())), QStringLiteral("200"));
+    QCOMPARE(CodeOf(lost(u, mail.toUpper())), QStringLiteral("200"));
     // Whoever asked, the owner still gets in with the old password.
-    QCOMPARE(codeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
     const QString fresh = mailedPassword(u);
     QVERIFY(!fresh.isEmpty());
     QVERIFY(!svc.log().contains(fresh));
     // The mailed one's first use makes it the password; the old one stops.
-    QCOMPARE(codeOf(login(u, fresh)), QStringLiteral("200"));
-    QCOMPARE(codeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("500"));
-    QCOMPARE(codeOf(login(u, fresh)), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(u, fresh)), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("500"));
+    QCOMPARE(CodeOf(login(u, fresh)), QStringLiteral("200"));
   }
 
   void changedPasswordVoidsTheMailedOne() {
     const QString u = newUser();
-    QCOMPARE(codeOf(lost(u, u + QStringLiteral("@example.com"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(lost(u, u + QStringLiteral("@example.com"))), QStringLiteral("200"));
     const QString fresh = mailedPassword(u);
     const Json l = login(u, QStringLiteral("secret01"));
     xhttp::ResetDuplicateMemory();
-    Json r;
-    ParseJsonObject(PostAndWait({"s=Xkuser.repwd", "suser=" + u, "pwdold=secret01", "pwdnew=newpass01",
-                                 "semail=" + u + "@example.com", "token=" + JsonValueAsText(l["data"], "token")}),
-                    r);
-    QCOMPARE(codeOf(r), QStringLiteral("200"));
-    QCOMPARE(codeOf(login(u, fresh)), QStringLiteral("500"));
-    QCOMPARE(codeOf(login(u, QStringLiteral("newpass01"))), QStringLiteral("200"));
+    const Json r = PostJson({"s=Xkuser.repwd", "suser=" + u, "pwdold=secret01", "pwdnew=newpass01",
+                             "semail=" + u + "@example.com", "token=" + JsonValueAsText(l["data"], "token")});
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(u, fresh)), QStringLiteral("500"));
+    QCOMPARE(CodeOf(login(u, QStringLiteral("newpass01"))), QStringLiteral("200"));
   }
 
   void repeatedResetsAreLimited() {
     const QString u = newUser();
     const QString mail = u + QStringLiteral("@example.com");
-    QCOMPARE(codeOf(lost(u, mail)), QStringLiteral("200"));
+    QCOMPARE(CodeOf(lost(u, mail)), QStringLiteral("200"));
     Json r = lost(u, mail);
-    QCOMPARE(codeOf(r), QStringLiteral("429"));
-    QVERIFY2(msgOf(r).contains(QStringLiteral("分钟")), qPrintable(msgOf(r)));
+    QCOMPARE(CodeOf(r), QStringLiteral("429"));
+    QVERIFY2(MsgOf(r).contains(QStringLiteral("分钟")), qPrintable(MsgOf(r)));
     const QString first = mailedPassword(u);
     for (int i = 2; i <= 3; ++i) {
       QVERIFY(sql(QStringLiteral("UPDATE password_resets SET mailed = mailed - 11 * 60")));
-      QCOMPARE(codeOf(lost(u, mail)), QStringLiteral("200"));
+      QCOMPARE(CodeOf(lost(u, mail)), QStringLiteral("200"));
     }
     QVERIFY(sql(QStringLiteral("UPDATE password_resets SET mailed = mailed - 11 * 60")));
     r = lost(u, mail);
-    QCOMPARE(codeOf(r), QStringLiteral("429"));
-    QVERIFY2(msgOf(r).contains(QStringLiteral("明天")), qPrintable(msgOf(r)));
+    QCOMPARE(CodeOf(r), QStringLiteral("429"));
+    QVERIFY2(MsgOf(r).contains(QStringLiteral("明天")), qPrintable(MsgOf(r)));
     // Only the newest mailed password is waiting; the old one still works.
     QVERIFY(mailedPassword(u) != first);
-    QCOMPARE(codeOf(login(u, first)), QStringLiteral("500"));
-    QCOMPARE(codeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(u, first)), QStringLiteral("500"));
+    QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("200"));
     // A day later the count starts again.
     QVERIFY(sql(QStringLiteral("UPDATE password_resets SET window_start = window_start - 25 * 3600")));
-    QCOMPARE(codeOf(lost(u, mail)), QStringLiteral("200"));
+    QCOMPARE(CodeOf(lost(u, mail)), QStringLiteral("200"));
   }
 };
 

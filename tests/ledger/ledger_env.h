@@ -11,7 +11,7 @@ class LedgerEnv : public StockEnv {
   QString ledgerUser(const QString& name, const QString& sauth) {
     const QString tok = subUserToken(name, sauth, true);
     const qint64 account = scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {token}).toLongLong();
-    sql(QStringLiteral("UPDATE books SET fpeople = fpeople || ? WHERE account_id = ? AND fjzb = 'sys'"), {name + ",", account});
+    AddBookMember(svc, kConnection, name, account, QStringLiteral("sys"));
     return tok;
   }
 

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ledger_pages.h"
+#include "save_shot.h"
 #include "child.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
@@ -20,28 +22,20 @@
 #include "ledger_env.h"
 #include "lib_loader.h"
 #include "string_grid.h"
+#include "title_item.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
 #include "u_pages.h"
-
-void RegisterLedgerPages();
 
 namespace {
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-void Grab(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("ledger_forms_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("ledger_forms_png"), w, name); }
 
 QLineEdit* Edit(QWidget* form, const char* name) { return Child<QLineEdit>(form, name); }
 
 
-Json Item(const char* name, const char* title, bool visible = true) {
-  return Json{{"title", title}, {"name", name}, {"visible", visible}, {"width", 100}, {"isheji", false}, {"oldname", title}};
-}
 
 }  // namespace
 
@@ -143,7 +137,7 @@ class TestLedgerForms : public QObject {
     QFETCH(QString, amount);
     QFETCH(bool, titled);
     QFETCH(QString, message);
-    if (!titled) sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f3", "金额")})}};
+    if (!titled) sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f3", "金额")})}};
     MessageLog log;
     auto ed = openNew("收入");
     const qint64 before = env.scalar("SELECT COUNT(*) FROM ledger_entries").toLongLong();
@@ -157,8 +151,8 @@ class TestLedgerForms : public QObject {
   }
 
   void layoutFollowsTheList() {
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f2", "单位"), Item("f3", "金额"),
-                                                       Item("f4", "账户", false)})}};
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
+                                                       TitleItem("f4", "账户", false)})}};
     MessageLog log;
     auto ed = openNew("收入");
     QCOMPARE(ed->LayoutRows(), 2);
@@ -352,8 +346,8 @@ class TestLedgerForms : public QObject {
 
   void fieldConfigRoundTrip() {
     MessageLog log;
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f2", "单位"), Item("f3", "金额"),
-                                                       Item("f4", "单位"), Item("f5", "经手")})},
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
+                                                       TitleItem("f4", "单位"), TitleItem("f5", "经手")})},
                             {"tongjijzb", Json::array({Json{{"title", "按月"}}})}};
     TF_jzb_fieldconfig dlg;
     dlg.show();

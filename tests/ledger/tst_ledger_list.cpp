@@ -11,24 +11,14 @@
 #include "wait_idle.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
+#include "grid_text.h"
 #include "json_dataset.h"
 #include "ledger_env.h"
+#include "title_item.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
 #include "u_jzbx.h"
 #include "u_main.h"
-
-namespace {
-
-QStringList Titles(DataGrid* g) {
-  QStringList t;
-  for (int c = 0; c < g->columnCount(); ++c) t << g->gridColumn(c).title;
-  return t;
-}
-Json Item(const char* name, const char* title, bool visible = true) {
-  return Json{{"title", title}, {"name", name}, {"visible", visible}, {"width", 90}, {"isheji", false}, {"oldname", title}};
-}
-}  // namespace
 
 class TestLedgerList : public QObject {
   Q_OBJECT
@@ -81,9 +71,9 @@ class TestLedgerList : public QObject {
     QCOMPARE(page->lab_sum->text(), QString("86.5"));
     DataGrid* g = page->grid;
     QCOMPARE(g->objectName(), QString("grid_jzbx"));
-    QCOMPARE(Titles(g).first(), QString("类型"));
-    QCOMPARE(Titles(g).last(), QString("操作员"));
-    QVERIFY(!Titles(g).contains("字段10"));  // hidden in the default list
+    QCOMPARE(ColumnTitles(g).first(), QString("类型"));
+    QCOMPARE(ColumnTitles(g).last(), QString("操作员"));
+    QVERIFY(!ColumnTitles(g).contains("字段10"));  // hidden in the default list
     QCOMPARE(g->footerRowCount(), 1);
     QCOMPARE(g->footerText(0, 0), QString("合计"));
     QCOMPARE(g->footerText(g->findColumn("f3"), 0), QString("86.50"));
@@ -109,16 +99,16 @@ class TestLedgerList : public QObject {
   }
 
   void columnsFollowTheList() {
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({Item("f1", "日子"), Item("f2", "对方"), Item("f3", "钱", false),
-                                                       Item("f21", "不是列表的")})}};
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日子"), TitleItem("f2", "对方"), TitleItem("f3", "钱", false),
+                                                       TitleItem("f21", "不是列表的")})}};
     page->BuildListColumns();
-    QCOMPARE(Titles(page->grid), QStringList({"类型", "日子", "对方", "操作员"}));
+    QCOMPARE(ColumnTitles(page->grid), QStringList({"类型", "日子", "对方", "操作员"}));
     // The footer row set up before stays, its cells empty.
     QCOMPARE(page->grid->footerRowCount(), 1);
     QCOMPARE(page->grid->footerText(0, 0), QString());
     sysmain->fjzbset = Json{{"jzbtitles", Json::array()}};
     page->BuildListColumns();
-    QCOMPARE(Titles(page->grid), QStringList({"类型", "日子", "对方", "操作员"}));  // no items: kept
+    QCOMPARE(ColumnTitles(page->grid), QStringList({"类型", "日子", "对方", "操作员"}));  // no items: kept
     sysmain->fjzbset = defaults;
     page->BuildListColumns();
   }

@@ -4,6 +4,7 @@
 
 #include "category_panel.h"
 #include "ledger_logic.h"
+#include "title_item.h"
 #include "u_data.h"
 
 namespace {
@@ -17,9 +18,6 @@ FieldGridRow Row(const QString& oldname, const QString& title, const QString& na
   r.width = width;
   r.isheji = "0";
   return r;
-}
-Json Item(const char* name, const char* title, bool visible = true) {
-  return Json{{"title", title}, {"name", name}, {"visible", visible}, {"width", 100}, {"isheji", false}, {"oldname", title}};
 }
 }  // namespace
 
@@ -69,7 +67,7 @@ class TestLedgerLogic : public QObject {
     sysmain->fjzbset = Json{{"tongjijzb", Json::array({Json{{"title", "t"}}})}, {"jzbtitles", Json::array()}};
     sysmain->jzbbook = Json{{"fjzb", "sys"}};
     sysmain->curfjzb = "sys";
-    ApplyLedgerTitles(Json::array({Item("f2", "单位")}));
+    ApplyLedgerTitles(Json::array({TitleItem("f2", "单位")}));
     QCOMPARE(sysmain->fjzbset["tongjijzb"].size(), size_t(1));
     QCOMPARE(sysmain->fjzbset.begin().key(), std::string("tongjijzb"));  // the list goes to the end
     QCOMPARE(Json::parse(sysmain->jzbbook["fjzbset"].get<std::string>()), sysmain->fjzbset);
@@ -115,8 +113,8 @@ class TestLedgerLogic : public QObject {
   }
 
   void layoutGeometry() {
-    const Json cfg{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f2", "单位"), Item("f3", "金额"),
-                                              Item("f4", "账户", false), Item("f21", "无输入")})}};
+    const Json cfg{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
+                                              TitleItem("f4", "账户", false), TitleItem("f21", "无输入")})}};
     const InputLayout l = LayoutInputs(BuildInputSlots(cfg), 30);
     QCOMPARE(int(l.places.size()), 4);
     QCOMPARE(l.rows, 2);
@@ -191,8 +189,8 @@ class TestLedgerLogic : public QObject {
   }
 
   void printMaster() {
-    const Json cfg{{"jzbtitles", Json::array({Item("f2", "单位"), Item("f3", "金额"), Item("f4", "单位"),
-                                              Item("f5", "经手", false), Item("f21", "摘要")})}};
+    const Json cfg{{"jzbtitles", Json::array({TitleItem("f2", "单位"), TitleItem("f3", "金额"), TitleItem("f4", "单位"),
+                                              TitleItem("f5", "经手", false), TitleItem("f21", "摘要")})}};
     const Json m = PrintMasterData(cfg, {{"f2", "甲"}, {"f3", "5"}, {"f4", "乙"}, {"f5", "丙"}});
     QCOMPARE(m, (Json{{"单位", "甲"}, {"金额", "5"}}));
     QVERIFY(PrintMasterData(Json(), {}).empty());

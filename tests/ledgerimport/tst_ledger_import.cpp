@@ -253,7 +253,7 @@ class TestLedgerImport : public QObject {
     const int before = entryCount();
     const Json r = env.call({"s=Xdanf.danexcel", "fjzb=sys", "fname=x", "jdata=" + jdata});
     QCOMPARE(JsonValueAsText(r["data"], "msg"), msg);
-    QVERIFY(JsonValueAsText(r["data"], "code") != "200");
+    QVERIFY(CodeOf(r) != "200");
     QCOMPARE(entryCount(), before);
   }
 
@@ -261,11 +261,11 @@ class TestLedgerImport : public QObject {
     const QString rows = R"([{"f27":"支出","f1":"2024/1/2","f2":"丙","f3":"7","id":"9","fno":"X","fuser":"hacker","f99":"x"}])";
     const QString reader = env.ledgerUser("impreader", "1,2");
     Json r = env.call({"s=Xdanf.danexcel", "fjzb=sys", "fname=x", "jdata=" + rows}, reader);
-    QVERIFY(JsonValueAsText(r["data"], "code") != "200");
+    QVERIFY(CodeOf(r) != "200");
     QVERIFY(!JsonValueAsText(r["data"], "msg").isEmpty());
     const QString adder = env.ledgerUser("impadder", "0");
     r = env.call({"s=Xdanf.danexcel", "fjzb=sys", "fname=x", "jdata=" + rows}, adder);
-    QCOMPARE(JsonValueAsText(r["data"], "code"), QString("200"));
+    QCOMPARE(CodeOf(r), QString("200"));
     QCOMPARE(int(r["data"]["xx"].size()), 1);
     const qint64 id = toQ(r["data"]["xx"][0].get<std::string>()).toLongLong();
     QCOMPARE(env.scalar("SELECT fuser FROM ledger_entries WHERE id = ?", {id}).toString(), QString("impadder"));
@@ -274,7 +274,7 @@ class TestLedgerImport : public QObject {
     QVERIFY(env.scalar("SELECT fno FROM ledger_entries WHERE id = ?", {id}).toString() != "X");
     // Another account's book is refused.
     r = env.call({"s=Xdanf.danexcel", "fjzb=nosuchbook", "fname=x", "jdata=" + rows}, adder);
-    QVERIFY(JsonValueAsText(r["data"], "code") != "200");
+    QVERIFY(CodeOf(r) != "200");
   }
 };
 

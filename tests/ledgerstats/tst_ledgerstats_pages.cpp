@@ -12,9 +12,14 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include "fresh_click.h"
+#include "save_shot.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "grid_text.h"
+#include "request_lines.h"
+#include "title_item.h"
 #include "ledger_env.h"
 #include "u_ckjzbtongji.h"
 #include "u_group_selector.h"
@@ -24,52 +29,9 @@
 
 namespace {
 
-void Grab(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("ledgerstats_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("ledgerstats_png"), w, name); }
 
 
-void Click(QAbstractButton* b) {
-  QVERIFY(b);
-  xhttp::ResetDuplicateMemory();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Titles, then one line per row, then the footer of every column.
-QStringList GridText(DataGrid* g) {
-  QStringList titles, footer;
-  for (int c = 0; c < g->columnCount(); ++c) {
-    titles << g->gridColumn(c).title;
-    footer << g->footerText(c, 0);
-  }
-  QStringList out{titles.join('|')};
-  const int rows = g->dataSet() ? g->dataSet()->recordCount() : 0;
-  for (int r = 0; r < rows; ++r) {
-    QStringList cells;
-    for (int c = 0; c < g->columnCount(); ++c) cells << g->cellText(r, c);
-    out << cells.join('|');
-  }
-  out << footer.join('|');
-  return out;
-}
-
-QString Line(const QStringList& request, const QString& key) {
-  for (const QString& l : request)
-    if (l.startsWith(key + "=")) return l.mid(key.size() + 1);
-  return "<none>";
-}
-
-QStringList Keys(const QStringList& request) {
-  QStringList k;
-  for (const QString& l : request) k << l.section('=', 0, 0);
-  return k;
-}
-
-Json Item(const char* name, const char* title) {
-  return Json{{"title", title}, {"name", name}, {"visible", true}, {"width", 100}, {"isheji", false}, {"oldname", title}};
-}
 
 Json Tab(const char* title, Json groups) { return Json{{"title", title}, {"groups", std::move(groups)}}; }
 
@@ -136,14 +98,14 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page->lab_zt->text(), QString("系统主账套"));
     QCOMPARE(page->Tabs().size(), size_t(4));
     QCOMPARE(page->CurrentTab(), 0);
-    QCOMPARE(Line(page->lastRequest, "s"), QString("Xdanf.gettongji"));
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27"));
-    QCOMPARE(Line(page->lastRequest, "fjzb"), QString("sys"));
-    QCOMPARE(Line(page->lastRequest, "edate"), today);
-    QCOMPARE(Keys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page->lastRequest, "s"), QString("Xdanf.gettongji"));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27"));
+    QCOMPARE(RequestValue(page->lastRequest, "fjzb"), QString("sys"));
+    QCOMPARE(RequestValue(page->lastRequest, "edate"), today);
+    QCOMPARE(RequestKeys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(page->grid), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
+    QCOMPARE(GridText(page->grid, FooterLine::With), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
                                                 "收入|145.50|0.00|145.50", "|145.50|30.00|115.50"}));
     auto* tab0 = page->findChild<TMyspButton*>("tab_0");
     QVERIFY(tab0 && tab0->isChecked());
@@ -165,11 +127,11 @@ class TestLedgerStatsPages : public QObject {
     page->edt_search->setText("  甲公司 ");
     Click(page->findChild<TMyspButton*>("tab_1"));
     // A chosen tab runs without the search text.
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f2,yymm"));
-    QCOMPARE(Line(page->lastRequest, "xlike"), QString(""));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f2,yymm"));
+    QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString(""));
     WaitIdle();
     const QString month = today.left(7);
-    QCOMPARE(GridText(page->grid), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
+    QCOMPARE(GridText(page->grid, FooterLine::With), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
                                                 "甲公司|" + month + "|100.00|30.00|70.00", "||145.50|30.00|115.50"}));
     // The highlighted tab is not run again.
     page->lastRequest.clear();
@@ -177,7 +139,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page->lastRequest, QStringList());
     // "搜索" runs it with the trimmed search text.
     Click(page->btn_search);
-    QCOMPARE(Line(page->lastRequest, "xlike"), QString("甲公司"));
+    QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString("甲公司"));
     WaitIdle();
     QCOMPARE(page->grid->dataSet()->recordCount(), 1);
     // A statistic without groups posts nothing.
@@ -187,12 +149,12 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page->lastRequest, QStringList());
     // A blank entry: left out when the tab is chosen, sent quoted by the search.
     Click(page->findChild<TMyspButton*>("tab_3"));
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27"));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27"));
     WaitIdle();
     log.clear();
     page->edt_search->clear();
     Click(page->btn_search);
-    QCOMPARE(Line(page->lastRequest, "xgroup"), QString("\"   \",f27"));
+    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("\"   \",f27"));
     WaitIdle();
     QVERIFY2(log.last().startsWith("统计分组字段不正确"), qPrintable(log.last()));
     QCOMPARE(page->grid->dataSet()->recordCount(), 0);
@@ -239,9 +201,9 @@ class TestLedgerStatsPages : public QObject {
   }
 
   void chooserOffersTheLedgerFields() {
-    sysmain->fjzbset["jzbtitles"] = Json::array({Item("f1", "日期"), Item("f2", "客户"), Item("f3", "金额"),
+    sysmain->fjzbset["jzbtitles"] = Json::array({TitleItem("f1", "日期"), TitleItem("f2", "客户"), TitleItem("f3", "金额"),
                                                  Json{{"name", "f4"}, {"title", "账户"}},  // no "visible": offered
-                                                 Item("f5", ""), Item("f6", "分类")});
+                                                 TitleItem("f5", ""), TitleItem("f6", "分类")});
     sysmain->fjzbset["jzbtitles"][5]["visible"] = false;
     TF_group_selector dlg;
     QCOMPARE(dlg.OfferedFields, (QStringList{"日期-f1", "客户-f2", "账户-f4", "年月-yymm", "年度-yyyy", "类型-f27"}));
@@ -270,7 +232,7 @@ class TestLedgerStatsPages : public QObject {
       Click(dlg->MoveUpButton);
       Click(dlg->MoveUpButton);
       Click(dlg->PreviewButton);
-      [&] { QCOMPARE(Line(page->lastRequest, "xgroup"), QString("f27,yymm")); }();
+      [&] { QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27,yymm")); }();
       WaitIdle();
       [&] { QCOMPARE(page->grid->gridColumn(0).title, QString("类型")); }();
       Grab(dlg, "group_selector");
@@ -324,14 +286,14 @@ class TestLedgerStatsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(page.lab_title->text(), QString("收款单统计"));
-    QCOMPARE(Keys(page.lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
-    QCOMPARE(Line(page.lastRequest, "s"), QString("Xdanf.getkujzbtongji"));
-    QCOMPARE(Line(page.lastRequest, "xgroup"), QString("f2"));
-    QCOMPARE(Line(page.lastRequest, "fjzb"), env.kufjzb);
-    QCOMPARE(Line(page.lastRequest, "edate"), today);
+    QCOMPARE(RequestKeys(page.lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page.lastRequest, "s"), QString("Xdanf.getkujzbtongji"));
+    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("f2"));
+    QCOMPARE(RequestValue(page.lastRequest, "fjzb"), env.kufjzb);
+    QCOMPARE(RequestValue(page.lastRequest, "edate"), today);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(page.grid), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
+    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
     Grab(&page, "ckjzbtongji");
     // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
     page.lastRequest.clear();
@@ -339,10 +301,10 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(page.lastRequest, QStringList());
     page.edt_search->setText("  客户甲 ");
     Click(page.btn_search);
-    QCOMPARE(Line(page.lastRequest, "xgroup"), QString("yymm"));
-    QCOMPARE(Line(page.lastRequest, "xlike"), QString("客户甲"));
+    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("yymm"));
+    QCOMPARE(RequestValue(page.lastRequest, "xlike"), QString("客户甲"));
     WaitIdle();
-    QCOMPARE(GridText(page.grid), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
+    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
     page.com_group->setCurrentIndex(4);
     page.edt_search->setText("没有这个客户");
     Click(page.btn_search);
@@ -363,11 +325,11 @@ class TestLedgerStatsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(page.windowTitle(), QString("付款单统计分析"));
-    QCOMPARE(Keys(page.lastRequest), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
-    QCOMPARE(Line(page.lastRequest, "fs2z"), QString("cgfk"));
-    QCOMPARE(Line(page.lastRequest, "edate"), monthEnd);
+    QCOMPARE(RequestKeys(page.lastRequest), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page.lastRequest, "fs2z"), QString("cgfk"));
+    QCOMPARE(RequestValue(page.lastRequest, "edate"), monthEnd);
     WaitIdle();
-    QCOMPARE(GridText(page.grid), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
+    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
     QVERIFY(page.findChild<QObject*>("grid_rkjzbtongji"));
     auto* money = page.findChild<TMyspButton*>("btn_money");
     QVERIFY(money && money->text() == "付款管理");

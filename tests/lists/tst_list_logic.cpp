@@ -456,10 +456,10 @@ class TestListLogic : public QObject {
                              "btn_xiayiye", "btn_weiye", "grid_cklistf", "dates", "datee", "lab_sum"})
       QVERIFY2(FindControlByName(&ck, QString::fromLatin1(name)), name);
     QCOMPARE(ck.pop_more->Items.size(), size_t(3));
-    // No receipt editor and no statistics pages yet: shown disabled.
-    QVERIFY(!Child<TMyspButton>(&ck, "btn_shoukuan")->isEnabled());
-    QVERIFY(!Child<TMyspButton>(&ck, "btn_money")->isEnabled());
-    QVERIFY(!ck.btn_tongji->isEnabled());
+    // Every page and editor they open is part of the program: never disabled.
+    QVERIFY(Child<TMyspButton>(&ck, "btn_shoukuan")->isEnabled());
+    QVERIFY(Child<TMyspButton>(&ck, "btn_money")->isEnabled());
+    QVERIFY(ck.btn_tongji->isEnabled());
     QCOMPARE(ck.mtongji->Items[0].Caption, QStringLiteral("出库单统计"));
     QCOMPARE(ck.mtongji->Items[1].Caption, QStringLiteral("收款单统计"));
     Tf_rklistf rk;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "stock_pages.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "child.h"
@@ -30,8 +31,6 @@
 #include "u_rklists.h"
 #include "u_rkqiankuan.h"
 #include "wait_idle.h"
-
-void RegisterStockPages();
 
 namespace {
 
@@ -73,8 +72,6 @@ QStringList PageParams(const QString& method, const QString& kind, int page, con
   return p;
 }
 
-Json Data(const Json& r) { return r.is_object() ? r.value("data", Json::object()) : Json::object(); }
-
 QString Text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
 }  // namespace
@@ -110,24 +107,14 @@ class TestListPages : public QObject {
     h[QStringLiteral("f3")] = QString::number(total, 'f', 2);
     h[QStringLiteral("f28")] = NewBillNumber(kind.toUpper());
     const NoteSession s{sysmain->kufjzb, sysmain->sname, token.isEmpty() ? sysmain->token : token, kind};
-    const Json r = PostJsonRaw(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s,
+    const Json r = PostJson(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s,
                                               ApiTimestamp()));
-    if (DataCode(r) != QLatin1String("200")) qWarning() << "save failed:" << DataMsg(r);
+    if (CodeOf(r) != QLatin1String("200")) qWarning() << "save failed:" << MsgOf(r);
     if (kind == QLatin1String("ck") && date >= monthStart_) {
       ckTotal_ += QString::number(total, 'f', 2).toDouble();
       ++ckMonth_;
     }
-    return JsonValueAsText(Data(r), "fno");
-  }
-  static Json PostJsonRaw(const QStringList& params) {
-    Json j;
-    ParseJsonObject(PostAndWait(params), j);
-    return j;
-  }
-  // Posts with the session's token (or the given one).
-  static Json Post(QStringList params, const QString& token = QString()) {
-    if (!token.isEmpty()) params << QStringLiteral("token=") + token;
-    return PostJsonRaw(params);
+    return JsonValueAsText(DataOf(r), "fno");
   }
   void addEntry(const QString& type, const QString& date, const QString& company, const QString& amount) {
     // The number beside the text, as the service's writers store it.
@@ -209,9 +196,9 @@ class TestListPages : public QObject {
     QStringList p = PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, perpage, monthStart_,
                                QString(), QString());
     p[1] = QStringLiteral("page=") + page;
-    const Json r = Post(p);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
-    const Json d = Data(r);
+    const Json r = PostJson(p);
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    const Json d = DataOf(r);
     QCOMPARE(d.value("page", -1), echo);
     QCOMPARE(d.value("xnum", -1), pages);
     QCOMPARE(int(d["items"].size()), rows);
@@ -220,7 +207,7 @@ class TestListPages : public QObject {
   }
 
   void noteRows() {
-    const Json d = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
+    const Json d = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
                                         QString(), QString(), QString())));
     QCOMPARE(d.value("xnum", -1), 1);
     const Json& items = d["items"];
@@ -232,7 +219,7 @@ class TestListPages : public QObject {
     QCOMPARE(Text(row["fuser"]), adminUser_);
     // Newest first by default, oldest first with xsort 1.
     QVERIFY(Text(items.front()["f1"]) >= Text(items.back()["f1"]));
-    const Json asc = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
+    const Json asc = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
                                           QString(), QString(), QString(), {}, QStringLiteral("1"))));
     QVERIFY(Text(asc["items"].front()["f1"]) < Text(asc["items"].back()["f1"]));
     QCOMPARE(Text(asc["items"].front()["f2"]), QStringLiteral("旧客户"));
@@ -265,13 +252,13 @@ class TestListPages : public QObject {
     QFETCH(QString, edate);
     QFETCH(QString, xlike);
     QFETCH(int, rows);
-    const Json r = Post(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), kind, 1, "200", sdate, edate, xlike));
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
-    QCOMPARE(int(Data(r)["items"].size()), rows);
+    const Json r = PostJson(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), kind, 1, "200", sdate, edate, xlike));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    QCOMPARE(int(DataOf(r)["items"].size()), rows);
     if (rows == 0) {
-      QCOMPARE(Data(r).value("xnum", -1), 0);
-      QCOMPARE(Data(r)["xsum"].get<double>(), 0.0);
-      QCOMPARE(Data(r).value("page", -1), 1);
+      QCOMPARE(DataOf(r).value("xnum", -1), 0);
+      QCOMPARE(DataOf(r)["xsum"].get<double>(), 0.0);
+      QCOMPARE(DataOf(r).value("page", -1), 1);
     }
   }
 
@@ -295,14 +282,14 @@ class TestListPages : public QObject {
   void badRequests() {
     QFETCH(QStringList, params);
     QFETCH(QString, msg);
-    const Json r = Post(params);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
-    QVERIFY2(DataMsg(r).startsWith(msg), qPrintable(DataMsg(r)));
+    const Json r = PostJson(params);
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY2(MsgOf(r).startsWith(msg), qPrintable(MsgOf(r)));
   }
 
   void detailPaging() {
     // 45 notes with 60 lines this month.
-    const Json d = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "20",
+    const Json d = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "20",
                                         monthStart_, QString(), QString())));
     QCOMPARE(d.value("xnum", -1), 3);
     QCOMPARE(int(d["list"].size()), 20);
@@ -312,14 +299,14 @@ class TestListPages : public QObject {
       QVERIFY2(row.contains(k) && row[k].is_string(), k);
     QVERIFY(row["id"].is_number_integer());
     // Lines of one note share its number and come in their order.
-    const Json all = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "200",
+    const Json all = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "200",
                                           monthStart_, QString(), QStringLiteral("垫片"))));
     QCOMPARE(int(all["list"].size()), 15);
     QCOMPARE(all["xsum"].get<double>(), 1.5);
-    const Json page3 = Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 3, "20",
+    const Json page3 = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 3, "20",
                                             monthStart_, QString(), QString())));
     QCOMPARE(int(page3["list"].size()), 20);
-    QCOMPARE(Data(Post(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("rk"), 1, "20", QString(),
+    QCOMPARE(DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("rk"), 1, "20", QString(),
                                   QString(), QStringLiteral("供货商1"))))["list"].size(),
              size_t(1));
   }
@@ -334,7 +321,7 @@ class TestListPages : public QObject {
     addEntry(QStringLiteral("xssr"), QStringLiteral("2000-01-01"), company + "A", QStringLiteral("1000"));
     addEntry(QStringLiteral("cgfk"), today_, company + "A", QStringLiteral("5"));
     const auto ask = [&](const QString& xzt, const QString& kind = QStringLiteral("ck")) {
-      return Data(Post(PageParams(QStringLiteral("s=Xkuqiankuan.getqiankPage"), kind, 1, "20", monthStart_,
+      return DataOf(PostJson(PageParams(QStringLiteral("s=Xkuqiankuan.getqiankPage"), kind, 1, "20", monthStart_,
                                   QString(), company, {QStringLiteral("xzt=") + xzt})));
     };
     Json d = ask(QStringLiteral("0"));
@@ -369,20 +356,20 @@ class TestListPages : public QObject {
                                 {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("1")}}, clerk);
     QVERIFY(!fno.isEmpty());
     const auto del = [&](const QString& no, const QString& token) {
-      return Post({QStringLiteral("s=Xkuf.delete"), QStringLiteral("fno=") + no,
+      return PostJson({QStringLiteral("s=Xkuf.delete"), QStringLiteral("fno=") + no,
                    QStringLiteral("fjzb=") + sysmain->kufjzb},
                   token);
     };
     Json r = del(fno, mate);
-    QCOMPARE(DataMsg(r), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
+    QCOMPARE(MsgOf(r), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
     r = del(fno, clerk);
-    QCOMPARE(DataMsg(r), QStringLiteral("你没有【删除权限】，请联系您的管理员分配权限。"));
+    QCOMPARE(MsgOf(r), QStringLiteral("你没有【删除权限】，请联系您的管理员分配权限。"));
     const qint64 id = env_.sql(QStringLiteral("SELECT id FROM kunote WHERE fno = ?"), {fno}).toLongLong();
     QVERIFY(id > 0);
     r = del(QStringLiteral("nosuchnote"), boss);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     r = del(fno, boss);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote WHERE id = ?"), {id}).toInt(), 0);
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote_row WHERE note_id = ?"), {id}).toInt(), 0);
     ckTotal_ -= 1;
@@ -648,8 +635,8 @@ class TestListPages : public QObject {
     QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
   }
 
-  // The receipt and payment buttons open the editors once they exist,
-  // prefilled from the row; the page does not reload afterwards.
+  // The receipt and payment buttons open the editors, prefilled from the
+  // row; the page does not reload afterwards.
   void entryEditors() {
     QStringList opened;
     Tf_main::SetModalRunner([&](QDialog* d) {
@@ -658,7 +645,7 @@ class TestListPages : public QObject {
     });
     Tf_cklistf list;
     auto* receipt = Child<TMyspButton>(&list, "btn_shoukuan");
-    QVERIFY(!receipt->isEnabled());
+    QVERIFY(receipt->isEnabled());
     RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"), [](QWidget* o, const QString&) {
       return FakeEntryEditor(o, QStringLiteral("Tf_ckjzbedit"));
     });
@@ -701,8 +688,7 @@ class TestListPages : public QObject {
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
   }
 
-  // Jumps open the sibling pages in the main window; pages not built yet
-  // stay disabled.
+  // Jumps open the sibling pages in the main window.
   void jumps() {
     RegisterStockPages();
     Tf_main w;
@@ -715,7 +701,7 @@ class TestListPages : public QObject {
     WaitIdle();
     QVERIFY(Child<TMyspButton>(list, "btn_lists")->isEnabled());
     QVERIFY(Child<TMyspButton>(list, "btn_qiankuan")->isEnabled());
-    QCOMPARE(Child<TMyspButton>(list, "btn_money")->isEnabled(), !IsPlaceholderPage(PageClassOfKind(7)));
+    QVERIFY(Child<TMyspButton>(list, "btn_money")->isEnabled());
     QTest::mouseClick(Child<TMyspButton>(list, "btn_lists"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_cklists"));

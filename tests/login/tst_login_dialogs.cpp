@@ -17,6 +17,7 @@
 #include "login_test_util.h"
 #include "message_log.h"
 #include "qr_code.h"
+#include "request_lines.h"
 #include "secret_store.h"
 #include "u_data.h"
 #include "u_login.h"
@@ -30,11 +31,7 @@ struct Call {
   QStringList params;
   ApiHandler done;
   QString method() const { return params.value(0); }
-  QString value(const QString& key) const {
-    for (const QString& l : params)
-      if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
-    return QStringLiteral("<missing>");
-  }
+  QString value(const QString& key) const { return RequestValue(params, key, QStringLiteral("<missing>")); }
 };
 
 QString loginOk(const QString& xdate, const QString& token = QStringLiteral("tok-1")) {
@@ -391,9 +388,7 @@ class TestLoginDialogs : public QObject {
     typeInto(&dlg, "edt_email", QStringLiteral(" boss@example.com"));
     QTest::mouseClick(Child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
     QCOMPARE(calls.size(), size_t(1));
-    QStringList keys;
-    for (const QString& l : calls[0].params) keys << l.section(QLatin1Char('='), 0, 0);
-    QCOMPARE(keys, (QStringList{"u", "p", "e", "qd", "s", "t", "token"}));
+    QCOMPARE(RequestKeys(calls[0].params), (QStringList{"u", "p", "e", "qd", "s", "t", "token"}));
     QCOMPARE(calls[0].value("s"), QStringLiteral("Xkuser.xreg"));
     QCOMPARE(calls[0].value("p"), QStringLiteral("secret01"));
     QCOMPARE(calls[0].value("e"), QStringLiteral(" boss@example.com"));
@@ -534,9 +529,7 @@ class TestLoginDialogs : public QObject {
     typeInto(&dlg, "edt_sys_pwd2", QStringLiteral("newpass1 "));
     QTest::mouseClick(Child<QPushButton>(&dlg, "btn_ok1"), Qt::LeftButton);
     QCOMPARE(calls.size(), size_t(1));
-    QStringList keys;
-    for (const QString& l : calls[0].params) keys << l.section(QLatin1Char('='), 0, 0);
-    QCOMPARE(keys, (QStringList{"s", "suser", "pwdold", "pwdnew", "semail", "t", "token"}));
+    QCOMPARE(RequestKeys(calls[0].params), (QStringList{"s", "suser", "pwdold", "pwdnew", "semail", "t", "token"}));
     QCOMPARE(calls[0].value("s"), QStringLiteral("Xkuser.repwd"));
     QCOMPARE(calls[0].value("pwdold"), QStringLiteral(" secret01"));  // as typed
     QCOMPARE(calls[0].value("pwdnew"), QStringLiteral("newpass1 "));

@@ -12,6 +12,7 @@
 #include "login_api.h"
 #include "message_log.h"
 #include "qr_code.h"
+#include "request_lines.h"
 #include "secret_store.h"
 #include "u_data.h"
 #include "u_login.h"
@@ -22,12 +23,6 @@ Json okLoginData() {
   return Json{{"code", "200"},  {"msg", "登录成功"}, {"sname", "老板"},    {"suser", "boss01"},
               {"token", "tok"}, {"kid", "7"},        {"svermsg", "0"},     {"xdate", "2026-12-21"},
               {"email", "b@x.cn"}, {"sauth", "0,1, 99"}};
-}
-
-QString line(const QStringList& params, const QString& key) {
-  for (const QString& l : params)
-    if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
-  return QStringLiteral("<missing>");
 }
 
 Json book(const char* fjzb, const char* fname, const char* ftype) {
@@ -79,11 +74,11 @@ class TestLoginLogic : public QObject {
   void passwordLoginRequest() {
     const QStringList p = PasswordLoginParams(QStringLiteral(" boss01 "), QStringLiteral("secret1"));
     QCOMPARE(p.first(), QStringLiteral("s=Xkuser.login"));
-    QCOMPARE(line(p, "ver"), QStringLiteral("36"));
-    QCOMPARE(line(p, "u"), QStringLiteral(" boss01 "));  // as typed
-    QCOMPARE(line(p, "p"), QString::fromLatin1(QCryptographicHash::hash("secret1", QCryptographicHash::Md5).toHex()));
-    QCOMPARE(line(p, "token"), QStringLiteral("<missing>"));
-    QVERIFY(line(p, "t") != QLatin1String("<missing>"));
+    QCOMPARE(RequestValue(p, "ver"), QStringLiteral("36"));
+    QCOMPARE(RequestValue(p, "u"), QStringLiteral(" boss01 "));  // as typed
+    QCOMPARE(RequestValue(p, "p"), QString::fromLatin1(QCryptographicHash::hash("secret1", QCryptographicHash::Md5).toHex()));
+    QCOMPARE(RequestValue(p, "token"), QStringLiteral("<none>"));
+    QVERIFY(RequestValue(p, "t") != QLatin1String("<none>"));
     QCOMPARE(p.size(), 5);
   }
 
@@ -153,9 +148,9 @@ class TestLoginLogic : public QObject {
     QCOMPARE(qr, QStringLiteral("https://www.corbelline.net/?xid=1_abc"));
     const QStringList p = QrPollParams(qr);
     QCOMPARE(p.first(), QStringLiteral("s=Wxlogin.loginok"));
-    QCOMPARE(line(p, "ver"), QStringLiteral("36"));
-    QCOMPARE(line(p, "xid"), qr);  // the whole QR text
-    QCOMPARE(line(p, "token"), QStringLiteral("<missing>"));
+    QCOMPARE(RequestValue(p, "ver"), QStringLiteral("36"));
+    QCOMPARE(RequestValue(p, "xid"), qr);  // the whole QR text
+    QCOMPARE(RequestValue(p, "token"), QStringLiteral("<none>"));
   }
 
   void loginPageIsASetting() {
@@ -298,12 +293,12 @@ class TestLoginLogic : public QObject {
   void bookListRequest() {
     QStringList p = BookListParams(QString(), QString(), QStringLiteral("tok"));
     QCOMPARE(p.first(), QStringLiteral("s=Xzhangtao.getListload"));
-    QCOMPARE(line(p, "fjzb"), QStringLiteral("<missing>"));
-    QCOMPARE(line(p, "token"), QStringLiteral("tok"));
+    QCOMPARE(RequestValue(p, "fjzb"), QStringLiteral("<none>"));
+    QCOMPARE(RequestValue(p, "token"), QStringLiteral("tok"));
     p = BookListParams(QString(), QStringLiteral("12"), QStringLiteral("tok"));
-    QCOMPARE(line(p, "fjzb"), QStringLiteral(",12"));
+    QCOMPARE(RequestValue(p, "fjzb"), QStringLiteral(",12"));
     p = BookListParams(QStringLiteral("sys"), QString(), QStringLiteral("tok"));
-    QCOMPARE(line(p, "fjzb"), QStringLiteral("sys,"));
+    QCOMPARE(RequestValue(p, "fjzb"), QStringLiteral("sys,"));
   }
 
   void booksLoadedFillsTheSession() {

@@ -11,6 +11,7 @@
 #include "login_api.h"
 #include "login_helper.h"
 #include "login_test_util.h"
+#include "reply_json.h"
 #include "service_fixture.h"
 #include "storage.h"
 #include "u_data.h"
@@ -28,8 +29,6 @@ Json post(const QStringList& params) {
   return obj;
 }
 
-QString code(const Json& r) { return r.contains("data") ? JsonValueAsText(r["data"], "code") : QString(); }
-QString msg(const Json& r) { return r.contains("data") ? JsonValueAsText(r["data"], "msg") : QString(); }
 
 Json reg(const QString& u, const QString& p, const QString& e = QStringLiteral("boss@example.com")) {
   return post(RegisterParams(u, p, e, QStringLiteral("pc32"), QString()));
@@ -59,13 +58,13 @@ class TestLoginService : public QObject {
   void registerAndLogin() {
     sysmain->token.clear();
     const Json r = reg(QStringLiteral("Boss0001"), QStringLiteral("secret01"));
-    QCOMPARE(code(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(r["ret"], Json(200));  // a number, as the welcome page needs elsewhere
 
     // The user box is sent as typed; the service takes the name trimmed and
     // without regard to case.
     const Json l = login(QStringLiteral("  boss0001 "), QStringLiteral("secret01"));
-    QCOMPARE(code(l), QStringLiteral("200"));
+    QCOMPARE(CodeOf(l), QStringLiteral("200"));
     const Json& d = l["data"];
     for (const char* m : {"code", "msg", "sname", "suser", "token", "kid", "svermsg", "xdate", "email", "sauth"}) {
       QVERIFY2(d.contains(m), m);
@@ -103,8 +102,8 @@ class TestLoginService : public QObject {
     QFETCH(QString, email);
     const Json r = reg(user, pwd, email);
     QCOMPARE(JsonValueAsText(r, "ret"), QStringLiteral("200"));
-    QVERIFY(code(r) != QLatin1String("200"));
-    QVERIFY(!msg(r).isEmpty());
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY(!MsgOf(r).isEmpty());
   }
 
   void loginRefusals_data() {
@@ -123,8 +122,8 @@ class TestLoginService : public QObject {
     QFETCH(QStringList, params);
     const Json r = post(params);
     QCOMPARE(JsonValueAsText(r, "ret"), QStringLiteral("200"));
-    QVERIFY(code(r) != QLatin1String("200"));
-    QVERIFY(!msg(r).isEmpty());
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY(!MsgOf(r).isEmpty());
     QVERIFY(!r["data"].contains("token"));
   }
 
@@ -151,7 +150,7 @@ class TestLoginService : public QObject {
     const Json l = login(QStringLiteral("Boss0001"), QStringLiteral("secret01"));
     sysmain->token = JsonValueAsText(l["data"], "token");
     const Json r = post(BookListParams(QString(), QString(), sysmain->token));
-    QCOMPARE(code(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     const Json& list = r["data"]["list"];
     QCOMPARE(list.size(), size_t(2));
     const BookChoice c = ChooseBooks(list, QString(), QString());
@@ -208,7 +207,7 @@ class TestLoginService : public QObject {
     QCOMPARE(r2["data"]["list"].size(), size_t(2));
 
     // Another account sees only its own books.
-    QCOMPARE(code(reg(QStringLiteral("Other001"), QStringLiteral("secret01"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(reg(QStringLiteral("Other001"), QStringLiteral("secret01"))), QStringLiteral("200"));
     const Json lo = login(QStringLiteral("Other001"), QStringLiteral("secret01"));
     const Json r3 = post(BookListParams(QString(), QString(), JsonValueAsText(lo["data"], "token")));
     QCOMPARE(r3["data"]["list"].size(), size_t(2));
@@ -228,7 +227,7 @@ class TestLoginService : public QObject {
                  QStringLiteral("Member011,"));
     }
     const Json l = login(QStringLiteral("Member01"), QStringLiteral("secret01"));
-    QCOMPARE(code(l), QStringLiteral("200"));
+    QCOMPARE(CodeOf(l), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(l["data"], "sauth"), QStringLiteral("0"));
     const Json r = post(BookListParams(QString(), QString(), JsonValueAsText(l["data"], "token")));
     QCOMPARE(r["data"]["list"].size(), size_t(1));
@@ -241,9 +240,9 @@ class TestLoginService : public QObject {
     const Json p = post(PasswordChangeParams(QStringLiteral("Member01"), QStringLiteral("secret01"),
                                              QStringLiteral("newpass1"), QStringLiteral("m@example.com"),
                                              JsonValueAsText(l["data"], "token")));
-    QCOMPARE(code(p), QStringLiteral("403"));
+    QCOMPARE(CodeOf(p), QStringLiteral("403"));
     // Nor recover a password: only administrators can.
-    QVERIFY(code(post(LostPasswordParams(QStringLiteral("Member01"), QStringLiteral("m@example.com"), QString()))) !=
+    QVERIFY(CodeOf(post(LostPasswordParams(QStringLiteral("Member01"), QStringLiteral("m@example.com"), QString()))) !=
             QLatin1String("200"));
   }
 
@@ -253,17 +252,17 @@ class TestLoginService : public QObject {
   }
 
   void lostPassword() {
-    QCOMPARE(code(reg(QStringLiteral("Lost0001"), QStringLiteral("secret01"), QStringLiteral("lost@example.com"))),
+    QCOMPARE(CodeOf(reg(QStringLiteral("Lost0001"), QStringLiteral("secret01"), QStringLiteral("lost@example.com"))),
              QStringLiteral("200"));
     // Wrong address: refused, password unchanged.
     Json r = post(LostPasswordParams(QStringLiteral("Lost0001"), QStringLiteral("else@example.com"), QString()));
-    QVERIFY(code(r) != QLatin1String("200"));
-    QCOMPARE(code(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QCOMPARE(CodeOf(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("200"));
 
     r = post(LostPasswordParams(QStringLiteral("Lost0001"), QStringLiteral("LOST@example.com"), QString()));
-    QCOMPARE(code(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     // The old password keeps working until the mailed one is used.
-    QCOMPARE(code(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("200"));
 
     ServiceDb db(svc.dbFile());
     QSqlQuery q = db.exec(QStringLiteral("SELECT to_addr, body FROM mail_outbox ORDER BY id DESC"));
@@ -273,15 +272,15 @@ class TestLoginService : public QObject {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("：([0-9A-Za-z]{10})")).match(body);
     QVERIFY2(m.hasMatch(), qPrintable(body));
     const QString fresh = m.captured(1);
-    QCOMPARE(code(login(QStringLiteral("Lost0001"), fresh)), QStringLiteral("200"));
-    QCOMPARE(code(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("500"));
+    QCOMPARE(CodeOf(login(QStringLiteral("Lost0001"), fresh)), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(QStringLiteral("Lost0001"), QStringLiteral("secret01"))), QStringLiteral("500"));
     QVERIFY(!svc.log().contains(fresh));  // where it went, not what it says
     QVERIFY(svc.log().contains(QStringLiteral("outbox")));
     QVERIFY(!QString::fromStdString(dumpJson(r)).contains(fresh));
   }
 
   void changePassword() {
-    QCOMPARE(code(reg(QStringLiteral("Repwd001"), QStringLiteral("secret01"))), QStringLiteral("200"));
+    QCOMPARE(CodeOf(reg(QStringLiteral("Repwd001"), QStringLiteral("secret01"))), QStringLiteral("200"));
     const Json l = login(QStringLiteral("Repwd001"), QStringLiteral("secret01"));
     const QString token = JsonValueAsText(l["data"], "token");
     const QString other = JsonValueAsText(login(QStringLiteral("Boss0001"), QStringLiteral("secret01"))["data"], "token");
@@ -292,22 +291,22 @@ class TestLoginService : public QObject {
     QVERIFY(JsonValueAsText(r, "ret") != QLatin1String("200"));
     r = post(PasswordChangeParams(QStringLiteral("Repwd001"), QStringLiteral("secret01"), QStringLiteral("newpass1"),
                                   QStringLiteral("new@example.com"), other));
-    QVERIFY(code(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     r = post(PasswordChangeParams(QStringLiteral("Repwd001"), QStringLiteral("secret09"), QStringLiteral("newpass1"),
                                   QStringLiteral("new@example.com"), token));
-    QVERIFY(code(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     r = post(PasswordChangeParams(QStringLiteral("Repwd001"), QStringLiteral("secret01"), QStringLiteral("newpass1"),
                                   QStringLiteral("new@examplecom"), token));
-    QVERIFY(code(r) != QLatin1String("200"));
-    QCOMPARE(code(login(QStringLiteral("Repwd001"), QStringLiteral("secret01"))), QStringLiteral("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QCOMPARE(CodeOf(login(QStringLiteral("Repwd001"), QStringLiteral("secret01"))), QStringLiteral("200"));
 
     // Old and new as typed: the service trims them as the login does.
     r = post(PasswordChangeParams(QStringLiteral("Repwd001"), QStringLiteral(" secret01 "), QStringLiteral(" newpass1"),
                                   QStringLiteral("new@example.com"), token));
-    QCOMPARE(code(r), QStringLiteral("200"));
-    QCOMPARE(code(login(QStringLiteral("Repwd001"), QStringLiteral("secret01"))), QStringLiteral("500"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(login(QStringLiteral("Repwd001"), QStringLiteral("secret01"))), QStringLiteral("500"));
     const Json l2 = login(QStringLiteral("Repwd001"), QStringLiteral("newpass1"));
-    QCOMPARE(code(l2), QStringLiteral("200"));
+    QCOMPARE(CodeOf(l2), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(l2["data"], "email"), QStringLiteral("new@example.com"));
   }
 
@@ -317,7 +316,7 @@ class TestLoginService : public QObject {
     const QString qr = QrLoginText(page, token);
     // Unknown key: pending, a silent code.
     Json r = post(QrPollParams(qr));
-    QCOMPARE(code(r), QStringLiteral("202"));
+    QCOMPARE(CodeOf(r), QStringLiteral("202"));
 
     int status = 0;
     QByteArray html = httpGet(qr, &status);
@@ -326,26 +325,26 @@ class TestLoginService : public QObject {
     QVERIFY(html.contains("<form"));
     // Scanned: "201" with a message on every poll.
     r = post(QrPollParams(qr));
-    QCOMPARE(code(r), QStringLiteral("201"));
-    QVERIFY(!msg(r).isEmpty());
+    QCOMPARE(CodeOf(r), QStringLiteral("201"));
+    QVERIFY(!MsgOf(r).isEmpty());
     r = post(QrPollParams(qr));
-    QCOMPARE(code(r), QStringLiteral("201"));
+    QCOMPARE(CodeOf(r), QStringLiteral("201"));
 
     // A wrong password does not confirm.
     html = httpPostForm(page, "xid=" + token.toLatin1() + "&u=Boss0001&p=wrongpass", &status);
     QCOMPARE(status, 403);
-    QCOMPARE(code(post(QrPollParams(qr))), QStringLiteral("201"));
+    QCOMPARE(CodeOf(post(QrPollParams(qr))), QStringLiteral("201"));
 
     html = httpPostForm(page, "xid=" + token.toLatin1() + "&u=Boss0001&p=secret01", &status);
     QCOMPARE(status, 200);
     r = post(QrPollParams(qr));
-    QCOMPARE(code(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(r["data"], "suser"), QStringLiteral("Boss0001"));
     QVERIFY(!JsonValueAsText(r["data"], "token").isEmpty());
     // Used once only.
     r = post(QrPollParams(qr));
-    QVERIFY(code(r) != QLatin1String("200"));
-    QVERIFY(code(r) != QLatin1String("201"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("201"));
     html = httpPostForm(page, "xid=" + token.toLatin1() + "&u=Boss0001&p=secret01", &status);
     QCOMPARE(status, 409);
   }
@@ -355,7 +354,7 @@ class TestLoginService : public QObject {
     for (const QString& bad : {QStringLiteral("abc"), page + QStringLiteral("?xid=12_short"),
                                page + QStringLiteral("?xid=12_") + QString(24, QLatin1Char('-'))}) {
       const Json r = post(QrPollParams(bad));
-      QCOMPARE(code(r), QStringLiteral("400"));
+      QCOMPARE(CodeOf(r), QStringLiteral("400"));
     }
     int status = 0;
     const QByteArray html = httpGet(page + QStringLiteral("?xid=%3Cscript%3E"), &status);
@@ -371,7 +370,7 @@ class TestLoginService : public QObject {
     const Json r = post(QrPollParams(QrLoginText(shortLived.url() + QStringLiteral("wxlogin"),
                                                  NewQrToken(QDateTime::currentSecsSinceEpoch()))));
     sysmain->apiurl = saved;
-    QCOMPARE(code(r), QStringLiteral("410"));
+    QCOMPARE(CodeOf(r), QStringLiteral("410"));
   }
 
   void demoSeed() {

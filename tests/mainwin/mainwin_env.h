@@ -12,6 +12,7 @@
 #include "save_shot.h"
 #include "u_data.h"
 #include "u_main.h"
+#include "u_pages.h"
 
 struct MainWinEnv {
   QTemporaryDir dir;
@@ -40,3 +41,21 @@ struct MainWinEnv {
   QString lastMessage() const { return log.last(); }
   QString iniPath() const { return dir.filePath("vantrelset.ini"); }
 };
+
+// The shell alone links no subsystem: every page the main window opens by
+// class or kind is a stand-in here carrying its class as objectName (make
+// builds it; a plain widget by default). Classes registered already stay.
+// The real form behind each name is checked by the program's registry test.
+inline void RegisterStandInPages(const std::function<QWidget*(QWidget*)>& make = {}) {
+  QStringList classes;
+  for (const PageKindEntry& e : PageKindTable()) classes << QString::fromLatin1(e.className);
+  classes << QStringLiteral("Tf_kucun");
+  for (const QString& cls : classes) {
+    if (IsPageClassRegistered(cls)) continue;
+    RegisterPageClass(cls, PageKindOfClass(cls), [cls, make](QWidget* owner) {
+      QWidget* p = make ? make(owner) : new QWidget(owner);
+      p->setObjectName(cls);
+      return p;
+    });
+  }
+}

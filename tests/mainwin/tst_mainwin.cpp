@@ -47,6 +47,7 @@ class TestMainWin : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     env = new MainWinEnv;
+    RegisterStandInPages();
     SetWorkAreaOverride(QRect(0, 0, 1920, 1040));
   }
   void init() {
@@ -60,14 +61,18 @@ class TestMainWin : public QObject {
     delete env;
   }
 
-  void featuresNotBuiltSaySo() {
-    if (IsDialogClassRegistered("Tf_jzbnum")) QSKIP("the account-set dialog is built");
+  // The shell alone has no account-set dialog (a later test registers one):
+  // the click names the missing class loudly, opens nothing and leaves the
+  // page as it was.
+  void missingDialogFailsLoudly() {
+    QVERIFY(!IsDialogClassRegistered("Tf_jzbnum"));
     writeIni("");
     QVERIFY(start({"99", "0"}));
-    QCOMPARE(f_main->sideItem("账套设置")->toolTip(), QString("该功能尚未开放"));
+    QVERIFY(f_main->sideItem("账套设置")->toolTip().isEmpty());
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Tf_jzbnum"));
     f_main->sideItem("账套设置")->click();
-    QCOMPARE(env->lastMessage(), QString("【账套设置】功能尚未开放，敬请期待。"));
     QVERIFY(env->modals.isEmpty());
+    QVERIFY(env->log.shown.empty());
     QCOMPARE(f_main->currentPage(), static_cast<QWidget*>(f_main->welcomePage()));
   }
 

@@ -1,6 +1,7 @@
 // The page host: the kind table, one instance per page class, OnShow on
-// every opening, billkind, and later registrations replacing placeholders.
-#include <QLabel>
+// every opening, billkind set by the side bar, later registrations
+// replacing earlier ones, and an unknown class refused loudly. The pages
+// are stand-ins: the shell alone links no subsystem.
 #include <QAbstractButton>
 #include <QtTest>
 
@@ -35,7 +36,7 @@ class TestPages : public QObject {
     env = new MainWinEnv;
     env->newSession();
     // Registered before the main window exists, as the subsystems do.
-    RegisterPageClass("Tf_cklists", 6, [](QWidget* o) { return new CountingPage(o); });
+    RegisterStandInPages([](QWidget* o) { return new CountingPage(o); });
     w = new Tf_main;
     f_main = w;
     w->show();
@@ -70,22 +71,19 @@ class TestPages : public QObject {
     QVERIFY(p->isVisible());
   }
 
-  void everyPageIsRegistered() {
-    for (const PageKindEntry& e : PageKindTable()) QVERIFY2(IsPageClassRegistered(e.className), e.className);
-    QVERIFY(IsPageClassRegistered("Tf_kucun"));
+  void shellRegistersTheWelcomePage() {
     QVERIFY(IsPageClassRegistered("TF_welcom"));
-    QVERIFY(!IsPlaceholderPage("TF_welcom"));
-    QVERIFY(IsPlaceholderPage("Tf_jzbx"));
-    // The registration made before the window was created stays.
-    QVERIFY(!IsPlaceholderPage("Tf_cklists"));
+    // The registrations made before the window was created stay.
+    QVERIFY(dynamic_cast<CountingPage*>(w->OpenPage("Tf_cklists")));
   }
 
   void onePageInstanceShownAgain() {
+    QWidget* other = w->OpenPage("Tf_kucun");
     const int before = g_created;
     auto* a = static_cast<CountingPage*>(w->OpenPage("Tf_cklists"));
     QVERIFY(a);
     const int shows = a->shows;
-    QWidget* other = w->OpenPage("Tf_kucun");
+    QCOMPARE(w->OpenPage("Tf_kucun"), other);
     QVERIFY(other && other != a);
     QVERIFY(!a->isVisible());  // the previous page is hidden
     QCOMPARE(w->OpenPageByKind(6), static_cast<QWidget*>(a));
@@ -105,55 +103,27 @@ class TestPages : public QObject {
     QCOMPARE(visible, 1);
   }
 
-  void laterRegistrationReplacesPlaceholder() {
-    QVERIFY(IsPlaceholderPage("TF_moblist"));
-    RegisterPageClass("TF_moblist", 8, [](QWidget* o) {
-      auto* p = new QWidget(o);
-      p->setObjectName("realMoblist");
-      return p;
-    });
-    QVERIFY(!IsPlaceholderPage("TF_moblist"));
-    // Not opened yet in this run: the real class is created.
-    if (!w->page("TF_moblist")) QCOMPARE(w->OpenPageByKind(8)->objectName(), QString("realMoblist"));
+  void laterRegistrationReplacesEarlier() {
+    auto named = [](const char* name) {
+      return [name](QWidget* o) {
+        auto* p = new QWidget(o);
+        p->setObjectName(name);
+        return p;
+      };
+    };
+    RegisterPageClass("Tf_twice", -1, named("first"));
+    RegisterPageClass("Tf_twice", -1, named("second"));
+    QCOMPARE(w->OpenPage("Tf_twice")->objectName(), QString("second"));
+    QCOMPARE(RegisteredPageClasses().count("Tf_twice"), 1);
   }
 
-  void unknownClassLeavesCurrentPage() {
+  void unknownClassFailsLoudlyAndLeavesCurrentPage() {
     QWidget* cur = w->OpenPage("Tf_kucun");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Tf_nosuchpage"));
     QVERIFY(!w->OpenPage("Tf_nosuchpage"));
     QCOMPARE(w->currentPage(), cur);
     QVERIFY(cur->isVisible());
-  }
-
-  void placeholderShowsItsCaption() {
-    QWidget* p = w->OpenPage("Tf_rklistf");
-    auto* cap = p->findChild<QLabel*>("lab_caption");
-    QVERIFY(cap);
-    QCOMPARE(cap->text(), QString("入库管理"));
-    QCOMPARE(w->OpenPageByKind(9)->findChild<QLabel*>("lab_caption")->text(), QString("出库管理"));
-  }
-
-  void billkindOfPages_data() {
-    QTest::addColumn<QString>("cls");
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("outbound list") << "Tf_cklistf" << "ck";
-    QTest::newRow("inbound list") << "Tf_rklistf" << "rk";
-    QTest::newRow("customer arrears") << "Tf_ckqiankuan" << "ck";
-    QTest::newRow("supplier arrears") << "Tf_rkqiankuan" << "rk";
-    QTest::newRow("receipts") << "Tf_ckjzblist" << "jzb";
-    QTest::newRow("payments") << "Tf_rkjzblist" << "jzb";
-  }
-  void billkindOfPages() {
-    QFETCH(QString, cls);
-    QFETCH(QString, kind);
-    w->OpenPage("Tf_kucun");
-    billkind = "other";
-    w->OpenPage(cls);
-    QCOMPARE(billkind, kind);
-    // Again on a later opening.
-    w->OpenPage("Tf_kucun");
-    billkind = "other";
-    w->OpenPage(cls);
-    QCOMPARE(billkind, kind);
+    QVERIFY(!w->openedPages().contains("Tf_nosuchpage"));
   }
 
   void sideBarItemsOpenTheirPages_data() {
@@ -177,11 +147,6 @@ class TestPages : public QObject {
     b->click();
     QCOMPARE(w->currentPage()->objectName(), cls);
     if (!kind.isEmpty()) QCOMPARE(billkind, kind);
-  }
-
-  void ledgerListSetsJzbWhenCreated() {
-    // Tf_jzbx sets billkind at creation; it may have been created above.
-    QVERIFY(w->page("Tf_jzbx"));
   }
 
   void welcomeIsTheFirstPage() {

@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include "click.h"
+#include "save_shot.h"
+#include "child.h"
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -41,11 +43,7 @@ void TypeText(QWidget* w, const QString& text) {
   }
 }
 
-QString OutDir() {
-  const QString d = QDir::temp().filePath(QStringLiteral("vantrel-module-shots"));
-  QDir().mkpath(d);
-  return d;
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("vantrel-module-shots"), w, name); }
 }  // namespace
 
 class TstModuleForms : public QObject {
@@ -95,7 +93,7 @@ class TstModuleForms : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(page.tileIds().count(mod), 1);
     QCOMPARE(page.findChildren<QPushButton*>(QStringLiteral("lab_class_售后")).size(), 1);
-    page.grab().save(OutDir() + "/indexx.png");
+    Shot(&page, "indexx");
 
     // Category filter.
     ClickChild(&page, QStringLiteral("lab_class_售后"));
@@ -163,7 +161,7 @@ class TstModuleForms : public QObject {
     ClickChild(&page, "btn_copysave");
     QCOMPARE(log.last(), QStringLiteral("请填写模块名称！"));
     TypeText(Child<QLineEdit>(&page, "edt_copytitle"), QStringLiteral("回访单二"));
-    page.grab().save(OutDir() + "/indexx_copy.png");
+    Shot(&page, "indexx_copy");
     ClickChild(&page, "btn_copysave");
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("创建成功！"));
@@ -200,7 +198,7 @@ class TstModuleForms : public QObject {
     QCOMPARE(Child<QFrame>(e, "pnl_f6")->geometry(), QRect(400, 104, 380, 40));
     QVERIFY(!Child<QLineEdit>(e, "edt_f2")->text().isEmpty());  // new bill number
     QVERIFY(e->width() >= 880);
-    e->grab().save(OutDir() + "/xeditone.png");
+    Shot(e, "xeditone");
 
     auto* f1 = Child<QLineEdit>(e, "edt_f1");
     f1->clear();
@@ -310,7 +308,7 @@ class TstModuleForms : public QObject {
     QVERIFY(!Child<QCheckBox>(e, "ck_ismoref")->isChecked());
     QCOMPARE(e->layout().json()["f5"]["ishao"].get<bool>(), true);
     QCOMPARE(e->layout().json()["f5"]["ismore"].get<bool>(), false);
-    e->grab().save(OutDir() + "/xeditone_design.png");
+    Shot(e, "xeditone_design");
 
     // Title required.
     auto* title = Child<QLineEdit>(e, "edt_mobtitle");
@@ -504,7 +502,7 @@ class TstModuleForms : public QObject {
     QCOMPARE(grid->dataSet()->recordCount(), 120);
     QCOMPARE(Child<QLabel>(&form, "lab_count")->text(), QStringLiteral("120"));
     form.resize(900, 500);
-    form.grab().save(OutDir() + "/editoneimp.png");
+    Shot(&form, "editoneimp");
 
     // Without right "4": nothing sent.
     const QStringList keep = sysmain->sauth;

@@ -31,18 +31,14 @@ struct ModulesEnv : NotesEnv {
                              QStringLiteral("fjzb=") + fjzb, QStringLiteral("fname=") + sysmain->sname,
                              QStringLiteral("jdataf=") + dumpJsonQ(f)},
                             token);
-    if (DataCode(r) != QLatin1String("200")) qWarning() << "bill not saved:" << DataMsg(r);
+    if (CodeOf(r) != QLatin1String("200")) qWarning() << "bill not saved:" << MsgOf(r);
     return JsonValueAsText(r.value("data", Json::object()), "fno");
   }
   // A session of another login of the account with the given rights.
   QString clerk(const QString& suser, const QString& sauth) {
-    const QString tok = QStringLiteral("t") + suser + QString::number(QDateTime::currentMSecsSinceEpoch());
     // The login's own user id where it has one, so password checks apply.
     const qint64 uid = sql(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM users WHERE suser = ?"), {suser}).toLongLong();
-    sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
-                       "VALUES (?, ?, ?, ?, ?, 0, 99999999999)"),
-        {tok, uid, suser, accountId(), sauth});
-    return tok;
+    return AddServiceSession(svc, kConnection, suser, uid, accountId(), sauth);
   }
 };
 
@@ -81,6 +77,6 @@ inline QString AddTwoBill(const QString& fjzb, const std::map<QString, QString>&
   const Json r = PostJson({QStringLiteral("s=Xdantwo.daninsert"), QStringLiteral("id=0"), QStringLiteral("isprint=no"),
                            QStringLiteral("fjzb=") + fjzb, QStringLiteral("fname=") + sysmain->sname,
                            QStringLiteral("jdataf=") + dumpJsonQ(f), QStringLiteral("jdatas=") + dumpJsonQ(s)});
-  if (DataCode(r) != QLatin1String("200")) qWarning() << "bill not saved:" << DataMsg(r);
+  if (CodeOf(r) != QLatin1String("200")) qWarning() << "bill not saved:" << MsgOf(r);
   return JsonValueAsText(r.value("data", Json::object()), "fno");
 }

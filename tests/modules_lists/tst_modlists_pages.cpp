@@ -20,6 +20,7 @@
 #include "json_dataset.h"
 #include "modlists_env.h"
 #include "raw_http_server.h"
+#include "request_lines.h"
 #include "u_xeditone.h"
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
@@ -42,12 +43,6 @@ QStringList ColumnTexts(DataGrid* g, const QString& field) {
   const int c = g->findColumn(field);
   for (int r = 0; r < g->dataSet()->recordCount(); ++r) out << g->cellText(r, c);
   return out;
-}
-
-QString Param(const QStringList& p, const QString& key) {
-  for (const QString& l : p)
-    if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
-  return QStringLiteral("<none>");
 }
 
 // The controls both statistics pages share, found by objectName.
@@ -167,7 +162,7 @@ class TestModListsPages : public QObject {
     ui.edt_mseltitle->setText(QStringLiteral("按客户"));
     ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xgroup")),
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xgroup")),
              QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
                             "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
     const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
@@ -192,7 +187,7 @@ class TestModListsPages : public QObject {
     ui.Edt_key->setText(QStringLiteral("华"));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     PageControl1->setCurrentIndex(0);
     SaveShot(&page, QStringLiteral("modstats_chart"));
@@ -215,8 +210,8 @@ class TestModListsPages : public QObject {
     Child<QLineEdit>(&page, "Edt_avalue")->setText(QStringLiteral("2"));
     ClickChild(&page, "btn_hight");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("<none>"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
     ClickChild(&page, "SpeedButton1");
     // The delete mark removes the selection on the service too.
@@ -382,8 +377,8 @@ class TestModListsPages : public QObject {
     Edt_key1->setText(QStringLiteral("螺"));
     ClickChild(&page, "btn_search1");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("螺"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("螺"));
     QCOMPARE(page.chartLabels(), (QStringList{"螺丝", "螺母"}));
     QCOMPARE(page.chartValues(), (QList<double>{6, 3}));
     SaveShot(&page, QStringLiteral("modstats_two"));
@@ -401,7 +396,7 @@ class TestModListsPages : public QObject {
     ui.com_charty->setCurrentText(QStringLiteral("运费"));
     ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
     QCOMPARE(page.chartLabels(), (QStringList{"乙", "甲"}));
     // A tab change closes the query panel and frees both keyword boxes.
     TriggerChild(ui.Edt_key, "Edt_keyButton");
@@ -473,8 +468,8 @@ class TestModListsPages : public QObject {
     QCOMPARE(lab_sum->text(), QStringLiteral("13.5"));
     QVERIFY(Child<QWidget>(&page, "pnl_issum")->isVisible() && !Child<QLabel>(&page, "lab_issum")->isVisible());
     QCOMPARE(dbg_danf->dataSet()->recordCount(), 2);
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("f3"));
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QString());
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("f3"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xlike")), QString());
     SaveShot(&page, QStringLiteral("modlist_one"));
 
     // Paging: the second page keeps total and count of page 1.
@@ -496,7 +491,7 @@ class TestModListsPages : public QObject {
     Edt_key->setText(QStringLiteral("  华东 "));
     ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华东"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华东"));
     QCOMPARE(ColumnTexts(dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
     // The same load twice at once (a double click): the one reply fills it.
     Edt_key->clear();
@@ -531,9 +526,9 @@ class TestModListsPages : public QObject {
     Child<QComboBox>(&page, "Com_bkey")->setCurrentText(QStringLiteral("客户"));  // blank value: not used
     ClickChild(&page, "btn_hight");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xkey2")), QString());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xkey2")), QString());
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("<none>"));
     QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 2);
     SaveShot(&page, QStringLiteral("modlist_query"));
     ClickChild(&page, "SpeedButton1");
@@ -551,7 +546,7 @@ class TestModListsPages : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QVERIFY(!pnl_issum->isVisible() && lab_issum->isVisible());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
     TriggerChild(&page, "Menu_sum");
     QVERIFY(Child<QFrame>(&page, "pnl_sumset")->isVisible());
     QStringList items;
@@ -570,7 +565,7 @@ class TestModListsPages : public QObject {
     ClickChild(&page, "btn_save");
     QVERIFY(RepliesIn());
     QVERIFY(!pnl_issum->isVisible() && lab_issum->isVisible());
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
   }
 
   void editHandOverAndOwner() {
@@ -653,7 +648,7 @@ class TestModListsPages : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
-    QCOMPARE(Param(page.lastRequest(), QStringLiteral("fjzb")), other_);
+    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("fjzb")), other_);
     QCOMPARE(ShownTitles(dbg_danf), (QStringList{"访问日", "联系人", "制单人"}));
     QCOMPARE(ColumnTexts(dbg_danf, QStringLiteral("f4")), QStringList{"王五"});
     // The statistics jump names the module.

@@ -17,13 +17,10 @@ QString Expand(QString t) {
 }
 Json Parsed(const QString& t) { return parseJsonLenient(toStd(Expand(t))); }
 
-QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-Json Data(const Json& r) { return r.is_object() ? r.value("data", Json::object()) : Json::object(); }
-
 // "caption=value|..." per result row, in member order.
 QStringList ChartRows(const Json& reply) {
   QStringList out;
-  for (const Json& row : Data(reply).value("items", Json::array())) {
+  for (const Json& row : DataOf(reply).value("items", Json::array())) {
     QStringList cells;
     for (auto it = row.begin(); it != row.end(); ++it) cells << toQ(it.key()) + QLatin1Char('=') + JsonValueAsText(row, it.key());
     out << cells.join(QLatin1Char('|'));
@@ -33,7 +30,7 @@ QStringList ChartRows(const Json& reply) {
 
 QStringList Column(const Json& reply, const char* key) {
   QStringList out;
-  for (const Json& row : Data(reply).value("items", Json::array())) out << JsonValueAsText(row, key);
+  for (const Json& row : DataOf(reply).value("items", Json::array())) out << JsonValueAsText(row, key);
   return out;
 }
 
@@ -111,28 +108,28 @@ class TestModListsService : public QObject {
     QFETCH(QStringList, amounts);
     QFETCH(QString, xsum);
     const Json r = page(extra);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(Column(r, "f3"), amounts);
-    QCOMPARE(JsonValueAsText(Data(r), "xsum"), xsum);
+    QCOMPARE(JsonValueAsText(DataOf(r), "xsum"), xsum);
   }
 
   void listPagingAndRows() {
     const Json r = page({QStringLiteral("perpage=2"), QStringLiteral("page=3")});
-    QCOMPARE(JsonValueAsText(Data(r), "page"), QStringLiteral("3"));
-    QCOMPARE(JsonValueAsText(Data(r), "xnum"), QStringLiteral("3"));
+    QCOMPARE(JsonValueAsText(DataOf(r), "page"), QStringLiteral("3"));
+    QCOMPARE(JsonValueAsText(DataOf(r), "xnum"), QStringLiteral("3"));
     QCOMPARE(Column(r, "f3"), QStringList{"9"});
-    const Json row = Data(r)["items"][0];
+    const Json row = DataOf(r)["items"][0];
     QVERIFY(row["id"].is_number_integer());
     QCOMPARE(JsonValueAsText(row, "fuser"), sysmain->suser);
     QVERIFY(!JsonValueAsText(row, "fno").isEmpty());
     QVERIFY(row.contains("f28") && row["f28"].is_string());
     // Beyond the last page: clamped and echoed.
-    QCOMPARE(JsonValueAsText(Data(page({QStringLiteral("perpage=2"), QStringLiteral("page=9")})), "page"),
+    QCOMPARE(JsonValueAsText(DataOf(page({QStringLiteral("perpage=2"), QStringLiteral("page=9")})), "page"),
              QStringLiteral("3"));
     // Nothing matches: no pages.
     const Json none = page({QStringLiteral("xlike=nothing-like-this")});
-    QCOMPARE(JsonValueAsText(Data(none), "xnum"), QStringLiteral("0"));
-    QVERIFY(Data(none)["items"].empty());
+    QCOMPARE(JsonValueAsText(DataOf(none), "xnum"), QStringLiteral("0"));
+    QVERIFY(DataOf(none)["items"].empty());
   }
 
   void listRefusals_data() {
@@ -147,18 +144,18 @@ class TestModListsService : public QObject {
   void listRefusals() {
     QFETCH(QStringList, extra);
     const Json r = page(extra);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
-    QVERIFY(!DataMsg(r).isEmpty());
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY(!MsgOf(r).isEmpty());
   }
 
   void listMembership() {
     // clerk01 is a member of the one-table module, not of the other.
-    QCOMPARE(DataCode(page({}, clerk_)), QStringLiteral("200"));
+    QCOMPARE(CodeOf(page({}, clerk_)), QStringLiteral("200"));
     const QString stranger = env_.clerk(QStringLiteral("clerk02"), QStringLiteral("0,1,2"));
-    QVERIFY(DataCode(page({}, stranger)) != QLatin1String("200"));
+    QVERIFY(CodeOf(page({}, stranger)) != QLatin1String("200"));
     // The list of a one-table method refuses a master/detail module.
     const Json r = post({QStringLiteral("s=Xdanone.getDanfpage"), QStringLiteral("fjzb=") + two_});
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
   }
 
   // ---- Xdanone.dandelete ---------------------------------------------------------
@@ -171,16 +168,16 @@ class TestModListsService : public QObject {
                   token);
     };
     // No right "2".
-    QVERIFY(DataCode(del(clerks, clerk_)) != QLatin1String("200"));
+    QVERIFY(CodeOf(del(clerks, clerk_)) != QLatin1String("200"));
     // Right "2" but not the owner.
     const QString deleter = env_.clerk(QStringLiteral("clerk01"), QStringLiteral("0,2"));
     const Json other = del(mine, deleter);
-    QVERIFY(DataCode(other) != QLatin1String("200"));
-    QCOMPARE(DataMsg(other), QStringLiteral("只有管理员才能修改、删除他人记账"));
+    QVERIFY(CodeOf(other) != QLatin1String("200"));
+    QCOMPARE(MsgOf(other), QStringLiteral("只有管理员才能修改、删除他人记账"));
     // The owner with "2", and the administrator.
-    QCOMPARE(DataMsg(del(clerks, deleter)), QStringLiteral("delok"));
-    QCOMPARE(DataMsg(del(mine, QString())), QStringLiteral("delok"));
-    QVERIFY(DataCode(del(mine, QString())) != QLatin1String("200"));  // gone
+    QCOMPARE(MsgOf(del(clerks, deleter)), QStringLiteral("delok"));
+    QCOMPARE(MsgOf(del(mine, QString())), QStringLiteral("delok"));
+    QVERIFY(CodeOf(del(mine, QString())) != QLatin1String("200"));  // gone
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM danone_bills WHERE fjzb = ? AND f1 = '2022-05-05'"), {one_})
                  .toInt(),
              0);
@@ -219,7 +216,7 @@ class TestModListsService : public QObject {
     QFETCH(QStringList, extra);
     QFETCH(QStringList, rows);
     const Json r = chart(Parsed(selection), extra);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(ChartRows(r), rows);
   }
 
@@ -232,13 +229,13 @@ class TestModListsService : public QObject {
       QVERIFY(!env_.addBill(mod, {{"f1", "2024-03-01"}, {"f2", "甲"}, {"f3", QString::fromLatin1(v)}}).isEmpty());
     const Json r = chart(Parsed(R"({"title":"t","group":{"f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})"), {},
                          QStringLiteral("Xdanone.getchart"), mod);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(ChartRows(r), QStringList{"客户=甲|金额=7.5"});
     const Json l = post({QStringLiteral("s=Xdanone.getDanfpage"), QStringLiteral("fjzb=") + mod, QStringLiteral("page=1"),
                          QStringLiteral("perpage=20"), QStringLiteral("sdate=2024-01-01"), QStringLiteral("edate=2024-12-31"),
                          QStringLiteral("xsum=f3")});
-    QCOMPARE(DataCode(l), QStringLiteral("200"));
-    QCOMPARE(JsonValueAsText(Data(l), "xsum"), QStringLiteral("7.5"));
+    QCOMPARE(CodeOf(l), QStringLiteral("200"));
+    QCOMPARE(JsonValueAsText(DataOf(l), "xsum"), QStringLiteral("7.5"));
     // Two numbers whose sum leaves the range count no nan or inf either.
     const QString big = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}}),
                                        QStringLiteral("大数"), QString(), sysmain->suser + QStringLiteral(","));
@@ -262,7 +259,7 @@ class TestModListsService : public QObject {
   void chartRefusals() {
     QFETCH(QString, selection);
     const Json r = chart(Parsed(selection));
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM modules WHERE mjzb = ?"), {one_}).toInt(), 1);
   }
 
@@ -276,12 +273,12 @@ class TestModListsService : public QObject {
     QVERIFY(!a.isEmpty() && !b.isEmpty());
     Json r = post({QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("fjzb=") + two_, QStringLiteral("sdate=2024-01-01"),
                    QStringLiteral("edate=2024-12-31"), QStringLiteral("xsum=f3"), QStringLiteral("xkey1=f22!*=!*1")});
-    QVERIFY(DataCode(r) != QLatin1String("200"));  // f22 is no slot of this kind
+    QVERIFY(CodeOf(r) != QLatin1String("200"));  // f22 is no slot of this kind
     r = post({QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("fjzb=") + two_, QStringLiteral("sdate=2024-01-01"),
               QStringLiteral("edate=2024-12-31"), QStringLiteral("xsum=f3")});
     QCOMPARE(Column(r, "f2"), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
-    QCOMPARE(JsonValueAsText(Data(r), "xsum"), QStringLiteral("8"));
-    QVERIFY(!Data(r)["items"][0].contains("f22"));
+    QCOMPARE(JsonValueAsText(DataOf(r), "xsum"), QStringLiteral("8"));
+    QVERIFY(!DataOf(r)["items"][0].contains("f22"));
     // Master tab: header groups; detail tab: rows joined with their header.
     r = chart(Parsed(R"({"title":"t","group":{"@M":"月"},"sum":{"f3":"金额"},"x":"月","y":"金额"})"), {},
               QStringLiteral("Xdantwo.getchart"), two_);
@@ -293,13 +290,13 @@ class TestModListsService : public QObject {
               {QStringLiteral("xkey1=txt2>!*1")}, QStringLiteral("Xdantwo.getchartsub"), two_);
     QCOMPARE(ChartRows(r), (QStringList{"商品=螺丝|数量=2", "商品=螺母|数量=3"}));
     // Sums over header fields are refused on the detail tab, detail groups on the master tab.
-    QVERIFY(DataCode(chart(Parsed(R"({"title":"t","group":{"txt1":"a"},"sum":{"f3":"b"}})"), {},
+    QVERIFY(CodeOf(chart(Parsed(R"({"title":"t","group":{"txt1":"a"},"sum":{"f3":"b"}})"), {},
                            QStringLiteral("Xdantwo.getchartsub"), two_)) != QLatin1String("200"));
-    QVERIFY(DataCode(chart(Parsed(R"({"title":"t","group":{"txt1":"a"},"sum":{}})"), {},
+    QVERIFY(CodeOf(chart(Parsed(R"({"title":"t","group":{"txt1":"a"},"sum":{}})"), {},
                            QStringLiteral("Xdantwo.getchart"), two_)) != QLatin1String("200"));
     // The delete takes the rows along.
     r = post({QStringLiteral("s=Xdantwo.dandelete"), QStringLiteral("fjzb=") + two_, QStringLiteral("id=") + a});
-    QCOMPARE(DataMsg(r), QStringLiteral("delok"));
+    QCOMPARE(MsgOf(r), QStringLiteral("delok"));
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id WHERE b.fjzb = ?"),
                       {two_})
                  .toInt(),
@@ -313,26 +310,26 @@ class TestModListsService : public QObject {
   void selectionsRoundTrip() {
     Json r = post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + one_,
                    QStringLiteral("mselect=id,mjson,mselect")});
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
-    QVERIFY(Data(r)["mselect"].is_array());
-    QCOMPARE(JsonValueAsText(Data(r)["mjson"]["f2"], "caption"), QStringLiteral("客户"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    QVERIFY(DataOf(r)["mselect"].is_array());
+    QCOMPARE(JsonValueAsText(DataOf(r)["mjson"]["f2"], "caption"), QStringLiteral("客户"));
     const QString list =
         QStringLiteral(R"([{"title":"按月","group":{"@M":"月份"},"sum":{"f3":"金额"},"x":"月份","y":"金额"}])");
     r = post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + one_, QStringLiteral("mselect=") + Expand(list),
               QStringLiteral("fmsg=保存成功！")});
-    QCOMPARE(DataMsg(r), QStringLiteral("保存成功！"));
+    QCOMPARE(MsgOf(r), QStringLiteral("保存成功！"));
     // A column list other than the usual does not change what comes back.
     r = post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + one_,
               QStringLiteral("mselect=musers,mprint,(SELECT 1)")});
-    QCOMPARE(dumpJsonQ(Data(r)["mselect"]), Expand(list));
-    QVERIFY(!Data(r).contains("mprint") && !Data(r).contains("musers"));
+    QCOMPARE(dumpJsonQ(DataOf(r)["mselect"]), Expand(list));
+    QVERIFY(!DataOf(r).contains("mprint") && !DataOf(r).contains("musers"));
     // The delete text is echoed, any other text is not.
     r = post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + one_, QStringLiteral("mselect=[]"),
               QStringLiteral("fmsg=删除成功！")});
-    QCOMPARE(DataMsg(r), QStringLiteral("删除成功！"));
+    QCOMPARE(MsgOf(r), QStringLiteral("删除成功！"));
     r = post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + one_, QStringLiteral("mselect=[]"),
               QStringLiteral("fmsg=<b>hi</b>")});
-    QCOMPARE(DataMsg(r), QStringLiteral("保存成功！"));
+    QCOMPARE(MsgOf(r), QStringLiteral("保存成功！"));
   }
 
   void selectionShapes_data() {
@@ -367,11 +364,11 @@ class TestModListsService : public QObject {
         env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {id}).toString();
     const Json r = post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + id,
                          QStringLiteral("mselect=") + Expand(mselect), QStringLiteral("fmsg=保存成功！")});
-    QCOMPARE(DataCode(r) == QLatin1String("200"), ok);
+    QCOMPARE(CodeOf(r) == QLatin1String("200"), ok);
     const QString after = env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {id}).toString();
     if (!ok) QCOMPARE(after, before);
     if (ok) {
-      const Json back = Data(post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + id,
+      const Json back = DataOf(post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + id,
                                    QStringLiteral("mselect=id,mjson,mselect")}))["mselect"];
       QCOMPARE(dumpJsonQ(back), dumpJsonQ(Parsed(mselect)));
     }
@@ -382,13 +379,13 @@ class TestModListsService : public QObject {
     env_.sql(QStringLiteral("UPDATE modules SET mselect = ? WHERE mjzb = ?"), {QStringLiteral(R"({"farr":[]})"), two_});
     const Json r = post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + two_,
                          QStringLiteral("mselect=id,mjson,mselect")});
-    QCOMPARE(dumpJsonQ(Data(r)["mselect"]), QStringLiteral(R"({"farr":[],"sarr":[]})"));
-    QVERIFY(Data(r)["mjson"]["txt21"].is_object());
+    QCOMPARE(dumpJsonQ(DataOf(r)["mselect"]), QStringLiteral(R"({"farr":[],"sarr":[]})"));
+    QVERIFY(DataOf(r)["mjson"]["txt21"].is_object());
     // Not a member: refused both ways; stored value unchanged.
     const QString stranger = env_.clerk(QStringLiteral("clerk03"), QStringLiteral("0,1,2,4"));
-    QVERIFY(DataCode(post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + two_}, stranger)) !=
+    QVERIFY(CodeOf(post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + two_}, stranger)) !=
             QLatin1String("200"));
-    QVERIFY(DataCode(post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + two_,
+    QVERIFY(CodeOf(post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + two_,
                            QStringLiteral("mselect={\"farr\":[],\"sarr\":[]}")},
                           stranger)) != QLatin1String("200"));
   }
@@ -404,12 +401,12 @@ class TestModListsService : public QObject {
     const QString ours = env_.addModule(QStringLiteral("two"), Json::object(), QStringLiteral("采购单"),
                                         QStringLiteral("采购"), sysmain->suser + QStringLiteral(","), true);
     const Json r = post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")});
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(Column(r, "mjzb"), (QStringList{theirs, ours}));
     QCOMPARE(Column(r, "mtitle"), (QStringList{QStringLiteral("库存盘点"), QStringLiteral("采购单")}));
     QCOMPARE(Column(r, "murl"), (QStringList{QStringLiteral("https://example.com/") + theirs,
                                              QStringLiteral("https://example.com/") + ours}));
-    const Json data = Data(r);
+    const Json data = DataOf(r);
     QStringList users;
     for (const Json& u : data["users"]) users << JsonValueAsText(u, "suser");
     QCOMPARE(users, QStringList{sysmain->suser});
@@ -422,7 +419,7 @@ class TestModListsService : public QObject {
                             QStringLiteral("rclass=仓库"), QStringLiteral("radmin=") + sysmain->suser,
                             QStringLiteral("rusers=") + sysmain->suser + QStringLiteral(","),
                             QStringLiteral("rold=") + theirs});
-    QCOMPARE(DataCode(copy), QStringLiteral("200"));
+    QCOMPARE(CodeOf(copy), QStringLiteral("200"));
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM modules WHERE account_id = ? AND mtitle = '我的盘点' AND mpublic = 0"),
                       {env_.accountId()})
                  .toInt(),
@@ -436,29 +433,29 @@ class TestModListsService : public QObject {
     // naming the publisher as "u", may not publish.
     Json r = post({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"), QStringLiteral("id=") + mod,
                    QStringLiteral("u=kelvo274"), QStringLiteral("mother=x"), QStringLiteral("url=https://a.b/")});
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     // With "88" in the token it works; "u" must still be the caller.
     const QString pub = env_.clerk(sysmain->suser, QStringLiteral("0,1,2,4,88,99"));
     r = post({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"), QStringLiteral("id=") + mod,
               QStringLiteral("u=someone"), QStringLiteral("mother=x"), QStringLiteral("url=https://a.b/")},
              pub);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     // The publisher's own password is required, whatever the client checked.
     r = post({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"), QStringLiteral("id=") + mod,
               QStringLiteral("u=") + sysmain->suser, QStringLiteral("mother=介绍"), QStringLiteral("url=https://a.b/")},
              pub);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     r = post({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=set"), QStringLiteral("id=") + mod,
               QStringLiteral("u=") + sysmain->suser, QStringLiteral("pwd=secret123"), QStringLiteral("mother=介绍"),
               QStringLiteral("url=https://a.b/")},
              pub);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     const Json list = post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=x")});
     QVERIFY(Column(list, "mjzb").contains(mod));
     r = post({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("xtype=del"), QStringLiteral("id=") + mod,
               QStringLiteral("u=") + sysmain->suser},
              pub);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QVERIFY(!Column(post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=x")}), "mjzb").contains(mod));
   }
 };

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "click.h"
+#include "save_shot.h"
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "shown_titles.h"
@@ -28,6 +29,7 @@
 #include "lib_loader.h"
 #include "message_log.h"
 #include "raw_http_server.h"
+#include "reply_json.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "u_moblist.h"
@@ -45,16 +47,10 @@ QWidget* Card(const QWidget& page, const QString& id) { return page.findChild<QW
 
 Json Post(const QStringList& p) {
   xhttp::ResetDuplicateMemory();
-  Json j;
-  ParseJsonObject(PostAndWait(p), j);
-  return j;
+  return PostJson(p);
 }
 
-void Shot(QWidget* w, const QString& name) {
-  const QString d = QDir::temp().filePath(QStringLiteral("vantrel-road-shots"));
-  QDir().mkpath(d);
-  w->grab().save(d + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("vantrel-road-shots"), w, name); }
 
 // No two shown header panels overlap.
 bool PanelsApart(QWidget* editor, int slotCount) {

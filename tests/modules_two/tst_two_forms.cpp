@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "save_shot.h"
 #include "../modules/module_env.h"
 #include "click.h"
 #include "grid_typing.h"
@@ -26,11 +27,7 @@ const QString kLayout = QStringLiteral(
     "\"txt4\":{\"caption\":\"金额\",\"gorder\":3,\"visible\":true,\"isheji\":true,\"heji\":\"f5\"},"
     "\"txt5\":{\"caption\":\"备用\",\"gorder\":4,\"visible\":false}}");
 
-QString OutDir() {
-  const QString d = QDir::temp().filePath(QStringLiteral("vantrel-two-shots"));
-  QDir().mkpath(d);
-  return d;
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("vantrel-two-shots"), w, name); }
 
 void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text); }
 void TypeCell(TStringGrid* g, int col, int row, const QString& text) { TypeGridCell(g, col, row, text); }
@@ -92,7 +89,7 @@ class TstTwoForms : public QObject {
     QCOMPARE(g->cell(3, 1), QStringLiteral("7.5"));
     QCOMPARE(field(e, 5)->text(), QStringLiteral("9.5"));
     field(e, 2)->setText(QStringLiteral("NO-1"));
-    e->grab().save(OutDir() + QStringLiteral("/xedittwo.png"));
+    Shot(e, QStringLiteral("xedittwo"));
 
     // A row with data but no product name stops the save there.
     TypeCell(g, 2, 4, QStringLiteral("1"));
@@ -333,7 +330,7 @@ class TstTwoForms : public QObject {
     order->setValue(1);
     QCOMPARE(g->columnKey(1), QStringLiteral("txt3"));
     QCOMPARE(g->columnKey(2), QStringLiteral("txt2"));
-    e->grab().save(OutDir() + QStringLiteral("/xedittwo-design.png"));
+    Shot(e, QStringLiteral("xedittwo-design"));
     // The first column cannot move.
     TriggerChild(e, "xbtn_s1");
     QCOMPARE(order->minimum(), 0);

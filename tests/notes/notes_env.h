@@ -12,11 +12,14 @@
 #include "dialogs.h"
 #include "login_helper.h"
 #include "message_log.h"
+#include "reply_json.h"
 #include "service_fixture.h"
+#include "service_sql.h"
 #include "u_data.h"
 #include "xhttp.h"
 
 struct NotesEnv {
+  inline static const QString kConnection = QStringLiteral("notesenv");
   ServiceFixture svc;
   QString adminToken;
 
@@ -35,14 +38,9 @@ struct NotesEnv {
   // One statement on the service's database; the value of the first
   // column of the first row when there is one.
   QVariant sql(const QString& stmt, const QVariantList& binds = {}) {
-    const QString conn = QStringLiteral("notesenv");
-    QSqlDatabase db = svc.openDatabase(conn);
-    if (!db.open()) return {};
-    QSqlQuery q(db);
-    q.prepare(stmt);
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) qWarning() << "sql:" << q.lastError().text();
-    return q.next() ? q.value(0) : QVariant();
+    const ServiceSqlResult r = RunServiceSql(svc, kConnection, stmt, binds);
+    if (!r.ok) qWarning() << "sql:" << r.error;
+    return r.first;
   }
 
   qint64 accountId() {
@@ -51,24 +49,11 @@ struct NotesEnv {
 
   // A session of another login of the account, member of the stock book.
   QString sessionFor(const QString& suser, const QString& sauth) {
-    const QString tok = QStringLiteral("t") + suser + QString::number(QDateTime::currentMSecsSinceEpoch());
-    sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
-                       "VALUES (?, 0, ?, ?, ?, 0, 99999999999)"),
-        {tok, suser, accountId(), sauth});
-    sql(QStringLiteral("UPDATE books SET fpeople = fpeople || ? WHERE account_id = ? AND fjzb = ?"),
-        {suser + QStringLiteral(","), accountId(), sysmain->kufjzb});
+    const QString tok = AddServiceSession(svc, kConnection, suser, 0, accountId(), sauth);
+    AddBookMember(svc, kConnection, suser, accountId(), sysmain->kufjzb);
     return tok;
   }
 };
 
-// The reply of params posted with the given token (the session's when empty).
-inline Json PostJson(const QStringList& params, const QString& token = QString()) {
-  QStringList p = params;
-  if (!token.isEmpty()) p << QStringLiteral("token=") + token;
-  Json j;
-  ParseJsonObject(PostAndWait(p), j);
-  return j;
-}
-inline QString DataCode(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "code") : QString(); }
-inline QString DataMsg(const Json& r) { return r.is_object() ? JsonValueAsText(r.value("data", Json()), "msg") : QString(); }
-
+// A date as the notes and the requests write it.
+inline QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }

@@ -106,10 +106,10 @@ class TstNoteEditor : public QObject {
     const Json p1{{"txt1", "六角螺栓"}, {"txt2", "M8"}, {"ckprice", "2.5"}, {"rkprice", "1.8"}};
     const Json p2{{"txt1", "平垫片"}, {"txt2", "8mm"}, {"ckprice", "4"}, {"rkprice", "3"}};
     for (const Json& p : {p1, p2})
-      QCOMPARE(DataCode(PostJson({"s=Xspbase.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "jdata=" + dumpJsonQ(p)})),
+      QCOMPARE(CodeOf(PostJson({"s=Xspbase.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "jdata=" + dumpJsonQ(p)})),
                QStringLiteral("200"));
     const Json c{{"f2", "华东五金"}, {"f4", "王经理"}, {"f5", "021-5555"}};
-    QCOMPARE(DataCode(PostJson({"s=Xcompany.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "ftype=ck",
+    QCOMPARE(CodeOf(PostJson({"s=Xcompany.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "ftype=ck",
                                 "jdata=" + dumpJsonQ(c)})),
              QStringLiteral("200"));
   }
@@ -344,7 +344,7 @@ class TstNoteEditor : public QObject {
   void arrearsInTheWindow() {
     MessageLog shown;
     const Json h{{"f1", "2026-01-02"}, {"f2", "欠款甲"}, {"f3", "88.80"}, {"f28", "CKA1"}};
-    QCOMPARE(DataCode(PostJson({"s=Xkuf.daninsert", "jdataf=" + dumpJsonQ(h),
+    QCOMPARE(CodeOf(PostJson({"s=Xkuf.daninsert", "jdataf=" + dumpJsonQ(h),
                                 R"(jdatas=[{"txt1":"a","txt4":"1","txt5":"88.8","txt6":"88.8"}])",
                                 "fjzb=" + sysmain->kufjzb, "fname=x", "id=", "fs2z=ck", "isprint=no"})),
              QStringLiteral("200"));

@@ -31,7 +31,7 @@ QStringList SaveParams(const QString& method, const QString& header, const QStri
 QString Insert(const QString& f2, const QString& f3, const QString& kind = QStringLiteral("ck"),
                const QString& token = QString()) {
   const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"), Header(f2, f3), kRows, QString(), kind), token);
-  return DataCode(r) == QLatin1String("200") ? JsonValueAsText(r["data"], "fno") : QString();
+  return CodeOf(r) == QLatin1String("200") ? JsonValueAsText(r["data"], "fno") : QString();
 }
 
 Json Load(const QString& fno, const QString& token = QString()) {
@@ -45,7 +45,7 @@ QString Arrears(const QString& company, const QString& fno = QString()) {
                 QStringLiteral("f2=") + company};
   if (!fno.isEmpty()) p << QStringLiteral("fno=") + fno;
   const Json r = PostJson(p);
-  return DataCode(r) == QLatin1String("200") ? JsonValueAsText(r["data"], "money") : QStringLiteral("refused");
+  return CodeOf(r) == QLatin1String("200") ? JsonValueAsText(r["data"], "money") : QStringLiteral("refused");
 }
 
 }  // namespace
@@ -64,13 +64,13 @@ class TstNoteService : public QObject {
   void insertAndLoadRoundTrip() {
     const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"), Header(QStringLiteral("客户甲"), "17.50"), kRows,
                                        QString(), QStringLiteral("ck"), QStringLiteral("yes")));
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(r["data"], "mprint"), QStringLiteral("yes"));
     const QString fno = JsonValueAsText(r["data"], "fno");
     QVERIFY(!fno.isEmpty());
 
     const Json l = Load(fno);
-    QCOMPARE(DataCode(l), QStringLiteral("200"));
+    QCOMPARE(CodeOf(l), QStringLiteral("200"));
     const Json& flist = l["data"]["flist"];
     QStringList keys;
     for (auto it = flist.begin(); it != flist.end(); ++it) {
@@ -123,15 +123,15 @@ class TstNoteService : public QObject {
     const int before = env.sql(QStringLiteral("SELECT COUNT(*) FROM kunote")).toInt();
     const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"), header, rows, QString(), kind));
     QCOMPARE(JsonValueAsText(r, "ret"), QStringLiteral("200"));
-    QVERIFY(DataCode(r) != QLatin1String("200"));
-    QVERIFY2(DataMsg(r).contains(msgPart), qPrintable(DataMsg(r)));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY2(MsgOf(r).contains(msgPart), qPrintable(MsgOf(r)));
     QCOMPARE(env.sql(QStringLiteral("SELECT COUNT(*) FROM kunote")).toInt(), before);
   }
 
   void dateIsNormalised() {
     const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"),
                                        Header(QStringLiteral("乙"), "1", "RK1", "2026-3-7"), kRows, QString(), "rk"));
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(r["data"], "mprint"), QStringLiteral("no"));
     const Json l = Load(JsonValueAsText(r["data"], "fno"));
     QCOMPARE(JsonValueAsText(l["data"]["flist"], "f1"), QStringLiteral("2026-03-07"));
@@ -142,7 +142,7 @@ class TstNoteService : public QObject {
     QVERIFY(!fno.isEmpty());
     const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header(QStringLiteral("客户丙"), "30.00", "CK9"),
                                        R"([{"txt1":"新","txt4":"3","txt5":"10","txt6":"30"}])", fno));
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(r["data"], "fno"), fno);
     const Json l = Load(fno);
     QCOMPARE(JsonValueAsText(l["data"]["flist"], "f3"), QStringLiteral("30.00"));
@@ -155,12 +155,12 @@ class TstNoteService : public QObject {
   void updateRefusals() {
     const QString fno = Insert(QStringLiteral("客户丁"), "17.50");
     const Json unknown = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, "nosuch"));
-    QVERIFY(DataCode(unknown) != QLatin1String("200"));
-    QVERIFY(DataMsg(unknown).contains(QStringLiteral("不存在")));
+    QVERIFY(CodeOf(unknown) != QLatin1String("200"));
+    QVERIFY(MsgOf(unknown).contains(QStringLiteral("不存在")));
     const Json wrongKind = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, fno, "rk"));
-    QVERIFY(DataCode(wrongKind) != QLatin1String("200"));
+    QVERIFY(CodeOf(wrongKind) != QLatin1String("200"));
     const Json noId = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, ""));
-    QVERIFY(DataCode(noId) != QLatin1String("200"));
+    QVERIFY(CodeOf(noId) != QLatin1String("200"));
     const Json l = Load(fno);
     QCOMPARE(JsonValueAsText(l["data"]["flist"], "f2"), QStringLiteral("客户丁"));
   }
@@ -172,31 +172,31 @@ class TstNoteService : public QObject {
 
     // Adding needs "0".
     const Json noAdd = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"), Header("a", "1"), kRows, ""), reader);
-    QCOMPARE(DataMsg(noAdd), QStringLiteral("你没有【增加权限】，请联系您的管理员分配权限。"));
+    QCOMPARE(MsgOf(noAdd), QStringLiteral("你没有【增加权限】，请联系您的管理员分配权限。"));
     // Changing someone else's note needs "99".
     const Json other = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, adminNote), clerk);
-    QCOMPARE(DataMsg(other), QStringLiteral("只有管理员才可以【修改】他人记账！"));
+    QCOMPARE(MsgOf(other), QStringLiteral("只有管理员才可以【修改】他人记账！"));
     // Changing needs "1".
     const Json noEdit = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, adminNote), reader);
-    QCOMPARE(DataMsg(noEdit), QStringLiteral("你没有【修改权限】，请联系您的管理员分配权限。"));
+    QCOMPARE(MsgOf(noEdit), QStringLiteral("你没有【修改权限】，请联系您的管理员分配权限。"));
     // The clerk's own note: the writer comes from the token, not from "fname".
     const QString own = Insert(QStringLiteral("客户戊"), "5", QStringLiteral("ck"), clerk);
     QVERIFY(!own.isEmpty());
     QCOMPARE(env.sql(QStringLiteral("SELECT fuser FROM kunote WHERE fno = ?"), {own}).toString(), QStringLiteral("clerk01"));
     const Json mine = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header(QStringLiteral("客户戊"), "6"), kRows, own), clerk);
-    QCOMPARE(DataCode(mine), QStringLiteral("200"));
+    QCOMPARE(CodeOf(mine), QStringLiteral("200"));
     // Reading needs only membership of the book.
-    QCOMPARE(DataCode(Load(adminNote, reader)), QStringLiteral("200"));
+    QCOMPARE(CodeOf(Load(adminNote, reader)), QStringLiteral("200"));
     const QString outsider = env.sessionFor(QStringLiteral("outsider1"), QStringLiteral("0,1,2"));
     env.sql(QStringLiteral("UPDATE books SET fpeople = '' WHERE fjzb = ?"), {sysmain->kufjzb});
-    QVERIFY(DataCode(Load(adminNote, outsider)) != QLatin1String("200"));
+    QVERIFY(CodeOf(Load(adminNote, outsider)) != QLatin1String("200"));
   }
 
   void noteOfAnotherBookIsRefused() {
     const QString fno = Insert(QStringLiteral("客户己"), "5");
     const Json r = PostJson({QStringLiteral("s=Xkuf.getDansitem"), QStringLiteral("fno=") + fno,
                              QStringLiteral("fjzb=") + sysmain->jzbfjzb});
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
   }
 
   void arrears() {

@@ -9,6 +9,9 @@
 #include <QDateEdit>
 #include <QtTest>
 
+#include "ledger_pages.h"
+#include "save_shot.h"
+#include "fresh_click.h"
 #include "wait_idle.h"
 #include "../ledger/ledger_env.h"
 #include "MySpButton.h"
@@ -17,6 +20,7 @@
 #include "child.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
+#include "grid_text.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
 #include "modal_helper.h"
@@ -29,17 +33,8 @@
 #include "u_rkjzbedit.h"
 #include "u_rkjzblist.h"
 
-void RegisterLedgerPages();
-
 namespace {
-void Click(QAbstractButton* b) {
-  xhttp::ResetDuplicateMemory();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-QString Png(const QString& name) {
-  QDir().mkpath(QDir::temp().filePath("receipts_png"));
-  return QDir::temp().filePath("receipts_png/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("receipts_png"), w, name); }
 }  // namespace
 
 class TestReceiptsForms : public QObject {
@@ -88,7 +83,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ed.captionLabel("f28")->text(), QString("收款单号"));
     QCOMPARE(ed.captionLabel("f2")->text(), QString("客户名称"));
     QCOMPARE(ed.size(), QSize(982, 738));
-    ed.grab().save(Png("ckjzbedit"));
+    Shot(&ed, "ckjzbedit");
     // Nothing is checked in the editor: the service refuses an empty customer.
     save(&ed, ed.btnSave);
     QCOMPARE(log.last(), QString("保存失败：客户名称不能为空"));
@@ -117,7 +112,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ed.captionLabel("f28")->text(), QString("付款单号"));
     QCOMPARE(ed.captionLabel("f2")->text(), QString("供应商"));
     QCOMPARE(ed.size(), QSize(982, 743));
-    ed.grab().save(Png("rkjzbedit"));
+    Shot(&ed, "rkjzbedit");
     ed.f2->setText("界面供应商");
     ed.f3->setText("7");
     save(&ed, ed.btnSave);
@@ -301,8 +296,6 @@ class TestReceiptsForms : public QObject {
       ed->hide();
       return int(QDialog::Rejected);
     });
-    QVERIFY(EntryEditorBuilt("Tf_ckjzbedit"));
-    QVERIFY(EntryEditorBuilt("Tf_rkjzbedit"));
     OpenEntryEditor(nullptr, "Tf_ckjzbedit", "单据客户", "88.5", "对应出库单号：CK9");
     WaitIdle();
     QCOMPARE(f2, QString("单据客户"));
@@ -313,7 +306,6 @@ class TestReceiptsForms : public QObject {
 
   void receiptList() {
     MessageLog log;
-    QVERIFY(!IsPlaceholderPage("Tf_ckjzblist"));
     QCOMPARE(PageClassOfKind(7), QString("Tf_ckjzblist"));
     // An entry stored with a sign and a date in another form.
     QCOMPARE(CodeOf(env.call({"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=xssr", "fname=x", "isprint=no",
@@ -331,9 +323,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(page.lab_title->text(), QString("收款管理"));
     QCOMPARE(page.grid->objectName(), QString("grid_ckjzblist"));
     QCOMPARE(page.dataset->objectName(), QString("js_ckjzblist"));
-    QStringList titles;
-    for (int c = 0; c < page.grid->columnCount(); ++c) titles << page.grid->gridColumn(c).title;
-    QCOMPARE(titles, QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
+    QCOMPARE(ColumnTitles(page.grid), QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
                                   "备注", "摘要", "操作员"}));
     QCOMPARE(page.grid->footerText(0, 0), QString("合计"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xssr"), QString("销售收入"));
@@ -344,7 +334,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(more, QStringList({"保存表格布局", "导出Excel"}));
     const int rows = page.dataset->recordCount();
     QVERIFY(rows >= 3);
-    page.grab().save(Png("ckjzblist"));
+    Shot(&page, "ckjzblist");
     // Only receipts of the stock book, the keyword always from the box.
     for (int r = 0; r < rows; ++r) QCOMPARE(page.dataset->text(r, "f27"), QString("xssr"));
     page.edt_search->setText("带符");
@@ -461,7 +451,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ReceiptTypeText(page.kind(), "xszc"), QString("采购退款"));
     QVERIFY(page.dataset->recordCount() >= 1);
     for (int r = 0; r < page.dataset->recordCount(); ++r) QCOMPARE(page.dataset->text(r, "f27"), QString("cgfk"));
-    page.grab().save(Png("rkjzblist"));
+    Shot(&page, "rkjzblist");
   }
 
   void deleteKeysAsCommaText() {

@@ -15,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include "ledger_pages.h"
+#include "fresh_click.h"
+#include "save_shot.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "category_panel.h"
@@ -29,6 +32,7 @@
 #include "modal_helper.h"
 #include "note_list_page.h"
 #include "note_print.h"
+#include "request_lines.h"
 #include "u_jzbnum.h"
 #include "u_ckdan.h"
 #include "u_ckgroup_selector.h"
@@ -49,20 +53,10 @@
 #include "u_xeditonelist.h"
 #include "wait_idle.h"
 
-void RegisterLedgerPages();
-
 namespace {
 
-void Click(QAbstractButton* b) {
-  xhttp::ResetDuplicateMemory();
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 
-void Shot(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("roads_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("roads_png"), w, name); }
 
 int RowOf(JsonDataSet* ds, const QString& field, const QString& value) {
   for (int r = 0; r < ds->recordCount(); ++r)
@@ -76,12 +70,6 @@ QString Cell(DataGrid* g, int row, const QString& field) { return g->cellText(ro
 void Tick(StockGroupSelector& c, const QStringList& texts) {
   for (int i = 0; i < c.GroupCheckList->count(); ++i)
     if (texts.contains(c.GroupCheckList->item(i)->text())) c.GroupCheckList->item(i)->setCheckState(Qt::Checked);
-}
-
-QString Param(const QStringList& p, const QString& key) {
-  for (const QString& l : p)
-    if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
-  return QStringLiteral("<none>");
 }
 
 }  // namespace
@@ -533,7 +521,7 @@ class TestRoads : public QObject {
       emit page.grid->titleClicked(f1);
       WaitIdle();
       const bool asc = page.grid->sortMarker(f1) == std::optional<Qt::SortOrder>(Qt::AscendingOrder);
-      QCOMPARE(Param(page.requestParams("排序条目", 1), "xsort"), asc ? QString("1") : QString("0"));
+      QCOMPARE(RequestValue(page.requestParams("排序条目", 1), "xsort"), asc ? QString("1") : QString("0"));
       QStringList want{"2026-03-01", "2026-02-01", "2026-01-01"};
       if (asc) std::reverse(want.begin(), want.end());
       QCOMPARE(dates(), want);
@@ -604,7 +592,7 @@ class TestRoads : public QObject {
     page.resize(1100, 600);
     page.show();
     WaitIdle();
-    QCOMPARE(Param(page.lastRequest, "xgroup"), QString("txt2"));
+    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("txt2"));
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join('|')));
   }
 

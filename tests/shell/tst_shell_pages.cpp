@@ -10,16 +10,13 @@
 #include "login_helper.h"
 #include "message_log.h"
 #include "mycolors.h"
+#include "program_pages.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "u_main.h"
 #include "u_pages.h"
 #include "wait_idle.h"
 #include "xhttp.h"
-
-void RegisterStockPages();
-void RegisterLedgerPages();
-void RegisterModulePages();
 
 class TestShellPages : public QObject {
   Q_OBJECT
@@ -33,9 +30,7 @@ class TestShellPages : public QObject {
     QVERIFY2(RegisterAndLogin(svc, QStringLiteral("sidebar01"), QStringLiteral("secret01"), &err), qPrintable(err));
     log.answer = false;
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
-    RegisterStockPages();
-    RegisterLedgerPages();
-    RegisterModulePages();
+    RegisterSubsystemPages();
   }
   void cleanupTestCase() {
     Tf_main::SetModalRunner(nullptr);

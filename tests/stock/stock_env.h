@@ -15,11 +15,13 @@
 #include "message_log.h"
 #include "reply_json.h"
 #include "service_fixture.h"
+#include "service_sql.h"
 #include "u_data.h"
 #include "xhttp.h"
 
 class StockEnv {
  public:
+  inline static const QString kConnection = QStringLiteral("stockenv");
   ServiceFixture svc;
   QString token, suser, kufjzb;
   QTemporaryDir configDir;
@@ -46,38 +48,19 @@ class StockEnv {
 
   // Runs SQL on the service's database file (test set-up only).
   void sql(const QString& stmt, const QVariantList& binds = {}) {
-    const QString conn = QStringLiteral("stockenv");
-    {
-      QSqlDatabase db = svc.openDatabase(conn);
-      QVERIFY(db.open());
-      QSqlQuery q(db);
-      q.prepare(stmt);
-      for (const QVariant& v : binds) q.addBindValue(v);
-      QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
+    const ServiceSqlResult r = RunServiceSql(svc, kConnection, stmt, binds);
+    QVERIFY2(r.ok, qPrintable(r.error));
   }
   QVariant scalar(const QString& stmt, const QVariantList& binds = {}) {
-    const QString conn = QStringLiteral("stockenv");
-    QSqlDatabase db = svc.openDatabase(conn);
-    db.open();
-    QSqlQuery q(db);
-    q.prepare(stmt);
-    for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec() || !q.next()) return {};
-    return q.value(0);
+    return RunServiceSql(svc, kConnection, stmt, binds).first;
   }
 
   // A session of another user of the same account with these rights;
   // member says whether the stock book lists them among its people.
   QString subUserToken(const QString& name, const QString& sauth, bool member = true) {
     const qint64 account = scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {token}).toLongLong();
-    const QString tok = QStringLiteral("tok") + name + QString::number(QDateTime::currentMSecsSinceEpoch());
-    sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
-                       "VALUES (?, 9999, ?, ?, ?, 0, 99999999999)"),
-        {tok, name, account, sauth});
-    if (member)
-      sql(QStringLiteral("UPDATE books SET fpeople = fpeople || ? WHERE account_id = ? AND fjzb = ?"),
-          {name + ",", account, kufjzb});
+    const QString tok = AddServiceSession(svc, kConnection, name, 9999, account, sauth);
+    if (member) AddBookMember(svc, kConnection, name, account, kufjzb);
     return tok;
   }
 

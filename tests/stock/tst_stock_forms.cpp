@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "stock_pages.h"
 #include "MySpButton.h"
 #include "grid_typing.h"
 #include "myxtitle.h"
@@ -26,8 +27,6 @@
 #include "u_spbase_field_config.h"
 #include "xlinklabel.h"
 #include "xlsx_book.h"
-
-void RegisterStockPages();
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "MybtnPoP.h"
 #include "child.h"
 #include "grid_helpers.h"
+#include "grid_text.h"
 #include "message_log.h"
 #include "note_logic.h"
 #include "pop_list.h"
@@ -37,14 +38,10 @@ struct Line {
   QString product, qty, price, spec;
 };
 
-QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-Json Data(const Json& r) { return r.is_object() ? r.value("data", Json::object()) : Json::object(); }
-
 // "group values -> xnum/xmoney" of a statistics reply, for comparing.
 QStringList StatRows(const Json& reply, const QStringList& names) {
   QStringList out;
-  for (const Json& row : Data(reply).value("list", Json::array())) {
+  for (const Json& row : DataOf(reply).value("list", Json::array())) {
     QStringList cells;
     for (const QString& n : names) cells << JsonValueAsText(row, toStd(n));
     cells << JsonValueAsText(row, "xnum") << JsonValueAsText(row, "xmoney");
@@ -55,24 +52,10 @@ QStringList StatRows(const Json& reply, const QStringList& names) {
 
 QStringList StockRows(const Json& reply) {
   QStringList out;
-  for (const Json& row : Data(reply).value("list", Json::array())) {
+  for (const Json& row : DataOf(reply).value("list", Json::array())) {
     const bool texts = row.at("sumrk").is_string() && row.at("sumck").is_string();
     out << QString(texts ? "" : "NOT TEXT ") + JsonValueAsText(row, "txt1") + QLatin1Char('|') + JsonValueAsText(row, "sumrk") + QLatin1Char('|') +
                JsonValueAsText(row, "sumck");
-  }
-  return out;
-}
-
-// The grid as the user sees it: titles, then one line per row.
-QStringList GridText(DataGrid* g) {
-  QStringList titles;
-  for (int c = 0; c < g->columnCount(); ++c) titles << g->gridColumn(c).title;
-  QStringList out{titles.join(QLatin1Char('|'))};
-  const int rows = g->dataSet() ? g->dataSet()->recordCount() : 0;
-  for (int r = 0; r < rows; ++r) {
-    QStringList cells;
-    for (int c = 0; c < g->columnCount(); ++c) cells << g->cellText(r, c);
-    out << cells.join(QLatin1Char('|'));
   }
   return out;
 }
@@ -106,20 +89,15 @@ class TestStockStats : public QObject {
     h[QStringLiteral("f4")] = kind == QLatin1String("rk") ? QStringLiteral("仓库一") : QString();
     h[QStringLiteral("f28")] = NewBillNumber(kind.toUpper());
     const NoteSession s{sysmain->kufjzb, sysmain->sname, sysmain->token, kind};
-    Json r;
-    ParseJsonObject(PostAndWait(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s,
-                                               ApiTimestamp())),
-                    r);
-    if (DataCode(r) != QLatin1String("200")) qWarning() << "save failed:" << DataMsg(r);
-    return JsonValueAsText(Data(r), "fno");
+    const Json r = PostJson(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s,
+                                           ApiTimestamp()));
+    if (CodeOf(r) != QLatin1String("200")) qWarning() << "save failed:" << MsgOf(r);
+    return JsonValueAsText(DataOf(r), "fno");
   }
 
   Json post(QStringList params, const QString& token = QString()) {
-    params << QStringLiteral("token=") + (token.isEmpty() ? env_.adminToken : token);
     xhttp::ResetDuplicateMemory();
-    Json j;
-    ParseJsonObject(PostAndWait(params), j);
-    return j;
+    return PostJson(params, token.isEmpty() ? env_.adminToken : token);
   }
   Json statistics(const QString& xgroup, const QString& kind, const QString& sdate, const QString& edate,
                   const QString& xlike = QString(), const QString& token = QString(), const QString& fjzb = QString()) {
@@ -222,7 +200,7 @@ class TestStockStats : public QObject {
     QFETCH(QString, xlike);
     QFETCH(QStringList, rows);
     const Json r = statistics(xgroup, kind, allDates ? QStringLiteral("2000-01-01") : Day(today_), Day(today_), xlike);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QStringList names;
     for (const QString& n : xgroup.split(QLatin1Char(','))) {
       QString t = n;
@@ -231,7 +209,7 @@ class TestStockStats : public QObject {
     }
     QCOMPARE(StatRows(r, names), rows);
     // "xnum" and "xmoney" are numbers, the group members texts.
-    const Json data = Data(r);
+    const Json data = DataOf(r);
     for (const Json& row : data["list"]) {
       QVERIFY(row.at("xnum").is_number());
       QVERIFY(row.at("xmoney").is_number());
@@ -242,9 +220,9 @@ class TestStockStats : public QObject {
   void emptyRangeGivesEmptyList() {
     const Json r = statistics(QStringLiteral("scom"), QStringLiteral("ck"), QStringLiteral("1999-01-01"),
                               QStringLiteral("1999-12-31"));
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
-    QVERIFY(Data(r).at("list").is_array());
-    QVERIFY(Data(r).at("list").empty());
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    QVERIFY(DataOf(r).at("list").is_array());
+    QVERIFY(DataOf(r).at("list").empty());
   }
 
   void refusedRequests_data() {
@@ -270,31 +248,29 @@ class TestStockStats : public QObject {
     QFETCH(QString, sdate);
     const Json r = statistics(xgroup, kind, sdate, Day(today_));
     QCOMPARE(JsonValueAsText(r, "ret"), QStringLiteral("200"));
-    QVERIFY(DataCode(r) != QLatin1String("200"));
-    QVERIFY(!DataMsg(r).isEmpty());
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY(!MsgOf(r).isEmpty());
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote WHERE fjzb = ?"), {sysmain->kufjzb}).toInt(), 6);
   }
 
   void booksAndMembers() {
     // A login of the account that is no member of the stock book.
-    const QString outsider = QStringLiteral("t_outsider") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    env_.sql(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
-                            "VALUES (?, 0, 'outsider', ?, '0,1,2', 0, 99999999999)"),
-             {outsider, env_.accountId()});
+    const QString outsider =
+        AddServiceSession(env_.svc, NotesEnv::kConnection, QStringLiteral("outsider"), 0, env_.accountId(), QStringLiteral("0,1,2"));
     Json r = statistics(QStringLiteral("scom"), QStringLiteral("ck"), QStringLiteral("2000-01-01"), Day(today_),
                         QString(), outsider);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     r = stock(QStringLiteral("quanbu"), QStringLiteral("txt1"), outsider);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     // A member with no rights may read.
     const QString member = env_.sessionFor(QStringLiteral("reader1"), QStringLiteral("3"));
     r = statistics(QStringLiteral("scom"), QStringLiteral("ck"), Day(today_), Day(today_), QString(), member);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
-    QCOMPARE(int(Data(r).value("list", Json::array()).size()), 2);
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    QCOMPARE(int(DataOf(r).value("list", Json::array()).size()), 2);
     // A book id that is not the account's.
     r = statistics(QStringLiteral("scom"), QStringLiteral("ck"), Day(today_), Day(today_), QString(), QString(),
                    QStringLiteral("999999"));
-    QVERIFY(DataCode(r) != QLatin1String("200"));
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
     // Another account sees nothing of this one.
     const QString adminToken = sysmain->token;
     ServiceFixture* svc = &env_.svc;
@@ -307,8 +283,8 @@ class TestStockStats : public QObject {
               QStringLiteral("edate=") + Day(today_), QStringLiteral("xlike="), QStringLiteral("fjzb=") + otherBook,
               QStringLiteral("fs2z=ck")},
              otherToken);
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
-    QVERIFY(Data(r).value("list", Json::array()).empty());
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
+    QVERIFY(DataOf(r).value("list", Json::array()).empty());
     // Back to the first account's session.
     QVERIFY2(LoginAs(*svc, QStringLiteral("noteadm%1x1").arg(QCoreApplication::applicationPid()),
                      QStringLiteral("secret123"), &err),
@@ -333,15 +309,15 @@ class TestStockStats : public QObject {
     QFETCH(QString, fcase);
     QFETCH(QStringList, rows);
     const Json r = stock(fcase, QStringLiteral("txt1"));
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(StockRows(r), rows);
   }
 
   void stockBySpec() {
     const Json r = stock(QStringLiteral("quanbu"), QStringLiteral("txt1,txt2"));
-    QCOMPARE(DataCode(r), QStringLiteral("200"));
+    QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QStringList got;
-    const Json data = Data(r);
+    const Json data = DataOf(r);
     for (const Json& row : data["list"])
       got << JsonValueAsText(row, "txt1") + JsonValueAsText(row, "txt2") + QLatin1Char('=') +
                  JsonValueAsText(row, "sumrk") + QLatin1Char('-') + JsonValueAsText(row, "sumck");
@@ -361,8 +337,8 @@ class TestStockStats : public QObject {
     QFETCH(QString, fcase);
     QFETCH(QString, xgroup);
     const Json r = stock(fcase, xgroup);
-    QVERIFY(DataCode(r) != QLatin1String("200"));
-    QVERIFY(!DataMsg(r).isEmpty());
+    QVERIFY(CodeOf(r) != QLatin1String("200"));
+    QVERIFY(!MsgOf(r).isEmpty());
   }
 
   // ---- the statistics pages ---------------------------------------------------
