@@ -1,6 +1,6 @@
 // Before the page parts (module_list.h): their PageButton() hides the
 // stock enum of that name.
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 
 #include "module_list.h"
 

@@ -14,7 +14,7 @@
 #include "dialogs.h"
 #include "grid_helpers.h"
 #include "message_log.h"
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 #include "u_ckqiankuan.h"
 #include "u_cklistf.h"
 #include "u_cklists.h"

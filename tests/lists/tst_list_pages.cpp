@@ -15,7 +15,7 @@
 #include "grid_helpers.h"
 #include "message_log.h"
 #include "note_editor_form.h"
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 #include "note_logic.h"
 #include "notes_env.h"
 #include "raw_http_server.h"

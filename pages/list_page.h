@@ -17,7 +17,7 @@
 
 #include "data_grid.h"
 #include "json_dataset.h"
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 
 class QDateEdit;
 class QHBoxLayout;

@@ -1,4 +1,4 @@
-#include "paged_list_page.h"
+#include "list_page.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dialogs.h"
-#include "stock_reply.h"
+#include "xhttp.h"
 #include "u_data.h"
 
 void PostSaveOnce(const QStringList& params, QObject* receiver, std::function<void()> clearBusy, ApiHandler onReply) {
@@ -56,11 +56,15 @@ void PostConfigChange(const QStringList& params, Json* config, Json before, std:
   const QString book = bookNow ? bookNow() : QString();
   QPointer<QWidget> shownOn(owner);
   PostApi(params, nullptr, [=](const QString& reply) {
-    const StockReply r = StockReply::read(reply);
-    const bool saved = r.retOk() && r.codeOk();
+    Json r;
+    const bool isObject = ParseJsonObject(reply, r);
+    const QString ret = isObject ? JsonValueAsText(r, "ret") : QString();
+    const Json* data = isObject && r.contains("data") && r.at("data").is_object() ? &r.at("data") : nullptr;
+    const bool saved = ret == QLatin1String("200") && data && JsonValueAsText(*data, "code") == QLatin1String("200");
     if (!saved) {
       if (config && (!bookNow || bookNow() == book)) *config = before;
-      QString why = r.retOk() ? r.dataMsg : r.msg;
+      QString why = ret == QLatin1String("200") ? (data ? JsonValueAsText(*data, "msg") : QString())
+                                                : (isObject ? JsonValueAsText(r, "msg") : QString());
       if (why.isEmpty()) why = QStringLiteral("网络异常，请稍后再试");
       ShowMessage(shownOn ? shownOn.data() : nullptr, failPrefix + why);
     }
