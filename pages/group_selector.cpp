@@ -26,7 +26,7 @@ TMyspButton* Button(QWidget* parent, const QString& name, const QString& text, c
 
 }  // namespace
 
-StockGroupSelector::StockGroupSelector(GroupSelectorParams params, QWidget* owner)
+GroupSelector::GroupSelector(GroupSelectorParams params, QWidget* owner)
     : QDialog(owner), p_(std::move(params)) {
   setWindowTitle(p_.caption);
   QFont f(QStringLiteral("微软雅黑"));
@@ -74,9 +74,9 @@ StockGroupSelector::StockGroupSelector(GroupSelectorParams params, QWidget* owne
   FormCreate();
 }
 
-StockGroupSelector::~StockGroupSelector() = default;
+GroupSelector::~GroupSelector() = default;
 
-void StockGroupSelector::FormCreate() {
+void GroupSelector::FormCreate() {
   resize(634, 625);
   AttachMyxTitle(this, false);
   setFixedSize(size());
@@ -84,12 +84,12 @@ void StockGroupSelector::FormCreate() {
   LoadOfferedFields();
 }
 
-void StockGroupSelector::showEvent(QShowEvent* e) {
+void GroupSelector::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) FormShow();
 }
 
-void StockGroupSelector::FormShow() {
+void GroupSelector::FormShow() {
   GroupCheckList->clear();
   for (const QString& entry : OfferedFields) {
     auto* it = new QListWidgetItem(entry, GroupCheckList);
@@ -98,11 +98,11 @@ void StockGroupSelector::FormShow() {
   }
 }
 
-void StockGroupSelector::LoadOfferedFields() {
+void GroupSelector::LoadOfferedFields() {
   OfferedFields = OfferedGroupFields(sysmain ? sysmain->fkuset : Json(), p_.offeredKey);
 }
 
-void StockGroupSelector::moveEntry(int delta) {
+void GroupSelector::moveEntry(int delta) {
   const int i = GroupCheckList->currentRow();
   const int j = i + delta;
   if (i < 0 || j < 0 || j >= GroupCheckList->count()) return;
@@ -117,13 +117,13 @@ void StockGroupSelector::moveEntry(int delta) {
   GroupCheckList->setCurrentRow(j);
 }
 
-void StockGroupSelector::CollectCheckedFields() {
+void GroupSelector::CollectCheckedFields() {
   CheckedFields.clear();
   for (int i = 0; i < GroupCheckList->count(); ++i)
     if (GroupCheckList->item(i)->checkState() == Qt::Checked) CheckedFields << GroupCheckList->item(i)->text();
 }
 
-void StockGroupSelector::PreviewButtonClick() {
+void GroupSelector::PreviewButtonClick() {
   if (!ParentPage) {
     ShowMessage(this, QStringLiteral("未设置父窗体"));
     return;
@@ -145,7 +145,7 @@ void StockGroupSelector::PreviewButtonClick() {
   }
 }
 
-void StockGroupSelector::SaveButtonClick() {
+void GroupSelector::SaveButtonClick() {
   CollectCheckedFields();
   if (CheckedFields.isEmpty()) {
     ShowMessage(this, QStringLiteral("请至少选择一个分组字段！"));

@@ -1,5 +1,5 @@
 #pragma once
-// StockGroupSelector: the grouping chooser of the statistics pages. The
+// GroupSelector: the grouping chooser of the statistics pages. The
 // user checks and orders grouping fields, previews the grouping on the
 // page behind and saves it as a new tab of the book configuration. The
 // stock choosers (u_ckgroup_selector.h, u_rkgroup_selector.h) and the
@@ -46,11 +46,11 @@ struct GroupSelectorParams {
   std::function<QString()> bookId;  // the book posted for (none: the stock book)
 };
 
-class StockGroupSelector : public QDialog {
+class GroupSelector : public QDialog {
   Q_OBJECT
  public:
-  StockGroupSelector(GroupSelectorParams params, QWidget* owner);
-  ~StockGroupSelector() override;
+  GroupSelector(GroupSelectorParams params, QWidget* owner);
+  ~GroupSelector() override;
 
   QStringList OfferedFields;
   QStringList CheckedFields;

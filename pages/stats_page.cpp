@@ -40,7 +40,7 @@ QString What(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
 
-StockStatsPage::StockStatsPage(StatPageParams params, QWidget* owner) : QWidget(owner), p_(std::move(params)) {
+StatsPage::StatsPage(StatPageParams params, QWidget* owner) : QWidget(owner), p_(std::move(params)) {
   setWindowTitle(p_.caption);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -135,9 +135,9 @@ StockStatsPage::StockStatsPage(StatPageParams params, QWidget* owner) : QWidget(
   FormCreate();
 }
 
-StockStatsPage::~StockStatsPage() = default;
+StatsPage::~StatsPage() = default;
 
-void StockStatsPage::FormCreate() {
+void StatsPage::FormCreate() {
   AddDropShadow(this);
   lab_zt->setText(sysmain ? sysmain->kufname : QString());
   const QDate today = QDate::currentDate();
@@ -148,12 +148,12 @@ void StockStatsPage::FormCreate() {
   tabs_.clear();
 }
 
-void StockStatsPage::showEvent(QShowEvent* e) {
+void StatsPage::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!e->spontaneous()) FormShow();
 }
 
-void StockStatsPage::FormShow() {
+void StatsPage::FormShow() {
   try {
     lab_zt->setText(sysmain ? sysmain->kufname : QString());
     updateJumps();
@@ -168,23 +168,23 @@ void StockStatsPage::FormShow() {
   }
 }
 
-void StockStatsPage::updateJumps() {
+void StatsPage::updateJumps() {
   for (const Jump& j : jumps_) j.button->setEnabled(PageOfKindBuilt(j.kind));
   bool any = false;
   for (const StatJump& j : p_.statistics) any = any || PageOfKindBuilt(j.kind);
   btn_tongji->setEnabled(any);
 }
 
-QDate StockStatsPage::startDate() const { return dates->date() == kNoDate ? QDate::currentDate() : dates->date(); }
-QDate StockStatsPage::endDate() const { return datee->date() == kNoDate ? QDate::currentDate() : datee->date(); }
+QDate StatsPage::startDate() const { return dates->date() == kNoDate ? QDate::currentDate() : dates->date(); }
+QDate StatsPage::endDate() const { return datee->date() == kNoDate ? QDate::currentDate() : datee->date(); }
 
 // ---- tabs ----------------------------------------------------------------------
 
-const Json* StockStatsPage::GetStatTabs() const {
+const Json* StatsPage::GetStatTabs() const {
   return sysmain ? StatTabList(sysmain->fkuset, p_.tabList) : nullptr;
 }
 
-void StockStatsPage::RefreshTabs() {
+void StatsPage::RefreshTabs() {
   if (rebuildingTabs_) return;
   rebuildingTabs_ = true;
   Scr_tab->setUpdatesEnabled(false);
@@ -200,7 +200,7 @@ void StockStatsPage::RefreshTabs() {
   rebuildingTabs_ = false;
 }
 
-void StockStatsPage::ClearTabs() {
+void StatsPage::ClearTabs() {
   for (TTabButtonInfo& t : tabs_)
     for (TMyspButton* b : {t.TabButton, t.CloseButton}) {
       if (!b) continue;
@@ -212,7 +212,7 @@ void StockStatsPage::ClearTabs() {
   tabs_.clear();
 }
 
-void StockStatsPage::LoadTabs() {
+void StatsPage::LoadTabs() {
   const Json* list = GetStatTabs();
   if (!list || !list->is_array()) return;
   tabs_.resize(list->size());
@@ -228,7 +228,7 @@ void StockStatsPage::LoadTabs() {
   }
 }
 
-void StockStatsPage::CreateTabButtons(int i) {
+void StatsPage::CreateTabButtons(int i) {
   if (i < 0 || i >= int(tabs_.size())) return;
   TTabButtonInfo& t = tabs_[size_t(i)];
   auto* b = new TMyspButton(Scr_tab);
@@ -271,7 +271,7 @@ void StockStatsPage::CreateTabButtons(int i) {
   }
 }
 
-void StockStatsPage::LayoutTabs() {
+void StatsPage::LayoutTabs() {
   int x = 10;
   for (TTabButtonInfo& t : tabs_) {
     if (!t.TabButton) continue;
@@ -284,14 +284,14 @@ void StockStatsPage::LayoutTabs() {
   }
 }
 
-void StockStatsPage::SetActiveTab(int i) {
+void StatsPage::SetActiveTab(int i) {
   currentTab_ = i;
   for (TTabButtonInfo& t : tabs_)
     if (t.TabButton) t.TabButton->setChecked(false);
   if (i >= 0 && i < int(tabs_.size()) && tabs_[size_t(i)].TabButton) tabs_[size_t(i)].TabButton->setChecked(true);
 }
 
-void StockStatsPage::ScrollTabs(int delta) {
+void StatsPage::ScrollTabs(int delta) {
   const QList<QWidget*> items = Scr_tab->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   if (items.isEmpty()) return;
   int left = INT_MAX, right = INT_MIN;
@@ -304,7 +304,7 @@ void StockStatsPage::ScrollTabs(int delta) {
   for (QWidget* w : items) w->move(w->x() + delta, w->y());
 }
 
-void StockStatsPage::TabButtonClick(int tag) {
+void StatsPage::TabButtonClick(int tag) {
   try {
     if (tag >= 0 && tag < int(tabs_.size()) && tag != currentTab_) {
       SetActiveTab(tag);
@@ -315,7 +315,7 @@ void StockStatsPage::TabButtonClick(int tag) {
   }
 }
 
-void StockStatsPage::CloseButtonClick(int tag) {
+void StatsPage::CloseButtonClick(int tag) {
   const Json* list = GetStatTabs();
   const int listSize = list && list->is_array() ? int(list->size()) : 0;
   if (tag < 0 || tag >= int(tabs_.size()) || tag >= listSize) return;
@@ -346,9 +346,9 @@ void StockStatsPage::CloseButtonClick(int tag) {
   SearchCurrentTab(edt_search->text());
 }
 
-void StockStatsPage::OpenGroupSelector() {
+void StatsPage::OpenGroupSelector() {
   if (!p_.newSelector) return;
-  StockGroupSelector* dlg = p_.newSelector(this);
+  GroupSelector* dlg = p_.newSelector(this);
   dlg->ParentPage = this;
   const int r = Tf_main::RunModal(dlg);
   delete dlg;
@@ -363,9 +363,9 @@ void StockStatsPage::OpenGroupSelector() {
 
 // ---- statistics ------------------------------------------------------------------
 
-void StockStatsPage::btn_searchClick() { SearchCurrentTab(edt_search->text()); }
+void StatsPage::btn_searchClick() { SearchCurrentTab(edt_search->text()); }
 
-void StockStatsPage::SearchCurrentTab(const QString& keyword) {
+void StatsPage::SearchCurrentTab(const QString& keyword) {
   try {
     const Json* list = GetStatTabs();
     if (!list || !list->is_array() || list->empty()) {
@@ -382,7 +382,7 @@ void StockStatsPage::SearchCurrentTab(const QString& keyword) {
   }
 }
 
-void StockStatsPage::RunStatistics(const QStringList& entries, const QString& keyword) {
+void StatsPage::RunStatistics(const QStringList& entries, const QString& keyword) {
   const std::vector<StatGroup> groups = StatGroupsOf(entries);
   if (groups.empty()) {
     ShowMessage(this, QStringLiteral("错误：没有有效的分组字段可以进行统计！"));
@@ -404,7 +404,7 @@ void StockStatsPage::RunStatistics(const QStringList& entries, const QString& ke
   }
 }
 
-void StockStatsPage::PostStatistics(const QStringList& params) {
+void StatsPage::PostStatistics(const QStringList& params) {
   lastRequest = params;
   const QString key = lastRequest.join(QLatin1Char('\n'));
   latestRequest_ = key;
@@ -413,7 +413,7 @@ void StockStatsPage::PostStatistics(const QStringList& params) {
   });
 }
 
-void StockStatsPage::BuildResultGrid(const std::vector<StatGroup>& groups) {
+void StatsPage::BuildResultGrid(const std::vector<StatGroup>& groups) {
   try {
     dataset->close();
     dataset->clearFields();
@@ -436,7 +436,7 @@ void StockStatsPage::BuildResultGrid(const std::vector<StatGroup>& groups) {
   }
 }
 
-void StockStatsPage::FillResultGrid(const Json& list) {
+void StatsPage::FillResultGrid(const Json& list) {
   dataset->close();
   if (list.is_array() && !list.empty()) {
     dataset->loadJsonArray(list);
@@ -445,7 +445,7 @@ void StockStatsPage::FillResultGrid(const Json& list) {
   grid->recalcFooters();
 }
 
-void StockStatsPage::StatisticsReply(const QString& reply) {
+void StatsPage::StatisticsReply(const QString& reply) {
   Json r;
   if (p_.guardedReply) {
     try {
@@ -489,7 +489,7 @@ void StockStatsPage::StatisticsReply(const QString& reply) {
   }
 }
 
-void StockStatsPage::PreviewMessage(const QStringList* fields) {
+void StatsPage::PreviewMessage(const QStringList* fields) {
   try {
     if (fields && !fields->isEmpty())
       RunStatistics(*fields, QString());
@@ -500,9 +500,9 @@ void StockStatsPage::PreviewMessage(const QStringList* fields) {
   }
 }
 
-void StockStatsPage::ExportClick() { ExportGridToExcel(grid, p_.exportName); }
+void StatsPage::ExportClick() { ExportGridToExcel(grid, p_.exportName); }
 
-bool StockStatsPage::event(QEvent* e) {
+bool StatsPage::event(QEvent* e) {
   if (e->type() == StatPreviewMessage) {
     PreviewMessage(static_cast<StatPreviewEvent*>(e)->fields());
     return true;

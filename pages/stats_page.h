@@ -1,5 +1,5 @@
 #pragma once
-// StockStatsPage: the frame of the statistics pages. It totals the notes
+// StatsPage: the frame of the statistics pages. It totals the notes
 // of a date range by the user's groupings: each grouping is a tab of a
 // book configuration ("tongjick"...); clicking a tab runs it on the
 // service and shows one row per group. "+自定义统计" adds a tab through
@@ -20,7 +20,7 @@ class QLabel;
 class QLineEdit;
 class TMybtnPoP;
 class TMyspButton;
-class StockGroupSelector;
+class GroupSelector;
 
 struct TTabButtonInfo {
   TMyspButton* TabButton = nullptr;
@@ -46,14 +46,14 @@ struct StatPageParams {
   std::vector<StatJump> statistics;  // the "统计分析" list
   QString exportName;
   bool settingsItem = false;  // "系统设置" in "更多" (after "导出Excel")
-  std::function<StockGroupSelector*(QWidget* owner)> newSelector;
+  std::function<GroupSelector*(QWidget* owner)> newSelector;
 };
 
-class StockStatsPage : public QWidget {
+class StatsPage : public QWidget {
   Q_OBJECT
  public:
-  StockStatsPage(StatPageParams params, QWidget* owner);
-  ~StockStatsPage() override;
+  StatsPage(StatPageParams params, QWidget* owner);
+  ~StatsPage() override;
 
   const StatPageParams& params() const { return p_; }
 

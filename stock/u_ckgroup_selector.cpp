@@ -1,7 +1,7 @@
 #include "u_ckgroup_selector.h"
 
 TF_ckgroup_selector::TF_ckgroup_selector(QWidget* owner)
-    : StockGroupSelector({.caption = QStringLiteral("出库自定义分组统计设置"),
+    : GroupSelector({.caption = QStringLiteral("出库自定义分组统计设置"),
                           .offeredKey = QStringLiteral("stitles"),
                           .pageClass = QStringLiteral("Tf_cktongji"),
                           .tabList = QStringLiteral("tongjick"),

@@ -6,7 +6,7 @@
 // the same dialog with other parameters.
 #include "group_selector.h"
 
-class TF_ckgroup_selector : public StockGroupSelector {
+class TF_ckgroup_selector : public GroupSelector {
   Q_OBJECT
  public:
   explicit TF_ckgroup_selector(QWidget* owner = nullptr);

@@ -3,7 +3,7 @@
 #include "u_ckgroup_selector.h"
 
 Tf_cktongji::Tf_cktongji(QWidget* owner)
-    : StockStatsPage(
+    : StatsPage(
           {.caption = QStringLiteral("出库统计分析"),
            .title = QStringLiteral("出库单统计"),
            .tabList = QStringLiteral("tongjick"),
@@ -17,7 +17,7 @@ Tf_cktongji::Tf_cktongji(QWidget* owner)
            .statistics = {{QString(), QStringLiteral("出库单统计"), 11}, {QString(), QStringLiteral("收款单统计"), 12}},
            .exportName = QStringLiteral("统计分析表"),
            .settingsItem = false,
-           .newSelector = [](QWidget* o) -> StockGroupSelector* { return new TF_ckgroup_selector(o); }},
+           .newSelector = [](QWidget* o) -> GroupSelector* { return new TF_ckgroup_selector(o); }},
           owner) {
   setObjectName(QStringLiteral("Tf_cktongji"));
 }

@@ -8,7 +8,7 @@
 // parameters of StatPageParams.
 #include "stats_page.h"
 
-class Tf_cktongji : public StockStatsPage {
+class Tf_cktongji : public StatsPage {
   Q_OBJECT
  public:
   explicit Tf_cktongji(QWidget* owner = nullptr);

@@ -72,7 +72,7 @@ int RowOf(JsonDataSet* ds, const QString& field, const QString& value) {
 QString Cell(DataGrid* g, int row, const QString& field) { return g->cellText(row, g->findColumn(field)); }
 
 // Ticks the chooser's entries with these texts.
-void Tick(StockGroupSelector& c, const QStringList& texts) {
+void Tick(GroupSelector& c, const QStringList& texts) {
   for (int i = 0; i < c.GroupCheckList->count(); ++i)
     if (texts.contains(c.GroupCheckList->item(i)->text())) c.GroupCheckList->item(i)->setCheckState(Qt::Checked);
 }

@@ -544,7 +544,7 @@ class TestStockStats : public QObject {
     QStringList previewRequest, previewGrid, offered;
     bool previewKeptOpen = false;
     runner_ = [&](QDialog* d) {
-      auto* s = qobject_cast<StockGroupSelector*>(d);
+      auto* s = qobject_cast<GroupSelector*>(d);
       if (!s || QLatin1String(d->metaObject()->className()) != QLatin1String("TF_ckgroup_selector")) return 0;
       s->show();
       for (int i = 0; i < s->GroupCheckList->count(); ++i) offered << s->GroupCheckList->item(i)->text();
@@ -702,7 +702,7 @@ class TestStockStats : public QObject {
     // The inbound chooser offers the inbound header fields and keeps its own list.
     QStringList offered;
     runner_ = [&](QDialog* d) {
-      auto* s = qobject_cast<StockGroupSelector*>(d);
+      auto* s = qobject_cast<GroupSelector*>(d);
       if (!s || QLatin1String(d->metaObject()->className()) != QLatin1String("TF_rkgroup_selector")) return 0;
       s->show();
       offered = s->OfferedFields;
