@@ -56,16 +56,6 @@ class GroupSelector : public QDialog {
   QStringList CheckedFields;
   QPointer<QWidget> ParentPage;
 
-  QLabel* NameLabel = nullptr;
-  QLineEdit* SettingNameEdit = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QListWidget* GroupCheckList = nullptr;
-  TMyspButton* MoveUpButton = nullptr;
-  TMyspButton* MoveDownButton = nullptr;
-  TMyspButton* CancelButton = nullptr;
-  TMyspButton* PreviewButton = nullptr;
-  TMyspButton* SaveButton = nullptr;
-
   void LoadOfferedFields();
   void CollectCheckedFields();
   void MoveUpButtonClick() { moveEntry(-1); }
@@ -77,6 +67,17 @@ class GroupSelector : public QDialog {
   const GroupSelectorParams& params() const { return p_; }
 
  protected:
+  // Controls (objectName = member name).
+  QLabel* NameLabel = nullptr;
+  QLineEdit* SettingNameEdit = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QListWidget* GroupCheckList = nullptr;
+  TMyspButton* MoveUpButton = nullptr;
+  TMyspButton* MoveDownButton = nullptr;
+  TMyspButton* CancelButton = nullptr;
+  TMyspButton* PreviewButton = nullptr;
+  TMyspButton* SaveButton = nullptr;
+
   void showEvent(QShowEvent* e) override;
 
  private:

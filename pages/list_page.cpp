@@ -244,7 +244,7 @@ void PagedListPage::BuildListColumns() {
 
 void PagedListPage::buildColumns() {
   if (p_.buildColumns) {
-    p_.buildColumns();
+    p_.buildColumns(grid);
     return;
   }
   const PagedListColumns& c = p_.columns;

@@ -57,28 +57,6 @@ class StatsPage : public QWidget {
 
   const StatPageParams& params() const { return p_; }
 
-  // ---- controls (objectName = member name) ----
-  QWidget* pnl_title = nullptr;
-  QLabel* lab_zt = nullptr;
-  QLabel* lab_fg = nullptr;
-  QLabel* lab_title = nullptr;
-  TMyspButton* btn_tongji = nullptr;
-  TMybtnPoP* mtongji = nullptr;
-  QWidget* Panel_TabContainer = nullptr;
-  TMyspButton* btn_scroll_left = nullptr;
-  QWidget* Scr_tab = nullptr;
-  TMyspButton* btn_custom_stats = nullptr;
-  TMyspButton* btn_scroll_right = nullptr;
-  QWidget* Panel1 = nullptr;
-  QDateEdit* dates = nullptr;
-  QDateEdit* datee = nullptr;
-  QLineEdit* edt_search = nullptr;
-  TMyspButton* btn_search = nullptr;
-  TMyspButton* btn_more = nullptr;
-  TMybtnPoP* mmore = nullptr;
-  DataGrid* grid = nullptr;      // grid_cktongji / grid_rktongji
-  JsonDataSet* dataset = nullptr;
-
   // ---- state ----
   const TTabButtonArray& Tabs() const { return tabs_; }
   int CurrentTab() const { return currentTab_; }
@@ -108,6 +86,28 @@ class StatsPage : public QWidget {
   QStringList lastRequest;
 
  protected:
+  // ---- controls (objectName = member name) ----
+  QWidget* pnl_title = nullptr;
+  QLabel* lab_zt = nullptr;
+  QLabel* lab_fg = nullptr;
+  QLabel* lab_title = nullptr;
+  TMyspButton* btn_tongji = nullptr;
+  TMybtnPoP* mtongji = nullptr;
+  QWidget* Panel_TabContainer = nullptr;
+  TMyspButton* btn_scroll_left = nullptr;
+  QWidget* Scr_tab = nullptr;
+  TMyspButton* btn_custom_stats = nullptr;
+  TMyspButton* btn_scroll_right = nullptr;
+  QWidget* Panel1 = nullptr;
+  QDateEdit* dates = nullptr;
+  QDateEdit* datee = nullptr;
+  QLineEdit* edt_search = nullptr;
+  TMyspButton* btn_search = nullptr;
+  TMyspButton* btn_more = nullptr;
+  TMybtnPoP* mmore = nullptr;
+  DataGrid* grid = nullptr;        // grid_cktongji / grid_rktongji
+  JsonDataSet* dataset = nullptr;  // js_cktongji / js_rktongji
+
   bool event(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
