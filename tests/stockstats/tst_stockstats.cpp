@@ -377,9 +377,9 @@ class TestStockStats : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(page.Tabs().size(), size_t(2));
     QCOMPARE(page.CurrentTab(), 0);
-    QVERIFY(page.Tabs()[0].TabButton->isChecked());
-    QVERIFY(!page.Tabs()[1].TabButton->isChecked());
-    QCOMPARE(page.Tabs()[1].TabButton->text(), QStringLiteral("按月和商品"));
+    QVERIFY(Child<TMyspButton>(&page, "tab_0")->isChecked());
+    QVERIFY(!Child<TMyspButton>(&page, "tab_1")->isChecked());
+    QCOMPARE(Child<TMyspButton>(&page, "tab_1")->text(), QStringLiteral("按月和商品"));
     // Showing runs the first tab with an empty keyword, over today.
     QCOMPARE(page.lastRequest,
              (QStringList{"s=Xkuf.gettongji", "xgroup=scom", "sdate=" + Day(today_), "edate=" + Day(today_), "xlike=",
@@ -391,11 +391,11 @@ class TestStockStats : public QObject {
     SaveShot(&page, QStringLiteral("cktongji"));
 
     // Another tab: its grouping, still an empty keyword.
-    QTest::mouseClick(page.Tabs()[1].TabButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tab_1"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(page.CurrentTab(), 1);
-    QVERIFY(page.Tabs()[1].TabButton->isChecked());
-    QVERIFY(!page.Tabs()[0].TabButton->isChecked());
+    QVERIFY(Child<TMyspButton>(&page, "tab_1")->isChecked());
+    QVERIFY(!Child<TMyspButton>(&page, "tab_0")->isChecked());
     QCOMPARE(page.lastRequest[1], QStringLiteral("xgroup=yymm,txt1"));
     QCOMPARE(page.lastRequest[4], QStringLiteral("xlike="));
     const QString ym = today_.toString(QStringLiteral("yyyy-MM"));
@@ -403,9 +403,9 @@ class TestStockStats : public QObject {
              (QStringList{"年月|商品|数量|金额", ym + "|垫片|1|0.10", ym + "|螺丝|5|7.50", ym + "|螺母|5|10.00"}));
     // Clicking the pressed tab sends nothing and keeps it pressed.
     page.lastRequest.clear();
-    QTest::mouseClick(page.Tabs()[1].TabButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tab_1"), Qt::LeftButton);
     QVERIFY(page.lastRequest.isEmpty());
-    QVERIFY(page.Tabs()[1].TabButton->isChecked());
+    QVERIFY(Child<TMyspButton>(&page, "tab_1")->isChecked());
 
     // "搜索" sends the trimmed keyword.
     Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("  螺母 "));
@@ -437,7 +437,7 @@ class TestStockStats : public QObject {
     const TTabButtonInfo& first = page.Tabs()[0];
     QCOMPARE(first.TabButton->pos(), QPoint(10, 0));
     QCOMPARE(first.CloseButton->pos(), QPoint(10 + first.TabButton->width() - 20, 4));
-    QCOMPARE(page.Tabs()[1].TabButton->x(), 10 + first.TabButton->width() + 10);
+    QCOMPARE(Child<TMyspButton>(&page, "tab_1")->x(), 10 + first.TabButton->width() + 10);
     QVERIFY(first.TabButton->width() >= 80);
     QCOMPARE(first.TabButton->height(), Child<TMyspButton>(&page, "btn_scroll_left")->height() - 2);
     // "<" at the start moves nothing.
@@ -593,13 +593,13 @@ class TestStockStats : public QObject {
 
     // Deleting a tab asks, removes it in the session and on the service.
     log_.answer = false;
-    QTest::mouseClick(page.Tabs()[1].CloseButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tabclose_1"), Qt::LeftButton);
     QCOMPARE(log_.texts(), QStringList{"确定要删除统计设置 \"月度客户\" 吗？"});
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 2);
     log_.answer = true;
     log_.clear();
     Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("华东"));
-    QTest::mouseClick(page.Tabs()[1].CloseButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tabclose_1"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 1);
     QCOMPARE(page.Tabs().size(), size_t(1));
@@ -608,7 +608,7 @@ class TestStockStats : public QObject {
     QCOMPARE(int(stored["tongjick"].size()), 1);
     // The last one: an empty list is posted, the search then says so.
     log_.clear();
-    QTest::mouseClick(page.Tabs()[0].CloseButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tabclose_0"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(log_.texts(), (QStringList{"确定要删除统计设置 \"按客户\" 吗？", "请先创建自定义统计配置后再使用搜索功能！"}));
     QVERIFY(ParseJsonObject(storedConfig(), stored));
