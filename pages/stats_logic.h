@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <vector>
 
-#include "data_grid.h"
 #include "json.h"
 
 // txt4, txt5, txt6: the quantity, price and amount slots of a field list.
