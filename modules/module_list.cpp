@@ -1,5 +1,5 @@
 // Before the page parts (module_list.h): their PageButton() hides the
-// stock enum of that name.
+// list frame's enum of that name.
 #include "list_page_logic.h"
 
 #include "module_list.h"
