@@ -19,8 +19,10 @@
 
 #include "MySpButton.h"
 #include "account_books.h"
+#include "api_reply.h"
 #include "app_paths.h"
 #include "data_grid.h"
+#include "dialog_place.h"
 #include "dialogs.h"
 #include "json_dataset.h"
 #include "mycolors.h"
@@ -69,8 +71,6 @@ QString trimBlanksAndControls(const QString& s) {
 QString defaultOf(const char* key) {
   return setini ? setini->readString(QStringLiteral("myset"), QString::fromLatin1(key)) : QString();
 }
-
-QString ret(const Json& j) { return JsonValueAsText(j, "ret"); }
 
 // The error text of a reply that is not a JSON object.
 QString parseError(const QString& reply) {
@@ -289,8 +289,8 @@ bool Tf_jzbnum::isCurrentRow(int row, bool forSwitch) const {
 bool Tf_jzbnum::isDefaultRow(int row) const { return fieldText(row, "fdefault") == QLatin1String("1"); }
 
 void Tf_jzbnum::SetsLoaded(const QString& reply) {
-  Json j;
-  const Json* data = ReplyDataOrShow(this, reply, j, QString());
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(std::nullopt));
   if (!data) return;
   const QString jzbdefault = defaultOf("jzbdefault");
   const QString kudefault = defaultOf("kudefault");
@@ -531,22 +531,12 @@ void Tf_jzbnum::DoSwitchCurrent() {
 
 void Tf_jzbnum::retmsg_switch(const QString& reply) {
   JzbnumDebugLog(QStringLiteral("retmsg_switch enter, msg length=%1").arg(reply.toUtf8().size()));
-  Json j;
-  ParseJsonObject(reply, j);
-  JzbnumDebugLog(QStringLiteral("retmsg_switch xret=") + ret(j));
-  if (ret(j) != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(j, "msg", kSwitchFailed));
-    return;
-  }
-  if (!j.contains("data") || !j["data"].is_object()) {
-    ShowMessage(this, QStringLiteral("切换账套失败：返回数据缺少 data 节点"));
-    return;
-  }
-  const Json& data = j["data"];
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg", kSwitchFailed));
-    return;
-  }
+  const ApiReply checked = ApiReply::read(reply);
+  JzbnumDebugLog(QStringLiteral("retmsg_switch xret=") + checked.ret());
+  const Json* got = checked.dataOrShow(
+      this, {kSwitchFailed, kSwitchFailed, QStringLiteral("切换账套失败：返回数据缺少 data 节点"), kSwitchFailed});
+  if (!got) return;
+  const Json& data = *got;
   if (!data.contains("item") || !data["item"].is_object()) {
     ShowMessage(this, QStringLiteral("切换账套失败：返回数据缺少账套明细"));
     return;
@@ -636,11 +626,12 @@ void Tf_jzbnum::btn_guanli1Click() {
 }
 
 void Tf_jzbnum::SetMembersLoaded(const QString& reply) {
-  Json j;
-  const bool parsed = ParseJsonObject(reply, j);
-  const Json* data =
-      ReplyDataOrShow(this, reply, j, QStringLiteral("加载账户列表失败：") + parseError(reply), true);
-  if (!parsed || ret(j) != QLatin1String("200")) return;
+  // A refused list (data "code") empties the list without a word.
+  ReplyTexts texts = ReplyTexts::serviceWords(QStringLiteral("加载账户列表失败：") + parseError(reply));
+  texts.dataRefused = std::nullopt;
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, texts);
+  if (!checked.isObject() || !checked.retOk()) return;
   cklist_user->clear();
   if (!data) return;
   if (data->contains("items") && (*data)["items"].is_array()) {
@@ -727,8 +718,9 @@ void Tf_jzbnum::btn_guanli2Click() {
 void Tf_jzbnum::SetSaved(const QString& reply) {
   const QString deleted = std::exchange(deletedId_, QString());
   const QString deletedKind = std::exchange(deletedKind_, QString());
-  Json j;
-  if (!ReplyDataOrShow(this, reply, j, QStringLiteral("操作异常：") + parseError(reply))) return;
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.dataOrShow(this, ReplyTexts::serviceWords(QStringLiteral("操作异常：") + parseError(reply))))
+    return;
   // A deleted set is no longer anyone's default for the next login.
   if (!deleted.isEmpty() && setini) {
     const QString key = deletedKind == kStockKind ? QStringLiteral("kudefault") : QStringLiteral("jzbdefault");

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "myxtitle.h"
 #include "u_data.h"
@@ -120,8 +121,8 @@ void TF_system_add::FormShow() {
 }
 
 void TF_system_add::RightsLoaded(const QString& reply) {
-  Json j;
-  const Json* data = ReplyDataOrShow(this, reply, j, kNetworkDown);
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown));
   if (!data) return;
   qDeleteAll(boxes_);
   boxes_.clear();
@@ -167,6 +168,6 @@ void TF_system_add::ColorSpeedButton1Click() {
 }
 
 void TF_system_add::UserSaved(const QString& reply) {
-  Json j;
-  if (ReplyDataOrShow(this, reply, j, kNetworkDown)) accept();
+  const ApiReply checked = ApiReply::read(reply);
+  if (checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown))) accept();
 }

@@ -215,13 +215,9 @@ void ModuleListBase::btn_delClick() {
   PostApi(WithSession({QString::fromLatin1(kind_.deleteMethod), QStringLiteral("fjzb=") + module_,
                        QStringLiteral("id=") + fno}),
           this, [this, fno](const QString& reply) {
-            Json root;
-            const Json* d = nullptr;
-            QString msg;
-            if (!ReadModuleReply(reply, root, d, msg, QStringLiteral("删除失败：网络返回数据异常"))) {
-              if (!msg.isEmpty()) ShowMessage(this, msg);
-              return;
-            }
+            const ApiReply checked = ApiReply::read(reply);
+            const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("删除失败：网络返回数据异常")));
+            if (!d) return;
             if (JsonValueAsText(d, "msg") != QLatin1String("delok")) return;
             const int f = cds_danf->fieldIndex(QStringLiteral("fno"));
             for (int r = 0; r < cds_danf->recordCount(); ++r)
@@ -327,13 +323,9 @@ void ModuleListBase::LoadPage(int page, bool withKeyword) {
 
 void ModuleListBase::PageReply(const QString& reply, int seq) {
   if (seq != seq_) return;  // an older load answered after a newer one was sent
-  Json root;
-  const Json* d = nullptr;
-  QString msg;
-  if (!ReadModuleReply(reply, root, d, msg, QStringLiteral("列表加载失败：网络返回数据异常"))) {
-    if (!msg.isEmpty()) ShowMessage(this, msg);
-    return;
-  }
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("列表加载失败：网络返回数据异常")));
+  if (!d) return;
   lab_now->setText(JsonValueAsText(d, "page", QStringLiteral("1")));
   if (lab_now->text() == QLatin1String("1")) {
     lab_sum->setText(JsonValueAsText(d, "xsum", QStringLiteral("0")));

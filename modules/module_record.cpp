@@ -241,21 +241,8 @@ bool PostModuleRequest(const QStringList& params, QObject* receiver, std::functi
                         receiver, std::move(onDone));
 }
 
-bool ReadModuleReply(const QString& reply, Json& root, const Json*& data, QString& msg, const QString& badJson) {
-  data = nullptr;
-  if (!ParseJsonObject(reply, root)) {
-    msg = badJson;
-    return false;
-  }
-  return CheckApiReply(&root, data, msg);
-}
-
-const Json* ModuleReplyData(QWidget* parent, const QString& reply, Json& root, const QString& badJson) {
-  const Json* data = nullptr;
-  QString msg;
-  if (ReadModuleReply(reply, root, data, msg, badJson)) return data;
-  ShowMessage(parent, msg);
-  return nullptr;
+ReplyTexts ModuleReplyTexts(const QString& badJson) {
+  return ReplyTexts::standard(badJson.isEmpty() ? std::nullopt : std::optional<QString>(badJson));
 }
 
 }  // namespace modrec

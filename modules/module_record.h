@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "api_reply.h"
 #include "json.h"
 
 class IniFile;
@@ -145,13 +146,8 @@ QStringList UpdateMobParams(const QString& moduleId, const ModuleSave& s);
 bool PostModuleRequest(const QStringList& params, QObject* receiver, std::function<void(const QString&)> onDone);
 // params + "token=" (the session's) and "t=".
 QStringList WithSession(QStringList params);
-// Parses a module reply: false with msg (what the user is shown) when the
-// text is no object, "ret" or data "code" is not "200"; data set on success.
-bool ReadModuleReply(const QString& reply, Json& root, const Json*& data, QString& msg,
-                     const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
-// ReadModuleReply that shows the message itself: data, or nullptr after
-// the user was told why.
-const Json* ModuleReplyData(QWidget* parent, const QString& reply, Json& root,
-                            const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
+// What the module pages say about a failed reply: the standard words, and
+// badJson for a reply that is no JSON object (empty: nothing).
+ReplyTexts ModuleReplyTexts(const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
 
 }  // namespace modrec

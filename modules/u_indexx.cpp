@@ -166,8 +166,8 @@ void Tf_indexx::listModules() {
 }
 
 void Tf_indexx::listReply(const QString& reply) {
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root, QStringLiteral("数据解析失败，请重试"));
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
   if (!data) return;
   const Json items = data->value("items", Json::array());
   hint_->setVisible(!items.is_array() || items.empty());
@@ -426,8 +426,8 @@ void Tf_indexx::deleteConfirm() {
 void Tf_indexx::publishFetch() {
   PostApi(WithSession({QStringLiteral("s=Xmoban.getsetinfo"), QStringLiteral("id=") + menuId_}), this,
           [this](const QString& r) {
-            Json root;
-            const Json* data = ModuleReplyData(this, r, root, QStringLiteral("数据解析失败，请重试"));
+            const ApiReply checked = ApiReply::read(r);
+            const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
             if (!data) return;
             pubIntro_->setPlainText(JsonValueAsText(data, "mother"));
             pubUrl_->setText(JsonValueAsText(data, "murl"));
@@ -447,8 +447,8 @@ void Tf_indexx::publishSave() {
 void Tf_indexx::changeReply(const QString& reply) {
   delPwd_->clear();
   pubPwd_->clear();
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root, QStringLiteral("数据解析失败，请重试"));
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
   if (!data) return;
   const QString m = JsonValueAsText(data, "msg");
   if (m == QLatin1String("add")) {

@@ -56,7 +56,6 @@ QFrame* Panel(QWidget* parent, const QString& name, const QString& caption, QVBo
   return f;
 }
 
-bool IsOk(const Json& obj) { return JsonValueAsText(obj, "ret") == QLatin1String("200"); }
 }  // namespace
 
 TF_moblist::TF_moblist(QWidget* owner) : QWidget(owner) {
@@ -191,17 +190,13 @@ int TF_moblist::CardWidth() const {
 }
 
 void TF_moblist::ListReply(const QString& reply) {
-  Json root;
-  if (!ParseJsonObject(reply, root)) return;
-  if (!IsOk(root)) {
-    ShowMessage(this, JsonValueAsText(root, "msg"));
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) return;
+  if (!checked.ok()) {
+    ShowMessage(this, checked.failure(ReplyTexts::serviceWords(std::nullopt)));
     return;
   }
-  const Json data = root.value("data", Json::object());
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg"));
-    return;
-  }
+  const Json& data = *checked.data();
   QStringList cats;
   for (const Json& it : data.value("items", Json::array())) {
     if (!it.is_object()) continue;
@@ -377,16 +372,15 @@ void TF_moblist::btn_headClick() {
 }
 
 void TF_moblist::CopyReply(const QString& reply) {
-  Json root;
-  if (!ParseJsonObject(reply, root)) return;
-  if (!IsOk(root)) {
-    ShowMessage(this, JsonValueAsText(root, "msg", QStringLiteral("网络异常，请稍后再试")));
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) return;
+  if (!checked.retOk()) {
+    ShowMessage(this, checked.msg(QStringLiteral("网络异常，请稍后再试")));
     return;
   }
   pnl_add->hide();
-  const Json data = root.value("data", Json::object());
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg", QStringLiteral("创建失败")));
+  if (!checked.codeOk()) {
+    ShowMessage(this, checked.dataMsg(QStringLiteral("创建失败")));
     return;
   }
   ShowMessage(this, QStringLiteral("模块创建成功！你可以从开单里面找到它"));
@@ -410,16 +404,13 @@ void TF_moblist::btn_setClick() { centre(pnl_pubset); }
 void TF_moblist::btn_pubset1Click() {
   PostApi(WithSession({QStringLiteral("s=Xmoban.getsetinfo"), QStringLiteral("id=") + sysmain->curmodule}), this,
           [this](const QString& r) {
-            Json root;
-            if (!ParseJsonObject(r, root)) return;
-            const Json data = root.value("data", Json::object());
-            if (!IsOk(root)) {
-              ShowMessage(this, JsonValueAsText(root, "msg"));
-            } else if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-              ShowMessage(this, JsonValueAsText(data, "msg"));
+            const ApiReply checked = ApiReply::read(r);
+            if (!checked.isObject()) return;
+            if (!checked.ok()) {
+              ShowMessage(this, checked.failure(ReplyTexts::serviceWords(std::nullopt)));
             } else {
-              edt_mohter->setPlainText(JsonValueAsText(data, "mother"));
-              edt_puburl->setText(JsonValueAsText(data, "murl"));
+              edt_mohter->setPlainText(JsonValueAsText(checked.data(), "mother"));
+              edt_puburl->setText(JsonValueAsText(checked.data(), "murl"));
             }
           });
 }
@@ -447,15 +438,12 @@ void TF_moblist::btn_pubsetClick() {
 // module was created.
 void TF_moblist::PublishReply(const QString& reply, bool unpublish) {
   edt_pubpwd->clear();
-  Json root;
-  if (!ParseJsonObject(reply, root)) return;
-  if (!IsOk(root)) {
-    ShowMessage(this, JsonValueAsText(root, "msg", QStringLiteral("网络异常，请稍后再试")));
-    return;
-  }
-  const Json data = root.value("data", Json::object());
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg", QStringLiteral("设置失败")));
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) return;
+  if (!checked.ok()) {
+    ShowMessage(this, checked.failure(
+                          {std::nullopt, QStringLiteral("网络异常，请稍后再试"), QStringLiteral("设置失败"),
+                           QStringLiteral("设置失败")}));
     return;
   }
   if (unpublish) {

@@ -318,20 +318,14 @@ void TF_xeditonetj::showEvent(QShowEvent* e) {
   }
 }
 
-const Json* TF_xeditonetj::SelectionsData(const QString& reply, Json& root) {
-  if (!ParseJsonObject(reply, root)) return nullptr;  // dropped without a message
-  const Json* data = nullptr;
-  QString msg;
-  if (!CheckApiReply(&root, data, msg)) {
-    ShowMessage(this, msg);
-    return nullptr;
-  }
-  return data;
+const Json* TF_xeditonetj::SelectionsData(const QString& reply, ApiReply& held) {
+  held = ApiReply::read(reply);
+  return held.dataOrShow(this, ModuleReplyTexts(QString()));  // no JSON: dropped without a message
 }
 
 void TF_xeditonetj::SelectionsReply(const QString& reply) {
-  Json root;
-  const Json* data = SelectionsData(reply, root);
+  ApiReply held;
+  const Json* data = SelectionsData(reply, held);
   if (!data) return;
   const Json sel = data->value("mselect", Json());
   {
@@ -456,15 +450,14 @@ void TF_xeditonetj::PostSelections(const QString& fmsg) {
                        QStringLiteral("mselect=") + QString::fromStdString(dumpJson(AllSelections())),
                        QStringLiteral("fmsg=") + fmsg}),
           this, [this](const QString& r) {
-            Json root;
-            if (!ParseJsonObject(r, root)) return;
-            if (JsonValueAsText(root, "ret") != QLatin1String("200")) {
-              ShowMessage(this, JsonValueAsText(root, "msg"));
+            const ApiReply checked = ApiReply::read(r);
+            if (!checked.isObject()) return;
+            if (!checked.retOk()) {
+              ShowMessage(this, checked.msg());
               return;
             }
-            const Json data = root.value("data", Json::object());
-            SaveReplied(JsonValueAsText(data, "code") == QLatin1String("200"));
-            ShowMessage(this, JsonValueAsText(data, "msg"));
+            SaveReplied(checked.codeOk());
+            ShowMessage(this, checked.dataMsg());
           });
 }
 
@@ -542,17 +535,9 @@ void TF_xeditonetj::ResultReply(const QString& reply, int seq) {
   // No result of an earlier run stays on show, an empty one included.
   grid_chart->clearData();
   for (int c = 0; c < grid_chart->colCount(); ++c) grid_chart->setCell(c, 0, QString());
-  Json root;
-  if (!ParseJsonObject(reply, root)) {
-    ShowMessage(this, QStringLiteral("统计结果加载失败：网络返回数据异常"));
-    return;
-  }
-  const Json* data = nullptr;
-  QString msg;
-  if (!CheckApiReply(&root, data, msg)) {
-    ShowMessage(this, msg);
-    return;
-  }
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("统计结果加载失败：网络返回数据异常")));
+  if (!data) return;
   const Json items = data->value("items", Json());
   if (!items.is_array()) return;
   JsonArrayToStringGrid(grid_chart, items);

@@ -15,6 +15,7 @@
 
 #include "json.h"
 
+class ApiReply;
 class QBarCategoryAxis;
 class QBarSeries;
 class QBarSet;
@@ -129,8 +130,9 @@ class TF_xeditonetj : public QWidget {
   virtual QString ExportName() const { return QStringLiteral("_统计"); }
   // A selection box with its prompt, delete marks and remembered index.
   void SetUpBox(QComboBox* box);
-  // The data of a selections reply; null when it failed (the user is told).
-  const Json* SelectionsData(const QString& reply, Json& root);
+  // The data of a selections reply (held keeps it); null when it failed
+  // (the user is told).
+  const Json* SelectionsData(const QString& reply, ApiReply& held);
   static void AddCheckItem(QListWidget* list, const QString& caption, const QString& key);
   void LoadSelections();
   void FillAxisBoxes();

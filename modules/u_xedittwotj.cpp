@@ -114,8 +114,8 @@ void TF_xedittwotj::SaveReplied(bool ok) {
 }
 
 void TF_xedittwotj::SelectionsReply(const QString& reply) {
-  Json root;
-  const Json* data = SelectionsData(reply, root);
+  ApiReply held;
+  const Json* data = SelectionsData(reply, held);
   if (!data) return;
   const Json mjson = data->value("mjson", Json());
   if (mjson.is_object()) layout_ = mjson;

@@ -9,6 +9,7 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -446,19 +447,11 @@ void StatsPage::FillResultGrid(const Json& list) {
 }
 
 void StatsPage::StatisticsReply(const QString& reply) {
-  Json r;
+  const ApiReply checked = ApiReply::read(reply);
   if (p_.guardedReply) {
     try {
-      if (!ParseJsonObject(reply, r)) {
-        ShowMessage(this, QStringLiteral("响应解析失败，请重试"));
-        return;
-      }
-      QString msg;
-      const Json* data = nullptr;
-      if (!CheckApiReply(&r, data, msg)) {
-        ShowMessage(this, msg);
-        return;
-      }
+      const Json* data = checked.dataOrShow(this, ReplyTexts::standard(QStringLiteral("响应解析失败，请重试")));
+      if (!data) return;
       const Json& list = data->at("list");
       if (!list.is_array()) throw std::runtime_error("list is not an array");
       FillResultGrid(list);
@@ -467,17 +460,17 @@ void StatsPage::StatisticsReply(const QString& reply) {
     }
     return;
   }
-  if (!ParseJsonObject(reply, r)) {
+  if (!checked.isObject()) {
     ShowMessage(this, QStringLiteral("解析响应数据失败：") + reply.left(200));
     return;
   }
   try {
-    if (JsonValueAsText(r, "ret") != QLatin1String("200")) {
-      ShowMessage(this, JsonValueAsText(r, "msg"));
+    if (!checked.retOk()) {
+      ShowMessage(this, checked.msg());
       return;
     }
-    const Json& data = r.at("data");
-    if (JsonValueAsText(data, "code") != QLatin1String("200")) {
+    const Json& data = checked.root().at("data");
+    if (!checked.codeOk()) {
       ShowMessage(this, JsonValueAsText(data, "msg"));
       return;
     }

@@ -534,7 +534,7 @@ void NoteEditorForm::PickProduct(const QString& text) {
     delete picker;
     return;
   }
-  JsonDataSet* products = picker->js_products;
+  JsonDataSet* products = picker->products();
   const int rec = picker->currentRecord();
   try {
     if (sysmain->fkuset.is_object() && rec >= 0) {
@@ -586,7 +586,7 @@ void NoteEditorForm::f2ButtonClick() {
   f2->setText(picker->SelectedName);
   try {
     const int rec = picker->currentRecord();
-    JsonDataSet* companies = picker->js_companies;
+    JsonDataSet* companies = picker->companies();
     if (rec >= 0 && sysmain->fkuset.is_object()) {
       const FieldTitleList header = SessionFieldList(sysmain->fkuset, traits_.headerKey);
       for (const FieldTitle& item : header.items()) {
@@ -747,12 +747,6 @@ void NoteEditorForm::HandleSaveReply(const QString& reply) {
 // ---- arrears -----------------------------------------------------------------
 
 QString NoteEditorForm::ArrearsCompany() const { return arrears_ ? arrears_->company() : QString(); }
-QTimer* NoteEditorForm::ArrearsTimer() const { return arrears_ ? arrears_->timer() : nullptr; }
-
-void NoteEditorForm::LookupArrears(const QString& companyName) {
-  if (arrears_) arrears_->lookup(companyName);
-}
-
 void NoteEditorForm::lbl_xsClick() {
   if (!arrears_) return;
   const QString name = f2->text().trimmed();

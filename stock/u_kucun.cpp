@@ -10,6 +10,7 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -125,21 +126,21 @@ void Tf_kucun::RequestStock(const QString& key) {
   const QString t = ApiTimestamp();
   QStringList params = StockParams(sysmain ? sysmain->kufjzb : QString(), sysmain ? sysmain->token : QString(), key,
                                    t, names);
-  lastRequest = params;
-  lastRequest.removeAt(4);  // "t="
+  lastRequest_ = params;
+  lastRequest_.removeAt(4);  // "t="
   PostApi(params, this, [this](const QString& reply) { StockReply(reply); });
 }
 
 void Tf_kucun::StockReply(const QString& reply) {
   try {
-    Json r;
-    if (!ParseJsonObject(reply, r)) throw std::runtime_error("reply is not a JSON object");
-    if (JsonValueAsText(r, "ret") != QLatin1String("200")) {
-      ShowMessage(this, JsonValueAsText(r, "msg"));
+    const ApiReply checked = ApiReply::read(reply);
+    if (!checked.isObject()) throw std::runtime_error("reply is not a JSON object");
+    if (!checked.retOk()) {
+      ShowMessage(this, checked.msg());
       return;
     }
-    const Json& data = r.at("data");
-    if (JsonValueAsText(data, "code") != QLatin1String("200")) {
+    const Json& data = checked.root().at("data");
+    if (!checked.codeOk()) {
       ShowMessage(this, JsonValueAsText(data, "msg"));
       return;
     }
@@ -203,9 +204,7 @@ void Tf_kucun::btn_field_configClick() {
   connect(ok, &QToolButton::clicked, &dlg, &QDialog::accept);
   connect(cancel, &QToolButton::clicked, &dlg, &QDialog::reject);
   lay->addWidget(bottom);
-  fieldDialog_ = &dlg;
   const int r = Tf_main::RunModal(&dlg);
-  fieldDialog_ = nullptr;
   if (r != QDialog::Accepted || !hasConfig) return;
   try {
     std::vector<CheckLine> chosen;

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "myxtitle.h"
-#include "stock_reply.h"
 #include "u_data.h"
 
 namespace {
@@ -271,19 +271,19 @@ void TF_spbase_field_config::btn_okClick() {
 }
 
 void TF_spbase_field_config::SaveReply(const QString& reply, const Json& saved) {
-  const StockReply r = StockReply::read(reply);
-  if (!r.isObject) {
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.isObject()) {
     ShowMessage(this, QStringLiteral("响应解析失败，请重试"));
     raise();
     return;
   }
   if (!r.retOk()) {
-    ShowMessage(this, r.msg);
+    ShowMessage(this, r.msg());
     raise();
     return;
   }
   if (!r.codeOk()) {
-    ShowMessage(this, r.dataMsg);
+    ShowMessage(this, r.dataMsg());
     raise();
     return;
   }
