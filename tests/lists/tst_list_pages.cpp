@@ -19,6 +19,7 @@
 #include "list_page_logic.h"
 #include "note_logic.h"
 #include "notes_env.h"
+#include "pop_list.h"
 #include "raw_http_server.h"
 #include "save_shot.h"
 #include "u_ckqiankuan.h"
@@ -589,9 +590,8 @@ class TestListPages : public QObject {
     page.show();
     WaitIdle();
     log_.file = files_.filePath(QStringLiteral("notes.xlsx"));
-    auto* more = Child<TMybtnPoP>(&page, "pop_more");
-    QCOMPARE(more->Items[1].Caption, QStringLiteral("导出Excel"));
-    more->Items[1].OnClick(more);
+    QCOMPARE(Child<TMybtnPoP>(&page, "pop_more")->Items[1].Caption, QStringLiteral("导出Excel"));
+    ChooseFromList(Child<TMyspButton>(&page, "btn_more"), 1);
     log_.file.clear();
     QVERIFY(QFileInfo(files_.filePath(QStringLiteral("notes.xlsx"))).size() > 0);
     QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
