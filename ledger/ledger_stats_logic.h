@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json.h"
-#include "stock_stats_logic.h"
+#include "stats_logic.h"
 
 // The chooser's entries: the usable "jzbtitles" items but the amount f3
 // (title "-" name), then "年月-yymm", "年度-yyyy", "类型-f27".

@@ -69,8 +69,7 @@ PagedListParams ReceiptListParams(const ReceiptListKind& k, PagedListPage* self)
   p.sortField = QStringLiteral("f1");
   const QString type = k.type;
   p.kindText = [type] { return type; };
-  p.buildColumns = [self, name] {
-    DataGrid* grid = self->grid;
+  p.buildColumns = [name](DataGrid* grid) {
     if (grid->columnCount() == 0) AddFixedColumns(grid, QStringLiteral("客户名称"));
     GridLayoutIni(grid, sysmain->kufjzb + name, true);
     grid->setProperty("amountFooter", SetupAmountFooter(grid, grid->property("amountFooter").toBool()));

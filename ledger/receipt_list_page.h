@@ -5,7 +5,7 @@
 // for a new entry or a change, and delete entries.
 #include <functional>
 
-#include "paged_list_page.h"
+#include "list_page.h"
 
 class ReceiptEditorForm;
 

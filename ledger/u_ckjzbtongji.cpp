@@ -43,7 +43,7 @@ StatPageParams ParamsOf(bool payments) {
 }  // namespace
 
 ReceiptStatsPage::ReceiptStatsPage(bool payments, QWidget* owner)
-    : StockStatsPage(ParamsOf(payments), owner), payments_(payments) {
+    : StatsPage(ParamsOf(payments), owner), payments_(payments) {
   setObjectName(payments ? QStringLiteral("Tf_rkjzbtongji") : QStringLiteral("Tf_ckjzbtongji"));
   // One fixed grouping instead of the tab strip.
   Panel_TabContainer->hide();
@@ -63,7 +63,7 @@ QString ReceiptStatsPage::moneyField() const {
 
 void ReceiptStatsPage::FormShow() {
   try {
-    StockStatsPage::FormShow();  // the book's name and the jump buttons
+    StatsPage::FormShow();  // the book's name and the jump buttons
     RunStatistics(QString());
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("窗体初始化失败：") + What(e));

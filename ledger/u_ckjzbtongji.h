@@ -3,12 +3,12 @@
 // current stock book by one of six fixed groupings (com_group). The
 // payments twin Tf_rkjzbtongji (u_rkjzbtongji.h) is the same page with
 // the parameters of ReceiptStatParamsOf. The bars and the grid are the
-// stock statistics page's, without its tab strip.
-#include "u_cktongji.h"
+// statistics frame's (StatsPage), without its tab strip.
+#include "stats_page.h"
 
 class QComboBox;
 
-class ReceiptStatsPage : public StockStatsPage {
+class ReceiptStatsPage : public StatsPage {
   Q_OBJECT
  public:
   ReceiptStatsPage(bool payments, QWidget* owner);
@@ -17,7 +17,7 @@ class ReceiptStatsPage : public StockStatsPage {
   bool payments() const { return payments_; }
   QString moneyField() const;
 
-  using StockStatsPage::RunStatistics;
+  using StatsPage::RunStatistics;
   void RunStatistics(const QString& keyword);
   void RunStatistics(const QStringList& entries, const QString& keyword) override;
   void BuildResultGrid(const QString& key, const QString& title);

@@ -21,7 +21,7 @@ QStringList SaveLines(const Json& config) {
 }  // namespace
 
 TF_group_selector::TF_group_selector(QWidget* owner)
-    : StockGroupSelector({.caption = QStringLiteral("记账本自定义分组统计设置"),
+    : GroupSelector({.caption = QStringLiteral("记账本自定义分组统计设置"),
                           .offeredKey = QStringLiteral("jzbtitles"),
                           .pageClass = QStringLiteral("Tf_jzbtongjix"),
                           .tabList = QStringLiteral("tongjijzb"),

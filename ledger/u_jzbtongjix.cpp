@@ -25,7 +25,7 @@ const Json* LedgerTabs() { return sysmain ? StatTabList(sysmain->fjzbset, QStrin
 }  // namespace
 
 Tf_jzbtongjix::Tf_jzbtongjix(QWidget* owner)
-    : StockStatsPage({.caption = QStringLiteral("记账本统计分析"),
+    : StatsPage({.caption = QStringLiteral("记账本统计分析"),
                       .title = QStringLiteral("记账统计"),
                       .tabList = QStringLiteral("tongjijzb"),
                       .kind = QStringLiteral("jzb"),

@@ -2,11 +2,11 @@
 // Tf_jzbtongjix ("记账本统计分析", page kind 18): totals the general
 // ledger's incomes and expenses of a date range by the user's groupings.
 // Each grouping is a tab kept in the ledger book configuration
-// ("tongjijzb"); the tab strip, bars and grid are the stock statistics
-// page's, the steps and messages are the ledger's own.
-#include "u_cktongji.h"
+// ("tongjijzb"); the tab strip, bars and grid are the statistics
+// frame's (StatsPage), the steps and messages are the ledger's own.
+#include "stats_page.h"
 
-class Tf_jzbtongjix : public StockStatsPage {
+class Tf_jzbtongjix : public StatsPage {
   Q_OBJECT
  public:
   explicit Tf_jzbtongjix(QWidget* owner = nullptr);

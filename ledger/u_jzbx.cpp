@@ -62,8 +62,7 @@ PagedListParams LedgerListParams(PagedListPage* self) {
     auto* box = self->findChild<QComboBox*>(QStringLiteral("com_s2z"));
     return box ? box->currentText() : QStringLiteral("全部");
   };
-  p.buildColumns = [self] {
-    DataGrid* grid = self->grid;
+  p.buildColumns = [](DataGrid* grid) {
     grid->setSumsEnabled(false);
     if (grid->columnCount() == 0) grid->addColumnsFromFields();
     BuildLedgerColumns(grid, sysmain->fjzbset);

@@ -2,7 +2,7 @@
 // Tf_jzbx ("记账管理", page kind 19): the paged list of the general
 // ledger's income and expense entries, on the paged list frame, with the
 // type filter, the entry editor and the ledger field configuration.
-#include "paged_list_page.h"
+#include "list_page.h"
 
 class QComboBox;
 

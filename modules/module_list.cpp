@@ -1,4 +1,4 @@
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 
 #include "module_list.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The part both module bill lists share (TF_editonelistx, TF_xedittwolist):
 // the title and tool bars, the paged grid's bottom bar with the totals,
-// the date presets and page arithmetic of the stock lists, the list
+// the date presets and page arithmetic of the list frame, the list
 // request and its reply, and the totals column setting. What differs is
 // the table ModuleListKind; each page builds its grid and keeps its own
 // row actions.
@@ -94,7 +94,7 @@ class ModuleListBase : public QWidget {
   void buildTop(QVBoxLayout* root);
   // The totals and the page bar.
   void buildBottom(QVBoxLayout* root);
-  // The dates from the "dateset" setting, as the stock lists set them.
+  // The dates from the "dateset" setting, as the list frame sets them.
   void initDates();
   void ShowSumState();
   // The totals column panel: every visible slot column may be chosen,

@@ -2,7 +2,7 @@
 // The arrears pages (Tf_ckqiankuan customers, Tf_rkqiankuan suppliers):
 // one row per counterpart with its notes, receipts or payments and what
 // is still owed; a row opens the receipt or payment editor for that debt.
-#include "paged_list_page.h"
+#include "list_page.h"
 
 class QComboBox;
 class TMyspButton;

@@ -1,7 +1,7 @@
 #pragma once
 // The note detail lists (Tf_cklists outbound, Tf_rklists inbound): the
 // product lines of the stock book's notes, one page at a time, read-only.
-#include "paged_list_page.h"
+#include "list_page.h"
 
 class TMyspButton;
 

@@ -3,7 +3,7 @@
 // inbound): one page of notes at a time; new, change and delete through
 // the note editor and the service, and on the outbound list a receipt for
 // the current note.
-#include "paged_list_page.h"
+#include "list_page.h"
 
 class TMyspButton;
 

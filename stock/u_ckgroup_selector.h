@@ -4,89 +4,9 @@
 // previews the grouping on the page behind and saves it as a new tab of
 // the stock book configuration. The inbound twin (u_rkgroup_selector.h) is
 // the same dialog with other parameters.
-#include <QDialog>
-#include <QEvent>
-#include <QPointer>
-#include <QStringList>
-#include <functional>
+#include "group_selector.h"
 
-#include "json.h"
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class TMyspButton;
-
-// The chooser's preview, delivered synchronously (sendEvent) to the page:
-// the checked entries stay the dialog's.
-inline constexpr QEvent::Type StatPreviewMessage = QEvent::Type(QEvent::User + 124);
-class StatPreviewEvent : public QEvent {
- public:
-  explicit StatPreviewEvent(const QStringList* fields) : QEvent(StatPreviewMessage), fields_(fields) {}
-  const QStringList* fields() const { return fields_; }
-
- private:
-  const QStringList* fields_;
-};
-
-struct GroupSelectorParams {
-  QString caption;     // window caption
-  QString offeredKey;  // "stitles" / "rktitles"
-  QString pageClass;   // "Tf_cktongji" / "Tf_rktongji"
-  QString tabList;     // "tongjick" / "tongjirk"
-  // Layout: title row and group box.
-  QPoint labelPos, editPos;
-  QRect groupBox;
-  QSize checkList;
-  // Another book's chooser: the configuration the tabs are kept in and the
-  // lines that post it (none: the stock book's, "ftype=fkuset").
-  std::function<Json&()> config;
-  std::function<QStringList(const Json& config)> saveParams;
-  std::function<QString()> bookId;  // the book posted for (none: the stock book)
-};
-
-class StockGroupSelector : public QDialog {
-  Q_OBJECT
- public:
-  StockGroupSelector(GroupSelectorParams params, QWidget* owner);
-  ~StockGroupSelector() override;
-
-  QStringList OfferedFields;
-  QStringList CheckedFields;
-  QPointer<QWidget> ParentPage;
-
-  QLabel* NameLabel = nullptr;
-  QLineEdit* SettingNameEdit = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QListWidget* GroupCheckList = nullptr;
-  TMyspButton* MoveUpButton = nullptr;
-  TMyspButton* MoveDownButton = nullptr;
-  TMyspButton* CancelButton = nullptr;
-  TMyspButton* PreviewButton = nullptr;
-  TMyspButton* SaveButton = nullptr;
-
-  void LoadOfferedFields();
-  void CollectCheckedFields();
-  void MoveUpButtonClick() { moveEntry(-1); }
-  void MoveDownButtonClick() { moveEntry(+1); }
-  void PreviewButtonClick();
-  void SaveButtonClick();
-  void CancelButtonClick() { reject(); }
-
-  const GroupSelectorParams& params() const { return p_; }
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
-  void FormCreate();
-  void FormShow();
-  void moveEntry(int delta);
-  GroupSelectorParams p_;
-};
-
-class TF_ckgroup_selector : public StockGroupSelector {
+class TF_ckgroup_selector : public GroupSelector {
   Q_OBJECT
  public:
   explicit TF_ckgroup_selector(QWidget* owner = nullptr);

@@ -15,7 +15,7 @@
 #include "editor_guards.h"
 #include "excel_helpers.h"
 #include "grid_helpers.h"
-#include "stats_page_bars.h"
+#include "stats_bars.h"
 #include "stock_stats_logic.h"
 #include "u_data.h"
 #include "u_main.h"

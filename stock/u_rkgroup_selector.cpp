@@ -1,7 +1,7 @@
 #include "u_rkgroup_selector.h"
 
 TF_rkgroup_selector::TF_rkgroup_selector(QWidget* owner)
-    : StockGroupSelector({.caption = QStringLiteral("入库自定义分组统计设置"),
+    : GroupSelector({.caption = QStringLiteral("入库自定义分组统计设置"),
                           .offeredKey = QStringLiteral("rktitles"),
                           .pageClass = QStringLiteral("Tf_rktongji"),
                           .tabList = QStringLiteral("tongjirk"),

@@ -3,7 +3,7 @@
 // page's grouping chooser, offering the inbound note header fields.
 #include "u_ckgroup_selector.h"
 
-class TF_rkgroup_selector : public StockGroupSelector {
+class TF_rkgroup_selector : public GroupSelector {
   Q_OBJECT
  public:
   explicit TF_rkgroup_selector(QWidget* owner = nullptr);

@@ -3,7 +3,7 @@
 #include "u_rkgroup_selector.h"
 
 Tf_rktongji::Tf_rktongji(QWidget* owner)
-    : StockStatsPage(
+    : StatsPage(
           {.caption = QStringLiteral("入库统计分析"),
            .title = QStringLiteral("入库单统计"),
            .tabList = QStringLiteral("tongjirk"),
@@ -17,7 +17,7 @@ Tf_rktongji::Tf_rktongji(QWidget* owner)
            .statistics = {{QString(), QStringLiteral("入库单统计"), 15}, {QString(), QStringLiteral("付款单统计"), 16}},
            .exportName = QStringLiteral("入库统计分析表"),
            .settingsItem = true,
-           .newSelector = [](QWidget* o) -> StockGroupSelector* { return new TF_rkgroup_selector(o); }},
+           .newSelector = [](QWidget* o) -> GroupSelector* { return new TF_rkgroup_selector(o); }},
           owner) {
   setObjectName(QStringLiteral("Tf_rktongji"));
 }

@@ -3,7 +3,7 @@
 // the outbound page's twin over "tongjirk".
 #include "u_cktongji.h"
 
-class Tf_rktongji : public StockStatsPage {
+class Tf_rktongji : public StatsPage {
   Q_OBJECT
  public:
   explicit Tf_rktongji(QWidget* owner = nullptr);

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "child.h"
 #include "wait_idle.h"
+#include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
 #include "grid_text.h"
@@ -30,7 +32,7 @@ class TestLedgerList : public QObject {
 
   void reload() {
     xhttp::ResetDuplicateMemory();
-    page->btn_searchClick();
+    QTest::mouseClick(Child<TMyspButton>(page.get(), "btn_search"), Qt::LeftButton);
     WaitIdle();
   }
 
@@ -66,10 +68,10 @@ class TestLedgerList : public QObject {
 
   void firstShowing() {
     QCOMPARE(billkind, QString("jzb"));
-    QCOMPARE(page->lab_zt->text(), QString("系统主账套"));
-    QCOMPARE(page->dataset->recordCount(), 3);
-    QCOMPARE(page->lab_sum->text(), QString("86.5"));
-    DataGrid* g = page->grid;
+    QCOMPARE(Child<QLabel>(page.get(), "lab_zt")->text(), QString("系统主账套"));
+    QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 3);
+    QCOMPARE(Child<QLabel>(page.get(), "lab_sum")->text(), QString("86.5"));
+    DataGrid* g = Child<DataGrid>(page.get(), "grid_jzbx");
     QCOMPARE(g->objectName(), QString("grid_jzbx"));
     QCOMPARE(ColumnTitles(g).first(), QString("类型"));
     QCOMPARE(ColumnTitles(g).last(), QString("操作员"));
@@ -83,38 +85,38 @@ class TestLedgerList : public QObject {
 
   void requestLines() {
     page->com_s2z->setCurrentText("支出");
-    page->edt_search->setText(" 乙 ");
-    const QStringList p = page->requestParams(page->edt_search->text(), 1);
+    Child<QLineEdit>(page.get(), "edt_search")->setText(" 乙 ");
+    const QStringList p = page->requestParams(Child<QLineEdit>(page.get(), "edt_search")->text(), 1);
     const QString d = QDate::currentDate().toString("yyyy-MM-dd");
     QCOMPARE(p.mid(0, 8), QStringList({"s=Xdanf.getDanfPage", "page=1", "perpage=" + sysmain->perpage, "fs2z=支出",
                                        "sdate=" + d, "edate=" + MonthEnd(QDate::currentDate()).toString("yyyy-MM-dd"),
                                        "fjzb=sys", "xlike= 乙 "}));
     QCOMPARE(p.at(8), QString("xsort=%1").arg(sysmain->sort));
-    page->edt_search->clear();
+    Child<QLineEdit>(page.get(), "edt_search")->clear();
     reload();
-    QCOMPARE(page->dataset->recordCount(), 2);
+    QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 2);
     page->com_s2z->setCurrentText("全部");
     reload();
-    QCOMPARE(page->dataset->recordCount(), 3);
+    QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 3);
   }
 
   void columnsFollowTheList() {
     sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日子"), TitleItem("f2", "对方"), TitleItem("f3", "钱", false),
                                                        TitleItem("f21", "不是列表的")})}};
     page->BuildListColumns();
-    QCOMPARE(ColumnTitles(page->grid), QStringList({"类型", "日子", "对方", "操作员"}));
+    QCOMPARE(ColumnTitles(Child<DataGrid>(page.get(), "grid_jzbx")), QStringList({"类型", "日子", "对方", "操作员"}));
     // The footer row set up before stays, its cells empty.
-    QCOMPARE(page->grid->footerRowCount(), 1);
-    QCOMPARE(page->grid->footerText(0, 0), QString());
+    QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbx")->footerRowCount(), 1);
+    QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbx")->footerText(0, 0), QString());
     sysmain->fjzbset = Json{{"jzbtitles", Json::array()}};
     page->BuildListColumns();
-    QCOMPARE(ColumnTitles(page->grid), QStringList({"类型", "日子", "对方", "操作员"}));  // no items: kept
+    QCOMPARE(ColumnTitles(Child<DataGrid>(page.get(), "grid_jzbx")), QStringList({"类型", "日子", "对方", "操作员"}));  // no items: kept
     sysmain->fjzbset = defaults;
     page->BuildListColumns();
   }
 
   void dateTitleTogglesOrder() {
-    DataGrid* g = page->grid;
+    DataGrid* g = Child<DataGrid>(page.get(), "grid_jzbx");
     const int col = g->findColumn("f1");
     emit g->titleClicked(col);
     WaitIdle();
@@ -133,7 +135,7 @@ class TestLedgerList : public QObject {
       ++editors;
       return int(QDialog::Rejected);
     });
-    page->grid->setCurrentRecord(0);
+    Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(0);
     sysmain->sauth = {"0"};
     page->EditLedgerEntry();
     page->DeleteLedgerEntry();
@@ -144,16 +146,16 @@ class TestLedgerList : public QObject {
     QCOMPARE(log.texts(), QStringList({"你没有【增加权限】，请联系您的管理员分配权限。"}));
     // Another user's row: the owner rule, no editor.
     log.clear();
-    for (int r = 0; r < page->dataset->recordCount(); ++r)
-      if (page->dataset->text(r, "fno") == otherFno) page->grid->setCurrentRecord(r);
+    for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
+      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "fno") == otherFno) Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     page->EditLedgerEntry();
     QCOMPARE(log.texts(), QStringList({"只有管理员才可以【修改/删除】他人记账！"}));
     QCOMPARE(editors, 0);
   }
 
   void editHandsTheRowOver() {
-    for (int r = 0; r < page->dataset->recordCount(); ++r)
-      if (page->dataset->text(r, "f2") == "列表乙") page->grid->setCurrentRecord(r);
+    for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
+      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表乙") Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     QString amount, type, title;
     bool edit = false;
     Tf_main::SetModalRunner([&](QDialog* d) {
@@ -173,7 +175,7 @@ class TestLedgerList : public QObject {
     QCOMPARE(type, QString("支出"));
     QVERIFY(edit);
     QVERIFY(title.endsWith("-编辑(支出)"));
-    QCOMPARE(editid, page->dataset->text(page->grid->currentRecord(), "fno"));
+    QCOMPARE(editid, Child<JsonDataSet>(page.get(), "dataset")->text(Child<DataGrid>(page.get(), "grid_jzbx")->currentRecord(), "fno"));
   }
 
   void addThenReload() {
@@ -193,14 +195,14 @@ class TestLedgerList : public QObject {
     page->AddLedgerEntry();
     WaitIdle();
     QCOMPARE(jzbs2z, QString("收入"));
-    QCOMPARE(page->dataset->recordCount(), 4);
-    QCOMPARE(page->lab_sum->text(), QString("91.5"));
+    QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 4);
+    QCOMPARE(Child<QLabel>(page.get(), "lab_sum")->text(), QString("91.5"));
   }
 
   void deleteAsks() {
     MessageLog log;
-    for (int r = 0; r < page->dataset->recordCount(); ++r)
-      if (page->dataset->text(r, "f2") == "列表新增") page->grid->setCurrentRecord(r);
+    for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
+      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表新增") Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     log.answer = false;
     page->DeleteLedgerEntry();
     QCOMPARE(log.shown.size(), 1);
@@ -212,13 +214,13 @@ class TestLedgerList : public QObject {
     page->DeleteLedgerEntry();
     WaitIdle();
     QCOMPARE(log.texts().mid(1), QStringList({"删除成功！"}));
-    QCOMPARE(page->dataset->recordCount(), 3);
+    QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 3);
     QCOMPARE(env.scalar("SELECT COUNT(*) FROM ledger_entries WHERE f2 = '列表新增'").toInt(), 0);
   }
 
   void moreListOrder() {
     QStringList captions;
-    for (const auto& it : page->pop_more->Items) captions << it.Caption;
+    for (const auto& it : Child<TMybtnPoP>(page.get(), "mmore")->Items) captions << it.Caption;
     QCOMPARE(captions, QStringList({"导出Excel", "自定义字段配置", "保存表格布局", "系统设置", "从Excel导入数据"}));
   }
 };

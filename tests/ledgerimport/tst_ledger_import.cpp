@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "../ledger/ledger_env.h"
+#include "child.h"
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "u_jzbimp.h"
@@ -160,20 +161,20 @@ class TestLedgerImport : public QObject {
     WaitIdle();
     const QStringList titles = [&] {
       QStringList t;
-      for (const auto& c : LedgerImportColumns(page.grid)) t << c.caption;
+      for (const auto& c : LedgerImportColumns(Child<DataGrid>(&page, "grid_jzbx"))) t << c.caption;
       return t;
     }();
     QVERIFY(titles.contains("类型"));
     QString tDate, tCompany, tAmount;
-    for (const auto& c : LedgerImportColumns(page.grid)) {
+    for (const auto& c : LedgerImportColumns(Child<DataGrid>(&page, "grid_jzbx"))) {
       if (c.field == "f1") tDate = c.caption;
       if (c.field == "f2") tCompany = c.caption;
       if (c.field == "f3") tAmount = c.caption;
     }
     QVERIFY(!tDate.isEmpty() && !tCompany.isEmpty() && !tAmount.isEmpty());
     const int before = entryCount();
-    page.dates->setDate(QDate(2024, 1, 1));
-    page.datee->setDate(QDate(2024, 12, 31));
+    Child<QDateEdit>(&page, "dates")->setDate(QDate(2024, 1, 1));
+    Child<QDateEdit>(&page, "datee")->setDate(QDate(2024, 12, 31));
 
     auto run = [&](const QString& path) {
       log.clear();
@@ -206,7 +207,7 @@ class TestLedgerImport : public QObject {
     QCOMPARE(env.scalar("SELECT f3 FROM ledger_entries WHERE f2 = '房租 三月'").toString(), QString("-800"));
     QCOMPARE(env.scalar("SELECT fuser FROM ledger_entries WHERE f2 = '华东贸易'").toString(), env.suser);
     // The list shows page 1 again, with the new rows.
-    QCOMPARE(page.dataset->recordCount(), 2);
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 2);
     QDir().mkpath(QDir::temp().filePath("ledger_import_png"));
     page.grab().save(QDir::temp().filePath("ledger_import_png/jzbx_after_import.png"));
 

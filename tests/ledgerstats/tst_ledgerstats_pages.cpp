@@ -14,6 +14,7 @@
 
 #include "fresh_click.h"
 #include "save_shot.h"
+#include "child.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
@@ -60,7 +61,7 @@ class TestLedgerStatsPages : public QObject {
   std::unique_ptr<Tf_jzbtongjix> openLedgerPage() {
     auto page = std::make_unique<Tf_jzbtongjix>();
     page->resize(1100, 600);
-    page->dates->setDate(QDate::currentDate().addDays(-3));
+    Child<QDateEdit>(page.get(), "dates")->setDate(QDate::currentDate().addDays(-3));
     xhttp::ResetDuplicateMemory();
     page->show();
     return page;
@@ -95,7 +96,7 @@ class TestLedgerStatsPages : public QObject {
   void showingRunsTheFirstStatistic() {
     MessageLog log;
     auto page = openLedgerPage();
-    QCOMPARE(page->lab_zt->text(), QString("系统主账套"));
+    QCOMPARE(Child<QLabel>(page.get(), "lab_zt")->text(), QString("系统主账套"));
     QCOMPARE(page->Tabs().size(), size_t(4));
     QCOMPARE(page->CurrentTab(), 0);
     QCOMPARE(RequestValue(page->lastRequest, "s"), QString("Xdanf.gettongji"));
@@ -105,18 +106,18 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestKeys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(page->grid, FooterLine::With), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
+    QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
                                                 "收入|145.50|0.00|145.50", "|145.50|30.00|115.50"}));
     auto* tab0 = page->findChild<TMyspButton*>("tab_0");
     QVERIFY(tab0 && tab0->isChecked());
     Grab(page.get(), "jzbtongjix");
     // "更多": the settings dialog, then the export of what the grid shows.
-    QCOMPARE(page->mmore->Items.size(), size_t(2));
-    QCOMPARE(page->mmore->Items[0].Caption, QString("系统设置"));
-    QCOMPARE(page->mmore->Items[1].Caption, QString("导出Excel"));
+    QCOMPARE(Child<TMybtnPoP>(page.get(), "mmore")->Items.size(), size_t(2));
+    QCOMPARE(Child<TMybtnPoP>(page.get(), "mmore")->Items[0].Caption, QString("系统设置"));
+    QCOMPARE(Child<TMybtnPoP>(page.get(), "mmore")->Items[1].Caption, QString("导出Excel"));
     QTemporaryDir out;
     log.file = out.filePath("stats.xlsx");
-    page->mmore->Items[1].OnClick(page->mmore);
+    Child<TMybtnPoP>(page.get(), "mmore")->Items[1].OnClick(Child<TMybtnPoP>(page.get(), "mmore"));
     QVERIFY2(QFileInfo(log.file).size() > 0, qPrintable(log.texts().join('\n')));
   }
 
@@ -124,24 +125,24 @@ class TestLedgerStatsPages : public QObject {
     MessageLog log;
     auto page = openLedgerPage();
     WaitIdle();
-    page->edt_search->setText("  甲公司 ");
+    Child<QLineEdit>(page.get(), "edt_search")->setText("  甲公司 ");
     Click(page->findChild<TMyspButton*>("tab_1"));
     // A chosen tab runs without the search text.
     QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f2,yymm"));
     QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString(""));
     WaitIdle();
     const QString month = today.left(7);
-    QCOMPARE(GridText(page->grid, FooterLine::With), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
+    QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
                                                 "甲公司|" + month + "|100.00|30.00|70.00", "||145.50|30.00|115.50"}));
     // The highlighted tab is not run again.
     page->lastRequest.clear();
     Click(page->findChild<TMyspButton*>("tab_1"));
     QCOMPARE(page->lastRequest, QStringList());
     // "搜索" runs it with the trimmed search text.
-    Click(page->btn_search);
+    Click(Child<TMyspButton>(page.get(), "btn_search"));
     QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString("甲公司"));
     WaitIdle();
-    QCOMPARE(page->grid->dataSet()->recordCount(), 1);
+    QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount(), 1);
     // A statistic without groups posts nothing.
     page->lastRequest.clear();
     Click(page->findChild<TMyspButton*>("tab_2"));
@@ -152,12 +153,12 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27"));
     WaitIdle();
     log.clear();
-    page->edt_search->clear();
-    Click(page->btn_search);
+    Child<QLineEdit>(page.get(), "edt_search")->clear();
+    Click(Child<TMyspButton>(page.get(), "btn_search"));
     QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("\"   \",f27"));
     WaitIdle();
     QVERIFY2(log.last().startsWith("统计分组字段不正确"), qPrintable(log.last()));
-    QCOMPARE(page->grid->dataSet()->recordCount(), 0);
+    QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount(), 0);
   }
 
   void deletingTabs() {
@@ -177,15 +178,15 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(storedLedgerConfig()["tongjijzb"], sysmain->fjzbset["tongjijzb"]);
     QVERIFY(storedLedgerConfig().contains("jzbtitles"));
     // Deleting every tab leaves the rows and no highlighted tab.
-    const int rows = page->grid->dataSet()->recordCount();
+    const int rows = Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount();
     for (int i = 0; i < 3; ++i) {
       Click(page->findChild<TMyspButton*>("tabclose_0"));
       WaitIdle();
     }
     QCOMPARE(page->Tabs().size(), size_t(0));
     QCOMPARE(page->CurrentTab(), -1);
-    QCOMPARE(page->grid->dataSet()->recordCount(), rows);
-    Click(page->btn_search);
+    QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount(), rows);
+    Click(Child<TMyspButton>(page.get(), "btn_search"));
     QCOMPARE(log.last(), QString("请先创建自定义统计配置后再使用搜索功能！"));
     QCOMPARE(storedLedgerConfig()["tongjijzb"], Json::array());
   }
@@ -196,7 +197,7 @@ class TestLedgerStatsPages : public QObject {
     auto page = openLedgerPage();
     QCOMPARE(page->Tabs().size(), size_t(0));
     QCOMPARE(log.last(), QString("统计配置不存在，请检查系统配置。"));
-    Click(page->btn_search);
+    Click(Child<TMyspButton>(page.get(), "btn_search"));
     QCOMPARE(log.last(), QString("请先创建自定义统计配置后再使用搜索功能！"));
   }
 
@@ -223,33 +224,33 @@ class TestLedgerStatsPages : public QObject {
       if (!dlg) return int(QDialog::Rejected);
       ran = true;
       dlg->show();
-      QListWidget* list = dlg->GroupCheckList;
+      QListWidget* list = Child<QListWidget>(dlg, "GroupCheckList");
       const int n = list->count();
       [&] { QCOMPARE(list->item(n - 1)->text(), QString("类型-f27")); }();
       list->item(n - 3)->setCheckState(Qt::Checked);  // 年月-yymm
       list->item(n - 1)->setCheckState(Qt::Checked);  // 类型-f27
       list->setCurrentRow(n - 1);
-      Click(dlg->MoveUpButton);
-      Click(dlg->MoveUpButton);
-      Click(dlg->PreviewButton);
+      Click(Child<TMyspButton>(dlg, "MoveUpButton"));
+      Click(Child<TMyspButton>(dlg, "MoveUpButton"));
+      Click(Child<TMyspButton>(dlg, "PreviewButton"));
       [&] { QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27,yymm")); }();
       WaitIdle();
-      [&] { QCOMPARE(page->grid->gridColumn(0).title, QString("类型")); }();
+      [&] { QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->gridColumn(0).title, QString("类型")); }();
       Grab(dlg, "group_selector");
       // Failed checks keep the dialog open with the input.
-      Click(dlg->SaveButton);
+      Click(Child<TMyspButton>(dlg, "SaveButton"));
       [&] { QCOMPARE(log.last(), QString("请输入统计名称！")); }();
-      dlg->SettingNameEdit->setText("按类型");
-      Click(dlg->SaveButton);
+      Child<QLineEdit>(dlg, "SettingNameEdit")->setText("按类型");
+      Click(Child<TMyspButton>(dlg, "SaveButton"));
       [&] { QCOMPARE(log.last(), QString("统计名称\"按类型\"已存在，请使用其他名称！")); }();
       [&] { QVERIFY(dlg->isVisible()); }();
-      dlg->SettingNameEdit->setText("按类型 ");  // trailing blank: another name
-      Click(dlg->SaveButton);
+      Child<QLineEdit>(dlg, "SettingNameEdit")->setText("按类型 ");  // trailing blank: another name
+      Click(Child<TMyspButton>(dlg, "SaveButton"));
       WaitIdle();
       return dlg->result();
     };
     const size_t tabsBefore = page->Tabs().size();
-    Click(page->btn_custom_stats);
+    Click(Child<TMyspButton>(page.get(), "btn_custom_stats"));
     QVERIFY(ran);
     QCOMPARE(page->Tabs().size(), tabsBefore + 1);
     QCOMPARE(page->Tabs().back().Title, QString("按类型 "));
@@ -258,22 +259,22 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(saved, Tab("按类型 ", Json::array({"类型-f27", "年月-yymm"})));
     QCOMPARE(storedLedgerConfig()["tongjijzb"].back(), saved);
     // The grid keeps the preview.
-    QCOMPARE(page->grid->gridColumn(1).title, QString("年月"));
+    QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->gridColumn(1).title, QString("年月"));
   }
 
   void chooserPreviewNeedsTheLedgerPage() {
     MessageLog log;
     TF_group_selector dlg;
     dlg.show();
-    Click(dlg.PreviewButton);
+    Click(Child<TMyspButton>(&dlg, "PreviewButton"));
     QCOMPARE(log.last(), QString("未设置父窗体"));
     QWidget other;
     dlg.ParentPage = &other;
-    Click(dlg.PreviewButton);
+    Click(Child<TMyspButton>(&dlg, "PreviewButton"));
     QCOMPARE(log.last(), QString("预览功能仅在统计窗体中可用"));
     Tf_jzbtongjix page;
     dlg.ParentPage = &page;
-    Click(dlg.PreviewButton);
+    Click(Child<TMyspButton>(&dlg, "PreviewButton"));
     QCOMPARE(log.last(), QString("请至少选择一个分组字段进行预览！"));
   }
 
@@ -281,11 +282,11 @@ class TestLedgerStatsPages : public QObject {
     MessageLog log;
     Tf_ckjzbtongji page;
     page.resize(1100, 500);
-    page.dates->setDate(QDate::currentDate().addDays(-3));
-    QCOMPARE(page.datee->text().trimmed(), QString());  // empty: today
+    Child<QDateEdit>(&page, "dates")->setDate(QDate::currentDate().addDays(-3));
+    QCOMPARE(Child<QDateEdit>(&page, "datee")->text().trimmed(), QString());  // empty: today
     xhttp::ResetDuplicateMemory();
     page.show();
-    QCOMPARE(page.lab_title->text(), QString("收款单统计"));
+    QCOMPARE(Child<QLabel>(&page, "lab_title")->text(), QString("收款单统计"));
     QCOMPARE(RequestKeys(page.lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
     QCOMPARE(RequestValue(page.lastRequest, "s"), QString("Xdanf.getkujzbtongji"));
     QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("f2"));
@@ -293,25 +294,25 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest, "edate"), today);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
     Grab(&page, "ckjzbtongji");
     // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
     page.lastRequest.clear();
     page.com_group->setCurrentIndex(5);
     QCOMPARE(page.lastRequest, QStringList());
-    page.edt_search->setText("  客户甲 ");
-    Click(page.btn_search);
+    Child<QLineEdit>(&page, "edt_search")->setText("  客户甲 ");
+    Click(Child<TMyspButton>(&page, "btn_search"));
     QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("yymm"));
     QCOMPARE(RequestValue(page.lastRequest, "xlike"), QString("客户甲"));
     WaitIdle();
-    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
     page.com_group->setCurrentIndex(4);
-    page.edt_search->setText("没有这个客户");
-    Click(page.btn_search);
+    Child<QLineEdit>(&page, "edt_search")->setText("没有这个客户");
+    Click(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
-    QCOMPARE(page.grid->gridColumn(0).title, QString("日期"));
-    QCOMPARE(page.grid->dataSet()->recordCount(), 0);
-    QCOMPARE(page.grid->footerText(1, 0), QString());  // an empty list shows no total
+    QCOMPARE(Child<DataGrid>(&page, "grid_ckjzbtongji")->gridColumn(0).title, QString("日期"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_ckjzbtongji")->dataSet()->recordCount(), 0);
+    QCOMPARE(Child<DataGrid>(&page, "grid_ckjzbtongji")->footerText(1, 0), QString());  // an empty list shows no total
   }
 
   void paymentsPage() {
@@ -320,8 +321,8 @@ class TestLedgerStatsPages : public QObject {
     page.resize(1100, 500);
     const QDate d = QDate::currentDate();
     const QString monthEnd = QDate(d.year(), d.month(), d.daysInMonth()).toString("yyyy-MM-dd");
-    QCOMPARE(page.datee->date().toString("yyyy-MM-dd"), monthEnd);
-    page.dates->setDate(d.addDays(-3));
+    QCOMPARE(Child<QDateEdit>(&page, "datee")->date().toString("yyyy-MM-dd"), monthEnd);
+    Child<QDateEdit>(&page, "dates")->setDate(d.addDays(-3));
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(page.windowTitle(), QString("付款单统计分析"));
@@ -329,7 +330,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest, "fs2z"), QString("cgfk"));
     QCOMPARE(RequestValue(page.lastRequest, "edate"), monthEnd);
     WaitIdle();
-    QCOMPARE(GridText(page.grid, FooterLine::With), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rkjzbtongji"), FooterLine::With), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
     QVERIFY(page.findChild<QObject*>("grid_rkjzbtongji"));
     auto* money = page.findChild<TMyspButton*>("btn_money");
     QVERIFY(money && money->text() == "付款管理");

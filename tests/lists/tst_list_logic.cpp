@@ -15,7 +15,7 @@
 #include "dialogs.h"
 #include "grid_helpers.h"
 #include "message_log.h"
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 #include "u_ckqiankuan.h"
 #include "u_cklistf.h"
 #include "u_cklists.h"
@@ -123,8 +123,8 @@ class TestListLogic : public QObject {
     sysmain->dateset = 2;
     const QDate today = QDate::currentDate();
     Tf_cklistf list;
-    QCOMPARE(list.dates->date(), today);
-    QCOMPARE(list.datee->date(), MonthEnd(today));
+    QCOMPARE(Child<QDateEdit>(&list, "dates")->date(), today);
+    QCOMPARE(Child<QDateEdit>(&list, "datee")->date(), MonthEnd(today));
     Tf_cklists ck;
     QVERIFY(ck.endDateIsEmpty());
     QVERIFY(ck.requestParams(QString(), 1).contains(QStringLiteral("edate=") + today.toString(Qt::ISODate)));
@@ -196,8 +196,8 @@ class TestListLogic : public QObject {
     sysmain->perpage = QStringLiteral("50");
     Tf_ckqiankuan qk;
     billkind = QStringLiteral("ck");
-    qk.dates->setDate(QDate(2026, 2, 1));
-    qk.datee->setDate(QDate(2026, 2, 28));
+    Child<QDateEdit>(&qk, "dates")->setDate(QDate(2026, 2, 1));
+    Child<QDateEdit>(&qk, "datee")->setDate(QDate(2026, 2, 28));
     Child<QComboBox>(&qk, "com_zt")->setCurrentIndex(1);
     QCOMPARE(Child<QComboBox>(&qk, "com_zt")->currentText(), QStringLiteral("欠款客户"));
     QCOMPARE(qk.requestParams(QStringLiteral("甲"), 2),
@@ -355,65 +355,65 @@ class TestListLogic : public QObject {
 
   void noteListColumns() {
     Tf_cklistf none;
-    QCOMPARE(Columns(none.grid), QStringList{"fno:ID:60:hidden"});
-    QCOMPARE(none.grid->footerRowCount(), 0);
+    QCOMPARE(Columns(Child<DataGrid>(&none, "grid_cklistf")), QStringList{"fno:ID:60:hidden"});
+    QCOMPARE(Child<DataGrid>(&none, "grid_cklistf")->footerRowCount(), 0);
 
     sysmain->fkuset = Fixture();
     Tf_cklistf ck;
-    QCOMPARE(Columns(ck.grid), (QStringList{"fno:ID:60:hidden", "f1:日期:90", "f2:客户:150", "f3:金额:100:sum",
+    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_cklistf")), (QStringList{"fno:ID:60:hidden", "f1:日期:90", "f2:客户:150", "f3:金额:100:sum",
                                             "f4:运费:70:hidden:sum", "f5:备注:120", "fuser:操作员:80"}));
-    QCOMPARE(ck.grid->footerRowCount(), 1);
+    QCOMPARE(Child<DataGrid>(&ck, "grid_cklistf")->footerRowCount(), 1);
     Tf_rklistf rk;
-    QCOMPARE(Columns(rk.grid), (QStringList{"fno:ID:60:hidden", "f2:供应商:120", "fuser:操作员:80"}));
+    QCOMPARE(Columns(Child<DataGrid>(&rk, "grid_rklistf")), (QStringList{"fno:ID:60:hidden", "f2:供应商:120", "fuser:操作员:80"}));
     // The footer row stays once shown, also when a rebuild has no totals.
     sysmain->fkuset.erase("cktitles");
     sysmain->fkuset["cktitles"] = Json::array({Json{{"name", "f2"}, {"title", "客户"}}});
     ck.BuildListColumns();
-    QCOMPARE(ck.grid->footerRowCount(), 1);
+    QCOMPARE(Child<DataGrid>(&ck, "grid_cklistf")->footerRowCount(), 1);
   }
 
   void detailListColumns() {
     Tf_cklists none;
-    QCOMPARE(Columns(none.grid), (QStringList{"sdate:日期:100", "scom:往来单位:160", "txt22:单号:160"}));
-    QCOMPARE(none.grid->footerRowCount(), 0);
+    QCOMPARE(Columns(Child<DataGrid>(&none, "grid_cklists")), (QStringList{"sdate:日期:100", "scom:往来单位:160", "txt22:单号:160"}));
+    QCOMPARE(Child<DataGrid>(&none, "grid_cklists")->footerRowCount(), 0);
 
     sysmain->fkuset = Fixture();
     Tf_cklists ck;
-    QCOMPARE(Columns(ck.grid), (QStringList{"sdate:日期:100:合计", "scom:往来单位:160", "txt22:单号:160",
+    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_cklists")), (QStringList{"sdate:日期:100:合计", "scom:往来单位:160", "txt22:单号:160",
                                             "txt1:品名:200", "txt4:数量:120:sum", "txt6:金额:90:hidden",
                                             "fuser:操作员:80"}));
     Tf_rklists rk;
-    QCOMPARE(rk.grid->gridColumn(1).title, QStringLiteral("供应商"));
+    QCOMPARE(Child<DataGrid>(&rk, "grid_rklists")->gridColumn(1).title, QStringLiteral("供应商"));
 
     // A hidden total only: no footer row, no "合计".
     sysmain->fkuset["stitles"] = parseJsonLenient(R"([{"name":"txt1"},{"name":"txt6","visible":false,"isheji":true}])");
     Tf_cklists hidden;
-    QCOMPARE(hidden.grid->footerRowCount(), 0);
-    QCOMPARE(Columns(hidden.grid).first(), QStringLiteral("sdate:日期:100"));
+    QCOMPARE(Child<DataGrid>(&hidden, "grid_cklists")->footerRowCount(), 0);
+    QCOMPARE(Columns(Child<DataGrid>(&hidden, "grid_cklists")).first(), QStringLiteral("sdate:日期:100"));
   }
 
   void arrearsColumns() {
     Tf_ckqiankuan ck;
-    QCOMPARE(Columns(ck.grid), (QStringList{"f2:客户名称:200", "ck_count:出库单数:100", "xssr_count:收款单数:100",
+    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_ckqiankuan")), (QStringList{"f2:客户名称:200", "ck_count:出库单数:100", "xssr_count:收款单数:100",
                                             "mon1:开单累计金额:150:sum", "mon2:收款累计金额:150:sum",
                                             "mon3:欠款金额:150:sum"}));
-    QCOMPARE(ck.grid->footerRowCount(), 1);
+    QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->footerRowCount(), 1);
     Tf_rkqiankuan rk;
-    QCOMPARE(Columns(rk.grid), (QStringList{"f2:供应商名称:200", "rk_count:入库单数:100", "cgfk_count:付款单数:100",
+    QCOMPARE(Columns(Child<DataGrid>(&rk, "grid_rkqiankuan")), (QStringList{"f2:供应商名称:200", "rk_count:入库单数:100", "cgfk_count:付款单数:100",
                                             "mon1:入库累计金额:150:sum", "mon2:付款累计金额:150:sum",
                                             "mon3:应付金额:150:sum"}));
     // Cells and footers "#0.00" over the rows of the page.
     ck.FillListDataSet(parseJsonLenient(
         R"([{"f2":"甲","ck_count":2,"xssr_count":1,"mon1":100.5,"mon2":50,"mon3":50.5},
             {"f2":"乙","ck_count":1,"xssr_count":0,"mon1":0.1,"mon2":0,"mon3":0.2}])"));
-    const int mon3 = ck.grid->findColumn(QStringLiteral("mon3"));
-    QCOMPARE(ck.grid->cellText(0, mon3), QStringLiteral("50.50"));
-    QCOMPARE(ck.grid->footerText(mon3, 0), QStringLiteral("50.70"));
-    QCOMPARE(ck.grid->footerText(ck.grid->findColumn(QStringLiteral("mon1")), 0), QStringLiteral("100.60"));
+    const int mon3 = Child<DataGrid>(&ck, "grid_ckqiankuan")->findColumn(QStringLiteral("mon3"));
+    QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->cellText(0, mon3), QStringLiteral("50.50"));
+    QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->footerText(mon3, 0), QStringLiteral("50.70"));
+    QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->footerText(Child<DataGrid>(&ck, "grid_ckqiankuan")->findColumn(QStringLiteral("mon1")), 0), QStringLiteral("100.60"));
     // An empty list empties the grid and the sums.
     ck.FillListDataSet(Json::array());
-    QCOMPARE(ck.dataset->recordCount(), 0);
-    QCOMPARE(ck.grid->footerValue(mon3, 0), 0.0);
+    QCOMPARE(Child<JsonDataSet>(&ck, "dataset")->recordCount(), 0);
+    QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->footerValue(mon3, 0), 0.0);
   }
 
   // Each page keeps its layout in its section; the detail lists keep one
@@ -427,49 +427,51 @@ class TestListLogic : public QObject {
     QCOMPARE(Tf_rklists().params().layoutSection(), QStringLiteral("KU1rklists"));
 
     Tf_cklists page;
-    const int txt4 = page.grid->findColumn(QStringLiteral("txt4"));
-    page.grid->setGridColumnWidth(txt4, 333);
-    page.SaveLayoutClick();
+    const int txt4 = Child<DataGrid>(&page, "grid_cklists")->findColumn(QStringLiteral("txt4"));
+    Child<DataGrid>(&page, "grid_cklists")->setGridColumnWidth(txt4, 333);
+    auto* more = Child<TMybtnPoP>(&page, "mmore");
+    QCOMPARE(more->Items[0].Caption, QStringLiteral("保存表格布局"));
+    more->Items[0].OnClick(more);
     QCOMPARE(log_.texts().last(), QStringLiteral("表格布局保存成功"));
     QCOMPARE(log_.texts().first(), QStringLiteral("1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置"));
     page.BuildListColumns();
-    QCOMPARE(page.grid->gridColumnWidth(txt4), 333);
+    QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->gridColumnWidth(txt4), 333);
     sysmain->kufjzb = QStringLiteral("KU2");
     page.BuildListColumns();
-    QCOMPARE(page.grid->gridColumnWidth(txt4), 120);
+    QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->gridColumnWidth(txt4), 120);
     sysmain->kufjzb = QStringLiteral("KU1");
     page.BuildListColumns();
-    QCOMPARE(page.grid->gridColumnWidth(txt4), 333);
+    QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->gridColumnWidth(txt4), 333);
   }
 
   // The frame's controls and captions.
   void frameControls() {
     Tf_cklistf ck;
-    QCOMPARE(ck.lab_zt->text(), QStringLiteral("主仓库"));
-    QCOMPARE(ck.lab_title->text(), QStringLiteral("出库开单"));
-    QCOMPARE(ck.edt_search->placeholderText(), QStringLiteral("关键字模糊查询"));
-    QCOMPARE(ck.lab_now->text(), QStringLiteral("1"));
-    QCOMPARE(ck.lab_count->text(), QStringLiteral("1"));
-    QCOMPARE(ck.lab_sum->text(), QStringLiteral("0"));
+    QCOMPARE(Child<QLabel>(&ck, "lab_zt")->text(), QStringLiteral("主仓库"));
+    QCOMPARE(Child<QLabel>(&ck, "lab_title")->text(), QStringLiteral("出库开单"));
+    QCOMPARE(Child<QLineEdit>(&ck, "edt_search")->placeholderText(), QStringLiteral("关键字模糊查询"));
+    QCOMPARE(Child<QLabel>(&ck, "lab_now")->text(), QStringLiteral("1"));
+    QCOMPARE(Child<QLabel>(&ck, "lab_count")->text(), QStringLiteral("1"));
+    QCOMPARE(Child<QLabel>(&ck, "lab_sum")->text(), QStringLiteral("0"));
     for (const char* name : {"btn_add", "btn_edit", "btn_delete", "btn_shoukuan", "btn_search", "btn_more",
                              "btn_lists", "btn_money", "btn_qiankuan", "btn_tongji", "btn_shouye", "btn_shangyiye",
                              "btn_xiayiye", "btn_weiye", "grid_cklistf", "dates", "datee", "lab_sum"})
       QVERIFY2(FindControlByName(&ck, QString::fromLatin1(name)), name);
-    QCOMPARE(ck.pop_more->Items.size(), size_t(3));
+    QCOMPARE(Child<TMybtnPoP>(&ck, "pop_more")->Items.size(), size_t(3));
     // Every page and editor they open is part of the program: never disabled.
     QVERIFY(Child<TMyspButton>(&ck, "btn_shoukuan")->isEnabled());
     QVERIFY(Child<TMyspButton>(&ck, "btn_money")->isEnabled());
-    QVERIFY(ck.btn_tongji->isEnabled());
-    QCOMPARE(ck.mtongji->Items[0].Caption, QStringLiteral("出库单统计"));
-    QCOMPARE(ck.mtongji->Items[1].Caption, QStringLiteral("收款单统计"));
+    QVERIFY(Child<TMyspButton>(&ck, "btn_tongji")->isEnabled());
+    QCOMPARE(Child<TMybtnPoP>(&ck, "mtongji")->Items[0].Caption, QStringLiteral("出库单统计"));
+    QCOMPARE(Child<TMybtnPoP>(&ck, "mtongji")->Items[1].Caption, QStringLiteral("收款单统计"));
     Tf_rklistf rk;
     QVERIFY(!FindControlByName(&rk, QStringLiteral("btn_shoukuan")));
     QCOMPARE(Child<TMyspButton>(&rk, "btn_lists")->text(), QStringLiteral("入库明细"));
     QCOMPARE(Child<TMyspButton>(&rk, "btn_money")->text(), QStringLiteral("付款管理"));
     QCOMPARE(Child<TMyspButton>(&rk, "btn_qiankuan")->text(), QStringLiteral("供应商对账"));
     Tf_cklists ds;
-    QCOMPARE(ds.pop_more->objectName(), QStringLiteral("mmore"));
-    QCOMPARE(ds.pop_more->Items.size(), size_t(2));  // no "系统设置"
+    QCOMPARE(Child<TMybtnPoP>(&ds, "mmore")->objectName(), QStringLiteral("mmore"));
+    QCOMPARE(Child<TMybtnPoP>(&ds, "mmore")->Items.size(), size_t(2));  // no "系统设置"
     Tf_rkqiankuan rq;
     QCOMPARE(Child<TMyspButton>(&rq, "btn_shoukuan")->text(), QStringLiteral("付款"));
     QCOMPARE(Child<TMyspButton>(&rq, "btn_cklistf")->text(), QStringLiteral("入库开单"));
@@ -486,19 +488,19 @@ class TestListLogic : public QObject {
                          ListColumn(QStringLiteral("f2"), QStringLiteral("名称"), 100)};
     p.sortField = QStringLiteral("f1");
     PagedListPage page(p, nullptr);
-    const int f1 = page.grid->findColumn(QStringLiteral("f1"));
-    emit page.grid->titleClicked(page.grid->findColumn(QStringLiteral("f2")));
+    const int f1 = Child<DataGrid>(&page, "grid")->findColumn(QStringLiteral("f1"));
+    emit Child<DataGrid>(&page, "grid")->titleClicked(Child<DataGrid>(&page, "grid")->findColumn(QStringLiteral("f2")));
     QCOMPARE(xhttp::PendingRequests(), 0);
-    QVERIFY(!page.grid->sortMarker(f1).has_value());
-    emit page.grid->titleClicked(f1);
-    QCOMPARE(page.grid->sortMarker(f1), std::optional<Qt::SortOrder>(Qt::DescendingOrder));
+    QVERIFY(!Child<DataGrid>(&page, "grid")->sortMarker(f1).has_value());
+    emit Child<DataGrid>(&page, "grid")->titleClicked(f1);
+    QCOMPARE(Child<DataGrid>(&page, "grid")->sortMarker(f1), std::optional<Qt::SortOrder>(Qt::DescendingOrder));
     QCOMPARE(sysmain->xsort, QStringLiteral("desc"));
     QCOMPARE(setini->readString(QStringLiteral("myset"), QStringLiteral("xsort")), QStringLiteral("desc"));
     QVERIFY(xhttp::PendingRequests() > 0);  // searched again
     QTRY_COMPARE_WITH_TIMEOUT(xhttp::PendingRequests(), 0, 15000);
     xhttp::ResetDuplicateMemory();
-    emit page.grid->titleClicked(f1);
-    QCOMPARE(page.grid->sortMarker(f1), std::optional<Qt::SortOrder>(Qt::AscendingOrder));
+    emit Child<DataGrid>(&page, "grid")->titleClicked(f1);
+    QCOMPARE(Child<DataGrid>(&page, "grid")->sortMarker(f1), std::optional<Qt::SortOrder>(Qt::AscendingOrder));
     QCOMPARE(sysmain->xsort, QStringLiteral("asc"));
     QTRY_COMPARE_WITH_TIMEOUT(xhttp::PendingRequests(), 0, 15000);
     // The failed requests said so once each.

@@ -17,9 +17,10 @@
 #include "grid_helpers.h"
 #include "message_log.h"
 #include "note_editor_form.h"
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 #include "note_logic.h"
 #include "notes_env.h"
+#include "pop_list.h"
 #include "raw_http_server.h"
 #include "save_shot.h"
 #include "u_ckqiankuan.h"
@@ -385,54 +386,54 @@ class TestListPages : public QObject {
     QCOMPARE(billkind, QStringLiteral("ck"));
     WaitIdle();
     QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
-    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
-    QCOMPARE(page.lab_count->text(), QString::number((ckMonth_ + 19) / 20));
-    const QString sum = page.lab_sum->text();
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("1"));
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QString::number((ckMonth_ + 19) / 20));
+    const QString sum = Child<QLabel>(&page, "lab_sum")->text();
     QCOMPARE(sum.toDouble(), std::round(ckTotal_ * 100) / 100);
-    QCOMPARE(page.dataset->recordCount(), 20);
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 20);
     // The page's footer covers its rows only.
-    const int f3 = page.grid->findColumn(QStringLiteral("f3"));
-    QVERIFY(f3 >= 0 && page.grid->footerRowCount() == 1);
-    QVERIFY(page.grid->footerValue(f3, 0) < sum.toDouble());
+    const int f3 = Child<DataGrid>(&page, "grid_cklistf")->findColumn(QStringLiteral("f3"));
+    QVERIFY(f3 >= 0 && Child<DataGrid>(&page, "grid_cklistf")->footerRowCount() == 1);
+    QVERIFY(Child<DataGrid>(&page, "grid_cklistf")->footerValue(f3, 0) < sum.toDouble());
     SaveShot(&page, QStringLiteral("cklistf"));
 
-    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_xiayiye"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
-    QCOMPARE(page.lab_count->text(), QString::number((ckMonth_ + 19) / 20));
-    QTest::mouseClick(page.btn_weiye, Qt::LeftButton);
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("2"));
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QString::number((ckMonth_ + 19) / 20));
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_weiye"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_now->text(), QStringLiteral("3"));
-    QCOMPARE(page.dataset->recordCount(), ckMonth_ - 40);
-    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);  // on the last page: nothing
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("3"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), ckMonth_ - 40);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_xiayiye"), Qt::LeftButton);  // on the last page: nothing
     QCOMPARE(xhttp::PendingRequests(), 0);
-    QTest::mouseClick(page.btn_shangyiye, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_shangyiye"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("2"));
 
     // A new keyword typed while paging starts at its own page 1.
-    page.edt_search->setFocus();
-    page.edt_search->insert(QStringLiteral("华东"));  // typed (key clicks are ASCII only)
-    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    Child<QLineEdit>(&page, "edt_search")->setFocus();
+    Child<QLineEdit>(&page, "edt_search")->insert(QStringLiteral("华东"));  // typed (key clicks are ASCII only)
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_xiayiye"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
-    QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
-    QCOMPARE(page.dataset->recordCount(), 20);
-    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("1"));
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QStringLiteral("2"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 20);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_xiayiye"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
-    QCOMPARE(page.dataset->recordCount(), 2);
-    for (int r = 0; r < page.dataset->recordCount(); ++r)
-      QCOMPARE(page.dataset->text(r, QStringLiteral("f2")), QStringLiteral("华东公司"));
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("2"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 2);
+    for (int r = 0; r < Child<JsonDataSet>(&page, "dataset")->recordCount(); ++r)
+      QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(r, QStringLiteral("f2")), QStringLiteral("华东公司"));
     // "搜索" with a range of one day.
-    page.dates->setDate(QDate::fromString(monthStart_, Qt::ISODate));
-    page.datee->setDate(QDate::fromString(monthStart_, Qt::ISODate));
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    Child<QDateEdit>(&page, "dates")->setDate(QDate::fromString(monthStart_, Qt::ISODate));
+    Child<QDateEdit>(&page, "datee")->setDate(QDate::fromString(monthStart_, Qt::ISODate));
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_count->text(), QStringLiteral("1"));
-    QVERIFY(page.dataset->recordCount() > 0);
-    for (int r = 0; r < page.dataset->recordCount(); ++r)
-      QCOMPARE(page.dataset->text(r, QStringLiteral("f1")), monthStart_);
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QStringLiteral("1"));
+    QVERIFY(Child<JsonDataSet>(&page, "dataset")->recordCount() > 0);
+    for (int r = 0; r < Child<JsonDataSet>(&page, "dataset")->recordCount(); ++r)
+      QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(r, QStringLiteral("f1")), monthStart_);
     QVERIFY(log_.texts().isEmpty());
   }
 
@@ -454,22 +455,22 @@ class TestListPages : public QObject {
     xhttp::SetTimeouts(8000, 20000);
     QCOMPARE(stall.received.size(), 1);
     QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
-    QCOMPARE(page.dataset->recordCount(), 3);
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("90"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 3);
+    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("90"));
   }
 
   void deleteFromPage() {
     const QString clerk = env_.sessionFor(QStringLiteral("clerk02"), QStringLiteral("0,1"));
     addNote(QStringLiteral("rk"), today_, QStringLiteral("删除测试"), {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("2")}});
     Tf_rklistf page;
-    page.edt_search->setText(QStringLiteral("删除测试"));
+    Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("删除测试"));
     page.resize(1235, 700);
     page.show();  // shows page 1 without keyword
     WaitIdle();
-    QCOMPARE(page.dataset->recordCount(), 4);
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 4);
     page.Search();
     WaitIdle();
-    QCOMPARE(page.dataset->recordCount(), 1);
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 1);
     const int before = noteCount();
 
     // The confirmation answered No: nothing is sent.
@@ -497,7 +498,7 @@ class TestListPages : public QObject {
     WaitIdle();
     sysmain->token = env_.adminToken;
     QCOMPARE(log_.texts().last(), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
-    QCOMPARE(page.dataset->recordCount(), 1);
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 1);
     QCOMPARE(noteCount(), before);
 
     // Deleted: "删除成功", then page 1 without keyword, the box keeps it.
@@ -506,8 +507,8 @@ class TestListPages : public QObject {
     WaitIdle();
     QCOMPARE(log_.texts(), (QStringList{QString::fromUtf8(kConfirmDelete), QStringLiteral("删除成功")}));
     QCOMPARE(noteCount(), before - 1);
-    QCOMPARE(page.dataset->recordCount(), 3);
-    QCOMPARE(page.edt_search->text(), QStringLiteral("删除测试"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 3);
+    QCOMPARE(Child<QLineEdit>(&page, "edt_search")->text(), QStringLiteral("删除测试"));
   }
 
   // Inbound keys: Enter changes, Delete deletes, F5 reloads.
@@ -523,23 +524,23 @@ class TestListPages : public QObject {
                     (ed ? ed->NoteNo : QString());
       return int(QDialog::Rejected);
     });
-    page.grid->setFocus();
-    page.grid->setCurrentRecord(1);
-    const QString fno = page.dataset->text(1, QStringLiteral("fno"));
-    QTest::keyClick(page.grid, Qt::Key_Return);
+    Child<DataGrid>(&page, "grid_rklistf")->setFocus();
+    Child<DataGrid>(&page, "grid_rklistf")->setCurrentRecord(1);
+    const QString fno = Child<JsonDataSet>(&page, "dataset")->text(1, QStringLiteral("fno"));
+    QTest::keyClick(Child<DataGrid>(&page, "grid_rklistf"), Qt::Key_Return);
     QCOMPARE(opened, QStringList{QStringLiteral("Tf_rkdan:1:") + fno});
-    const QPoint cell = page.grid->visualRect(page.grid->model()->index(0, page.grid->findColumn(QStringLiteral("f2")))).center();
-    QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(page.grid->viewport(), Qt::LeftButton, {}, cell);
+    const QPoint cell = Child<DataGrid>(&page, "grid_rklistf")->visualRect(Child<DataGrid>(&page, "grid_rklistf")->model()->index(0, Child<DataGrid>(&page, "grid_rklistf")->findColumn(QStringLiteral("f2")))).center();
+    QTest::mouseClick(Child<DataGrid>(&page, "grid_rklistf")->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(Child<DataGrid>(&page, "grid_rklistf")->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(opened.size(), 2);
     log_.answer = false;
-    QTest::keyClick(page.grid, Qt::Key_Delete);
+    QTest::keyClick(Child<DataGrid>(&page, "grid_rklistf"), Qt::Key_Delete);
     QCOMPARE(log_.texts().last(), QString::fromUtf8(kConfirmDelete));
-    page.lab_now->setText(QStringLiteral("9"));
+    Child<QLabel>(&page, "lab_now")->setText(QStringLiteral("9"));
     xhttp::ResetDuplicateMemory();
-    QTest::keyClick(page.grid, Qt::Key_F5);
+    QTest::keyClick(Child<DataGrid>(&page, "grid_rklistf"), Qt::Key_F5);
     WaitIdle();
-    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("1"));
 
     // No right to add.
     sysmain->sauth = {QStringLiteral("1")};
@@ -567,8 +568,8 @@ class TestListPages : public QObject {
     WaitIdle();
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
     QCOMPARE(billkind, QStringLiteral("rk"));
-    QCOMPARE(page.dataset->text(0, QStringLiteral("f2")), QStringLiteral("编辑器供应商"));
-    QCOMPARE(page.dataset->text(0, QStringLiteral("f3")), QStringLiteral("10.00"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("f2")), QStringLiteral("编辑器供应商"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("f3")), QStringLiteral("10.00"));
   }
 
   void exportFile() {
@@ -576,7 +577,8 @@ class TestListPages : public QObject {
     page.show();
     WaitIdle();
     log_.file = files_.filePath(QStringLiteral("notes.xlsx"));
-    page.ExportClick();
+    QCOMPARE(Child<TMybtnPoP>(&page, "pop_more")->Items[1].Caption, QStringLiteral("导出Excel"));
+    ChooseFromList(Child<TMyspButton>(&page, "btn_more"), 1);
     log_.file.clear();
     QVERIFY(QFileInfo(files_.filePath(QStringLiteral("notes.xlsx"))).size() > 0);
     QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
@@ -584,20 +586,20 @@ class TestListPages : public QObject {
 
   void detailPage() {
     Tf_cklists page;
-    page.edt_search->setText(QStringLiteral("垫片"));
-    page.datee->setDate(MonthEnd(QDate::currentDate()));  // the notes run to the 5th
+    Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("垫片"));
+    Child<QDateEdit>(&page, "datee")->setDate(MonthEnd(QDate::currentDate()));  // the notes run to the 5th
     page.resize(1235, 700);
     page.show();  // with the keyword in the box
     WaitIdle();
-    QCOMPARE(page.dataset->recordCount(), 15);
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("1.5"));
-    QCOMPARE(page.dataset->text(0, QStringLiteral("txt1")), QStringLiteral("垫片"));
-    const int txt4 = page.grid->findColumn(QStringLiteral("txt4"));
-    QCOMPARE(page.grid->footerText(txt4, 0), QStringLiteral("15.00"));
-    QCOMPARE(page.grid->footerText(page.grid->findColumn(QStringLiteral("sdate")), 0), QStringLiteral("合计"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->recordCount(), 15);
+    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("1.5"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("txt1")), QStringLiteral("垫片"));
+    const int txt4 = Child<DataGrid>(&page, "grid_cklists")->findColumn(QStringLiteral("txt4"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->footerText(txt4, 0), QStringLiteral("15.00"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->footerText(Child<DataGrid>(&page, "grid_cklists")->findColumn(QStringLiteral("sdate")), 0), QStringLiteral("合计"));
     SaveShot(&page, QStringLiteral("cklists"));
     // Clicking a title sends nothing.
-    emit page.grid->titleClicked(0);
+    emit Child<DataGrid>(&page, "grid_cklists")->titleClicked(0);
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
 
@@ -609,27 +611,27 @@ class TestListPages : public QObject {
     addEntry(QStringLiteral("xssr"), today_, company + QStringLiteral("1"), QStringLiteral("20"));
     sysmain->perpage = QStringLiteral("1");
     Tf_ckqiankuan page;
-    page.edt_search->setText(company);
+    Child<QLineEdit>(&page, "edt_search")->setText(company);
     page.resize(1235, 600);
     page.show();  // plain reload: every customer
     WaitIdle();
-    QVERIFY(page.dataset->recordCount() == 1);
+    QVERIFY(Child<JsonDataSet>(&page, "dataset")->recordCount() == 1);
     page.Search();
     WaitIdle();
-    QCOMPARE(page.lab_count->text(), QStringLiteral("3"));
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("40"));
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QStringLiteral("3"));
+    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("40"));
     // "欠款客户" goes with the next request and stays through paging.
     Child<QComboBox>(&page, "com_zt")->setCurrentIndex(1);
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
-    QCOMPARE(page.dataset->text(0, QStringLiteral("f2")), company + QStringLiteral("0"));
-    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QStringLiteral("2"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("f2")), company + QStringLiteral("0"));
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_xiayiye"), Qt::LeftButton);
     WaitIdle();
-    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
-    QCOMPARE(page.dataset->text(0, QStringLiteral("f2")), company + QStringLiteral("2"));
-    QCOMPARE(page.grid->footerText(page.grid->findColumn(QStringLiteral("mon3")), 0), QStringLiteral("30.00"));
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("40"));
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("2"));
+    QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("f2")), company + QStringLiteral("2"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_ckqiankuan")->footerText(Child<DataGrid>(&page, "grid_ckqiankuan")->findColumn(QStringLiteral("mon3")), 0), QStringLiteral("30.00"));
+    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("40"));
     QVERIFY(page.requestParams(company, 2).contains(QStringLiteral("xzt=1")));
     SaveShot(&page, QStringLiteral("ckqiankuan"));
     QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
@@ -664,9 +666,9 @@ class TestListPages : public QObject {
       QCOMPARE(log_.texts(), (QStringList{QString::fromUtf8(kPickRow), QString::fromUtf8(kPickRow)}));
     }
     WaitIdle();
-    list.grid->setCurrentRecord(2);
-    const QString f2 = list.dataset->text(2, QStringLiteral("f2")), f3 = list.dataset->text(2, QStringLiteral("f3")),
-                  f28 = list.dataset->text(2, QStringLiteral("f28"));
+    Child<DataGrid>(&list, "grid_cklistf")->setCurrentRecord(2);
+    const QString f2 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f2")), f3 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f3")),
+                  f28 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f28"));
     QTest::mouseClick(receipt, Qt::LeftButton);
     QCOMPARE(opened.last(), QStringLiteral("Tf_ckjzbedit|%1|%2|摘要\n对应出库单号：%3").arg(f2, f3, f28));
     QCOMPARE(xhttp::PendingRequests(), 0);
@@ -679,11 +681,11 @@ class TestListPages : public QObject {
     QVERIFY(payment->isEnabled());
     rq.FillListDataSet(parseJsonLenient(R"([{"f2":"供甲","rk_count":1,"cgfk_count":0,"mon1":5,"mon2":10,"mon3":-5},
                                            {"f2":"供乙","rk_count":1,"cgfk_count":1,"mon1":5,"mon2":5,"mon3":0}])"));
-    rq.grid->setCurrentRecord(0);
+    Child<DataGrid>(&rq, "grid_rkqiankuan")->setCurrentRecord(0);
     QTest::mouseClick(payment, Qt::LeftButton);
     QCOMPARE(opened.last(), QStringLiteral("Tf_rkjzbedit|供甲|-5|摘要"));
-    rq.grid->setCurrentRecord(1);
-    emit rq.grid->recordDoubleClicked(1);
+    Child<DataGrid>(&rq, "grid_rkqiankuan")->setCurrentRecord(1);
+    emit Child<DataGrid>(&rq, "grid_rkqiankuan")->recordDoubleClicked(1);
     QCOMPARE(opened.last(), QStringLiteral("Tf_rkjzbedit|供乙|0|摘要"));
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
   }
@@ -719,7 +721,7 @@ class TestListPages : public QObject {
     QVERIFY(rl);
     WaitIdle();
     QCOMPARE(billkind, QStringLiteral("rk"));
-    QTest::keyClick(rl->grid, Qt::Key_Return);
+    QTest::keyClick(Child<DataGrid>(rl, "grid_rklists"), Qt::Key_Return);
     WaitIdle();
     QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_rklistf"));
     SaveShot(w.currentPage(), QStringLiteral("rklistf"));

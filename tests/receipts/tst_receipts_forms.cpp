@@ -12,6 +12,7 @@
 #include "ledger_pages.h"
 #include "save_shot.h"
 #include "fresh_click.h"
+#include "child.h"
 #include "wait_idle.h"
 #include "../ledger/ledger_env.h"
 #include "MySpButton.h"
@@ -316,38 +317,38 @@ class TestReceiptsForms : public QObject {
     billkind = "ck";
     Tf_ckjzblist page;
     QCOMPARE(billkind, QString("jzb"));
-    page.dates->setDate(QDate(2000, 1, 1));
+    Child<QDateEdit>(&page, "dates")->setDate(QDate(2000, 1, 1));
     page.resize(1300, 600);
     page.show();
     WaitIdle();
-    QCOMPARE(page.lab_title->text(), QString("收款管理"));
-    QCOMPARE(page.grid->objectName(), QString("grid_ckjzblist"));
-    QCOMPARE(page.dataset->objectName(), QString("js_ckjzblist"));
-    QCOMPARE(ColumnTitles(page.grid), QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
+    QCOMPARE(Child<QLabel>(&page, "lab_title")->text(), QString("收款管理"));
+    // The grid and its dataset keep their names (Child stops the test otherwise).
+    QCOMPARE(Child<DataGrid>(&page, "grid_ckjzblist")->dataSet(), Child<JsonDataSet>(&page, "js_ckjzblist"));
+    QCOMPARE(ColumnTitles(Child<DataGrid>(&page, "grid_ckjzblist")), QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
                                   "备注", "摘要", "操作员"}));
-    QCOMPARE(page.grid->footerText(0, 0), QString("合计"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_ckjzblist")->footerText(0, 0), QString("合计"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xssr"), QString("销售收入"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xszc"), QString("销售支出"));
     QCOMPARE(ReceiptTypeText(page.kind(), "其他"), QString("其他"));
     QStringList more;
-    for (const auto& it : page.pop_more->Items) more << it.Caption;
+    for (const auto& it : Child<TMybtnPoP>(&page, "mmore")->Items) more << it.Caption;
     QCOMPARE(more, QStringList({"保存表格布局", "导出Excel"}));
-    const int rows = page.dataset->recordCount();
+    const int rows = Child<JsonDataSet>(&page, "js_ckjzblist")->recordCount();
     QVERIFY(rows >= 3);
     Shot(&page, "ckjzblist");
     // Only receipts of the stock book, the keyword always from the box.
-    for (int r = 0; r < rows; ++r) QCOMPARE(page.dataset->text(r, "f27"), QString("xssr"));
-    page.edt_search->setText("带符");
-    const QStringList p = page.requestParams(page.edt_search->text(), 1);
+    for (int r = 0; r < rows; ++r) QCOMPARE(Child<JsonDataSet>(&page, "js_ckjzblist")->text(r, "f27"), QString("xssr"));
+    Child<QLineEdit>(&page, "edt_search")->setText("带符");
+    const QStringList p = page.requestParams(Child<QLineEdit>(&page, "edt_search")->text(), 1);
     QVERIFY(p.contains("fs2z=xssr"));
     QVERIFY(p.contains("fjzb=" + env.kufjzb));
     QVERIFY(p.contains("xlike=带符"));
-    Click(page.btn_search);
+    Click(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
-    QCOMPARE(page.dataset->recordCount(), 1);
+    QCOMPARE(Child<JsonDataSet>(&page, "js_ckjzblist")->recordCount(), 1);
 
     // Edit: the amount without sign, an unreadable date as today, the key as editid.
-    page.grid->setCurrentRecord(0);
+    Child<DataGrid>(&page, "grid_ckjzblist")->setCurrentRecord(0);
     QString amount, date, title;
     int isEdit = -1;
     Tf_main::SetModalRunner([&](QDialog* d) {
@@ -387,9 +388,9 @@ class TestReceiptsForms : public QObject {
     log.clear();
     sysmain->sauth = {"0", "1", "2"};
     env.sql("UPDATE ledger_entries SET fuser = 'someoneelse' WHERE f2 = '带符号'");
-    Click(page.btn_search);
+    Click(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
-    page.grid->setCurrentRecord(0);
+    Child<DataGrid>(&page, "grid_ckjzblist")->setCurrentRecord(0);
     page.MenuItem2Click();
     QCOMPARE(log.texts(), QStringList({"只有管理员才可以【修改/删除】他人记账！"}));
     sysmain->sauth = rights;
@@ -408,7 +409,7 @@ class TestReceiptsForms : public QObject {
     page.MenuItem2Click();
     WaitIdle();
     QCOMPARE(log.texts().mid(1), QStringList({"删除成功！"}));
-    QCOMPARE(page.dataset->recordCount(), 0);
+    QCOMPARE(Child<JsonDataSet>(&page, "js_ckjzblist")->recordCount(), 0);
     // An empty list: edit and delete do nothing at all.
     log.clear();
     page.men_editClick();
@@ -416,7 +417,7 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(log.shown.size(), 0);
 
     // New entry from the list: the editor is new, the list reloads.
-    page.edt_search->clear();
+    Child<QLineEdit>(&page, "edt_search")->clear();
     Tf_main::SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
@@ -432,7 +433,7 @@ class TestReceiptsForms : public QObject {
     WaitIdle();
     QCOMPARE(isEdit, 0);
     QCOMPARE(editid, QString());
-    QCOMPARE(page.dataset->recordCount(), rows);
+    QCOMPARE(Child<JsonDataSet>(&page, "js_ckjzblist")->recordCount(), rows);
   }
 
   void paymentList() {
@@ -441,16 +442,16 @@ class TestReceiptsForms : public QObject {
     page.resize(1300, 600);
     page.show();
     WaitIdle();
-    QCOMPARE(page.lab_title->text(), QString("付款管理"));
-    QCOMPARE(page.grid->objectName(), QString("grid_rkjzblist"));
+    QCOMPARE(Child<QLabel>(&page, "lab_title")->text(), QString("付款管理"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_rkjzblist")->objectName(), QString("grid_rkjzblist"));
     QCOMPARE(page.btn_qiankuan->text(), QString("供应商对账"));
     QCOMPARE(page.btn_money->text(), QString("入库开单"));
     QCOMPARE(page.btn_lists->text(), QString("入库明细"));
     QVERIFY(page.requestParams(QString(), 1).contains("fs2z=cgfk"));
     QCOMPARE(ReceiptTypeText(page.kind(), "cgfk"), QString("采购付款"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xszc"), QString("采购退款"));
-    QVERIFY(page.dataset->recordCount() >= 1);
-    for (int r = 0; r < page.dataset->recordCount(); ++r) QCOMPARE(page.dataset->text(r, "f27"), QString("cgfk"));
+    QVERIFY(Child<JsonDataSet>(&page, "js_rkjzblist")->recordCount() >= 1);
+    for (int r = 0; r < Child<JsonDataSet>(&page, "js_rkjzblist")->recordCount(); ++r) QCOMPARE(Child<JsonDataSet>(&page, "js_rkjzblist")->text(r, "f27"), QString("cgfk"));
     Shot(&page, "rkjzblist");
   }
 

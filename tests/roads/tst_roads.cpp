@@ -67,9 +67,10 @@ int RowOf(JsonDataSet* ds, const QString& field, const QString& value) {
 QString Cell(DataGrid* g, int row, const QString& field) { return g->cellText(row, g->findColumn(field)); }
 
 // Ticks the chooser's entries with these texts.
-void Tick(StockGroupSelector& c, const QStringList& texts) {
-  for (int i = 0; i < c.GroupCheckList->count(); ++i)
-    if (texts.contains(c.GroupCheckList->item(i)->text())) c.GroupCheckList->item(i)->setCheckState(Qt::Checked);
+void Tick(GroupSelector& c, const QStringList& texts) {
+  auto* list = Child<QListWidget>(&c, "GroupCheckList");
+  for (int i = 0; i < list->count(); ++i)
+    if (texts.contains(list->item(i)->text())) list->item(i)->setCheckState(Qt::Checked);
 }
 
 }  // namespace
@@ -166,7 +167,7 @@ class TestRoads : public QObject {
     // 2. The ledger after the module: list, categories and an income entry.
     Tf_jzbx ledger;
     ledger.resize(1300, 600);
-    ledger.dates->setDate(QDate(2020, 1, 1));
+    Child<QDateEdit>(&ledger, "dates")->setDate(QDate(2020, 1, 1));
     ledger.show();
     WaitIdle();
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join('|')));
@@ -190,11 +191,11 @@ class TestRoads : public QObject {
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
     QVERIFY2(number.startsWith("jzb"), qPrintable(number));
     QCOMPARE(entryColumn("f2 = '路收入'", "fjzb || '|' || f27 || '|' || f3"), sysmain->jzbfjzb + "|收入|1200");
-    const int lr = RowOf(ledger.dataset, "f2", "路收入");
+    const int lr = RowOf(Child<JsonDataSet>(&ledger, "dataset"), "f2", "路收入");
     QVERIFY(lr >= 0);
-    QCOMPARE(Cell(ledger.grid, lr, "f3"), QString("1200.00"));
-    const int f3col = ledger.grid->findColumn("f3");
-    QCOMPARE(ledger.grid->model()->index(lr, f3col).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+    QCOMPARE(Cell(Child<DataGrid>(&ledger, "grid_jzbx"), lr, "f3"), QString("1200.00"));
+    const int f3col = Child<DataGrid>(&ledger, "grid_jzbx")->findColumn("f3");
+    QCOMPARE(Child<DataGrid>(&ledger, "grid_jzbx")->model()->index(lr, f3col).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
              int(Qt::AlignRight));
     Shot(&ledger, "road_ledger");
     ledger.hide();
@@ -204,7 +205,7 @@ class TestRoads : public QObject {
     Tf_ckjzblist receipts;
     QCOMPARE(billkind, QString("jzb"));
     receipts.resize(1300, 600);
-    receipts.dates->setDate(QDate(2020, 1, 1));
+    Child<QDateEdit>(&receipts, "dates")->setDate(QDate(2020, 1, 1));
     receipts.show();
     WaitIdle();
     QString pickerTitle, pickerKind;
@@ -246,12 +247,12 @@ class TestRoads : public QObject {
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
     QVERIFY2(number.startsWith("jzb"), qPrintable(number));
     QCOMPARE(entryCount("f2 = '路客户' AND f27 = 'xssr'"), 1);
-    const int rr = RowOf(receipts.dataset, "f2", "路客户");
+    const int rr = RowOf(Child<JsonDataSet>(&receipts, "js_ckjzblist"), "f2", "路客户");
     QVERIFY(rr >= 0);
-    QCOMPARE(Cell(receipts.grid, rr, "f3"), QString("300.00"));
-    QCOMPARE(Cell(receipts.grid, rr, "f28"), number);
-    QVERIFY(receipts.grid->horizontalHeader()->sectionSize(receipts.grid->findColumn("f28")) >=
-            receipts.grid->fontMetrics().horizontalAdvance(number) + 6);
+    QCOMPARE(Cell(Child<DataGrid>(&receipts, "grid_ckjzblist"), rr, "f3"), QString("300.00"));
+    QCOMPARE(Cell(Child<DataGrid>(&receipts, "grid_ckjzblist"), rr, "f28"), number);
+    QVERIFY(Child<DataGrid>(&receipts, "grid_ckjzblist")->horizontalHeader()->sectionSize(Child<DataGrid>(&receipts, "grid_ckjzblist")->findColumn("f28")) >=
+            Child<DataGrid>(&receipts, "grid_ckjzblist")->fontMetrics().horizontalAdvance(number) + 6);
     Shot(&receipts, "road_receipts");
     receipts.hide();
 
@@ -276,14 +277,14 @@ class TestRoads : public QObject {
     log.clear();
     Tf_ckqiankuan arrears;
     arrears.resize(1200, 600);
-    arrears.dates->setDate(QDate(2020, 1, 1));
+    Child<QDateEdit>(&arrears, "dates")->setDate(QDate(2020, 1, 1));
     arrears.show();
     WaitIdle();
-    int ar = RowOf(arrears.dataset, "f2", "路客户");
+    int ar = RowOf(Child<JsonDataSet>(&arrears, "dataset"), "f2", "路客户");
     QVERIFY(ar >= 0);
-    QCOMPARE(Cell(arrears.grid, ar, "mon1"), QString("1000.00"));
-    QCOMPARE(Cell(arrears.grid, ar, "mon2"), QString("300.00"));
-    QCOMPARE(Cell(arrears.grid, ar, "mon3"), QString("700.00"));
+    QCOMPARE(Cell(Child<DataGrid>(&arrears, "grid_ckqiankuan"), ar, "mon1"), QString("1000.00"));
+    QCOMPARE(Cell(Child<DataGrid>(&arrears, "grid_ckqiankuan"), ar, "mon2"), QString("300.00"));
+    QCOMPARE(Cell(Child<DataGrid>(&arrears, "grid_ckqiankuan"), ar, "mon3"), QString("700.00"));
     QString handed;
     Tf_main::SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
@@ -295,15 +296,15 @@ class TestRoads : public QObject {
       WaitIdle();
       return ed->result();
     });
-    arrears.grid->setCurrentRecord(ar);
+    Child<DataGrid>(&arrears, "grid_ckqiankuan")->setCurrentRecord(ar);
     Click(Child<TMyspButton>(&arrears, "btn_shoukuan"));
     WaitIdle();
     QCOMPARE(handed, QString("路客户|700"));
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
-    ar = RowOf(arrears.dataset, "f2", "路客户");
+    ar = RowOf(Child<JsonDataSet>(&arrears, "dataset"), "f2", "路客户");
     QVERIFY(ar >= 0);
-    QCOMPARE(Cell(arrears.grid, ar, "mon2"), QString("1000.00"));
-    QCOMPARE(Cell(arrears.grid, ar, "mon3"), QString("0.00"));
+    QCOMPARE(Cell(Child<DataGrid>(&arrears, "grid_ckqiankuan"), ar, "mon2"), QString("1000.00"));
+    QCOMPARE(Cell(Child<DataGrid>(&arrears, "grid_ckqiankuan"), ar, "mon3"), QString("0.00"));
     Shot(&arrears, "road_arrears");
     arrears.hide();
 
@@ -311,11 +312,11 @@ class TestRoads : public QObject {
     log.clear();
     ledger.show();
     WaitIdle();
-    QVERIFY(RowOf(ledger.dataset, "f2", "路收入") >= 0);
-    QCOMPARE(RowOf(ledger.dataset, "f2", "路客户"), -1);  // receipts are not ledger entries
+    QVERIFY(RowOf(Child<JsonDataSet>(&ledger, "dataset"), "f2", "路收入") >= 0);
+    QCOMPARE(RowOf(Child<JsonDataSet>(&ledger, "dataset"), "f2", "路客户"), -1);  // receipts are not ledger entries
     receipts.show();
     WaitIdle();
-    QCOMPARE(receipts.dataset->recordCount(), 2);
+    QCOMPARE(Child<JsonDataSet>(&receipts, "js_ckjzblist")->recordCount(), 2);
     moduleList->show();
     WaitIdle();
     QCOMPARE(Child<DataGrid>(moduleList.get(), "dbg_danf")->dataSet()->recordCount(), 1);
@@ -355,9 +356,9 @@ class TestRoads : public QObject {
     // A statistics tab of that book, through the chooser.
     TF_group_selector chooser;
     chooser.show();
-    chooser.SettingNameEdit->setText("第二本按月");
+    Child<QLineEdit>(&chooser, "SettingNameEdit")->setText("第二本按月");
     Tick(chooser, {"年月-yymm"});
-    Click(chooser.SaveButton);
+    Click(Child<TMyspButton>(&chooser, "SaveButton"));
     WaitIdle();
     QCOMPARE(chooser.result(), int(QDialog::Accepted));
     QVERIFY(env.scalar("SELECT fjzbset FROM books WHERE fjzb = ?", {second}).toString().contains("第二本按月"));
@@ -503,35 +504,35 @@ class TestRoads : public QObject {
     sysmain->sort = 0;
     Tf_jzbx page;
     page.resize(1200, 600);
-    page.dates->setDate(QDate(2020, 1, 1));
-    page.edt_search->setText("排序条目");
+    Child<QDateEdit>(&page, "dates")->setDate(QDate(2020, 1, 1));
+    Child<QLineEdit>(&page, "edt_search")->setText("排序条目");
     page.show();
     WaitIdle();
-    Click(page.btn_search);
+    Click(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     auto dates = [&] {
       QStringList out;
-      for (int r = 0; r < page.dataset->recordCount(); ++r) out << page.dataset->text(r, "f1");
+      for (int r = 0; r < Child<JsonDataSet>(&page, "dataset")->recordCount(); ++r) out << Child<JsonDataSet>(&page, "dataset")->text(r, "f1");
       return out;
     };
     QCOMPARE(dates(), QStringList({"2026-03-01", "2026-02-01", "2026-01-01"}));
-    const int f1 = page.grid->findColumn("f1");
+    const int f1 = Child<DataGrid>(&page, "grid_jzbx")->findColumn("f1");
     for (int round = 0; round < 2; ++round) {
       xhttp::ResetDuplicateMemory();
-      emit page.grid->titleClicked(f1);
+      emit Child<DataGrid>(&page, "grid_jzbx")->titleClicked(f1);
       WaitIdle();
-      const bool asc = page.grid->sortMarker(f1) == std::optional<Qt::SortOrder>(Qt::AscendingOrder);
+      const bool asc = Child<DataGrid>(&page, "grid_jzbx")->sortMarker(f1) == std::optional<Qt::SortOrder>(Qt::AscendingOrder);
       QCOMPARE(RequestValue(page.requestParams("排序条目", 1), "xsort"), asc ? QString("1") : QString("0"));
       QStringList want{"2026-03-01", "2026-02-01", "2026-01-01"};
       if (asc) std::reverse(want.begin(), want.end());
       QCOMPARE(dates(), want);
     }
     // Shown again, the columns are rebuilt and keep arrow and order.
-    const auto marker = page.grid->sortMarker(f1);
+    const auto marker = Child<DataGrid>(&page, "grid_jzbx")->sortMarker(f1);
     page.hide();
     page.show();
     WaitIdle();
-    QCOMPARE(page.grid->sortMarker(page.grid->findColumn("f1")), marker);
+    QCOMPARE(Child<DataGrid>(&page, "grid_jzbx")->sortMarker(Child<DataGrid>(&page, "grid_jzbx")->findColumn("f1")), marker);
   }
 
   // Refused configuration saves are shown and the session keeps what the
@@ -544,9 +545,9 @@ class TestRoads : public QObject {
     {
       TF_ckgroup_selector chooser;
       chooser.show();
-      chooser.SettingNameEdit->setText("被拒的统计");
+      Child<QLineEdit>(&chooser, "SettingNameEdit")->setText("被拒的统计");
       Tick(chooser, {"年月-yymm"});
-      Click(chooser.SaveButton);
+      Click(Child<TMyspButton>(&chooser, "SaveButton"));
       WaitIdle();
       QCOMPARE(log.shown.size(), 1);
       QVERIFY2(log.last().startsWith("保存失败："), qPrintable(log.last()));
@@ -608,11 +609,11 @@ class TestRoads : public QObject {
     QVERIFY2(rows[0].contains(" yymm"), rows[0].dump().c_str());
     QVERIFY(!rows[0][" yymm"].get<std::string>().empty());
     Tf_jzbx page;
-    QVERIFY(!page.mtongji->Button());
+    QVERIFY(!Child<TMybtnPoP>(&page, "mtongji")->Button());
     int opened = 0;
-    page.mtongji->Items.front().OnClick = [&](TMybtnPoP*) { ++opened; };
-    page.btn_tongji->setEnabled(true);
-    QTest::mouseClick(page.btn_tongji, Qt::LeftButton);
+    Child<TMybtnPoP>(&page, "mtongji")->Items.front().OnClick = [&](TMybtnPoP*) { ++opened; };
+    Child<TMyspButton>(&page, "btn_tongji")->setEnabled(true);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_tongji"), Qt::LeftButton);
     QCOMPARE(opened, 1);
     QVERIFY(!TMybtnPoP::activePopup());
   }

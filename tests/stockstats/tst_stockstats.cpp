@@ -349,54 +349,54 @@ class TestStockStats : public QObject {
         R"([{"title":"按客户","groups":["往来单位-scom"]},{"title":"按月和商品","groups":["年月-yymm"," 商品 - txt1 ",""]}])");
     Tf_cktongji page;
     page.resize(1100, 600);
-    page.edt_search->setText(QStringLiteral("螺母"));
+    Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("螺母"));
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(page.Tabs().size(), size_t(2));
     QCOMPARE(page.CurrentTab(), 0);
-    QVERIFY(page.Tabs()[0].TabButton->isChecked());
-    QVERIFY(!page.Tabs()[1].TabButton->isChecked());
-    QCOMPARE(page.Tabs()[1].TabButton->text(), QStringLiteral("按月和商品"));
+    QVERIFY(Child<TMyspButton>(&page, "tab_0")->isChecked());
+    QVERIFY(!Child<TMyspButton>(&page, "tab_1")->isChecked());
+    QCOMPARE(Child<TMyspButton>(&page, "tab_1")->text(), QStringLiteral("按月和商品"));
     // Showing runs the first tab with an empty keyword, over today.
     QCOMPARE(page.lastRequest,
              (QStringList{"s=Xkuf.gettongji", "xgroup=scom", "sdate=" + Day(today_), "edate=" + Day(today_), "xlike=",
                           "fjzb=" + sysmain->kufjzb, "fs2z=ck", "token=" + sysmain->token}));
-    QCOMPARE(GridText(page.grid), (QStringList{"往来单位|数量|金额", "50%_折扣店|5|10.00", "华东公司|6|7.60"}));
-    QCOMPARE(page.grid->footerText(page.grid->findColumn("xmoney"), 0), QStringLiteral("17.60"));
-    QCOMPARE(page.grid->footerText(page.grid->findColumn("xnum"), 0), QStringLiteral("11"));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), (QStringList{"往来单位|数量|金额", "50%_折扣店|5|10.00", "华东公司|6|7.60"}));
+    QCOMPARE(Child<DataGrid>(&page, "grid_cktongji")->footerText(Child<DataGrid>(&page, "grid_cktongji")->findColumn("xmoney"), 0), QStringLiteral("17.60"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_cktongji")->footerText(Child<DataGrid>(&page, "grid_cktongji")->findColumn("xnum"), 0), QStringLiteral("11"));
     QVERIFY(log_.texts().isEmpty());
     SaveShot(&page, QStringLiteral("cktongji"));
 
     // Another tab: its grouping, still an empty keyword.
-    QTest::mouseClick(page.Tabs()[1].TabButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tab_1"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(page.CurrentTab(), 1);
-    QVERIFY(page.Tabs()[1].TabButton->isChecked());
-    QVERIFY(!page.Tabs()[0].TabButton->isChecked());
+    QVERIFY(Child<TMyspButton>(&page, "tab_1")->isChecked());
+    QVERIFY(!Child<TMyspButton>(&page, "tab_0")->isChecked());
     QCOMPARE(page.lastRequest[1], QStringLiteral("xgroup=yymm,txt1"));
     QCOMPARE(page.lastRequest[4], QStringLiteral("xlike="));
     const QString ym = today_.toString(QStringLiteral("yyyy-MM"));
-    QCOMPARE(GridText(page.grid),
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")),
              (QStringList{"年月|商品|数量|金额", ym + "|垫片|1|0.10", ym + "|螺丝|5|7.50", ym + "|螺母|5|10.00"}));
     // Clicking the pressed tab sends nothing and keeps it pressed.
     page.lastRequest.clear();
-    QTest::mouseClick(page.Tabs()[1].TabButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tab_1"), Qt::LeftButton);
     QVERIFY(page.lastRequest.isEmpty());
-    QVERIFY(page.Tabs()[1].TabButton->isChecked());
+    QVERIFY(Child<TMyspButton>(&page, "tab_1")->isChecked());
 
     // "搜索" sends the trimmed keyword.
-    page.edt_search->setText(QStringLiteral("  螺母 "));
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("  螺母 "));
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest[4], QStringLiteral("xlike=螺母"));
-    QCOMPARE(GridText(page.grid), (QStringList{"年月|商品|数量|金额", ym + "|螺母|5|10.00"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), (QStringList{"年月|商品|数量|金额", ym + "|螺母|5|10.00"}));
 
     // A range without notes: columns stay, no rows, footers 0.
-    page.dates->setDate(QDate(1999, 1, 1));
-    page.datee->setDate(QDate(1999, 1, 31));
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    Child<QDateEdit>(&page, "dates")->setDate(QDate(1999, 1, 1));
+    Child<QDateEdit>(&page, "datee")->setDate(QDate(1999, 1, 31));
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(GridText(page.grid), QStringList{"年月|商品|数量|金额"});
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), QStringList{"年月|商品|数量|金额"});
     QVERIFY(log_.texts().isEmpty());
   }
 
@@ -414,14 +414,14 @@ class TestStockStats : public QObject {
     const TTabButtonInfo& first = page.Tabs()[0];
     QCOMPARE(first.TabButton->pos(), QPoint(10, 0));
     QCOMPARE(first.CloseButton->pos(), QPoint(10 + first.TabButton->width() - 20, 4));
-    QCOMPARE(page.Tabs()[1].TabButton->x(), 10 + first.TabButton->width() + 10);
+    QCOMPARE(Child<TMyspButton>(&page, "tab_1")->x(), 10 + first.TabButton->width() + 10);
     QVERIFY(first.TabButton->width() >= 80);
-    QCOMPARE(first.TabButton->height(), page.btn_scroll_left->height() - 2);
+    QCOMPARE(first.TabButton->height(), Child<TMyspButton>(&page, "btn_scroll_left")->height() - 2);
     // "<" at the start moves nothing.
-    QTest::mouseClick(page.btn_scroll_left, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_scroll_left"), Qt::LeftButton);
     QCOMPARE(first.TabButton->x(), 10);
     // ">" moves by 120 while the right end stays at the width - 10 or beyond.
-    const int stripWidth = page.Scr_tab->width();
+    const int stripWidth = Child<QWidget>(&page, "Scr_tab")->width();
     auto rightEdge = [&] {
       int r = 0;
       for (const TTabButtonInfo& t : page.Tabs()) r = std::max(r, t.TabButton->x() + t.TabButton->width());
@@ -430,7 +430,7 @@ class TestStockStats : public QObject {
     int moves = 0;
     for (int i = 0; i < 50; ++i) {
       const int before = first.TabButton->x();
-      QTest::mouseClick(page.btn_scroll_right, Qt::LeftButton);
+      QTest::mouseClick(Child<TMyspButton>(&page, "btn_scroll_right"), Qt::LeftButton);
       if (first.TabButton->x() == before) break;
       QCOMPARE(first.TabButton->x(), before - 120);
       ++moves;
@@ -438,7 +438,7 @@ class TestStockStats : public QObject {
     QVERIFY(moves > 0);
     QVERIFY(rightEdge() >= stripWidth - 10);
     QVERIFY(rightEdge() - 120 < stripWidth - 10);
-    for (int i = 0; i < moves; ++i) QTest::mouseClick(page.btn_scroll_left, Qt::LeftButton);
+    for (int i = 0; i < moves; ++i) QTest::mouseClick(Child<TMyspButton>(&page, "btn_scroll_left"), Qt::LeftButton);
     QCOMPARE(first.TabButton->x(), 10);
     QCOMPARE(first.CloseButton->x(), 10 + first.TabButton->width() - 20);
     SaveShot(&page, QStringLiteral("cktongji_many_tabs"));
@@ -448,7 +448,7 @@ class TestStockStats : public QObject {
     sysmain->fkuset = seededConfig_;
     sysmain->dateset = 1;
     Tf_cktongji page;
-    QCOMPARE(page.dates->date(), today_.addDays(-30));
+    QCOMPARE(Child<QDateEdit>(&page, "dates")->date(), today_.addDays(-30));
     QCOMPARE(page.endDate(), today_);
     page.resize(900, 400);
     page.show();
@@ -466,7 +466,7 @@ class TestStockStats : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(log_.texts().size(), 1);
     QVERIFY2(log_.texts()[0].contains(QLatin1String("fuser")), qPrintable(log_.texts()[0]));
-    QCOMPARE(GridText(page.grid), QStringList{"字段|数量|金额"});
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), QStringList{"字段|数量|金额"});
   }
 
   void outboundExport() {
@@ -477,9 +477,9 @@ class TestStockStats : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     log_.file = files_.filePath(QStringLiteral("tongji.xlsx"));
-    QCOMPARE(page.mmore->Items.size(), size_t(1));
-    QCOMPARE(page.mmore->Items[0].Caption, QStringLiteral("导出Excel"));
-    page.mmore->Items[0].OnClick(page.mmore);
+    QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items.size(), size_t(1));
+    QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items[0].Caption, QStringLiteral("导出Excel"));
+    Child<TMybtnPoP>(&page, "mmore")->Items[0].OnClick(Child<TMybtnPoP>(&page, "mmore"));
     XlsxSheet sheet;
     QString err;
     QVERIFY2(ReadXlsxFirstSheet(log_.file, sheet, &err), qPrintable(err));
@@ -501,7 +501,7 @@ class TestStockStats : public QObject {
     QVERIFY(page.Tabs().empty());
     QVERIFY(page.lastRequest.isEmpty());
     QVERIFY(log_.texts().isEmpty());
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     QCOMPARE(log_.texts(), QStringList{"请先创建自定义统计配置后再使用搜索功能！"});
     QVERIFY(page.lastRequest.isEmpty());
     // A tab without usable entries.
@@ -522,29 +522,29 @@ class TestStockStats : public QObject {
     QStringList previewRequest, previewGrid, offered;
     bool previewKeptOpen = false;
     runner_ = [&](QDialog* d) {
-      auto* s = qobject_cast<StockGroupSelector*>(d);
+      auto* s = qobject_cast<GroupSelector*>(d);
       if (!s || QLatin1String(d->metaObject()->className()) != QLatin1String("TF_ckgroup_selector")) return 0;
       s->show();
-      for (int i = 0; i < s->GroupCheckList->count(); ++i) offered << s->GroupCheckList->item(i)->text();
+      for (int i = 0; i < Child<QListWidget>(s, "GroupCheckList")->count(); ++i) offered << Child<QListWidget>(s, "GroupCheckList")->item(i)->text();
       // Check "往来单位-scom" and "年月-yymm", then move yymm above scom.
-      s->GroupCheckList->item(3)->setCheckState(Qt::Checked);
-      s->GroupCheckList->item(0)->setCheckState(Qt::Checked);
-      s->GroupCheckList->setCurrentRow(0);
-      for (int i = 0; i < 3; ++i) QTest::mouseClick(s->MoveDownButton, Qt::LeftButton);
+      Child<QListWidget>(s, "GroupCheckList")->item(3)->setCheckState(Qt::Checked);
+      Child<QListWidget>(s, "GroupCheckList")->item(0)->setCheckState(Qt::Checked);
+      Child<QListWidget>(s, "GroupCheckList")->setCurrentRow(0);
+      for (int i = 0; i < 3; ++i) QTest::mouseClick(Child<TMyspButton>(s, "MoveDownButton"), Qt::LeftButton);
       // yymm is now below scom; one up puts it above again.
-      QTest::mouseClick(s->MoveUpButton, Qt::LeftButton);
-      QTest::mouseClick(s->PreviewButton, Qt::LeftButton);
+      QTest::mouseClick(Child<TMyspButton>(s, "MoveUpButton"), Qt::LeftButton);
+      QTest::mouseClick(Child<TMyspButton>(s, "PreviewButton"), Qt::LeftButton);
       WaitIdle();
       previewRequest = page.lastRequest;
-      previewGrid = GridText(page.grid);
+      previewGrid = GridText(Child<DataGrid>(&page, "grid_cktongji"));
       SaveShot(s, QStringLiteral("ckgroup_selector"));
       previewKeptOpen = s->isVisible() && s->result() == 0;
-      s->SettingNameEdit->setText(QStringLiteral("月度客户"));
-      QTest::mouseClick(s->SaveButton, Qt::LeftButton);
+      Child<QLineEdit>(s, "SettingNameEdit")->setText(QStringLiteral("月度客户"));
+      QTest::mouseClick(Child<TMyspButton>(s, "SaveButton"), Qt::LeftButton);
       WaitIdle();  // the chooser closes once the service has the tab
       return s->result();
     };
-    QTest::mouseClick(page.btn_custom_stats, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_custom_stats"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(offered.mid(0, 4), (QStringList{"年月-yymm", "年度-yyyy", "日期-sdate", "往来单位-scom"}));
     QVERIFY(offered.contains(QStringLiteral("商品名称-txt1")));
@@ -570,13 +570,13 @@ class TestStockStats : public QObject {
 
     // Deleting a tab asks, removes it in the session and on the service.
     log_.answer = false;
-    QTest::mouseClick(page.Tabs()[1].CloseButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tabclose_1"), Qt::LeftButton);
     QCOMPARE(log_.texts(), QStringList{"确定要删除统计设置 \"月度客户\" 吗？"});
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 2);
     log_.answer = true;
     log_.clear();
-    page.edt_search->setText(QStringLiteral("华东"));
-    QTest::mouseClick(page.Tabs()[1].CloseButton, Qt::LeftButton);
+    Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("华东"));
+    QTest::mouseClick(Child<TMyspButton>(&page, "tabclose_1"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 1);
     QCOMPARE(page.Tabs().size(), size_t(1));
@@ -585,12 +585,12 @@ class TestStockStats : public QObject {
     QCOMPARE(int(stored["tongjick"].size()), 1);
     // The last one: an empty list is posted, the search then says so.
     log_.clear();
-    QTest::mouseClick(page.Tabs()[0].CloseButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "tabclose_0"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(log_.texts(), (QStringList{"确定要删除统计设置 \"按客户\" 吗？", "请先创建自定义统计配置后再使用搜索功能！"}));
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QVERIFY(stored["tongjick"].is_array() && stored["tongjick"].empty());
-    QCOMPARE(GridText(page.grid).size(), 2);  // the last result stays
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")).size(), 2);  // the last result stays
   }
 
   void chooserChecks() {
@@ -600,30 +600,30 @@ class TestStockStats : public QObject {
     s.show();
     QCOMPARE(s.windowTitle(), QStringLiteral("出库自定义分组统计设置"));
     // Preview without an opener, and from a page of the other kind.
-    QTest::mouseClick(s.PreviewButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&s, "PreviewButton"), Qt::LeftButton);
     Tf_rktongji other;
     s.ParentPage = &other;
-    QTest::mouseClick(s.PreviewButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&s, "PreviewButton"), Qt::LeftButton);
     Tf_cktongji page;
     s.ParentPage = &page;
-    QTest::mouseClick(s.PreviewButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&s, "PreviewButton"), Qt::LeftButton);
     QCOMPARE(log_.texts(), (QStringList{"未设置父窗体", "预览功能仅在统计窗体中可用", "请至少选择一个分组字段进行预览！"}));
     log_.clear();
-    QTest::mouseClick(s.SaveButton, Qt::LeftButton);
-    s.GroupCheckList->item(1)->setCheckState(Qt::Checked);
-    QTest::mouseClick(s.SaveButton, Qt::LeftButton);
-    s.SettingNameEdit->setText(QStringLiteral("   "));
-    QTest::mouseClick(s.SaveButton, Qt::LeftButton);
-    s.SettingNameEdit->setText(QStringLiteral(" 月度 "));
-    QTest::mouseClick(s.SaveButton, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
+    Child<QListWidget>(&s, "GroupCheckList")->item(1)->setCheckState(Qt::Checked);
+    QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
+    Child<QLineEdit>(&s, "SettingNameEdit")->setText(QStringLiteral("   "));
+    QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
+    Child<QLineEdit>(&s, "SettingNameEdit")->setText(QStringLiteral(" 月度 "));
+    QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
     QCOMPARE(log_.texts(), (QStringList{"请至少选择一个分组字段！", "请输入统计名称！", "请输入统计名称！",
                                   "统计名称\" 月度 \"已存在，请使用其他名称！"}));
     QCOMPARE(s.result(), 0);
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 1);
     // Differing only by blanks is another title.
     log_.clear();
-    s.SettingNameEdit->setText(QStringLiteral("月度"));
-    QTest::mouseClick(s.SaveButton, Qt::LeftButton);
+    Child<QLineEdit>(&s, "SettingNameEdit")->setText(QStringLiteral("月度"));
+    QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QVERIFY(log_.texts().isEmpty());
     QCOMPARE(s.result(), int(QDialog::Accepted));
@@ -637,21 +637,21 @@ class TestStockStats : public QObject {
     TF_ckgroup_selector s;
     s.show();
     QCOMPARE(s.OfferedFields, (QStringList{"年月-yymm", "年度-yyyy", "日期-sdate", "往来单位-scom"}));
-    s.GroupCheckList->item(0)->setCheckState(Qt::Checked);
-    s.GroupCheckList->setCurrentRow(0);
-    QTest::mouseClick(s.MoveUpButton, Qt::LeftButton);  // first: nothing
-    QCOMPARE(s.GroupCheckList->item(0)->text(), QStringLiteral("年月-yymm"));
-    QCOMPARE(s.GroupCheckList->currentRow(), 0);
-    QTest::mouseClick(s.MoveDownButton, Qt::LeftButton);
-    QCOMPARE(s.GroupCheckList->item(1)->text(), QStringLiteral("年月-yymm"));
-    QCOMPARE(s.GroupCheckList->item(1)->checkState(), Qt::Checked);  // the mark travels
-    QCOMPARE(s.GroupCheckList->item(0)->checkState(), Qt::Unchecked);
-    s.GroupCheckList->setCurrentRow(3);
-    QTest::mouseClick(s.MoveDownButton, Qt::LeftButton);  // last: nothing
-    QCOMPARE(s.GroupCheckList->item(3)->text(), QStringLiteral("往来单位-scom"));
+    Child<QListWidget>(&s, "GroupCheckList")->item(0)->setCheckState(Qt::Checked);
+    Child<QListWidget>(&s, "GroupCheckList")->setCurrentRow(0);
+    QTest::mouseClick(Child<TMyspButton>(&s, "MoveUpButton"), Qt::LeftButton);  // first: nothing
+    QCOMPARE(Child<QListWidget>(&s, "GroupCheckList")->item(0)->text(), QStringLiteral("年月-yymm"));
+    QCOMPARE(Child<QListWidget>(&s, "GroupCheckList")->currentRow(), 0);
+    QTest::mouseClick(Child<TMyspButton>(&s, "MoveDownButton"), Qt::LeftButton);
+    QCOMPARE(Child<QListWidget>(&s, "GroupCheckList")->item(1)->text(), QStringLiteral("年月-yymm"));
+    QCOMPARE(Child<QListWidget>(&s, "GroupCheckList")->item(1)->checkState(), Qt::Checked);  // the mark travels
+    QCOMPARE(Child<QListWidget>(&s, "GroupCheckList")->item(0)->checkState(), Qt::Unchecked);
+    Child<QListWidget>(&s, "GroupCheckList")->setCurrentRow(3);
+    QTest::mouseClick(Child<TMyspButton>(&s, "MoveDownButton"), Qt::LeftButton);  // last: nothing
+    QCOMPARE(Child<QListWidget>(&s, "GroupCheckList")->item(3)->text(), QStringLiteral("往来单位-scom"));
     // Saving without a configuration creates one holding only the new list.
-    s.SettingNameEdit->setText(QStringLiteral("年"));
-    QTest::mouseClick(s.SaveButton, Qt::LeftButton);
+    Child<QLineEdit>(&s, "SettingNameEdit")->setText(QStringLiteral("年"));
+    QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(toQ(sysmain->fkuset.dump()), QStringLiteral(R"({"tongjick":[{"title":"年","groups":["年月-yymm"]}]})"));
     sysmain->fkuset = seededConfig_;
@@ -666,35 +666,35 @@ class TestStockStats : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(page.windowTitle(), QStringLiteral("入库统计分析"));
-    QCOMPARE(page.lab_title->text(), QStringLiteral("入库单统计"));
+    QCOMPARE(Child<QLabel>(&page, "lab_title")->text(), QStringLiteral("入库单统计"));
     // The end date starts at the month's last day.
     const QDate monthEnd = QDate(today_.year(), today_.month(), 1).addMonths(1).addDays(-1);
-    QCOMPARE(page.datee->date(), monthEnd);
+    QCOMPARE(Child<QDateEdit>(&page, "datee")->date(), monthEnd);
     QCOMPARE(page.lastRequest[6], QStringLiteral("fs2z=rk"));
     QCOMPARE(page.lastRequest[3], QStringLiteral("edate=") + Day(monthEnd));
-    QCOMPARE(GridText(page.grid), (QStringList{"往来单位|数量|金额", "供货商A|14|16.00"}));
-    QCOMPARE(page.mmore->Items.size(), size_t(2));
-    QCOMPARE(page.mmore->Items[1].Caption, QStringLiteral("系统设置"));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rktongji")), (QStringList{"往来单位|数量|金额", "供货商A|14|16.00"}));
+    QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items.size(), size_t(2));
+    QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items[1].Caption, QStringLiteral("系统设置"));
     SaveShot(&page, QStringLiteral("rktongji"));
 
     // The inbound chooser offers the inbound header fields and keeps its own list.
     QStringList offered;
     runner_ = [&](QDialog* d) {
-      auto* s = qobject_cast<StockGroupSelector*>(d);
+      auto* s = qobject_cast<GroupSelector*>(d);
       if (!s || QLatin1String(d->metaObject()->className()) != QLatin1String("TF_rkgroup_selector")) return 0;
       s->show();
       offered = s->OfferedFields;
-      s->GroupCheckList->item(2)->setCheckState(Qt::Checked);  // 日期-sdate
-      QTest::mouseClick(s->PreviewButton, Qt::LeftButton);
+      Child<QListWidget>(s, "GroupCheckList")->item(2)->setCheckState(Qt::Checked);  // 日期-sdate
+      QTest::mouseClick(Child<TMyspButton>(s, "PreviewButton"), Qt::LeftButton);
       WaitIdle();
       SaveShot(s, QStringLiteral("rkgroup_selector"));
-      s->SettingNameEdit->setText(QStringLiteral("按日"));
-      QTest::mouseClick(s->SaveButton, Qt::LeftButton);
+      Child<QLineEdit>(s, "SettingNameEdit")->setText(QStringLiteral("按日"));
+      QTest::mouseClick(Child<TMyspButton>(s, "SaveButton"), Qt::LeftButton);
       WaitIdle();  // the chooser closes once the service has the tab
       return s->result();
     };
     const Json ckBefore = sysmain->fkuset["tongjick"];
-    QTest::mouseClick(page.btn_custom_stats, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_custom_stats"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QVERIFY(offered.contains(QStringLiteral("供应商名称-f2")));
     for (const QString& e : offered) QVERIFY2(!e.endsWith(QLatin1String("-txt1")), qPrintable(e));
@@ -703,13 +703,13 @@ class TestStockStats : public QObject {
     QCOMPARE(page.Tabs().size(), size_t(2));
 
     // A refusal is shown through the reply check.
-    page.edt_search->clear();
+    Child<QLineEdit>(&page, "edt_search")->clear();
     sysmain->token = QStringLiteral("no-such-token");
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(log_.texts().size(), 1);
     QVERIFY(!log_.texts()[0].isEmpty());
-    QCOMPARE(GridText(page.grid).size(), 1);  // emptied when the request went out
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rktongji")).size(), 1);  // emptied when the request went out
   }
 
   // ---- the stock on hand page -------------------------------------------------

@@ -17,7 +17,7 @@
 
 #include "data_grid.h"
 #include "json_dataset.h"
-#include "paged_list_logic.h"
+#include "list_page_logic.h"
 
 class QDateEdit;
 class QHBoxLayout;
@@ -67,7 +67,7 @@ struct PagedListParams {
   // the name in lab_zt, the "fs2z=" text (also part of the filter) and
   // the columns. Unset: the stock book, billkind, BuildListColumns' own.
   std::function<QString()> bookId, bookName, kindText;
-  std::function<void()> buildColumns;
+  std::function<void(DataGrid* grid)> buildColumns;
 };
 
 class PagedListPage : public QWidget {
@@ -105,7 +105,14 @@ class PagedListPage : public QWidget {
   // "t=" (tests and the stale-reply guard read it).
   QStringList requestParams(const QString& keyword, int page) const;
 
-  // Controls (objectName = member name).
+  // The end date as sent: an empty box means today.
+  QDate endDate() const;
+  void setEndDateEmpty(bool empty);
+  bool endDateIsEmpty() const;
+
+ protected:
+  // Controls (objectName = member name; the grid and the more list take
+  // the names of the params).
   QWidget* pnl_title = nullptr;
   QLabel* lab_zt = nullptr;
   QLabel* lab_fg = nullptr;
@@ -132,12 +139,6 @@ class PagedListPage : public QWidget {
   TMyspButton* btn_xiayiye = nullptr;
   TMyspButton* btn_weiye = nullptr;
 
-  // The end date as sent: an empty box means today.
-  QDate endDate() const;
-  void setEndDateEmpty(bool empty);
-  bool endDateIsEmpty() const;
-
- protected:
   // ---- for the pages ----
   TMyspButton* addActionButton(const QString& name, const QString& caption, std::function<void()> onClick);
   // A button in the title bar that opens the page of kind in the main window.

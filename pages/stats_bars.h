@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the statistics and stock pages build their bars from: a white bar
-// with a row layout, the title labels and the jump buttons that open
-// another page by kind.
+// Pieces the list, statistics and stock pages build their bars from: a
+// white bar with a row layout, the title labels and the jump buttons that
+// open another page by kind.
 #include <QString>
 
 class QHBoxLayout;

@@ -1,4 +1,4 @@
-#include "stats_page_bars.h"
+#include "stats_bars.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

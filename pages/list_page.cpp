@@ -1,4 +1,4 @@
-#include "paged_list_page.h"
+#include "list_page.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -14,6 +14,7 @@
 #include "excel_helpers.h"
 #include "field_titles.h"
 #include "grid_helpers.h"
+#include "stats_bars.h"
 #include "u_data.h"
 #include "u_main.h"
 #include "u_sys_set.h"
@@ -80,17 +81,10 @@ PagedListPage::PagedListPage(PagedListParams params, QWidget* owner) : QWidget(o
 
   pnl_title = NewBar(this, QStringLiteral("pnl_title"), &titleLayout_);
   pnl_title->setFixedHeight(52);
-  lab_zt = NewLabel(pnl_title, QStringLiteral("lab_zt"), QString());
-  lab_fg = NewLabel(pnl_title, QStringLiteral("lab_fg"), QStringLiteral("-"));
-  lab_title = NewLabel(pnl_title, QStringLiteral("lab_title"), p_.title);
-  QFont tf = lab_title->font();
-  tf.setPointSize(tf.pointSize() + 3);
-  tf.setBold(true);
-  for (QLabel* l : {lab_zt, lab_fg, lab_title}) l->setFont(tf);
-  titleLayout_->addWidget(lab_zt);
-  titleLayout_->addWidget(lab_fg);
-  titleLayout_->addWidget(lab_title);
-  titleLayout_->addStretch(1);
+  const TitleLabels labels = AddTitleLabels(pnl_title, titleLayout_, p_.title);
+  lab_zt = labels.zt;
+  lab_fg = labels.fg;
+  lab_title = labels.title;
   jumpInsert_ = titleLayout_->count();
   btn_tongji = NewButton(pnl_title, ButtonKind::ListBar, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
   titleLayout_->addWidget(btn_tongji);
@@ -232,7 +226,7 @@ void PagedListPage::BuildListColumns() {
 
 void PagedListPage::buildColumns() {
   if (p_.buildColumns) {
-    p_.buildColumns();
+    p_.buildColumns(grid);
     return;
   }
   const PagedListColumns& c = p_.columns;

@@ -1,6 +1,8 @@
 #pragma once
-// The stock book's field-title lists and the configuration object that
-// holds them ("fkuset"), as plain values that pages and tests share.
+// The field-title lists of a book configuration (the stock book's, and
+// the ledger's built the same way) and the stock book configuration
+// object that holds them ("fkuset"), as plain values that pages and tests
+// share.
 #include <QString>
 #include <QStringList>
 #include <vector>
