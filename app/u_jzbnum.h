@@ -57,6 +57,17 @@ class Tf_jzbnum : public QDialog {
   void retmsg_switch(const QString& reply);
   bool RequireAdministrator();
 
+  // Row state, for drawing and tests.
+  bool isCurrentRow(int row, bool forSwitch) const;
+  bool isDefaultRow(int row) const;
+  int hoverKind() const { return hoverKind_; }
+  QString fieldText(int row, const char* field) const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
   void btn_guanliClick();
   void btn_guanli1Click();
   void btn_guanli2Click();
@@ -64,31 +75,6 @@ class Tf_jzbnum : public QDialog {
   void BCSVGButton2Click();
   void Label4Click();
 
-  // Row state, for drawing and tests.
-  bool isCurrentRow(int row, bool forSwitch) const;
-  bool isDefaultRow(int row) const;
-  int hoverKind() const { return hoverKind_; }
-  QString fieldText(int row, const char* field) const;
-
-  JsonDataSet* cds_fenlei = nullptr;
-  DataGrid* DBG_list = nullptr;
-  TMyspButton* btn_guanli = nullptr;
-  TMyspButton* btn_guanli1 = nullptr;
-  TMyspButton* btn_guanli2 = nullptr;
-  QFrame* group_save = nullptr;
-  QWidget* JvGradientHeaderPanel2 = nullptr;
-  QToolButton* BCSVGButton2 = nullptr;
-  QLineEdit* jzbname = nullptr;
-  QComboBox* com_type = nullptr;
-  QListWidget* cklist_user = nullptr;
-  TMyspButton* BCButton5 = nullptr;
-  TLinkLabel* Label4 = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* o, QEvent* e) override;
-
- private:
   void FormCreate();
   void buildEditor();
   void addGridColumns();
@@ -110,6 +96,20 @@ class Tf_jzbnum : public QDialog {
   int hoverKind_ = 0;
   QPoint downPoint_{2147483647, 2147483647};
   QPoint headerGrab_;
+
+  JsonDataSet* cds_fenlei = nullptr;
+  DataGrid* DBG_list = nullptr;
+  TMyspButton* btn_guanli = nullptr;
+  TMyspButton* btn_guanli1 = nullptr;
+  TMyspButton* btn_guanli2 = nullptr;
+  QFrame* group_save = nullptr;
+  QWidget* JvGradientHeaderPanel2 = nullptr;
+  QToolButton* BCSVGButton2 = nullptr;
+  QLineEdit* jzbname = nullptr;
+  QComboBox* com_type = nullptr;
+  QListWidget* cklist_user = nullptr;
+  TMyspButton* BCButton5 = nullptr;
+  TLinkLabel* Label4 = nullptr;
 };
 
 // Registers "Tf_jzbnum" and "TF_system_son" with the page host's dialog

@@ -31,21 +31,20 @@ class TF_system_son : public QDialog {
   void FormShow();
   void UsersLoaded(const QString& reply);
   void UserDeleted(const QString& reply, const QString& suser);  // suser: the row deleted
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
   void btn_addClick();
   void btn_editClick();
   void btn_delClick();
-
   JsonDataSet* cds_user = nullptr;
   DataGrid* DBG_user = nullptr;
   TMyspButton* btn_add = nullptr;
   TMyspButton* btn_edit = nullptr;
   TMyspButton* btn_del = nullptr;
   TMyspButton* btn_set = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
   int runEditor(QDialog* dlg);
   bool titleClicked_ = false;
 };
