@@ -63,6 +63,10 @@ class Tf_main : public QWidget {
   static void SetModalRunner(std::function<int(QDialog*)> runner);
   static int RunModal(QDialog* dlg);
 
+ protected:
+  void showEvent(QShowEvent*) override;
+
+ private:
   // The side-bar actions.
   void ledgerEntryClick(const QString& mode);  // "收入" / "支出"
   void subUsersClick();
@@ -71,11 +75,6 @@ class Tf_main : public QWidget {
   void repairClick();
   void phoneClick();
   void serviceClick();
-
- protected:
-  void showEvent(QShowEvent*) override;
-
- private:
   void FormCreate();
   void FormShow();
   void buildSideBars(QWidget* pnl_left);

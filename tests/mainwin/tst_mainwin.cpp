@@ -14,6 +14,7 @@
 #include "service_fixture.h"
 #include "u_pages.h"
 #include "MySpButton.h"
+#include "child.h"
 #include "u_up.h"
 #include <QTextEdit>
 #include "u_welcom.h"
@@ -181,9 +182,9 @@ class TestMainWin : public QObject {
     QVERIFY(start({"0", "1", " 99"}));  // " 99" is not "99"
     QVERIFY(!f_main->sideItem("子用户管理")->isVisible());
     QVERIFY(!f_main->sideItem("密码修改")->isVisible());
-    f_main->subUsersClick();
+    f_main->sideItem("子用户管理")->click();  // hidden, yet refused if reached
     QCOMPARE(env->lastMessage(), QString("【该功能仅限管理员操作】，请联系您的账本管理员。"));
-    f_main->passwordClick();
+    f_main->sideItem("密码修改")->click();
     QCOMPARE(env->lastMessage(), QString("【该功能仅限管理员操作】，请联系您的账本管理员帮你修改密码。"));
     QVERIFY(env->modals.isEmpty());
 
@@ -252,8 +253,8 @@ class TestMainWin : public QObject {
     QString upCaption, closeCaption, notes;
     env->answer = [&](QDialog* d) {
       if (auto* up = qobject_cast<TF_up*>(d)) {
-        upCaption = up->updateButton()->text();
-        closeCaption = up->closeButton()->text();
+        upCaption = Child<TMyspButton>(up, "btn_save")->text();
+        closeCaption = Child<TMyspButton>(up, "btn_save1")->text();
         notes = d->findChild<QTextEdit*>("meo_msg")->toPlainText();
       }
       SaveShot(d, d->objectName());
