@@ -13,7 +13,6 @@ class ReceiptStatsPage : public StockStatsPage {
  public:
   ReceiptStatsPage(bool payments, QWidget* owner);
 
-  QComboBox* com_group = nullptr;
   bool payments() const { return payments_; }
   QString moneyField() const;
 
@@ -29,6 +28,7 @@ class ReceiptStatsPage : public StockStatsPage {
   void FormShow() override;
 
  private:
+  QComboBox* com_group = nullptr;
   bool payments_;
 };
 

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include "child.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
@@ -335,7 +336,7 @@ class TestLedgerStatsPages : public QObject {
     Grab(&page, "ckjzbtongji");
     // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
     page.lastRequest.clear();
-    page.com_group->setCurrentIndex(5);
+    Child<QComboBox>(&page, "com_group")->setCurrentIndex(5);
     QCOMPARE(page.lastRequest, QStringList());
     page.edt_search->setText("  客户甲 ");
     Click(page.btn_search);
@@ -343,7 +344,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(Line(page.lastRequest, "xlike"), QString("客户甲"));
     WaitIdle();
     QCOMPARE(GridText(page.grid), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
-    page.com_group->setCurrentIndex(4);
+    Child<QComboBox>(&page, "com_group")->setCurrentIndex(4);
     page.edt_search->setText("没有这个客户");
     Click(page.btn_search);
     WaitIdle();

@@ -18,6 +18,7 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "category_panel.h"
+#include "child.h"
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "fake_quorbin_log.h"
@@ -187,16 +188,16 @@ class TestRoads : public QObject {
       if (!ed) return int(QDialog::Rejected);
       ed->show();
       WaitIdle();  // its categories
-      ed->com_jzb_s2z->setCurrentText("收入");
+      Child<QComboBox>(&*ed, "com_jzb_s2z")->setCurrentText("收入");
       ed->findChild<QLineEdit*>("f2")->setText("路收入");
-      ed->f3->setText("1200");
-      number = ed->f28->text();
-      Click(ed->btnSave);
+      Child<QLineEdit>(&*ed, "f3")->setText("1200");
+      number = Child<QLineEdit>(&*ed, "f28")->text();
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
     billkind = "ck";  // an outbound page was the last one opened
-    ledger.AddLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&ledger, "btn_sradd_op_add"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
     QVERIFY2(number.startsWith("jzb"), qPrintable(number));
@@ -225,7 +226,7 @@ class TestRoads : public QObject {
       if (!ed) return int(QDialog::Rejected);
       ed->show();
       WaitIdle();
-      ed->f2->setText("路");
+      Child<QLineEdit>(&*ed, "f2")->setText("路");
       WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->js_companies->recordCount() > 0; },
                                    [&](Tf_company_select* p) {
                                      pickerTitle = p->windowTitle();
@@ -236,20 +237,20 @@ class TestRoads : public QObject {
                                      QTest::mouseClick(p->btnSelect, Qt::LeftButton);
                                    });
       xhttp::ResetDuplicateMemory();
-      QTest::keyClick(ed->f2, Qt::Key_Return);
+      QTest::keyClick(Child<QLineEdit>(&*ed, "f2"), Qt::Key_Return);
       // The pick list after the pick leaves the amount, the next input, free.
       Shot(ed, "road_receipt_after_pick");
-      if (ed->pnl_sel->isVisible() &&
-          ed->pnl_sel->geometry().intersects(ed->f3->geometry().translated(0, ed->pnlHeader->y())))
+      if (Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible() &&
+          Child<TCategoryPanel>(&*ed, "pnl_sel")->geometry().intersects(Child<QLineEdit>(&*ed, "f3")->geometry().translated(0, Child<QWidget>(&*ed, "pnlHeader")->y())))
         number = "covered";
-      ed->f3->setText("300");
-      if (number != "covered") number = ed->f28->text();
+      Child<QLineEdit>(&*ed, "f3")->setText("300");
+      if (number != "covered") number = Child<QLineEdit>(&*ed, "f28")->text();
       Shot(ed, "road_receipt_editor");
-      Click(ed->btnSave);
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
-    receipts.NewEntry();
+    QTest::mouseClick(Child<TMyspButton>(&receipts, "btn_sradd_op_add"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(pickerKind, QString("ck"));
     QCOMPARE(pickerTitle, QString("选择客户"));
@@ -301,8 +302,8 @@ class TestRoads : public QObject {
       if (!ed) return int(QDialog::Rejected);
       ed->show();
       WaitIdle();
-      handed = ed->f2->text() + "|" + ed->f3->text();
-      Click(ed->btnSave);
+      handed = Child<QLineEdit>(&*ed, "f2")->text() + "|" + Child<QLineEdit>(&*ed, "f3")->text();
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
@@ -357,8 +358,8 @@ class TestRoads : public QObject {
       ed->show();
       WaitIdle();
       ed->findChild<QLineEdit*>("f2")->setText("第二本支出");
-      ed->f3->setText("8");
-      Click(ed->btnSave);
+      Child<QLineEdit>(&*ed, "f3")->setText("8");
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       QCOMPARE(ed->result(), int(QDialog::Accepted));
     }
@@ -392,15 +393,16 @@ class TestRoads : public QObject {
     Tf_ckjzbedit ed;
     ed.show();
     WaitIdle();
-    ed.f2->setText("双击客户");
-    ed.f3->setText("50");
+    Child<QLineEdit>(&ed, "f2")->setText("双击客户");
+    Child<QLineEdit>(&ed, "f3")->setText("50");
     xhttp::ResetDuplicateMemory();
-    QTest::mouseClick(ed.btnSave, Qt::LeftButton);
-    QVERIFY(!ed.btnSave->isEnabled());
-    QVERIFY(!ed.btnSavePrint->isEnabled());
+    QTest::mouseClick(Child<TMyspButton>(&ed, "btnSave"), Qt::LeftButton);
+    QVERIFY(!Child<TMyspButton>(&ed, "btnSave")->isEnabled());
+    QVERIFY(!Child<TMyspButton>(&ed, "btnSavePrint")->isEnabled());
     xhttp::ResetDuplicateMemory();
-    ed.btnSaveClick();  // a second press that reaches the handler
-    ed.btnSavePrintClick();
+    // A second press that gets past the disabled buttons still reaches the handler.
+    emit Child<TMyspButton>(&ed, "btnSave")->clicked();
+    emit Child<TMyspButton>(&ed, "btnSavePrint")->clicked();
     WaitIdle();
     QCOMPARE(entryCount("f2 = '双击客户'"), 1);
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
@@ -419,7 +421,7 @@ class TestRoads : public QObject {
                                    title = p->windowTitle();
                                    p->reject();
                                  });
-    ed.f2ButtonClick();
+    Child<QAction>(&ed, "f2_button")->trigger();
     QCOMPARE(kind, QString("rk"));
     QCOMPARE(title, QString("选择供应商"));
   }
@@ -472,7 +474,7 @@ class TestRoads : public QObject {
       Tf_ckjzbedit ed;
       ed.show();
       WaitIdle();
-      ed.f2->setText("问过再存");
+      Child<QLineEdit>(&ed, "f2")->setText("问过再存");
       answer = CloseChoice::Save;
       xhttp::ResetDuplicateMemory();
       QTest::keyClick(&ed, Qt::Key_Escape);
@@ -488,7 +490,7 @@ class TestRoads : public QObject {
       auto* ed = dynamic_cast<Tf_jzbdanx*>(d.get());
       ed->show();
       WaitIdle();
-      ed->f3->setText("3");
+      Child<QLineEdit>(&*ed, "f3")->setText("3");
       answer = CloseChoice::Cancel;
       QTest::keyClick(ed, Qt::Key_Escape);
       QCOMPARE(asked.size(), 1);
@@ -500,7 +502,7 @@ class TestRoads : public QObject {
     Tf_rkjzbedit pay;
     pay.show();
     WaitIdle();
-    pay.f3->setText("9");
+    Child<QLineEdit>(&pay, "f3")->setText("9");
     QTest::keyClick(&pay, Qt::Key_Escape);
     QVERIFY(pay.isVisible());
     QCOMPARE(log.texts(), QStringList({QString::fromUtf8(kUnsavedCloseText)}));
@@ -641,8 +643,8 @@ class TestRoads : public QObject {
       Tf_ckjzbedit ed;
       ed.show();
       WaitIdle();
-      ed.f2->setText("模板客户");
-      Click(ed.btnMobDes);
+      Child<QLineEdit>(&ed, "f2")->setText("模板客户");
+      Click(Child<TMyspButton>(&ed, "btnMobDes"));
       WaitIdle();
     }
     PluginLibrary::setLibraryFolder(noLibrary.path());
@@ -719,10 +721,10 @@ class TestRoads : public QObject {
     WaitIdle();
     auto* f2 = qobject_cast<QLineEdit*>(ed->input("f2"));
     QTest::keyClicks(f2, "ab");
-    QVERIFY(ed->pnl_sel->isVisible());
+    QVERIFY(Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible());
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(ed->f28, &in);  // tabbed on to the number
-    QVERIFY(!ed->pnl_sel->isVisible());
+    QApplication::sendEvent(Child<QLineEdit>(&*ed, "f28"), &in);  // tabbed on to the number
+    QVERIFY(!Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible());
     Shot(ed, "ledger_editor_focus");
   }
 
