@@ -72,6 +72,25 @@ class TFrmDesignMain : public QDialog {
   void ZoomIn();
   void ZoomOut();
 
+  // Properties of the one selected item (also what an insert without a
+  // size opens).
+  void BtnSxClick();
+
+  // The item handlers every item of the designer gets.
+  void HookItem(TCustomTool* item);
+  // The page and the zone splitters hand their mouse here.
+  void PanPrintMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void PanPrintMouseMove(TShiftState shift, int x, int y);
+  void PanPrintMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void ZoneSplitterMouseDown(QWidget* splitter, Qt::MouseButton button, int y);
+  void ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons buttons, int y);
+  void ZoneSplitterMouseUp();
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
   // Commands of the toolbars.
   void InsertFromToolbar(TToolType kind);
   void AlignLefts();
@@ -86,30 +105,16 @@ class TFrmDesignMain : public QDialog {
   void SpaceVertically();
   void BringToFront();
   void SendToBack();
-  void BtnSxClick();         // properties of the one selected item
   void BtnPageSetupClick();
   void OpenHelp();
 
-  // The item handlers every item of the designer gets.
-  void HookItem(TCustomTool* item);
   void ItemMouseDown(TCustomTool* item, TMouseButton button, TShiftState shift, int x, int y);
   void ItemMouseMove(TCustomTool* item, TShiftState shift, int x, int y);
   void ItemMouseUp(TCustomTool* item, TMouseButton button, TShiftState shift, int x, int y);
   void ItemResize(TCustomTool* item);
-  void PanPrintMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-  void PanPrintMouseMove(TShiftState shift, int x, int y);
-  void PanPrintMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-  void ZoneSplitterMouseDown(QWidget* splitter, Qt::MouseButton button, int y);
-  void ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons buttons, int y);
-  void ZoneSplitterMouseUp();
   // Key handling before the focused control; true when the key was consumed.
   bool FormKeyDown(int key, TShiftState shift);
 
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-
- private:
   void ReMark();
   void MarkSaved();
   int SizeStep(bool horizontal) const;
