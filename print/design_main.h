@@ -38,9 +38,6 @@ class TFrmDesignMain : public QDialog {
   int FZoneDragOffsetY = 0;
 
   QWidget* PanPrint() const { return panPrint_; }
-  QWidget* HeaderZoneSplitter() const { return FHeaderZoneSplitter; }
-  QWidget* FooterZoneSplitter() const { return FFooterZoneSplitter; }
-  QMenu* PmView() const { return pmView_; }
   TemplateGeometry Geometry() const { return {PixelPerMmX, PixelPerMmY}; }
   // True when reading the template failed part way (the scene is incomplete).
   bool LoadFailed() const { return loadFailed_; }

@@ -186,7 +186,7 @@ void TestPrintDesign::insertFromPopupMenu() {
   frm.show();
   QVERIFY(QTest::qWaitForWindowExposed(&frm));
   QTest::mouseClick(frm.PanPrint(), Qt::RightButton, {}, QPoint(400, 500));
-  QMenu* menu = frm.PmView();
+  QMenu* menu = Child<QMenu>(&frm, "PmView");
   QTRY_VERIFY(menu->isVisible());
   QStringList texts;
   for (QAction* a : menu->actions())
@@ -966,8 +966,8 @@ void TestPrintDesign::splitterDrag() {
   TFrmDesignMain frm;
   frm.show();
   QVERIFY(QTest::qWaitForWindowExposed(&frm));
-  QWidget* hs = frm.HeaderZoneSplitter();
-  QWidget* fs = frm.FooterZoneSplitter();
+  QWidget* hs = Child(&frm, "FHeaderZoneSplitter");
+  QWidget* fs = Child(&frm, "FFooterZoneSplitter");
   QVERIFY(hs->isVisible() && fs->isVisible());
   const double k = frm.PixelPerMmY;
   const int page = frm.PanPrint()->y();
@@ -1006,14 +1006,14 @@ void TestPrintDesign::smallPageZoneLines() {
   frm.LayoutPage();
   const int page = frm.PanPrint()->y();
   const int H = int(15 * frm.PixelPerMmY);
-  QCOMPARE(frm.HeaderZoneSplitter()->y() - page, H - 40 - 4);  // the header bounds cross: H - 40 wins
-  QCOMPARE(frm.FooterZoneSplitter()->y() - page, H - 20 - 4);
+  QCOMPARE(Child(&frm, "FHeaderZoneSplitter")->y() - page, H - 40 - 4);  // the header bounds cross: H - 40 wins
+  QCOMPARE(Child(&frm, "FFooterZoneSplitter")->y() - page, H - 20 - 4);
   // Inserted items of every kind and a zoom, to look at.
   for (const char* b : {"BtnAddText", "BtnAddGrid", "BtnAddPic", "BtnAddShape"}) Click(&frm, b);
   frm.CurView->Height = frm.CurView->LbHeight = 297;
   Click(&frm, "BtnZoomIn");
   QVERIFY(frm.grab().save(QDir::temp().filePath("quorbin_designer_zoom2.png")));
-  QCOMPARE(frm.HeaderZoneSplitter()->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
+  QCOMPARE(Child(&frm, "FHeaderZoneSplitter")->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
 }
 
 void TestPrintDesign::landscapeZoneLines() {
@@ -1029,8 +1029,8 @@ void TestPrintDesign::landscapeZoneLines() {
   const int page = frm.PanPrint()->y();
   QCOMPARE(frm.PanPrint()->height(), int(210 * frm.PixelPerMmY));
   const int H = int(210 * frm.PixelPerMmY);
-  QCOMPARE(frm.FooterZoneSplitter()->y() - page, H - RoundEven(30 * frm.PixelPerMmY) - 4);
-  QVERIFY(frm.FooterZoneSplitter()->y() + 4 < page + frm.PanPrint()->height());
+  QCOMPARE(Child(&frm, "FFooterZoneSplitter")->y() - page, H - RoundEven(30 * frm.PixelPerMmY) - 4);
+  QVERIFY(Child(&frm, "FFooterZoneSplitter")->y() + 4 < page + frm.PanPrint()->height());
 }
 
 void TestPrintDesign::rulerTicks() {
