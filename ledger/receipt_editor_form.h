@@ -63,8 +63,6 @@ class ReceiptEditorForm : public QDialog {
   // 0 new entry, 1 change (set by the receipt or payment list).
   int IsEdit = 0;
 
-  QLineEdit* textInput(const QString& slot) const;
-  QLabel* captionLabel(const QString& slot) const;
   QMap<QString, QString> InputValues() const;
   // Fills the inputs from a list row: f3 without any "-", f1 read as
   // "yyyy-mm-dd" or today.

@@ -30,8 +30,6 @@ class Tf_jzbdanx : public QDialog {
   // as a date or today) and marks the editor as changing that entry.
   void FillFromRow(const Json& row);
 
-  QWidget* input(const QString& slot) const;
-  QLabel* captionLabel(const QString& slot) const;
   QString inputText(const QString& slot) const;
   QMap<QString, QString> InputValues() const;
   int LayoutRows() const { return layout_.rows; }

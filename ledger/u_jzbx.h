@@ -10,13 +10,13 @@ class Tf_jzbx : public PagedListPage {
  public:
   explicit Tf_jzbx(QWidget* owner = nullptr);
 
-  void FieldConfigClick();
   void ImportClick();
 
  protected:
   void gridDoubleClick() override { EditLedgerEntry(); }
 
  private:
+  void FieldConfigClick();
   void AddLedgerEntry();
   void EditLedgerEntry();
   void DeleteLedgerEntry();

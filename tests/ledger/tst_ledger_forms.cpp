@@ -165,11 +165,11 @@ class TestLedgerForms : public QObject {
     QCOMPARE(ed->FormHeight(), 52 * 2 + 338);
     QCOMPARE(ed->findChild<QWidget*>("pnl_body")->height(), 52 * 2 + 338);
     QCOMPARE(Child<QDateEdit>(&*ed, "f1")->geometry().topLeft(), QPoint(610, 20));
-    QCOMPARE(ed->input("f2")->geometry().topLeft(), QPoint(130, 72));
-    QCOMPARE(ed->captionLabel("f2")->text(), QString("单位"));
-    QVERIFY(ed->input("f2")->isVisible());
-    QVERIFY(!ed->input("f4")->isVisible());
-    QVERIFY(!ed->input("f28")->isVisible());
+    QCOMPARE(Child(&*ed, "f2")->geometry().topLeft(), QPoint(130, 72));
+    QCOMPARE(Child<QLabel>(&*ed, "lbl_f2")->text(), QString("单位"));
+    QVERIFY(Child(&*ed, "f2")->isVisible());
+    QVERIFY(!Child(&*ed, "f4")->isVisible());
+    QVERIFY(!Child(&*ed, "f28")->isVisible());
     Grab(ed.get(), "jzbdanx_three_fields");
   }
 
@@ -456,7 +456,7 @@ class TestLedgerForms : public QObject {
     });
     timer->start();
     Click(Child<TMyspButton>(&*ed, "btn_fieldconfig"));
-    QVERIFY(ed->input("f10")->isVisible());
+    QVERIFY(Child(&*ed, "f10")->isVisible());
     QCOMPARE(Edit(ed.get(), "f2")->text(), QString("保留"));
     QVERIFY(ed->LayoutRows() >= rowsBefore);
     sysmain->fjzbset = defaults;

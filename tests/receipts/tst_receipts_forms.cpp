@@ -85,8 +85,8 @@ class TestReceiptsForms : public QObject {
     // A money entry's number, whichever page was opened last.
     QVERIFY(QRegularExpression("^jzb\\d{14}$").match(Child<QLineEdit>(&ed, "f28")->text()).hasMatch());
     QCOMPARE(Child<QLineEdit>(&ed, "f3")->text(), QString("0"));
-    QCOMPARE(ed.captionLabel("f28")->text(), QString("收款单号"));
-    QCOMPARE(ed.captionLabel("f2")->text(), QString("客户名称"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f28")->text(), QString("收款单号"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f2")->text(), QString("客户名称"));
     QCOMPARE(ed.size(), QSize(982, 738));
     ed.grab().save(Png("ckjzbedit"));
     // Nothing is checked in the editor: the service refuses an empty customer.
@@ -97,7 +97,7 @@ class TestReceiptsForms : public QObject {
     Child<QLineEdit>(&ed, "f2")->setText("界面客户");
     Child<QLineEdit>(&ed, "f3")->clear();
     QTest::keyClicks(Child<QLineEdit>(&ed, "f3"), "12.5");
-    QTest::keyClicks(ed.textInput("f4"), "cash");
+    QTest::keyClicks(Child<QLineEdit>(&ed, "f4"), "cash");
     QVERIFY(Child<TCategoryPanel>(&ed, "pnl_sel")->isVisible());  // typing opens the pick list
     Child<QPlainTextEdit>(&ed, "f21")->setPlainText("第一行\n第二行");
     save(&ed, Child<TMyspButton>(&ed, "btnSave"));
@@ -114,8 +114,8 @@ class TestReceiptsForms : public QObject {
     ed.show();
     WaitIdle();
     QCOMPARE(ed.windowTitle(), sysmain->kufname + "-采购付款");
-    QCOMPARE(ed.captionLabel("f28")->text(), QString("付款单号"));
-    QCOMPARE(ed.captionLabel("f2")->text(), QString("供应商"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f28")->text(), QString("付款单号"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f2")->text(), QString("供应商"));
     QCOMPARE(ed.size(), QSize(982, 743));
     ed.grab().save(Png("rkjzbedit"));
     Child<QLineEdit>(&ed, "f2")->setText("界面供应商");
@@ -368,7 +368,7 @@ class TestReceiptsForms : public QObject {
       date = Child<QDateEdit>(&*ed, "f1")->date().toString("yyyy-MM-dd");
       title = ed->windowTitle();
       isEdit = ed->IsEdit;
-      ed->textInput("f4")->setText("改过");
+      Child<QLineEdit>(ed, "f4")->setText("改过");
       Child<QDateEdit>(&*ed, "f1")->setDate(QDate::currentDate());
       save(ed, Child<TMyspButton>(&*ed, "btnSave"));
       return ed->result();

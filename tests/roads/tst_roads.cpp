@@ -719,7 +719,7 @@ class TestRoads : public QObject {
     ed->show();
     QApplication::setActiveWindow(ed);
     WaitIdle();
-    auto* f2 = qobject_cast<QLineEdit*>(ed->input("f2"));
+    auto* f2 = Child<QLineEdit>(&*ed, "f2");
     QTest::keyClicks(f2, "ab");
     QVERIFY(Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible());
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
