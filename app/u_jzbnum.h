@@ -47,15 +47,9 @@ class Tf_jzbnum : public QDialog {
   static void SetPasswordPrompt(PasswordPrompt prompt);
   static void SetModalRunner(std::function<int(QDialog*)> runner);
 
-  void FormShow();
-  void LoadSetList();
+  // Replies of the set list and of a switch.
   void SetsLoaded(const QString& reply);
-  void SetMembersLoaded(const QString& reply);
-  void SetSaved(const QString& reply);
-  void SetDefaultSet();
-  void DoSwitchCurrent();
   void retmsg_switch(const QString& reply);
-  bool RequireAdministrator();
 
   // Row state, for drawing and tests.
   bool isCurrentRow(int row, bool forSwitch) const;
@@ -68,6 +62,13 @@ class Tf_jzbnum : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  void FormShow();
+  void LoadSetList();
+  void SetMembersLoaded(const QString& reply);
+  void SetSaved(const QString& reply);
+  void SetDefaultSet();
+  void DoSwitchCurrent();
+  bool RequireAdministrator();
   void btn_guanliClick();
   void btn_guanli1Click();
   void btn_guanli2Click();

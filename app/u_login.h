@@ -54,10 +54,6 @@ class Tf_login : public QDialog {
 
   void timer_wxTimer();
 
-  // Reply handlers of the two logins.
-  void PasswordLoginDone(const QString& reply);
-  void QrPollDone(const QString& reply);
-
   int pollCount() const { return pollCount_; }
   QString qrText() const { return qrText_; }
 
@@ -72,6 +68,9 @@ class Tf_login : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Reply handlers of the two logins.
+  void PasswordLoginDone(const QString& reply);
+  void QrPollDone(const QString& reply);
   void btn_saveClick();
   void Label5Click();
   void SpeedButton1Click();

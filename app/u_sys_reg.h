@@ -19,8 +19,6 @@ class TF_sys_reg : public QDialog {
  public:
   explicit TF_sys_reg(QWidget* parent = nullptr);
 
-  void RegisterDone(const QString& reply);
-
   // The registered user name after success (read by the login dialog).
   QString registeredUser;
 
@@ -28,6 +26,7 @@ class TF_sys_reg : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void RegisterDone(const QString& reply);
   void btn_saveClick();
   QLineEdit* edt_user = nullptr;
   QLineEdit* edt_pwd = nullptr;

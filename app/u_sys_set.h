@@ -12,12 +12,11 @@ class TF_sys_set : public QDialog {
  public:
   explicit TF_sys_set(QWidget* parent = nullptr);
 
-  void FormShow();
-
  protected:
   void showEvent(QShowEvent*) override;
 
  private:
+  void FormShow();
   void ColorSpeedButton1Click();
   QSpinBox* Spin_perpage = nullptr;
   QComboBox* box_sort = nullptr;

@@ -33,7 +33,6 @@ class TF_system_add : public QDialog {
  public:
   explicit TF_system_add(QWidget* parent = nullptr);
 
-  void FormShow();
   void RightsLoaded(const QString& reply);
   void UserSaved(const QString& reply);
 
@@ -47,6 +46,7 @@ class TF_system_add : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void FormShow();
   void ColorSpeedButton1Click();
   QLineEdit* edt_suser = nullptr;
   QLineEdit* edt_sname = nullptr;

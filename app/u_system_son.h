@@ -28,7 +28,6 @@ class TF_system_son : public QDialog {
   // Test seam: runs the editor modally (nullptr: exec()).
   static void SetModalRunner(std::function<int(QDialog*)> runner);
 
-  void FormShow();
   void UsersLoaded(const QString& reply);
   void UserDeleted(const QString& reply, const QString& suser);  // suser: the row deleted
 
@@ -36,6 +35,7 @@ class TF_system_son : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void FormShow();
   void btn_addClick();
   void btn_editClick();
   void btn_delClick();
