@@ -57,12 +57,12 @@ class TCategoryPanel : public QFrame {
   // Shows the slot's texts under the input (entering or typing into it).
   void ShowCategoryPopup(QWidget* input);
   void FillCategoryList(const QString& slot, const QString& text);
+
+ private:
   void PickCategory(int row);
   void AddCategory();
   void DeleteCategory();
   void HidePanel() { hide(); }
-
- private:
   QTableWidget* sel_grid = nullptr;
   QWidget* pnl_btn = nullptr;
   TLinkLabel* sel_add = nullptr;

@@ -14,7 +14,6 @@ class ReceiptStatsPage : public StockStatsPage {
   ReceiptStatsPage(bool payments, QWidget* owner);
 
   bool payments() const { return payments_; }
-  QString moneyField() const;
 
   using StockStatsPage::RunStatistics;
   void RunStatistics(const QString& keyword);
@@ -22,12 +21,13 @@ class ReceiptStatsPage : public StockStatsPage {
   void BuildResultGrid(const QString& key, const QString& title);
   void StatisticsReply(const QString& reply) override;
   void ExportClick() override;
-  void ShowError(const QString& msg);
 
  protected:
   void FormShow() override;
 
  private:
+  QString moneyField() const;
+  void ShowError(const QString& msg);
   QComboBox* com_group = nullptr;
   bool payments_;
 };

@@ -36,9 +36,6 @@ class Tf_jzbdanx : public QDialog {
   int FormHeight() const { return layout_.height; }
   bool isSaving() const { return saving_; }
 
-  void UpdateEntryType();
-  // False (message shown, focus moved) at the first failing check.
-  bool CheckEntryInputs();
   // The inputs differ from what the editor showed when it opened.
   bool hasUnsavedChanges() const;
   void reject() override;
@@ -48,6 +45,9 @@ class Tf_jzbdanx : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  void UpdateEntryType();
+  // False (message shown, focus moved) at the first failing check.
+  bool CheckEntryInputs();
   QWidget* pnlHeader = nullptr;
   QWidget* pnlButtons = nullptr;
   QComboBox* com_jzb_s2z = nullptr;

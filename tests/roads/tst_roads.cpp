@@ -580,7 +580,7 @@ class TestRoads : public QObject {
     WaitIdle();
     log.clear();
     QCOMPARE(int(stats.Tabs().size()), 1);
-    stats.RemoveTabButton(0);
+    QTest::mouseClick(Child<TMyspButton>(&stats, "tabclose_0"), Qt::LeftButton);  // and yes to the question
     WaitIdle();
     QVERIFY2(log.texts().filter("保存失败：").size() == 1, qPrintable(log.texts().join('|')));
     QCOMPARE(sysmain->fjzbset, cfg);
