@@ -31,11 +31,7 @@ class TFrmDesignMain : public QDialog {
   bool IsDefaultWay = false;
   bool MultiSelected = false;
   bool ClientSelected = false;
-  QPoint MultiSelectP;
   TToolType ToolType = ttNone;
-  int iRX0 = 0, iRY0 = 0, iRX1 = 0, iRY1 = 0;
-  TZoneDragMode FZoneDragMode = zdmNone;
-  int FZoneDragOffsetY = 0;
 
   QWidget* PanPrint() const { return panPrint_; }
   TemplateGeometry Geometry() const { return {PixelPerMmX, PixelPerMmY}; }
@@ -88,6 +84,11 @@ class TFrmDesignMain : public QDialog {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  QPoint MultiSelectP;
+  int iRX0 = 0, iRY0 = 0, iRX1 = 0, iRY1 = 0;
+  TZoneDragMode FZoneDragMode = zdmNone;
+  int FZoneDragOffsetY = 0;
+
   // Commands of the toolbars.
   void InsertFromToolbar(TToolType kind);
   void AlignLefts();
