@@ -16,9 +16,7 @@ class ReceiptStatsPage : public StockStatsPage {
   bool payments() const { return payments_; }
 
   using StockStatsPage::RunStatistics;
-  void RunStatistics(const QString& keyword);
   void RunStatistics(const QStringList& entries, const QString& keyword) override;
-  void BuildResultGrid(const QString& key, const QString& title);
   void StatisticsReply(const QString& reply) override;
   void ExportClick() override;
 
@@ -26,6 +24,8 @@ class ReceiptStatsPage : public StockStatsPage {
   void FormShow() override;
 
  private:
+  void RunStatistics(const QString& keyword);
+  void BuildResultGrid(const QString& key, const QString& title);
   QString moneyField() const;
   void ShowError(const QString& msg);
   QComboBox* com_group = nullptr;
