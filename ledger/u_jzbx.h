@@ -10,12 +10,11 @@ class Tf_jzbx : public PagedListPage {
  public:
   explicit Tf_jzbx(QWidget* owner = nullptr);
 
-  void ImportClick();
-
  protected:
   void gridDoubleClick() override { EditLedgerEntry(); }
 
  private:
+  void ImportClick();
   void FieldConfigClick();
   void AddLedgerEntry();
   void EditLedgerEntry();
