@@ -62,8 +62,6 @@ class TFrmDesignMain : public QDialog {
   void UnselectItem(TCustomTool* item);  // nullptr: all
   void DeleteItem(TCustomTool* item);    // nullptr: all
   void InsertItem(TShiftState shift, int x, int y, int width, int height);
-  void ZoomIn();
-  void ZoomOut();
 
   // Properties of the one selected item (also what an insert without a
   // size opens).
@@ -90,6 +88,8 @@ class TFrmDesignMain : public QDialog {
   int FZoneDragOffsetY = 0;
 
   // Commands of the toolbars.
+  void ZoomIn();
+  void ZoomOut();
   void InsertFromToolbar(TToolType kind);
   void AlignLefts();
   void AlignRights();
