@@ -52,11 +52,8 @@ class Tf_main : public QWidget {
   QStringList openedPages() const { return pages_.keys(); }
   TF_welcom* welcomePage() const;
 
-  void UpdateClock();
-  TSideBar* sideBar(const QString& name) const;
   // A side-bar item by its caption (any bar).
   class QAbstractButton* sideItem(const QString& caption) const;
-  TMyxTitle* captionBar() const { return caption_; }
 
   // Every modal dialog opened here runs through this (tests replace it to
   // see and answer the dialogs); returns the dialog's result.
@@ -67,6 +64,7 @@ class Tf_main : public QWidget {
   void showEvent(QShowEvent*) override;
 
  private:
+  void UpdateClock();
   // The side-bar actions.
   void ledgerEntryClick(const QString& mode);  // "收入" / "支出"
   void subUsersClick();
