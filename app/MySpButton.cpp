@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyleOptionToolButton>
+#include <array>
 #include <cmath>
 
 bool InRoundRect(double x, double y, double left, double top, double right, double bottom, double r) {
@@ -131,13 +132,49 @@ void TMyspButton::paintEvent(QPaintEvent* e) {
   }
 }
 
-TMyspButton* NewDialogButton(QWidget* parent, const QString& name, const QString& text, bool primary, int minWidth) {
+const ButtonStyle& ButtonStyleOf(ButtonKind kind) {
+  static const auto table = [] {
+    std::array<ButtonStyle, 11> t{};
+    auto at = [&t](ButtonKind k) -> ButtonStyle& { return t[size_t(k)]; };
+    at(ButtonKind::Page) = {.atLeast = true, .width = 64, .height = 30};
+    at(ButtonKind::Primary) = {.face = 0xE8731A, .caption = clWhite, .radius = 4, .atLeast = true, .width = 100, .height = 38};
+    at(ButtonKind::Secondary) = {.face = 0xF4F4F4, .radius = 4, .atLeast = true, .width = 100, .height = 38};
+    at(ButtonKind::Accent) = {.face = 0xE1A040, .caption = clWhite};
+    at(ButtonKind::ListBar) = {.face = 0xFFFFFF, .border = 0xD7CDC8, .width = 80, .height = 32};
+    at(ButtonKind::ListJump) = {.face = 0xFFFFFF, .border = 0xD7CDC8, .flat = true, .width = 90, .height = 32};
+    at(ButtonKind::StatsBar) = {.face = 0xFFFFFF, .border = 0xD7CDC8, .width = 80, .height = 34};
+    at(ButtonKind::StatsJump) = {.face = 0xFFFFFF, .border = 0xD7CDC8, .flat = true, .width = 100, .height = 34};
+    at(ButtonKind::Tab) = {.face = 0xFFFFFF, .down = 0xF7E7D6, .border = 0xD7CDC8, .checkable = true};
+    at(ButtonKind::TabClose) = {.face = 0xFFFFFF, .caption = 0x0000FF, .flat = true, .bold = true, .pointSize = 12,
+                                .width = 18, .height = 18};
+    return t;
+  }();
+  return table[size_t(kind)];
+}
+
+TMyspButton* NewButton(QWidget* parent, ButtonKind kind, const QString& name, const QString& text, int width,
+                       int height) {
+  const ButtonStyle& s = ButtonStyleOf(kind);
   auto* b = new TMyspButton(parent);
   b->setObjectName(name);
   b->setText(text);
-  b->setColor(primary ? 0xE8731A : 0xF4F4F4);
-  if (primary) b->setFontColor(clWhite);
-  b->setRoundRadius(4);
-  b->setMinimumSize(minWidth, 38);
+  if (s.bold || s.pointSize > 0) {
+    QFont f = b->font();
+    f.setBold(s.bold);
+    if (s.pointSize > 0) f.setPointSize(s.pointSize);
+    b->setFont(f);
+  }
+  b->setColor(s.face);
+  b->setColorDown(s.down);
+  b->setBorderColor(s.border);
+  b->setFontColor(s.caption);
+  b->setRoundRadius(s.radius);
+  if (s.flat) b->setFlat(true);
+  b->setCheckable(s.checkable);
+  const QSize size(width > 0 ? width : s.width, height > 0 ? height : s.height);
+  if (size.width() > 0 && size.height() > 0) {
+    if (s.atLeast) b->setMinimumSize(size);
+    else b->setFixedSize(size);
+  }
   return b;
 }

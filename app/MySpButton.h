@@ -68,7 +68,37 @@ class TMyspButton : public QToolButton {
   TColor faceKeyFace_ = clNone, faceKeyOutline_ = clNone;
 };
 
-// A dialog's action button in the program's look: primary (blue, white
-// caption) or secondary (light grey).
-TMyspButton* NewDialogButton(QWidget* parent, const QString& name, const QString& text, bool primary,
-                             int minWidth = 100);
+// The kinds of button the program draws; each has one look in ButtonStyleOf.
+enum class ButtonKind {
+  Plain,      // the grey face; sized by the caller
+  Page,       // a module page's button: plain, at least 64 x 30
+  Primary,    // a dialog's main action: blue, white caption
+  Secondary,  // a dialog's other actions: light grey
+  Accent,     // an editor's "save and print": light blue, white caption
+  ListBar,    // a list page's bar and pager: white, warm grey outline, 32 high
+  ListJump,   // a list page's jump to another page: a flat ListBar button
+  StatsBar,   // a statistics page's bar: as ListBar, 34 high
+  StatsJump,  // a statistics page's jump: a flat StatsBar button
+  Tab,        // a statistics tab: stays pressed while it is the current one
+  TabClose,   // the cross closing a tab
+};
+
+struct ButtonStyle {
+  TColor face = clBtnFace;
+  TColor down = clDefault;
+  TColor border = clDefault;
+  TColor caption = clWindowText;
+  int radius = 6;
+  bool flat = false;
+  bool checkable = false;
+  bool bold = false;
+  int pointSize = 0;         // 0: the parent's font
+  bool atLeast = false;      // the size is a minimum, not a fixed size
+  int width = 0, height = 0;  // the size when the caller gives none; 0: unsized
+};
+const ButtonStyle& ButtonStyleOf(ButtonKind kind);
+
+// A button of the kind's look; width and height of 0 take the kind's. A
+// button with no size at all is placed by the caller (setGeometry).
+TMyspButton* NewButton(QWidget* parent, ButtonKind kind, const QString& name, const QString& text, int width = 0,
+                       int height = 0);

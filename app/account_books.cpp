@@ -1,5 +1,6 @@
 #include "account_books.h"
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "login_api.h"
 #include "u_data.h"
@@ -98,14 +99,12 @@ QString readDefault(const char* key) {
 
 QString chooseAndApply(const QString& reply) {
   if (!sysmain) return QStringLiteral("加载账套失败");
-  Json obj;
-  if (!ParseJsonObject(reply, obj)) throw BookConfigError("返回的数据不是JSON对象");
-  if (JsonValueAsText(obj, "ret") != QLatin1String("200"))
-    return JsonValueAsText(obj, "msg", QStringLiteral("加载账套失败"));
-  auto data = obj.find("data");
-  if (data == obj.end() || !data->is_object()) return QStringLiteral("加载账套失败：返回数据缺少 data 节点");
-  if (JsonValueAsText(*data, "code") != QLatin1String("200"))
-    return JsonValueAsText(*data, "msg", QStringLiteral("加载账套失败"));
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) throw BookConfigError("返回的数据不是JSON对象");
+  if (!checked.ok())
+    return checked.failure({std::nullopt, QStringLiteral("加载账套失败"),
+                            QStringLiteral("加载账套失败：返回数据缺少 data 节点"), QStringLiteral("加载账套失败")});
+  const Json* data = checked.data();
   auto list = data->find("list");
   if (list == data->end() || !list->is_array()) return QStringLiteral("加载账套失败：返回数据缺少 list");
   const BookChoice choice = ChooseBooks(*list, readDefault("jzbdefault"), readDefault("kudefault"));

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "myxtitle.h"
 #include "u_data.h"
@@ -62,24 +63,12 @@ void ApplyLoginReply(const Json& data, Tsysmain& s) {
   s.sauth = SplitRights(JsonValueAsText(data, "sauth"));
 }
 
-ReplyOutcome CheckDialogReply(const Json& reply) {
-  if (JsonValueAsText(reply, "ret") != QLatin1String("200")) return {false, JsonValueAsText(reply, "msg")};
-  const Json* data = nullptr;
-  if (reply.is_object()) {
-    auto it = reply.find("data");
-    if (it != reply.end() && it->is_object()) data = &*it;
-  }
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) return {false, JsonValueAsText(data, "msg")};
-  return {true, QString()};
-}
-
 void FinishAccountDialog(QDialog* dlg, const QString& reply, const std::function<void()>& onAccepted) {
-  Json obj;
-  if (!ParseJsonObject(reply, obj)) return;
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) return;
   try {
-    const ReplyOutcome out = CheckDialogReply(obj);
-    if (!out.ok) {
-      ShowMessage(dlg, out.message);
+    if (!checked.ok()) {
+      ShowMessage(dlg, checked.failure(ReplyTexts::serviceWords(QString())));
       return;
     }
     if (onAccepted) onAccepted();

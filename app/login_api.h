@@ -60,14 +60,6 @@ void ApplyLoginReply(const Json& data, Tsysmain& s);
 // "sauth" split at commas; blanks stay part of the items.
 QStringList SplitRights(const QString& sauth);
 
-// The outcome of a reply envelope of these dialogs (Xkuser.*).
-struct ReplyOutcome {
-  bool ok = false;
-  QString message;  // to show when not ok
-};
-// "ret" then data "code"; the message to show comes from the failing level.
-ReplyOutcome CheckDialogReply(const Json& reply);
-
 // Reply of the lost-password and password-change dialogs: a text that is
 // not a JSON object is ignored; a refusal shows its message; success shows
 // "操作成功" and closes dlg with OK; a reading error shows "操作异常：".

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app_paths.h"
+#include "spinner.h"
 
 Tsysmain* sysmain = nullptr;
 IniFile* setini = nullptr;
@@ -40,14 +41,9 @@ class OverlaySpinner : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(0xFF, 0xFB, 0xF0));  // $F0FBFF in BGR
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    for (int i = 0; i < 12; ++i) {
-      const int shade = 185 - 15 * ((i - step_ + 12) % 12);
-      p.setPen(QPen(QColor(shade, shade, shade), 5, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(0, -18), QPointF(0, -32));
-      p.rotate(30);
-    }
+    // The darkest spoke starts upwards.
+    static const SpinnerLook look{.inner = 18, .outer = 32, .firstAngle = -90, .penWidth = 5};
+    PaintSpinner(p, QPointF(width() / 2.0, height() / 2.0), look, 30.0 * step_);
   }
 
  private:

@@ -19,10 +19,13 @@
 
 #include "MySpButton.h"
 #include "account_books.h"
+#include "api_reply.h"
 #include "app_paths.h"
 #include "data_grid.h"
+#include "dialog_place.h"
 #include "dialogs.h"
 #include "json_dataset.h"
+#include "member_list.h"
 #include "mycolors.h"
 #include "myxtitle.h"
 #include "u_data.h"
@@ -57,20 +60,9 @@ struct ClearGlobals {
   }
 } clearGlobals;
 
-bool isBlankOrControl(QChar c) { return c.isSpace() || c.unicode() < 0x20; }
-
-QString trimBlanksAndControls(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && isBlankOrControl(s.at(b))) ++b;
-  while (e > b && isBlankOrControl(s.at(e - 1))) --e;
-  return s.mid(b, e - b);
-}
-
 QString defaultOf(const char* key) {
   return setini ? setini->readString(QStringLiteral("myset"), QString::fromLatin1(key)) : QString();
 }
-
-QString ret(const Json& j) { return JsonValueAsText(j, "ret"); }
 
 // The error text of a reply that is not a JSON object.
 QString parseError(const QString& reply) {
@@ -86,13 +78,6 @@ QString parseError(const QString& reply) {
 enum ListField { fId, fJzbname, fJzbnum, fFtype, fFdefault, fJzbother, fJzbsort, fJzbuser, fBtnDef, fBtnSwitch };
 
 }  // namespace
-
-bool IsSetMember(const QString& user, const QString& members) {
-  if (user.isEmpty() || members.isEmpty()) return false;
-  for (const QString& part : members.split(QLatin1Char(',')))
-    if (trimBlanksAndControls(part) == user) return true;
-  return false;
-}
 
 void JzbnumDebugLog(const QString& text) {
   QFile f(AppConfigFile(QStringLiteral("jzbnum_dbg.log")));
@@ -154,9 +139,9 @@ void Tf_jzbnum::FormCreate() {
 
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  btn_guanli = NewDialogButton(this, QStringLiteral("btn_guanli"), QStringLiteral("新建账套"), true);
-  btn_guanli1 = NewDialogButton(this, QStringLiteral("btn_guanli1"), QStringLiteral("修改账套"), false);
-  btn_guanli2 = NewDialogButton(this, QStringLiteral("btn_guanli2"), QStringLiteral("删除账套"), false);
+  btn_guanli = NewButton(this, ButtonKind::Primary, QStringLiteral("btn_guanli"), QStringLiteral("新建账套"));
+  btn_guanli1 = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_guanli1"), QStringLiteral("修改账套"));
+  btn_guanli2 = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_guanli2"), QStringLiteral("删除账套"));
   row->addWidget(btn_guanli);
   row->addWidget(btn_guanli1);
   row->addWidget(btn_guanli2);
@@ -242,7 +227,7 @@ void Tf_jzbnum::buildEditor() {
   Label4->setStyleSheet(QStringLiteral("color: #1a73e8;"));
   bottom->addWidget(Label4);
   bottom->addStretch(1);
-  BCButton5 = NewDialogButton(group_save, QStringLiteral("BCButton5"), QStringLiteral("保 存"), true);
+  BCButton5 = NewButton(group_save, ButtonKind::Primary, QStringLiteral("BCButton5"), QStringLiteral("保 存"));
   bottom->addWidget(BCButton5);
   body->addLayout(bottom);
   v->addLayout(body, 1);
@@ -289,8 +274,8 @@ bool Tf_jzbnum::isCurrentRow(int row, bool forSwitch) const {
 bool Tf_jzbnum::isDefaultRow(int row) const { return fieldText(row, "fdefault") == QLatin1String("1"); }
 
 void Tf_jzbnum::SetsLoaded(const QString& reply) {
-  Json j;
-  const Json* data = ReplyDataOrShow(this, reply, j, QString());
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(std::nullopt));
   if (!data) return;
   const QString jzbdefault = defaultOf("jzbdefault");
   const QString kudefault = defaultOf("kudefault");
@@ -531,22 +516,12 @@ void Tf_jzbnum::DoSwitchCurrent() {
 
 void Tf_jzbnum::retmsg_switch(const QString& reply) {
   JzbnumDebugLog(QStringLiteral("retmsg_switch enter, msg length=%1").arg(reply.toUtf8().size()));
-  Json j;
-  ParseJsonObject(reply, j);
-  JzbnumDebugLog(QStringLiteral("retmsg_switch xret=") + ret(j));
-  if (ret(j) != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(j, "msg", kSwitchFailed));
-    return;
-  }
-  if (!j.contains("data") || !j["data"].is_object()) {
-    ShowMessage(this, QStringLiteral("切换账套失败：返回数据缺少 data 节点"));
-    return;
-  }
-  const Json& data = j["data"];
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg", kSwitchFailed));
-    return;
-  }
+  const ApiReply checked = ApiReply::read(reply);
+  JzbnumDebugLog(QStringLiteral("retmsg_switch xret=") + checked.ret());
+  const Json* got = checked.dataOrShow(
+      this, {kSwitchFailed, kSwitchFailed, QStringLiteral("切换账套失败：返回数据缺少 data 节点"), kSwitchFailed});
+  if (!got) return;
+  const Json& data = *got;
   if (!data.contains("item") || !data["item"].is_object()) {
     ShowMessage(this, QStringLiteral("切换账套失败：返回数据缺少账套明细"));
     return;
@@ -636,11 +611,12 @@ void Tf_jzbnum::btn_guanli1Click() {
 }
 
 void Tf_jzbnum::SetMembersLoaded(const QString& reply) {
-  Json j;
-  const bool parsed = ParseJsonObject(reply, j);
-  const Json* data =
-      ReplyDataOrShow(this, reply, j, QStringLiteral("加载账户列表失败：") + parseError(reply), true);
-  if (!parsed || ret(j) != QLatin1String("200")) return;
+  // A refused list (data "code") empties the list without a word.
+  ReplyTexts texts = ReplyTexts::serviceWords(QStringLiteral("加载账户列表失败：") + parseError(reply));
+  texts.dataRefused = std::nullopt;
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, texts);
+  if (!checked.isObject() || !checked.retOk()) return;
   cklist_user->clear();
   if (!data) return;
   if (data->contains("items") && (*data)["items"].is_array()) {
@@ -727,8 +703,9 @@ void Tf_jzbnum::btn_guanli2Click() {
 void Tf_jzbnum::SetSaved(const QString& reply) {
   const QString deleted = std::exchange(deletedId_, QString());
   const QString deletedKind = std::exchange(deletedKind_, QString());
-  Json j;
-  if (!ReplyDataOrShow(this, reply, j, QStringLiteral("操作异常：") + parseError(reply))) return;
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.dataOrShow(this, ReplyTexts::serviceWords(QStringLiteral("操作异常：") + parseError(reply))))
+    return;
   // A deleted set is no longer anyone's default for the next login.
   if (!deleted.isEmpty() && setini) {
     const QString key = deletedKind == kStockKind ? QStringLiteral("kudefault") : QStringLiteral("jzbdefault");

@@ -23,10 +23,6 @@ class TMyspButton;
 extern QString EditSetId;
 extern QString EditSetMembers;
 
-// User is one of the names of the member text "a,b," (parts trimmed of
-// blanks and control characters; letter case counts).
-bool IsSetMember(const QString& user, const QString& members);
-
 // One line "hh:mm:ss.zzz Text" CR LF appended to "jzbnum_dbg.log" in the
 // config folder; errors are ignored.
 void JzbnumDebugLog(const QString& text);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "account_books.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "myxtitle.h"
 #include "ini_file.h"
@@ -389,23 +390,20 @@ void Tf_login::loginReply(bool qr, const QString& reply) {
   activateWindow();
   btn_save->setEnabled(true);
   try {
-    Json obj;
-    if (!ParseJsonObject(reply, obj)) throw LoginReplyError("EJSONParser", QStringLiteral("返回的数据不是JSON对象"));
-    if (JsonValueAsText(obj, "ret") != QLatin1String("200")) {
-      ShowMessage(this, JsonValueAsText(obj, "msg"));
+    const ApiReply checked = ApiReply::read(reply);
+    if (!checked.isObject()) throw LoginReplyError("EJSONParser", QStringLiteral("返回的数据不是JSON对象"));
+    if (!checked.retOk()) {
+      ShowMessage(this, checked.msg());
       return;
     }
-    auto dataIt = obj.find("data");
-    const Json* data = dataIt != obj.end() && dataIt->is_object() ? &*dataIt : nullptr;
-    const QString code = JsonValueAsText(data, "code");
-    if (code != QLatin1String("200")) {
+    if (!checked.codeOk()) {
       // A scanned key answers "201" on every poll: a status line, not a
       // new message box every five seconds.
-      if (!qr) ShowMessage(this, JsonValueAsText(data, "msg"));
-      else if (code == QLatin1String("201")) lab_wxstate->setText(JsonValueAsText(data, "msg"));
+      if (!qr) ShowMessage(this, checked.dataMsg());
+      else if (checked.code() == QLatin1String("201")) lab_wxstate->setText(checked.dataMsg());
       return;
     }
-    ApplyLoginReply(*data, *sysmain);
+    ApplyLoginReply(*checked.data(), *sysmain);
     if (now().date().toString(QStringLiteral("yyyy-MM-dd")) != sysmain->xdate)
       ShowMessage(this, QStringLiteral("您的电脑日期不准确，请尽快调整电脑日期！"));
     if (!qr) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "u_data.h"
 
@@ -72,11 +73,10 @@ void TF_sys_reg::btn_saveClick() {
 
 void TF_sys_reg::RegisterDone(const QString& reply) {
   btn_save->setEnabled(true);
-  Json obj;
-  ParseJsonObject(reply, obj);
-  const ReplyOutcome out = CheckDialogReply(obj);
-  if (!out.ok) {
-    ShowMessage(this, out.message);
+  // A refusal is told in the service's words only.
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.ok()) {
+    ShowMessage(this, checked.failure(ReplyTexts::serviceWords(QString())));
     return;
   }
   registeredUser = edt_user->text();

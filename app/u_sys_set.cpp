@@ -49,8 +49,8 @@ TF_sys_set::TF_sys_set(QWidget* parent) : QDialog(parent) {
   lay->addStretch(1);
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  btn_close = NewDialogButton(this, QStringLiteral("btn_close"), QStringLiteral("关闭"), false);
-  ColorSpeedButton1 = NewDialogButton(this, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存设置"), true, 120);
+  btn_close = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_close"), QStringLiteral("关闭"));
+  ColorSpeedButton1 = NewButton(this, ButtonKind::Primary, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存设置"), 120);
   row->addWidget(btn_close);
   row->addWidget(ColorSpeedButton1);
   lay->addLayout(row);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "myxtitle.h"
 #include "u_data.h"
@@ -99,7 +100,7 @@ TF_system_add::TF_system_add(QWidget* parent) : QDialog(parent) {
   lay->addWidget(ck_auth, 1);
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  ColorSpeedButton1 = NewDialogButton(this, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存"), true, 120);
+  ColorSpeedButton1 = NewButton(this, ButtonKind::Primary, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存"), 120);
   row->addWidget(ColorSpeedButton1);
   lay->addLayout(row);
   connect(ColorSpeedButton1, &QToolButton::clicked, this, &TF_system_add::ColorSpeedButton1Click);
@@ -131,8 +132,8 @@ QString TF_system_add::userName() const { return edt_suser->text(); }
 QString TF_system_add::displayName() const { return edt_sname->text(); }
 
 void TF_system_add::RightsLoaded(const QString& reply) {
-  Json j;
-  const Json* data = ReplyDataOrShow(this, reply, j, kNetworkDown);
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown));
   if (!data) return;
   qDeleteAll(boxes_);
   boxes_.clear();
@@ -178,6 +179,6 @@ void TF_system_add::ColorSpeedButton1Click() {
 }
 
 void TF_system_add::UserSaved(const QString& reply) {
-  Json j;
-  if (ReplyDataOrShow(this, reply, j, kNetworkDown)) accept();
+  const ApiReply checked = ApiReply::read(reply);
+  if (checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown))) accept();
 }

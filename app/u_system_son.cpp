@@ -7,13 +7,14 @@
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
+#include "api_reply.h"
 #include "data_grid.h"
+#include "dialog_place.h"
 #include "dialogs.h"
 #include "grid_helpers.h"
 #include "json_dataset.h"
 #include "myxtitle.h"
 #include "u_data.h"
-#include "u_main.h"
 #include "u_system_add.h"
 
 namespace {
@@ -26,30 +27,6 @@ std::function<int(QDialog*)>& modalRunner() {
 }
 
 }  // namespace
-
-const Json* ReplyDataOrShow(QWidget* parent, const QString& reply, Json& j, const QString& parseFailText,
-                            bool quietCode) {
-  if (!ParseJsonObject(reply, j)) {
-    if (!parseFailText.isEmpty()) ShowMessage(parent, parseFailText);
-    return nullptr;
-  }
-  if (JsonValueAsText(j, "ret") != QLatin1String("200")) {
-    ShowMessage(parent, JsonValueAsText(j, "msg"));
-    return nullptr;
-  }
-  const Json* data = j.contains("data") && j["data"].is_object() ? &j["data"] : nullptr;
-  if (!data || JsonValueAsText(data, "code") != QLatin1String("200")) {
-    if (!quietCode) ShowMessage(parent, JsonValueAsText(data, "msg"));
-    return nullptr;
-  }
-  return data;
-}
-
-void CentreOverMainForm(QDialog* dlg) {
-  if (!dlg || !f_main) return;
-  const QRect g = f_main->frameGeometry();
-  dlg->move(g.center() - QPoint(dlg->width() / 2, dlg->height() / 2));
-}
 
 void TF_system_son::SetModalRunner(std::function<int(QDialog*)> runner) { modalRunner() = std::move(runner); }
 
@@ -67,10 +44,10 @@ TF_system_son::TF_system_son(QWidget* parent) : QDialog(parent) {
   lay->setContentsMargins(12, 12, 12, 12);
   lay->setSpacing(10);
   auto* row = new QHBoxLayout();
-  btn_add = NewDialogButton(this, QStringLiteral("btn_add"), QStringLiteral("增加"), true, 80);
-  btn_edit = NewDialogButton(this, QStringLiteral("btn_edit"), QStringLiteral("修改"), false, 80);
-  btn_del = NewDialogButton(this, QStringLiteral("btn_del"), QStringLiteral("删除"), false, 80);
-  btn_set = NewDialogButton(this, QStringLiteral("btn_set"), QStringLiteral("更多"), false, 80);
+  btn_add = NewButton(this, ButtonKind::Primary, QStringLiteral("btn_add"), QStringLiteral("增加"), 80);
+  btn_edit = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_edit"), QStringLiteral("修改"), 80);
+  btn_del = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_del"), QStringLiteral("删除"), 80);
+  btn_set = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_set"), QStringLiteral("更多"), 80);
   row->addWidget(btn_add);
   row->addWidget(btn_edit);
   row->addWidget(btn_del);
@@ -118,8 +95,11 @@ void TF_system_son::FormShow() {
 }
 
 void TF_system_son::UsersLoaded(const QString& reply) {
-  Json j;
-  const Json* data = ReplyDataOrShow(this, reply, j, kNetworkDown, true);
+  // A refused list leaves the grid as it is without a word.
+  ReplyTexts texts = ReplyTexts::serviceWords(kNetworkDown);
+  texts.dataRefused = std::nullopt;
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, texts);
   if (!data) return;
   JsonArrayToDataSet(cds_user, data->contains("items") ? (*data)["items"] : Json::array());
 }
@@ -169,8 +149,8 @@ void TF_system_son::btn_delClick() {
 }
 
 void TF_system_son::UserDeleted(const QString& reply, const QString& suser) {
-  Json j;
-  const Json* data = ReplyDataOrShow(this, reply, j, kNetworkDown);
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown));
   if (!data || JsonValueAsText(data, "msg") != QLatin1String("del")) return;
   // The row that was deleted, wherever the selection went meanwhile.
   const int f = cds_user->fieldIndex(QStringLiteral("suser"));

@@ -8,18 +8,6 @@ class DataGrid;
 class JsonDataSet;
 class TMyspButton;
 
-#include "json.h"
-
-// The "data" of a reply whose both levels say "200", with j holding the
-// parsed reply; otherwise shows what went wrong (parseFailText when the
-// reply is no JSON object, nothing when that is empty; the envelope's
-// "msg"; "data"."msg" unless quietCode) and returns nullptr.
-const Json* ReplyDataOrShow(QWidget* parent, const QString& reply, Json& j, const QString& parseFailText,
-                            bool quietCode = false);
-
-// Centres a dialog over the main form (or leaves it where it is without one).
-void CentreOverMainForm(QDialog* dlg);
-
 class TF_system_son : public QDialog {
   Q_OBJECT
  public:

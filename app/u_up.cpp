@@ -33,8 +33,8 @@ TF_up::TF_up(QWidget* parent) : QDialog(parent) {
   lay->addWidget(meo_msg, 1);
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  btn_save = NewDialogButton(this, QStringLiteral("btn_save"), QStringLiteral("马上升级新版本"), true, 150);
-  btn_save1 = NewDialogButton(this, QStringLiteral("btn_save1"), QStringLiteral("暂时不升级"), false, 110);
+  btn_save = NewButton(this, ButtonKind::Primary, QStringLiteral("btn_save"), QStringLiteral("马上升级新版本"), 150);
+  btn_save1 = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_save1"), QStringLiteral("暂时不升级"), 110);
   row->addWidget(btn_save);
   row->addWidget(btn_save1);
   lay->addLayout(row);

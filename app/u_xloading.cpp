@@ -16,23 +16,22 @@
 namespace {
 QPointer<Tf_xloading> g_form;
 
+// The spinner of a panel: false when the panel is too small for one.
+bool PanelSpinner(int width, int height, QPointF& centre, SpinnerLook& look) {
+  const int r = std::min(width / 2, height / 2);
+  if (r - 10 < 8) return false;
+  centre = QPointF(width / 2, height / 2);
+  look = {.inner = r - 15.0, .outer = r - 10.0, .penWidth = 3, .lightest = 100, .wholePixels = true};
+  return true;
+}
+
 }  // namespace
 
 std::vector<SpinnerSpoke> SpinnerSpokes(int width, int height, int angle) {
-  std::vector<SpinnerSpoke> out;
-  const int a = width / 2, b = height / 2;
-  const int r = std::min(a, b);
-  if (r - 10 < 8) return out;
-  for (int i = 0; i < 12; ++i) {
-    const int grey = std::max(100, 185 - 15 * i);
-    const double rad = (30.0 * i + angle) * M_PI / 180.0;
-    const double c = std::cos(rad), s = std::sin(rad);
-    // round() of the platform: ties to even.
-    auto rnd = [](double v) { return int(std::nearbyint(v)); };
-    out.push_back({QLine(a + rnd(c * (r - 15)), b + rnd(s * (r - 15)), a + rnd(c * (r - 10)), b + rnd(s * (r - 10))),
-                   grey});
-  }
-  return out;
+  QPointF centre;
+  SpinnerLook look;
+  if (!PanelSpinner(width, height, centre, look)) return {};
+  return SpinnerSpokes(centre, look, angle);
 }
 
 Tf_xloading::Tf_xloading(const QString& msg)
@@ -108,13 +107,11 @@ void Tf_xloading::advance() {
 
 bool Tf_xloading::eventFilter(QObject* o, QEvent* e) {
   if (o == spinner_ && e->type() == QEvent::Paint) {
-    QPainter p(spinner_);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const SpinnerSpoke& s : SpinnerSpokes(spinner_->width(), spinner_->height(), angle_)) {
-      QPen pen(QColor(s.grey, s.grey, s.grey), 3);
-      pen.setCapStyle(Qt::RoundCap);
-      p.setPen(pen);
-      p.drawLine(s.line);
+    QPointF centre;
+    SpinnerLook look;
+    if (PanelSpinner(spinner_->width(), spinner_->height(), centre, look)) {
+      QPainter p(spinner_);
+      PaintSpinner(p, centre, look, angle_);
     }
     return true;
   }

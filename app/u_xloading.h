@@ -1,10 +1,11 @@
 #pragma once
 // The busy window: a small borderless panel with a turning spinner and a
 // message, shown while a module and its template load. One at most.
-#include <QLine>
 #include <QString>
 #include <QWidget>
 #include <vector>
+
+#include "spinner.h"
 
 class QLabel;
 class QTimer;
@@ -40,10 +41,6 @@ void HideLoadingForm();
 Tf_xloading* LoadingForm();
 
 // The spinner of a panel w x h at angle degrees: twelve spokes, spoke i grey
-// 185 - 15 i (at least 100) at 30 i + angle degrees; none when the panel is
-// too small (min(w div 2, h div 2) - 10 below 8).
-struct SpinnerSpoke {
-  QLine line;
-  int grey;
-};
+// 185 - 15 i (at least 100) at 30 i + angle degrees, on whole pixels; none
+// when the panel is too small (min(w div 2, h div 2) - 10 below 8).
 std::vector<SpinnerSpoke> SpinnerSpokes(int width, int height, int angle);

@@ -260,26 +260,3 @@ QString JsonValueAsText(const Json* obj, const std::string& name, const QString&
   return def;
 }
 
-bool CheckApiReply(const Json* reply, const Json*& data, QString& msg) {
-  data = nullptr;
-  msg.clear();
-  if (!reply || !reply->is_object()) {
-    msg = QStringLiteral("网络返回数据异常");
-    return false;
-  }
-  if (JsonValueAsText(reply, "ret") != QLatin1String("200")) {
-    msg = JsonValueAsText(reply, "msg", QStringLiteral("服务器返回异常"));
-    return false;
-  }
-  auto it = reply->find("data");
-  if (it == reply->end() || !it->is_object()) {
-    msg = QStringLiteral("服务器返回数据不完整");
-    return false;
-  }
-  data = &*it;
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    msg = JsonValueAsText(data, "msg", QStringLiteral("操作失败"));
-    return false;
-  }
-  return true;
-}

@@ -34,12 +34,7 @@ QString JsonValueAsText(const Json* obj, const std::string& name, const QString&
 inline QString JsonValueAsText(const Json& obj, const std::string& name, const QString& def = QString()) {
   return JsonValueAsText(&obj, name, def);
 }
-// Both levels must say "200". data points into reply when set.
-bool CheckApiReply(const Json* reply, const Json*& data, QString& msg);
-inline bool CheckApiReply(const Json& reply, QString& msg) {
-  const Json* d = nullptr;
-  return CheckApiReply(&reply, d, msg);
-}
+// The envelope itself is read by ApiReply (api_reply.h).
 
 namespace xhttp {
 // Pure steps of a request, exposed for tests.

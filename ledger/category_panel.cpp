@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "u_data.h"
 #include "xhttp.h"
@@ -27,10 +28,10 @@ QString MemberText(const Json& obj, const char* key) { return JsonValueAsText(ob
 }  // namespace
 
 bool LoadCategoriesReply(const QString& reply) {
-  Json j;
-  if (!ParseJsonObject(reply, j) || !j.contains("data") || !j["data"].is_object()) return false;
-  const Json& d = j["data"];
-  if (JsonValueAsText(d, "code") != QLatin1String("200")) return false;
+  // Only data's "code" decides; "ret" is not read here.
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.hasData() || !r.codeOk()) return false;
+  const Json& d = *r.data();
   if (!d.contains("list")) return true;
   Json cache = Json::object();
   if (d["list"].is_array())
@@ -80,21 +81,22 @@ void CacheRemoveCategory(const QString& slot, const QString& xid) {
 
 CategoryChange ReadCategoryChange(const QString& reply, bool retAsInteger) {
   CategoryChange c;
-  Json j;
-  if (!ParseJsonObject(reply, j)) {
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.isObject()) {
     c.msg = QStringLiteral("添加失败：无法解析响应数据");
     return c;
   }
+  const Json& j = r.root();
   const bool retOk = retAsInteger ? (j.contains("ret") && j["ret"].is_number_integer() && j["ret"].get<int>() == 200)
-                                  : JsonValueAsText(j, "ret") == QLatin1String("200");
+                                  : r.retOk();
   if (!retOk) {
-    const QString m = JsonValueAsText(j, "msg");
+    const QString m = r.msg();
     c.msg = QStringLiteral("添加失败：") + (m.isEmpty() ? QStringLiteral("未知错误") : m);
     return c;
   }
-  const Json* d = j.contains("data") && j["data"].is_object() ? &j["data"] : nullptr;
-  if (JsonValueAsText(d, "code") != QLatin1String("200")) {
-    const QString m = JsonValueAsText(d, "msg");
+  const Json* d = r.data();
+  if (!r.codeOk()) {
+    const QString m = r.dataMsg();
     c.msg = QStringLiteral("添加失败：") + (m.isEmpty() ? QStringLiteral("操作失败") : m);
     return c;
   }
@@ -176,10 +178,7 @@ TCategoryPanel::TCategoryPanel(QWidget* parent, QWidget* header, std::function<Q
   al->setContentsMargins(4, 2, 4, 2);
   sel_edit = new QLineEdit(pnl_add);
   sel_edit->setObjectName(QStringLiteral("sel_edit"));
-  sel_save = new TMyspButton(pnl_add);
-  sel_save->setObjectName(QStringLiteral("sel_save"));
-  sel_save->setText(QStringLiteral("保存"));
-  sel_save->setFixedSize(60, 28);
+  sel_save = NewButton(pnl_add, ButtonKind::Plain, QStringLiteral("sel_save"), QStringLiteral("保存"), 60, 28);
   al->addWidget(sel_edit, 1);
   al->addWidget(sel_save);
   lay->addWidget(pnl_add);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "api_reply.h"
 #include "data_grid.h"
 #include "u_data.h"
 #include "xhttp.h"
@@ -96,13 +97,10 @@ QStringList LedgerConfigSaveParams() {
 }
 
 ReplyVerdict ReadConfigSaved(const QString& reply) {
-  Json j;
-  if (!ParseJsonObject(reply, j)) return {false, QStringLiteral("服务器响应格式错误")};
-  if (JsonValueAsText(j, "ret") != QLatin1String("200"))
-    return {false, JsonValueAsText(j, "msg").isEmpty() ? QStringLiteral("网络异常，请稍后再试") : JsonValueAsText(j, "msg")};
-  const Json* data = j.contains("data") && j["data"].is_object() ? &j["data"] : nullptr;
-  if (JsonValueAsText(data, "code") != QLatin1String("200"))
-    return {false, JsonValueAsText(data, "msg").isEmpty() ? QStringLiteral("保存失败") : JsonValueAsText(data, "msg")};
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.isObject()) return {false, QStringLiteral("服务器响应格式错误")};
+  if (!r.retOk()) return {false, r.msg().isEmpty() ? QStringLiteral("网络异常，请稍后再试") : r.msg()};
+  if (!r.codeOk()) return {false, r.dataMsg().isEmpty() ? QStringLiteral("保存失败") : r.dataMsg()};
   return {true, QStringLiteral("设置成功，重新进入该账套生效")};
 }
 
@@ -185,12 +183,12 @@ QStringList LedgerSaveParams(const Json& header, bool print, bool edit, const QS
 }
 
 EntryVerdict ReadEntrySaved(const QString& reply) {
-  Json j;
-  if (!ParseJsonObject(reply, j)) return {false, QStringLiteral("保存失败：无法解析响应数据"), {}};
-  const QString ret = JsonValueAsText(j, "ret");
-  if (ret != QLatin1String("200")) return {false, QStringLiteral("保存失败：服务器返回错误码 ") + ret, {}};
-  if (!j.contains("data")) return {false, QStringLiteral("保存失败：响应数据格式错误"), {}};
-  const Json& d = j["data"];
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.isObject()) return {false, QStringLiteral("保存失败：无法解析响应数据"), {}};
+  if (!r.retOk()) return {false, QStringLiteral("保存失败：服务器返回错误码 ") + r.ret(), {}};
+  if (!r.root().contains("data")) return {false, QStringLiteral("保存失败：响应数据格式错误"), {}};
+  // Only text members count here.
+  const Json& d = r.root().at("data");
   auto text = [&d](const char* key) {
     return d.is_object() && d.contains(key) && d[key].is_string() ? toQ(d[key].get<std::string>()) : QString();
   };
@@ -213,4 +211,12 @@ Json PrintMasterData(const Json& fjzbset, const QMap<QString, QString>& values) 
 
 QString NewEntryNumber(const QString& kind) {
   return kind + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString DeleteFailure(const QString& reply) {
+  const ApiReply r = ApiReply::read(reply);
+  if (r.ok()) return QString();
+  // The reason is data's own, whichever level refused.
+  const QString m = r.dataMsg();
+  return QStringLiteral("删除失败：") + (m.isEmpty() ? QStringLiteral("未知错误") : m);
 }

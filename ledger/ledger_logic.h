@@ -46,6 +46,10 @@ struct ReplyVerdict {
 };
 ReplyVerdict ReadConfigSaved(const QString& reply);
 
+// A delete's reply: empty when it went through, else "删除失败：" and the
+// reason.
+QString DeleteFailure(const QString& reply);
+
 // ---- The entry editor ------------------------------------------------------
 
 struct InputSlot {

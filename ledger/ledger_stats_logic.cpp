@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "api_reply.h"
 #include "xhttp.h"
 
 namespace {
@@ -94,16 +95,16 @@ QStringList ReceiptStatParams(const ReceiptStatRequest& r) {
 }
 
 StatReply ReadStatReply(const QString& reply) {
-  Json r;
-  if (!ParseJsonObject(reply, r) || !r.is_object()) throw std::runtime_error("reply is not a JSON object");
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) throw std::runtime_error("reply is not a JSON object");
   StatReply out;
-  if (JsonValueAsText(r, "ret") != QLatin1String("200")) {
-    out.msg = JsonValueAsText(r, "msg");
+  if (!checked.retOk()) {
+    out.msg = checked.msg();
     return out;
   }
-  const Json& data = r.at("data");
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    out.msg = JsonValueAsText(data, "msg");
+  const Json& data = checked.root().at("data");
+  if (!checked.codeOk()) {
+    out.msg = checked.dataMsg();
     return out;
   }
   out.ok = true;

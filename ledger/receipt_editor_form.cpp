@@ -227,18 +227,13 @@ ReceiptEditorForm::ReceiptEditorForm(const ReceiptEditorKind& kind, QWidget* own
   bar->setGeometry(0, k_.formHeight - kCaptionHeight - 90, kFormWidth, 80);
   auto* bl = new QHBoxLayout(bar);
   bl->setContentsMargins(128, 10, 42, 10);
-  auto mk = [bar, bl](const char* name, const QString& text) {
-    auto* b = new TMyspButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setFixedSize(140, 44);
-    bl->addWidget(b);
-    return b;
-  };
-  btnMobDes = mk("btnMobDes", QStringLiteral("打印模板设计"));
+  btnMobDes = NewButton(bar, ButtonKind::Plain, QStringLiteral("btnMobDes"), QStringLiteral("打印模板设计"), 140, 44);
+  btnSavePrint = NewButton(bar, ButtonKind::Plain, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"), 140, 44);
+  btnSave = NewButton(bar, ButtonKind::Plain, QStringLiteral("btnSave"), QStringLiteral("保存"), 140, 44);
+  bl->addWidget(btnMobDes);
   bl->addStretch();
-  btnSavePrint = mk("btnSavePrint", QStringLiteral("保存并打印"));
-  btnSave = mk("btnSave", QStringLiteral("保存"));
+  bl->addWidget(btnSavePrint);
+  bl->addWidget(btnSave);
   connect(btnSave, &QAbstractButton::clicked, this, [this] { btnSaveClick(); });
   connect(btnSavePrint, &QAbstractButton::clicked, this, [this] { btnSavePrintClick(); });
   connect(btnMobDes, &QAbstractButton::clicked, this, [this] { btnMobDesClick(); });

@@ -12,6 +12,7 @@
 #include "data_grid.h"
 #include "dialogs.h"
 #include "grid_helpers.h"
+#include "ledger_logic.h"
 #include "receipt_editor_form.h"
 #include "u_data.h"
 #include "u_jzbx.h"
@@ -186,12 +187,9 @@ void ReceiptListPage::MenuItem2Click() {
 
 void ReceiptListPage::DeleteReply(const QString& reply) {
   try {
-    Json j;
-    const bool parsed = ParseJsonObject(reply, j);
-    const Json* data = parsed && j.contains("data") && j["data"].is_object() ? &j["data"] : nullptr;
-    if (!data || JsonValueAsText(j, "ret") != QLatin1String("200") || JsonValueAsText(data, "code") != QLatin1String("200")) {
-      const QString m = JsonValueAsText(data, "msg");
-      ShowMessage(this, QStringLiteral("删除失败：") + (m.isEmpty() ? QStringLiteral("未知错误") : m));
+    const QString failed = DeleteFailure(reply);
+    if (!failed.isEmpty()) {
+      ShowMessage(this, failed);
       return;
     }
     ShowMessage(this, QStringLiteral("删除成功！"));

@@ -58,20 +58,16 @@ TF_jzb_fieldconfig::TF_jzb_fieldconfig(QWidget* owner) : QDialog(owner) {
   Label1->setStyleSheet(QStringLiteral("color: #c0504d;"));
   bl->addWidget(Label1);
   auto* bar = new QHBoxLayout;
-  auto mk = [body, bar](const char* name, const QString& text) {
-    auto* b = new TMyspButton(body);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setFixedSize(110, 36);
-    bar->addWidget(b);
-    return b;
-  };
-  btn_cancel = mk("btn_cancel", QStringLiteral("取消"));
+  btn_cancel = NewButton(body, ButtonKind::Plain, QStringLiteral("btn_cancel"), QStringLiteral("取消"), 110, 36);
+  btn_move_up = NewButton(body, ButtonKind::Plain, QStringLiteral("btn_move_up"), QStringLiteral("上移"), 110, 36);
+  btn_move_down = NewButton(body, ButtonKind::Plain, QStringLiteral("btn_move_down"), QStringLiteral("下移"), 110, 36);
+  btn_ok = NewButton(body, ButtonKind::Plain, QStringLiteral("btn_ok"), QStringLiteral("保存设置"), 110, 36);
+  bar->addWidget(btn_cancel);
   bar->addStretch();
-  btn_move_up = mk("btn_move_up", QStringLiteral("上移"));
-  btn_move_down = mk("btn_move_down", QStringLiteral("下移"));
+  bar->addWidget(btn_move_up);
+  bar->addWidget(btn_move_down);
   bar->addStretch();
-  btn_ok = mk("btn_ok", QStringLiteral("保存设置"));
+  bar->addWidget(btn_ok);
   bl->addLayout(bar);
 
   connect(btn_cancel, &QAbstractButton::clicked, this, &QDialog::reject);

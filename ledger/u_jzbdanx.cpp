@@ -134,19 +134,15 @@ void Tf_jzbdanx::FormCreate() {
   pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
   auto* bl = new QHBoxLayout(pnlButtons);
   bl->setContentsMargins(20, 10, 20, 10);
-  auto mk = [this, bl](const char* name, const QString& text) {
-    auto* b = new TMyspButton(pnlButtons);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setFixedSize(130, 40);
-    bl->addWidget(b);
-    return b;
-  };
-  btn_fieldconfig = mk("btn_fieldconfig", QStringLiteral("自定义字段配置"));
-  btnMobDes = mk("btnMobDes", QStringLiteral("打印模板"));
+  btn_fieldconfig = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btn_fieldconfig"), QStringLiteral("自定义字段配置"), 130, 40);
+  btnMobDes = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnMobDes"), QStringLiteral("打印模板"), 130, 40);
+  btnSavePrint = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"), 130, 40);
+  btnSave = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSave"), QStringLiteral("保存"), 130, 40);
+  bl->addWidget(btn_fieldconfig);
+  bl->addWidget(btnMobDes);
   bl->addStretch();
-  btnSavePrint = mk("btnSavePrint", QStringLiteral("保存并打印"));
-  btnSave = mk("btnSave", QStringLiteral("保存"));
+  bl->addWidget(btnSavePrint);
+  bl->addWidget(btnSave);
   connect(btnSave, &QAbstractButton::clicked, this, [this] { btnSaveClick(); });
   connect(btnSavePrint, &QAbstractButton::clicked, this, [this] { btnSavePrintClick(); });
   connect(btnMobDes, &QAbstractButton::clicked, this, [this] { btnMobDesClick(); });

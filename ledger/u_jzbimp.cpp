@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "api_reply.h"
 #include "data_grid.h"
 #include "dialogs.h"
-#include "stock_reply.h"
 #include "u_data.h"
 
 QString NormalizeImportTitle(const QString& t) {
@@ -125,16 +125,16 @@ bool BuildLedgerImport(const std::vector<QStringList>& sheet, const LedgerColumn
 
 QString LedgerImportReplyMessage(const QString& reply, bool* ok) {
   *ok = false;
-  const StockReply r = StockReply::read(reply);
-  if (!r.isObject) return QStringLiteral("服务器响应格式错误！");
-  if (r.retOk() && r.hasData && r.codeOk()) {
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.isObject()) return QStringLiteral("服务器响应格式错误！");
+  if (r.retOk() && r.hasData() && r.codeOk()) {
     *ok = true;
-    auto it = r.data().find("xx");
-    const int n = it != r.data().end() && it->is_array() ? static_cast<int>(it->size()) : 0;
+    auto it = r.data()->find("xx");
+    const int n = it != r.data()->end() && it->is_array() ? static_cast<int>(it->size()) : 0;
     return n < 1 ? QStringLiteral("批量导入成功！") : QStringLiteral("批量导入成功！共导入 %1 条记录。").arg(n);
   }
-  QString m = r.dataMsg;
-  if (m.isEmpty()) m = r.msg;
+  QString m = r.dataMsg();
+  if (m.isEmpty()) m = r.msg();
   if (m.isEmpty()) m = QStringLiteral("未知错误");
   return QStringLiteral("导入失败：") + m;
 }

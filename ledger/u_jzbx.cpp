@@ -12,6 +12,7 @@
 #include "dialogs.h"
 #include "field_titles.h"
 #include "grid_helpers.h"
+#include "ledger_logic.h"
 #include "u_data.h"
 #include "u_jzb_fieldconfig.h"
 #include "u_jzbdanx.h"
@@ -178,12 +179,9 @@ void Tf_jzbx::DeleteLedgerEntry() {
 }
 
 void Tf_jzbx::LedgerDeleted(const QString& reply) {
-  Json j;
-  const bool parsed = ParseJsonObject(reply, j);
-  const Json* data = parsed && j.contains("data") && j["data"].is_object() ? &j["data"] : nullptr;
-  if (!data || JsonValueAsText(j, "ret") != QLatin1String("200") || JsonValueAsText(data, "code") != QLatin1String("200")) {
-    const QString m = JsonValueAsText(data, "msg");
-    ShowMessage(this, QStringLiteral("删除失败：") + (m.isEmpty() ? QStringLiteral("未知错误") : m));
+  const QString failed = DeleteFailure(reply);
+  if (!failed.isEmpty()) {
+    ShowMessage(this, failed);
     return;
   }
   ShowMessage(this, QStringLiteral("删除成功！"));

@@ -449,12 +449,8 @@ void ModuleEditorBase::showEvent(QShowEvent* e) {
 
 void ModuleEditorBase::loadReply(const QString& reply) {
   if (!*kind_.unit.alive) return;
-  Json root;
-  const Json* data = nullptr;
-  QString msg;
-  if (!ReadModuleReply(reply, root, data, msg)) {
-    ShowMessage(this, msg);
-  } else {
+  const ApiReply checked = ApiReply::read(reply);
+  if (const Json* data = checked.dataOrShow(this, ModuleReplyTexts())) {
     billLoaded_ = true;
     if (editid.isEmpty() || kind_.cacheEditedBills) {  // a reply carrying a bill is never cached
       *kind_.unit.cache = *data;
@@ -563,8 +559,8 @@ void ModuleEditorBase::saveReply(const QString& reply) {
   if (!*kind_.unit.alive) return;
   saving_ = false;
   raise();
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root);
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
   if (!data) return;
   const QString m = JsonValueAsText(data, "msg");
   const bool ok = m == QLatin1String("addok") || m == QLatin1String("editok");
@@ -650,8 +646,8 @@ void ModuleEditorBase::edt_f2ButtonClick(int slot) {
 
 void ModuleEditorBase::quickReply(const QString& reply) {
   if (!*kind_.unit.alive) return;
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root);
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
   if (!data) return;
   auto it = data->find("items");
   if (it == data->end() || !it->is_array()) return;
@@ -888,8 +884,8 @@ void ModuleEditorBase::btn_setsaveClick() {
         if (!*kind_.unit.alive) return;
         saving_ = false;
         raise();
-        Json root;
-        const Json* data = ModuleReplyData(this, reply, root);
+        const ApiReply checked = ApiReply::read(reply);
+        const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
         if (!data) return;
         // The size is kept once the service took the layout.
         if (size.width() >= 200 && size.height() >= 200) {

@@ -94,21 +94,9 @@ class ModuleEditorBase : public QDialog {
   QSize editorSize() const;  // the window without the design panel
   // Slots whose field the combined quick-input list of the pop-up offers.
   const QStringList& offeredSlots() const { return moreSlots_; }
-  QFrame* slotPanel(int n) const { return pnl_[size_t(n)]; }
   QRect billArea() const;
   // Bill data typed since it was opened or saved.
   bool hasUnsavedChanges() const { return dirty_; }
-
-  // Handlers (also used by tests).
-  void btn_saveClick();
-  void btn_printClick();     // 保存并打印 (预览打印 for a read-only bill)
-  void btn_mobprintClick();  // 设计打印模板
-  void edt_f2ButtonClick(int slot);
-  void sel_gridfClick(int row);
-  void ck_designChange(bool on);
-  void x_f1ButtonClick(int slot);
-  void btn_setsaveClick();
-  void selectSlot(int slot);
 
   void reject() override;
 
@@ -141,12 +129,21 @@ class ModuleEditorBase : public QDialog {
   QString slotCaption(int n) const;
   QString section() const;
   bool isModuleAdmin() const;
+  void selectSlot(int slot);
   bool filling_ = false;
   modrec::ModuleFieldLayout layout_;
   QFrame* pnlSet_ = nullptr;
   QTabWidget* pages_ = nullptr;
 
  private:
+  void btn_saveClick();
+  void btn_printClick();     // 保存并打印 (预览打印 for a read-only bill)
+  void btn_mobprintClick();  // 设计打印模板
+  void edt_f2ButtonClick(int slot);
+  void sel_gridfClick(int row);
+  void ck_designChange(bool on);
+  void x_f1ButtonClick(int slot);
+  void btn_setsaveClick();
   void requestModule();
   void loadReply(const QString& reply);
   void finishLoading();

@@ -1,5 +1,3 @@
-// Before the page parts (module_list.h): their PageButton() hides the
-// stock enum of that name.
 #include "paged_list_logic.h"
 
 #include "module_list.h"
@@ -42,15 +40,15 @@ void ModuleListBase::buildTop(QVBoxLayout* root) {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("JppPanel1"));
   auto* bl = new QHBoxLayout(bar);
-  btn_add = PageButton(bar, QStringLiteral("btn_add"), QStringLiteral("增加"));
-  btn_edit = PageButton(bar, QStringLiteral("btn_edit"), QStringLiteral("修改"));
-  btn_del = PageButton(bar, QStringLiteral("btn_del"), QStringLiteral("删除"));
+  btn_add = NewButton(bar, ButtonKind::Page, QStringLiteral("btn_add"), QStringLiteral("增加"));
+  btn_edit = NewButton(bar, ButtonKind::Page, QStringLiteral("btn_edit"), QStringLiteral("修改"));
+  btn_del = NewButton(bar, ButtonKind::Page, QStringLiteral("btn_del"), QStringLiteral("删除"));
   lab_sx = Label(bar, QStringLiteral("lab_sx"), QStringLiteral("筛选："));
   date_s = DateBox(bar, QStringLiteral("date_s"));
   date_e = DateBox(bar, QStringLiteral("date_e"));
   Edt_key = KeywordBox(bar, [this] { Edt_keyButtonClick(); });
-  btn_search = PageButton(bar, QStringLiteral("btn_search"), QStringLiteral("查询"));
-  btn_more = PageButton(bar, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  btn_search = NewButton(bar, ButtonKind::Page, QStringLiteral("btn_search"), QStringLiteral("查询"));
+  btn_more = NewButton(bar, ButtonKind::Page, QStringLiteral("btn_more"), QStringLiteral("更多"));
   for (QWidget* w : {static_cast<QWidget*>(btn_add), static_cast<QWidget*>(btn_edit), static_cast<QWidget*>(btn_del),
                      static_cast<QWidget*>(lab_sx), static_cast<QWidget*>(date_s)})
     bl->addWidget(w);
@@ -89,10 +87,10 @@ void ModuleListBase::buildBottom(QVBoxLayout* root) {
   bot->addWidget(new QLabel(QStringLiteral("当前第"), bottom));
   bot->addWidget(lab_now);
   bot->addWidget(new QLabel(QStringLiteral("页"), bottom));
-  btn_shouye = PageButton(bottom, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
-  btn_shangyiye = PageButton(bottom, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
-  btn_xiayiye = PageButton(bottom, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
-  btn_weiye = PageButton(bottom, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
+  btn_shouye = NewButton(bottom, ButtonKind::Page, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
+  btn_shangyiye = NewButton(bottom, ButtonKind::Page, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
+  btn_xiayiye = NewButton(bottom, ButtonKind::Page, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
+  btn_weiye = NewButton(bottom, ButtonKind::Page, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
   for (QWidget* w : {btn_shouye, btn_shangyiye, btn_xiayiye, btn_weiye}) bot->addWidget(w);
   root->addWidget(bottom);
   connect(btn_shouye, &QToolButton::clicked, this, &ModuleListBase::btn_shouyeClick);
@@ -215,13 +213,9 @@ void ModuleListBase::btn_delClick() {
   PostApi(WithSession({QString::fromLatin1(kind_.deleteMethod), QStringLiteral("fjzb=") + module_,
                        QStringLiteral("id=") + fno}),
           this, [this, fno](const QString& reply) {
-            Json root;
-            const Json* d = nullptr;
-            QString msg;
-            if (!ReadModuleReply(reply, root, d, msg, QStringLiteral("删除失败：网络返回数据异常"))) {
-              if (!msg.isEmpty()) ShowMessage(this, msg);
-              return;
-            }
+            const ApiReply checked = ApiReply::read(reply);
+            const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("删除失败：网络返回数据异常")));
+            if (!d) return;
             if (JsonValueAsText(d, "msg") != QLatin1String("delok")) return;
             const int f = cds_danf->fieldIndex(QStringLiteral("fno"));
             for (int r = 0; r < cds_danf->recordCount(); ++r)
@@ -245,8 +239,8 @@ void ModuleListBase::buildSumPanel() {
   Com_sum->setObjectName(QStringLiteral("Com_sum"));
   sumBody->addWidget(Com_sum);
   auto* sb = new QHBoxLayout;
-  btn_saveSum = PageButton(pnl_sumset, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
-  auto* close = PageButton(pnl_sumset, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
+  btn_saveSum = NewButton(pnl_sumset, ButtonKind::Page, QStringLiteral("btn_save"), QStringLiteral("保存设置"));
+  auto* close = NewButton(pnl_sumset, ButtonKind::Page, QStringLiteral("SpeedButton2"), QStringLiteral("关闭"));
   sb->addWidget(btn_saveSum);
   sb->addWidget(close);
   sumBody->addLayout(sb);
@@ -318,7 +312,7 @@ void ModuleListBase::LoadPage(int page, bool withKeyword) {
   if (withKeyword) p << QStringLiteral("xlike=") + Edt_key->text().trimmed();
   p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_
     << QStringLiteral("xsort=") + QString::number(sysmain->sort) << QStringLiteral("xsum=") + sumField();
-  lastRequest = p;
+  lastRequest_ = p;
   const int seq = ++seq_;
   // A load the client drops as a repeat of the one before leaves that
   // one's reply to fill the list.
@@ -327,13 +321,9 @@ void ModuleListBase::LoadPage(int page, bool withKeyword) {
 
 void ModuleListBase::PageReply(const QString& reply, int seq) {
   if (seq != seq_) return;  // an older load answered after a newer one was sent
-  Json root;
-  const Json* d = nullptr;
-  QString msg;
-  if (!ReadModuleReply(reply, root, d, msg, QStringLiteral("列表加载失败：网络返回数据异常"))) {
-    if (!msg.isEmpty()) ShowMessage(this, msg);
-    return;
-  }
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("列表加载失败：网络返回数据异常")));
+  if (!d) return;
   lab_now->setText(JsonValueAsText(d, "page", QStringLiteral("1")));
   if (lab_now->text() == QLatin1String("1")) {
     lab_sum->setText(JsonValueAsText(d, "xsum", QStringLiteral("0")));

@@ -33,6 +33,12 @@ class ModuleListBase : public QWidget {
  public:
   ModuleListBase(const ModuleListKind& kind, QWidget* owner);
 
+  QString moduleId() const { return module_; }
+  QString sumField() const;
+  // The last list request (without "t=").
+  const QStringList& lastRequest() const { return lastRequest_; }
+
+ protected:
   // Page buttons compare numbers and stay inside 1..count, so a list
   // without pages never asks for page 0 or beyond the last one.
   void btn_shouyeClick();
@@ -51,13 +57,11 @@ class ModuleListBase : public QWidget {
   // 删除: right "2" and the owner rule, asked first; the reply removes
   // the row that was asked for, not whichever is current when it comes.
   void btn_delClick();
-  QueryPanel query_;  // Group_search
-  QString moduleId() const { return module_; }
-  QString sumField() const;
   // What the combined query sends for a field box, operator and value:
   // "field!*op!*value", empty without a field or a value.
   QString ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const;
 
+  QueryPanel query_;  // Group_search
   // Controls (objectName = member name).
   TMyspButton* btn_add = nullptr;
   TMyspButton* btn_edit = nullptr;
@@ -86,9 +90,6 @@ class ModuleListBase : public QWidget {
   QComboBox* Com_sum = nullptr;
   TMyspButton* btn_saveSum = nullptr;  // "btn_save"
 
-  QStringList lastRequest;  // the last list request (without "t="), for tests
-
- protected:
   // The title bar (lab_zt, btn_tongji) and the tool bar.
   void buildTop(QVBoxLayout* root);
   // The totals and the page bar.
@@ -113,4 +114,7 @@ class ModuleListBase : public QWidget {
   QString cond1_, cond2_;   // condition texts of the combined query
   QStringList fieldMap_;    // "caption=field"
   int seq_ = 0;             // only the latest list request's reply is shown
+
+ private:
+  QStringList lastRequest_;
 };

@@ -10,17 +10,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
 #include "u_data.h"
 
-TMyspButton* PageButton(QWidget* parent, const QString& name, const QString& text) {
-  auto* b = new TMyspButton(parent);
+QPushButton* PageLink(QWidget* parent, const QString& name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setText(text);
-  b->setMinimumSize(64, 30);
+  b->setFlat(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setStyleSheet(QStringLiteral("QPushButton{color:#1E6FD9;border:none;padding:2px 6px;text-align:left;}"));
   return b;
 }
 
@@ -57,8 +59,8 @@ QueryPanel BuildQueryPanel(QWidget* parent) {
   row(q.akey, q.atype, q.avalue, "Com_akey", "Com_atype", "Edt_avalue");
   row(q.bkey, q.btype, q.bvalue, "Com_bkey", "Com_btype", "edt_bvalue");
   auto* b = new QHBoxLayout;
-  q.run = PageButton(q.panel, QStringLiteral("btn_hight"), QStringLiteral("高级查询"));
-  q.close = PageButton(q.panel, QStringLiteral("SpeedButton1"), QStringLiteral("关闭"));
+  q.run = NewButton(q.panel, ButtonKind::Page, QStringLiteral("btn_hight"), QStringLiteral("高级查询"));
+  q.close = NewButton(q.panel, ButtonKind::Page, QStringLiteral("SpeedButton1"), QStringLiteral("关闭"));
   b->addWidget(q.run);
   b->addWidget(q.close);
   l->addLayout(b);
@@ -100,7 +102,7 @@ QWidget* TitleBar(QWidget* parent, QLabel** title, TMyspButton** jump, const QSt
   (*title)->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
   l->addWidget(*title);
   l->addStretch(1);
-  *jump = PageButton(bar, QStringLiteral("btn_tongji"), jumpCaption);
+  *jump = NewButton(bar, ButtonKind::Page, QStringLiteral("btn_tongji"), jumpCaption);
   l->addWidget(*jump);
   return bar;
 }

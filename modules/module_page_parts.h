@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the module list and statistics pages build alike: tool buttons,
-// white pop-up panels, the combined-query panel, the keyword box with its
+// Pieces the module list and statistics pages build alike: white pop-up
+// panels, the combined-query panel, the keyword box with its
 // query button, the date pickers and the caption -> field map lookup.
 #include <QString>
 #include <QStringList>
@@ -14,9 +14,11 @@ class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class QPushButton;
 class TMyspButton;
 
-TMyspButton* PageButton(QWidget* parent, const QString& name, const QString& text);
+// A flat blue link in the look of the module pages' category strips and tiles.
+QPushButton* PageLink(QWidget* parent, const QString& name, const QString& text);
 // A hidden white panel with a vertical layout (returned in body).
 QFrame* PagePopup(QWidget* parent, const QString& name, QVBoxLayout** body);
 

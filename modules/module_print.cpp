@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "json.h"
 #include "lib_loader.h"
@@ -77,9 +78,9 @@ void StoreTemplate(const char* utf8, QString& unitTemplate, const std::function<
   PostApi(UpdatePrintParams(sysmain->curmodule, text) << QStringLiteral("token=") + sysmain->token
                                                      << QStringLiteral("t=") + ApiTimestamp(),
           nullptr, [](const QString& reply) {
-            Json j;
-            QString msg;
-            if (ParseJsonObject(reply, j) && !CheckApiReply(j, msg) && !msg.isEmpty())
+            // A reply that is no JSON object says nothing.
+            const QString msg = ApiReply::read(reply).failure(ReplyTexts::standard(std::nullopt));
+            if (!msg.isEmpty())
               ShowMessage(nullptr, QStringLiteral("打印模板保存失败：") + msg);
           });
 }

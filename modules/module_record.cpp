@@ -129,17 +129,6 @@ ModuleFieldLayout ModuleRecord::layout() const {
 QString ModuleRecord::url() const { return text("murl"); }
 QString ModuleRecord::intro() const { return text("mother"); }
 
-QStringList MemberNames(const QString& musers) {
-  QStringList out;
-  for (const QString& p : musers.split(QLatin1Char(','), Qt::SkipEmptyParts))
-    if (!p.trimmed().isEmpty()) out << p.trimmed();
-  return out;
-}
-
-bool IsModuleMember(const QString& musers, const QString& suser) {
-  return !suser.isEmpty() && MemberNames(musers).contains(suser);
-}
-
 QString MemberListText(const QStringList& checked, const QString& admin) {
   QString out;
   for (const QString& n : checked) out += n + QLatin1Char(',');
@@ -241,21 +230,8 @@ bool PostModuleRequest(const QStringList& params, QObject* receiver, std::functi
                         receiver, std::move(onDone));
 }
 
-bool ReadModuleReply(const QString& reply, Json& root, const Json*& data, QString& msg, const QString& badJson) {
-  data = nullptr;
-  if (!ParseJsonObject(reply, root)) {
-    msg = badJson;
-    return false;
-  }
-  return CheckApiReply(&root, data, msg);
-}
-
-const Json* ModuleReplyData(QWidget* parent, const QString& reply, Json& root, const QString& badJson) {
-  const Json* data = nullptr;
-  QString msg;
-  if (ReadModuleReply(reply, root, data, msg, badJson)) return data;
-  ShowMessage(parent, msg);
-  return nullptr;
+ReplyTexts ModuleReplyTexts(const QString& badJson) {
+  return ReplyTexts::standard(badJson.isEmpty() ? std::nullopt : std::optional<QString>(badJson));
 }
 
 }  // namespace modrec

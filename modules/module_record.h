@@ -20,7 +20,9 @@
 #include <functional>
 #include <vector>
 
+#include "api_reply.h"
 #include "json.h"
+#include "member_list.h"
 
 class IniFile;
 class QWidget;
@@ -107,9 +109,6 @@ class ModuleRecord {
   Json rec_ = Json::object();
 };
 
-// True when suser is a whole name of "a,b," (no partial names).
-bool IsModuleMember(const QString& musers, const QString& suser);
-QStringList MemberNames(const QString& musers);
 // The member text the designers post: the checked names each followed by
 // ","; a non-empty administrator not among them is appended.
 QString MemberListText(const QStringList& checked, const QString& admin);
@@ -145,13 +144,8 @@ QStringList UpdateMobParams(const QString& moduleId, const ModuleSave& s);
 bool PostModuleRequest(const QStringList& params, QObject* receiver, std::function<void(const QString&)> onDone);
 // params + "token=" (the session's) and "t=".
 QStringList WithSession(QStringList params);
-// Parses a module reply: false with msg (what the user is shown) when the
-// text is no object, "ret" or data "code" is not "200"; data set on success.
-bool ReadModuleReply(const QString& reply, Json& root, const Json*& data, QString& msg,
-                     const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
-// ReadModuleReply that shows the message itself: data, or nullptr after
-// the user was told why.
-const Json* ModuleReplyData(QWidget* parent, const QString& reply, Json& root,
-                            const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
+// What the module pages say about a failed reply: the standard words, and
+// badJson for a reply that is no JSON object (empty: nothing).
+ReplyTexts ModuleReplyTexts(const QString& badJson = QStringLiteral("网络返回数据异常，请重试"));
 
 }  // namespace modrec

@@ -69,8 +69,8 @@ TF_editoneimp::~TF_editoneimp() { g_alive = false; }
 
 void TF_editoneimp::moduleReply(const QString& reply) {
   if (!g_alive) return;
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root);
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
   if (!data) return;
   const ModuleFieldLayout layout = ModuleRecord::fromJson(*data).layout();
   std::vector<std::pair<int, int>> order;  // taborder, slot
@@ -96,14 +96,6 @@ void TF_editoneimp::btn_openClick() {
   ds_->clearRows();
   ImportExcelToGrid(grid_, ds_);
   updateCount();
-}
-
-bool TF_editoneimp::loadFile(const QString& fileName) {
-  rows_ = Json::array();
-  ds_->clearRows();
-  const ExcelResult r = ImportExcelFileToGrid(grid_, ds_, fileName);
-  updateCount();
-  return r.ok();
 }
 
 void TF_editoneimp::btn_deleteClick() {
@@ -182,8 +174,8 @@ void TF_editoneimp::sendBatch(int start) {
 void TF_editoneimp::batchReply(int start, int sent, const QString& reply) {
   if (!g_alive) return;
   sending_ = false;
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root, QStringLiteral("数据解析失败，请重试"));
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
   if (!data) return;
   const QString m = JsonValueAsText(data, "msg");
   if (m != QLatin1String("addok")) {

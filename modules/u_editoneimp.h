@@ -18,20 +18,18 @@ class TF_editoneimp : public QDialog {
   static constexpr int kMaxRows = 500;
   static constexpr int kBatch = 50;
 
-  DataGrid* grid() const { return grid_; }
-  JsonDataSet* dataSet() const { return ds_; }
+  // The module's columns are in the grid.
   bool columnsReady() const { return columnsReady_; }
+
+ private:
   // Row objects of the visible columns + "fjzb" and "fname"; empty with
   // *error set at the first row whose f1 is no exact "yyyy-mm-dd" date.
   Json RowObjects(QString* error) const;
 
   void btn_templateClick();  // "*下载Excel标准格式模板"
   void btn_openClick();      // "①打开要导入的Excel文件"
-  bool loadFile(const QString& fileName);  // the same without the dialog
   void btn_deleteClick();    // "删除选中记录"
   void btn_importClick();    // "②确认导入以上数据"
-
- private:
   void moduleReply(const QString& reply);
   void sendBatch(int start);
   void batchReply(int start, int sent, const QString& reply);

@@ -30,15 +30,6 @@ const char* kId = "moduleId";
 const char* kKind = "moduleKind";
 const char* kMembers = "moduleMembers";
 const char* kCategory = "moduleCategory";
-
-QPushButton* LinkButton(const QString& text, QWidget* parent, const QString& name) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setFlat(true);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(QStringLiteral("QPushButton{color:#1E6FD9;border:none;padding:2px 6px;}"));
-  return b;
-}
 }  // namespace
 
 std::function<void(int, const QString&)> Tf_indexx::pageOpener;
@@ -56,7 +47,7 @@ Tf_indexx::Tf_indexx(QWidget* owner) : QWidget(owner) {
   stripLay->addStretch(1);
   addCategoryLink(kAll);
   top->addWidget(ScrolledStrip(this, strip_), 1);
-  auto* add = LinkButton(QStringLiteral("新建模块"), this, QStringLiteral("lab_newmob"));
+  auto* add = PageLink(this, QStringLiteral("lab_newmob"), QStringLiteral("新建模块"));
   connect(add, &QPushButton::clicked, this, &Tf_indexx::newModuleClick);
   top->addWidget(add);
   root->addLayout(top);
@@ -166,8 +157,8 @@ void Tf_indexx::listModules() {
 }
 
 void Tf_indexx::listReply(const QString& reply) {
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root, QStringLiteral("数据解析失败，请重试"));
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
   if (!data) return;
   const Json items = data->value("items", Json::array());
   hint_->setVisible(!items.is_array() || items.empty());
@@ -176,7 +167,7 @@ void Tf_indexx::listReply(const QString& reply) {
     for (const Json& it : items) {
       const QString members = JsonValueAsText(it, "musers");
       const QString id = JsonValueAsText(it, "mjzb");
-      if (!sysmain->isAdmin() && !IsModuleMember(members, sysmain->suser)) continue;
+      if (!sysmain->isAdmin() && !IsSetMember(sysmain->suser, members)) continue;
       const QString cls = JsonValueAsText(it, "mclass").trimmed();
       if (!classes.contains(cls) && !cls.isEmpty()) classes << cls;
       if (id.isEmpty() || tile(id)) continue;
@@ -196,7 +187,7 @@ void Tf_indexx::addCategoryLink(const QString& category) {
   const QString name = QStringLiteral("lab_class_") + category;
   for (QObject* c : strip_->children())
     if (c->objectName() == name) return;
-  auto* b = LinkButton(category, strip_, name);
+  auto* b = PageLink(strip_, name, category);
   auto* lay = static_cast<QHBoxLayout*>(strip_->layout());
   lay->insertWidget(lay->count() - 1, b);
   connect(b, &QPushButton::clicked, this, [this, category] { categoryClick(category); });
@@ -220,7 +211,7 @@ QFrame* Tf_indexx::makeTile(const QString& id, const QString& kind, const QStrin
   lt->setObjectName(QStringLiteral("lab_title"));
   lt->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
   head->addWidget(lt, 1);
-  auto* menu = LinkButton(QStringLiteral("…"), t, QStringLiteral("img_menu"));
+  auto* menu = PageLink(t, QStringLiteral("img_menu"), QStringLiteral("…"));
   connect(menu, &QPushButton::clicked, this, [this, id] {
     if (menuClick(id)) {
       QMenu m(this);
@@ -236,13 +227,13 @@ QFrame* Tf_indexx::makeTile(const QString& id, const QString& kind, const QStrin
   cat->setStyleSheet(QStringLiteral("color:#888888;"));
   l->addWidget(cat);
   l->addStretch(1);
-  auto* nb = LinkButton(button.isEmpty() ? QStringLiteral("开单") : button, t, QStringLiteral("lab_newbill"));
+  auto* nb = PageLink(t, QStringLiteral("lab_newbill"), button.isEmpty() ? QStringLiteral("开单") : button);
   nb->setStyleSheet(QStringLiteral("QPushButton{background:#1E6FD9;color:white;border-radius:8px;padding:10px;font-size:16px;}"));
   connect(nb, &QPushButton::clicked, this, [this, id] { newBillClick(id); });
   l->addWidget(nb);
   auto* links = new QHBoxLayout;
-  auto* q = LinkButton(QStringLiteral("查询"), t, QStringLiteral("lab_list"));
-  auto* s = LinkButton(QStringLiteral("统计"), t, QStringLiteral("lab_tj"));
+  auto* q = PageLink(t, QStringLiteral("lab_list"), QStringLiteral("查询"));
+  auto* s = PageLink(t, QStringLiteral("lab_tj"), QStringLiteral("统计"));
   connect(q, &QPushButton::clicked, this, [this, id] { listClick(id); });
   connect(s, &QPushButton::clicked, this, [this, id] { statsClick(id); });
   links->addWidget(q);
@@ -265,7 +256,7 @@ QStringList Tf_indexx::tileIds() const {
 }
 
 bool Tf_indexx::isMemberOfTile(QFrame* t) const {
-  return sysmain->isAdmin() || IsModuleMember(t->property(kMembers).toString(), sysmain->suser);
+  return sysmain->isAdmin() || IsSetMember(sysmain->suser, t->property(kMembers).toString());
 }
 
 void Tf_indexx::newBillClick(const QString& id) {
@@ -426,8 +417,8 @@ void Tf_indexx::deleteConfirm() {
 void Tf_indexx::publishFetch() {
   PostApi(WithSession({QStringLiteral("s=Xmoban.getsetinfo"), QStringLiteral("id=") + menuId_}), this,
           [this](const QString& r) {
-            Json root;
-            const Json* data = ModuleReplyData(this, r, root, QStringLiteral("数据解析失败，请重试"));
+            const ApiReply checked = ApiReply::read(r);
+            const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
             if (!data) return;
             pubIntro_->setPlainText(JsonValueAsText(data, "mother"));
             pubUrl_->setText(JsonValueAsText(data, "murl"));
@@ -447,8 +438,8 @@ void Tf_indexx::publishSave() {
 void Tf_indexx::changeReply(const QString& reply) {
   delPwd_->clear();
   pubPwd_->clear();
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root, QStringLiteral("数据解析失败，请重试"));
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("数据解析失败，请重试")));
   if (!data) return;
   const QString m = JsonValueAsText(data, "msg");
   if (m == QLatin1String("add")) {

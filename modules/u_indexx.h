@@ -29,14 +29,18 @@ class Tf_indexx : public QWidget {
   static std::function<void(int kind, const QString& title)> pageOpener;
   static std::function<int(const QString& className, QWidget* owner)> editorRunner;
 
-  void listModules();                 // posts "s=Xmoban.getlist"
-  void listReply(const QString& reply);
-  void changeReply(const QString& reply);
-  QFrame* tile(const QString& id) const;
   QStringList tileIds() const;        // in page order
   const QStringList& categories() const { return classes_; }
   const QStringList& users() const { return users_; }
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void listModules();  // posts "s=Xmoban.getlist"
+  void listReply(const QString& reply);
+  QFrame* tile(const QString& id) const;  // objectName "pnl" + id
+  void changeReply(const QString& reply);
   // Tile actions by module id.
   void newBillClick(const QString& id);
   void listClick(const QString& id);
@@ -52,10 +56,6 @@ class Tf_indexx : public QWidget {
   void newModuleClick();
   void categoryClick(const QString& category);  // "全部分类": all
 
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
   QFrame* makeTile(const QString& id, const QString& kind, const QString& members, const QString& title,
                    const QString& category, const QString& button);
   void addCategoryLink(const QString& category);

@@ -34,15 +34,6 @@ std::function<void(const QString&)> TF_moblist::urlOpener;
 namespace {
 const QString kAll = QStringLiteral("全部分类");
 
-QPushButton* Link(QWidget* parent, const QString& name, const QString& text) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setFlat(true);
-  b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(QStringLiteral("QPushButton{color:#1E6FD9;border:none;padding:2px 6px;text-align:left;}"));
-  return b;
-}
-
 QFrame* Panel(QWidget* parent, const QString& name, const QString& caption, QVBoxLayout** body) {
   auto* f = PagePopup(parent, name, body);
   f->setStyleSheet(QStringLiteral("QFrame#%1{background:#FFFFE1;border:1px solid #0078D7;border-radius:13px;}").arg(name));
@@ -56,7 +47,6 @@ QFrame* Panel(QWidget* parent, const QString& name, const QString& caption, QVBo
   return f;
 }
 
-bool IsOk(const Json& obj) { return JsonValueAsText(obj, "ret") == QLatin1String("200"); }
 }  // namespace
 
 TF_moblist::TF_moblist(QWidget* owner) : QWidget(owner) {
@@ -191,17 +181,13 @@ int TF_moblist::CardWidth() const {
 }
 
 void TF_moblist::ListReply(const QString& reply) {
-  Json root;
-  if (!ParseJsonObject(reply, root)) return;
-  if (!IsOk(root)) {
-    ShowMessage(this, JsonValueAsText(root, "msg"));
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) return;
+  if (!checked.ok()) {
+    ShowMessage(this, checked.failure(ReplyTexts::serviceWords(std::nullopt)));
     return;
   }
-  const Json data = root.value("data", Json::object());
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg"));
-    return;
-  }
+  const Json& data = *checked.data();
   QStringList cats;
   for (const Json& it : data.value("items", Json::array())) {
     if (!it.is_object()) continue;
@@ -259,8 +245,8 @@ void TF_moblist::makeCard(const QString& id, const QString& title, const QString
   l->addWidget(img, 1);
   LoadImageAsync(sysmain->moburl + QLatin1Char('/') + id + QStringLiteral("xiao.jpg"), img);
   auto* links = new QHBoxLayout;
-  auto* down = Link(c, QStringLiteral("lab_down"), QStringLiteral("下载模块"));
-  auto* view = Link(c, QStringLiteral("lab_view"), QStringLiteral("预览模块"));
+  auto* down = PageLink(c, QStringLiteral("lab_down"), QStringLiteral("下载模块"));
+  auto* view = PageLink(c, QStringLiteral("lab_view"), QStringLiteral("预览模块"));
   view->setToolTip(url);
   connect(down, &QPushButton::clicked, this, [this, id] { downClick(id); });
   connect(view, &QPushButton::clicked, this, [this, id] { yulanClick(id); });
@@ -287,7 +273,7 @@ void TF_moblist::resizeEvent(QResizeEvent* e) {
 void TF_moblist::addCategoryLink(const QString& category) {
   const QString name = category == kAll ? QStringLiteral("link_one") : QStringLiteral("link_") + category;
   if (pnl_dong->findChild<QPushButton*>(name)) return;
-  auto* b = Link(pnl_dong, name, category);
+  auto* b = PageLink(pnl_dong, name, category);
   auto* lay = static_cast<QHBoxLayout*>(pnl_dong->layout());
   lay->insertWidget(lay->count() - 1, b);
   connect(b, &QPushButton::clicked, this, [this, category] { CategoryClick(category); });
@@ -377,16 +363,15 @@ void TF_moblist::btn_headClick() {
 }
 
 void TF_moblist::CopyReply(const QString& reply) {
-  Json root;
-  if (!ParseJsonObject(reply, root)) return;
-  if (!IsOk(root)) {
-    ShowMessage(this, JsonValueAsText(root, "msg", QStringLiteral("网络异常，请稍后再试")));
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) return;
+  if (!checked.retOk()) {
+    ShowMessage(this, checked.msg(QStringLiteral("网络异常，请稍后再试")));
     return;
   }
   pnl_add->hide();
-  const Json data = root.value("data", Json::object());
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg", QStringLiteral("创建失败")));
+  if (!checked.codeOk()) {
+    ShowMessage(this, checked.dataMsg(QStringLiteral("创建失败")));
     return;
   }
   ShowMessage(this, QStringLiteral("模块创建成功！你可以从开单里面找到它"));
@@ -410,16 +395,13 @@ void TF_moblist::btn_setClick() { centre(pnl_pubset); }
 void TF_moblist::btn_pubset1Click() {
   PostApi(WithSession({QStringLiteral("s=Xmoban.getsetinfo"), QStringLiteral("id=") + sysmain->curmodule}), this,
           [this](const QString& r) {
-            Json root;
-            if (!ParseJsonObject(r, root)) return;
-            const Json data = root.value("data", Json::object());
-            if (!IsOk(root)) {
-              ShowMessage(this, JsonValueAsText(root, "msg"));
-            } else if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-              ShowMessage(this, JsonValueAsText(data, "msg"));
+            const ApiReply checked = ApiReply::read(r);
+            if (!checked.isObject()) return;
+            if (!checked.ok()) {
+              ShowMessage(this, checked.failure(ReplyTexts::serviceWords(std::nullopt)));
             } else {
-              edt_mohter->setPlainText(JsonValueAsText(data, "mother"));
-              edt_puburl->setText(JsonValueAsText(data, "murl"));
+              edt_mohter->setPlainText(JsonValueAsText(checked.data(), "mother"));
+              edt_puburl->setText(JsonValueAsText(checked.data(), "murl"));
             }
           });
 }
@@ -447,15 +429,12 @@ void TF_moblist::btn_pubsetClick() {
 // module was created.
 void TF_moblist::PublishReply(const QString& reply, bool unpublish) {
   edt_pubpwd->clear();
-  Json root;
-  if (!ParseJsonObject(reply, root)) return;
-  if (!IsOk(root)) {
-    ShowMessage(this, JsonValueAsText(root, "msg", QStringLiteral("网络异常，请稍后再试")));
-    return;
-  }
-  const Json data = root.value("data", Json::object());
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
-    ShowMessage(this, JsonValueAsText(data, "msg", QStringLiteral("设置失败")));
+  const ApiReply checked = ApiReply::read(reply);
+  if (!checked.isObject()) return;
+  if (!checked.ok()) {
+    ShowMessage(this, checked.failure(
+                          {std::nullopt, QStringLiteral("网络异常，请稍后再试"), QStringLiteral("设置失败"),
+                           QStringLiteral("设置失败")}));
     return;
   }
   if (unpublish) {

@@ -32,6 +32,15 @@ class TF_moblist : public QWidget {
   static int CardsPerRow(int pageWidth);
   int CardWidth() const;
 
+  QStringList cardIds() const;
+  QStringList categoryLinks() const;  // texts after "全部分类"
+  const QStringList& users() const { return users_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  TmyObjectPanel* card(const QString& id) const;  // objectName "pnl" + id
   void ListReply(const QString& reply);
   void CategoryClick(const QString& category);  // "全部分类": all
   void yulanClick(const QString& id);
@@ -45,11 +54,10 @@ class TF_moblist : public QWidget {
   void btn_pubsetClick();
   void CopyReply(const QString& reply);
   void PublishReply(const QString& reply, bool unpublish);
-
-  TmyObjectPanel* card(const QString& id) const;
-  QStringList cardIds() const;
-  QStringList categoryLinks() const;  // texts after "全部分类"
-  const QStringList& users() const { return users_; }
+  void makeCard(const QString& id, const QString& title, const QString& category, const QString& url);
+  void addCategoryLink(const QString& category);
+  void centre(QFrame* panel);
+  void layoutCards();
 
   // Controls.
   QWidget* pnl_dong = nullptr;
@@ -73,15 +81,6 @@ class TF_moblist : public QWidget {
   QLineEdit* edt_pubpwd = nullptr;
   QPushButton* btn_pubset1 = nullptr;
   QPushButton* btn_pubset = nullptr;
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
-  void makeCard(const QString& id, const QString& title, const QString& category, const QString& url);
-  void addCategoryLink(const QString& category);
-  void centre(QFrame* panel);
-  void layoutCards();
 
   TFlowLayout* flow_ = nullptr;
   QStringList categories_;

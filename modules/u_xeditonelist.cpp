@@ -37,26 +37,6 @@ namespace {
 
 constexpr int kSlots = 28;
 
-// The four steps every reply of the page takes: not JSON, "ret", "data"
-// not an object (silently), data "code". The data object on success.
-const Json* ReplyData(QWidget* page, const QString& reply, Json& root, const QString& badJson, const QString& failed) {
-  if (!ParseJsonObject(reply, root)) {
-    ShowMessage(page, badJson);
-    return nullptr;
-  }
-  if (JsonValueAsText(root, "ret") != QLatin1String("200")) {
-    ShowMessage(page, JsonValueAsText(root, "msg", failed));
-    return nullptr;
-  }
-  if (!root.contains("data") || !root["data"].is_object()) return nullptr;
-  const Json& d = root["data"];
-  if (JsonValueAsText(d, "code") != QLatin1String("200")) {
-    ShowMessage(page, JsonValueAsText(d, "msg", failed));
-    return nullptr;
-  }
-  return &d;
-}
-
 }  // namespace
 
 namespace {
@@ -94,14 +74,6 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
   buildBottom(root);
 
   buildQuery();
-  Group_search = query_.panel;
-  Com_akey = query_.akey;
-  Com_atype = query_.atype;
-  Edt_avalue = query_.avalue;
-  Com_bkey = query_.bkey;
-  Com_btype = query_.btype;
-  edt_bvalue = query_.bvalue;
-  btn_hight = query_.run;
 
   Pop_gridset = new QMenu(this);
   Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
@@ -165,8 +137,11 @@ void TF_editonelistx::TakeModule() {
 }
 
 void TF_editonelistx::ModuleReply(const QString& reply) {
-  Json root;
-  if (const Json* d = ReplyData(this, reply, root, QStringLiteral("网络返回数据异常，请重试"), QStringLiteral("加载模板失败")))
+  // A "data" that is no object is dropped silently.
+  const ReplyTexts texts{QStringLiteral("网络返回数据异常，请重试"), QStringLiteral("加载模板失败"), std::nullopt,
+                         QStringLiteral("加载模板失败")};
+  const ApiReply checked = ApiReply::read(reply);
+  if (const Json* d = checked.dataOrShow(this, texts))
     ApplyLayout(d->value("mjson", Json::object()));
 }
 
@@ -204,8 +179,6 @@ bool TF_editonelistx::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TF_editonelistx::Menu_sumClick() { openSumPanel(); }
-
-void TF_editonelistx::btn_saveClick() { saveSumChoice(); }
 
 void TF_editonelistx::btn_addClick() {
   if (!sysmain->hasRight(QStringLiteral("0"))) {

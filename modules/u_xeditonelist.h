@@ -39,41 +39,26 @@ class TF_editonelistx : public ModuleListBase {
   static std::function<int(QDialog*)> modalRunner;
   static std::function<void(int kind, const QString& title)> pageOpener;
 
-  // Handlers.
-  void Menu_sumClick();
-  void btn_saveClick();
-  void btn_addClick();
-  void btn_editClick();
-  void MgridsetClick();
-  void MenuItem1Click();
-  void btn_tongjiClick();
-  void gridDoubleClick(int mouseY);
-
-  void ModuleReply(const QString& reply);
-
-
-  // Controls (objectName = member name).
-  QFrame* Group_search = nullptr;
-  QComboBox* Com_akey = nullptr;
-  QComboBox* Com_atype = nullptr;
-  QLineEdit* Edt_avalue = nullptr;
-  QComboBox* Com_bkey = nullptr;
-  QComboBox* Com_btype = nullptr;
-  QLineEdit* edt_bvalue = nullptr;
-  TMyspButton* btn_hight = nullptr;
-  QMenu* Pop_gridset = nullptr;
-
-
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  void Menu_sumClick();
+  void btn_addClick();
+  void btn_editClick();
+  void MgridsetClick();
+  void MenuItem1Click();
+  void btn_tongjiClick();
+  void gridDoubleClick(int mouseY);
+  void ModuleReply(const QString& reply);
   void FormCreate();
   void TakeModule();
   void ApplyLayout(const Json& mjson);
   int runModal(QDialog* d);
+
+  QMenu* Pop_gridset = nullptr;
 
   int lastMouseY_ = 0;
 };

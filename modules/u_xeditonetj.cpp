@@ -109,14 +109,14 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   Com_mselect->setObjectName(QStringLiteral("Com_mselect"));
   Com_mselect->setMinimumWidth(200);
   SetUpBox(Com_mselect);
-  btn_mselect = PageButton(top, QStringLiteral("btn_mselect"), QStringLiteral("设置"));
+  btn_mselect = NewButton(top, ButtonKind::Page, QStringLiteral("btn_mselect"), QStringLiteral("设置"));
   lab_sx = new QLabel(QStringLiteral("筛选："), top);
   lab_sx->setObjectName(QStringLiteral("lab_sx"));
   date_s = DateBox(top, QStringLiteral("date_s"));
   date_e = DateBox(top, QStringLiteral("date_e"));
   Edt_key = KeywordBox(top, [this] { Edt_keyButtonClick(); });
-  btn_search = PageButton(top, QStringLiteral("btn_search"), QStringLiteral("查询"));
-  btn_more = PageButton(top, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  btn_search = NewButton(top, ButtonKind::Page, QStringLiteral("btn_search"), QStringLiteral("查询"));
+  btn_more = NewButton(top, ButtonKind::Page, QStringLiteral("btn_more"), QStringLiteral("更多"));
   bl->addWidget(Com_mselect);
   bl->addWidget(btn_mselect);
   bl->addWidget(lab_sx);
@@ -151,9 +151,9 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   SpinEdit1->setSingleStep(10);
   SpinEdit1->setValue(300);
   pl->addWidget(SpinEdit1);
-  btn_more1 = PageButton(panel, QStringLiteral("btn_more1"), QStringLiteral("缩小"));
-  btn_more2 = PageButton(panel, QStringLiteral("btn_more2"), QStringLiteral("放大"));
-  btn_more3 = PageButton(panel, QStringLiteral("btn_more3"), QStringLiteral("图表另存为图片"));
+  btn_more1 = NewButton(panel, ButtonKind::Page, QStringLiteral("btn_more1"), QStringLiteral("缩小"));
+  btn_more2 = NewButton(panel, ButtonKind::Page, QStringLiteral("btn_more2"), QStringLiteral("放大"));
+  btn_more3 = NewButton(panel, ButtonKind::Page, QStringLiteral("btn_more3"), QStringLiteral("图表另存为图片"));
   pl->addWidget(btn_more1);
   pl->addWidget(btn_more2);
   pl->addWidget(btn_more3);
@@ -197,9 +197,9 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   com_charty->setObjectName(QStringLiteral("com_charty"));
   el->addWidget(com_charty);
   auto* eb = new QHBoxLayout;
-  SpeedButton2 = PageButton(pnl_ext, QStringLiteral("SpeedButton2"), QStringLiteral("预览统计设置"));
-  SpeedButton3 = PageButton(pnl_ext, QStringLiteral("SpeedButton3"), QStringLiteral("保存统计设置"));
-  auto* close4 = PageButton(pnl_ext, QStringLiteral("SpeedButton4"), QStringLiteral("关闭"));
+  SpeedButton2 = NewButton(pnl_ext, ButtonKind::Page, QStringLiteral("SpeedButton2"), QStringLiteral("预览统计设置"));
+  SpeedButton3 = NewButton(pnl_ext, ButtonKind::Page, QStringLiteral("SpeedButton3"), QStringLiteral("保存统计设置"));
+  auto* close4 = NewButton(pnl_ext, ButtonKind::Page, QStringLiteral("SpeedButton4"), QStringLiteral("关闭"));
   eb->addWidget(SpeedButton2);
   eb->addWidget(SpeedButton3);
   eb->addWidget(close4);
@@ -318,20 +318,14 @@ void TF_xeditonetj::showEvent(QShowEvent* e) {
   }
 }
 
-const Json* TF_xeditonetj::SelectionsData(const QString& reply, Json& root) {
-  if (!ParseJsonObject(reply, root)) return nullptr;  // dropped without a message
-  const Json* data = nullptr;
-  QString msg;
-  if (!CheckApiReply(&root, data, msg)) {
-    ShowMessage(this, msg);
-    return nullptr;
-  }
-  return data;
+const Json* TF_xeditonetj::SelectionsData(const QString& reply, ApiReply& held) {
+  held = ApiReply::read(reply);
+  return held.dataOrShow(this, ModuleReplyTexts(QString()));  // no JSON: dropped without a message
 }
 
 void TF_xeditonetj::SelectionsReply(const QString& reply) {
-  Json root;
-  const Json* data = SelectionsData(reply, root);
+  ApiReply held;
+  const Json* data = SelectionsData(reply, held);
   if (!data) return;
   const Json sel = data->value("mselect", Json());
   {
@@ -456,15 +450,14 @@ void TF_xeditonetj::PostSelections(const QString& fmsg) {
                        QStringLiteral("mselect=") + QString::fromStdString(dumpJson(AllSelections())),
                        QStringLiteral("fmsg=") + fmsg}),
           this, [this](const QString& r) {
-            Json root;
-            if (!ParseJsonObject(r, root)) return;
-            if (JsonValueAsText(root, "ret") != QLatin1String("200")) {
-              ShowMessage(this, JsonValueAsText(root, "msg"));
+            const ApiReply checked = ApiReply::read(r);
+            if (!checked.isObject()) return;
+            if (!checked.retOk()) {
+              ShowMessage(this, checked.msg());
               return;
             }
-            const Json data = root.value("data", Json::object());
-            SaveReplied(JsonValueAsText(data, "code") == QLatin1String("200"));
-            ShowMessage(this, JsonValueAsText(data, "msg"));
+            SaveReplied(checked.codeOk());
+            ShowMessage(this, checked.dataMsg());
           });
 }
 
@@ -525,7 +518,7 @@ void TF_xeditonetj::Run(const Json& sel, bool combined) {
     p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_;
   else
     p << QStringLiteral("xlike=") + KeyBox()->text().trimmed();
-  lastRequest = p;
+  lastRequest_ = p;
   const int seq = ++seq_;
   if (!PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); })) --seq_;
 }
@@ -542,17 +535,9 @@ void TF_xeditonetj::ResultReply(const QString& reply, int seq) {
   // No result of an earlier run stays on show, an empty one included.
   grid_chart->clearData();
   for (int c = 0; c < grid_chart->colCount(); ++c) grid_chart->setCell(c, 0, QString());
-  Json root;
-  if (!ParseJsonObject(reply, root)) {
-    ShowMessage(this, QStringLiteral("统计结果加载失败：网络返回数据异常"));
-    return;
-  }
-  const Json* data = nullptr;
-  QString msg;
-  if (!CheckApiReply(&root, data, msg)) {
-    ShowMessage(this, msg);
-    return;
-  }
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("统计结果加载失败：网络返回数据异常")));
+  if (!data) return;
   const Json items = data->value("items", Json());
   if (!items.is_array()) return;
   JsonArrayToStringGrid(grid_chart, items);

@@ -15,6 +15,7 @@
 
 #include "json.h"
 
+class ApiReply;
 class QBarCategoryAxis;
 class QBarSeries;
 class QBarSet;
@@ -41,7 +42,20 @@ class TF_xeditonetj : public QWidget {
 
   static std::function<void(int kind, const QString& title)> pageOpener;
 
-  // Handlers.
+  const Json& selections() const { return list_; }
+  QString moduleId() const { return module_; }
+  // Chart points: labels and values in order; visible window.
+  QStringList chartLabels() const;
+  QList<double> chartValues() const;
+  int visiblePoints() const { return visible_; }
+  // The last run (without "t=").
+  const QStringList& lastRequest() const { return lastRequest_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+  virtual void SelectionsReply(const QString& reply);
   void btn_searchClick();
   virtual void btn_mselectClick();
   void SpeedButton2Click();  // preview
@@ -49,7 +63,6 @@ class TF_xeditonetj : public QWidget {
   virtual void Edt_keyButtonClick();
   virtual void SpeedButton1Click();
   void btn_hightClick();
-  void DeleteSelection(int boxIndex) { DeleteSelection(Box(), boxIndex); }
   void DeleteSelection(QComboBox* box, int boxIndex);  // the delete mark of an item
   void ItemClicked(QListWidget* list, QListWidgetItem* item);
   void btn_more1Click();
@@ -57,20 +70,11 @@ class TF_xeditonetj : public QWidget {
   void btn_more3Click();
   void MenuItem1Click();
 
-  virtual void SelectionsReply(const QString& reply);
-  void ResultReply(const QString& reply, int seq);
-
   // The selection of the checked lists, or null after telling the user.
   Json BuildSelection() const;
   QString ConditionText(QComboBox* field, QComboBox* op, QLineEdit* value) const;
-  const Json& selections() const { return list_; }
-  QString moduleId() const { return module_; }
-  // Chart points: labels and values in order; visible window.
-  QStringList chartLabels() const;
-  QList<double> chartValues() const;
-  int visiblePoints() const { return visible_; }
 
-  // Controls.
+  // Controls (objectName = member name).
   QComboBox* Com_mselect = nullptr;
   TMyspButton* btn_mselect = nullptr;
   QLabel* lab_sx = nullptr;
@@ -107,12 +111,6 @@ class TF_xeditonetj : public QWidget {
   TMyspButton* btn_hight = nullptr;
   QMenu* Pop_gridset = nullptr;
 
-  QStringList lastRequest;  // the last run (without "t=")
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* o, QEvent* e) override;
-
   // What the master/detail page changes: the active tab's box, dates,
   // keyword and method, the stored list of a box, the whole stored value,
   // the settings key of a box.
@@ -129,8 +127,9 @@ class TF_xeditonetj : public QWidget {
   virtual QString ExportName() const { return QStringLiteral("_统计"); }
   // A selection box with its prompt, delete marks and remembered index.
   void SetUpBox(QComboBox* box);
-  // The data of a selections reply; null when it failed (the user is told).
-  const Json* SelectionsData(const QString& reply, Json& root);
+  // The data of a selections reply (held keeps it); null when it failed
+  // (the user is told).
+  const Json* SelectionsData(const QString& reply, ApiReply& held);
   static void AddCheckItem(QListWidget* list, const QString& caption, const QString& key);
   void LoadSelections();
   void FillAxisBoxes();
@@ -141,10 +140,12 @@ class TF_xeditonetj : public QWidget {
   QStringList fieldMap_;  // "caption=field"
 
  private:
+  void ResultReply(const QString& reply, int seq);
   void Run(const Json& sel, bool combined);
   void PostSelections(const QString& fmsg);
   void ShowWindow();
 
+  QStringList lastRequest_;
   Json list_ = Json::array();
   QList<QComboBox*> boxes_;
   QString cond1_, cond2_;

@@ -395,8 +395,8 @@ void Tf_xedittwo::sel_gridClick(int row) {
 void Tf_xedittwo::detailQuickReply(const QString& reply) {
   if (!edittwoalive) return;
   raise();
-  Json root;
-  const Json* data = ModuleReplyData(this, reply, root);
+  const ApiReply checked = ApiReply::read(reply);
+  const Json* data = checked.dataOrShow(this, ModuleReplyTexts());
   if (!data) return;
   auto it = data->find("items");
   if (it == data->end() || !it->is_array()) return;

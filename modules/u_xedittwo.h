@@ -36,16 +36,6 @@ class Tf_xedittwo : public ModuleEditorBase {
   static bool IsLineSlot(int n) { return n >= 2 && n <= 20; }
 
   QString BillDetailRows() const;  // "jdatas"
-  TStringGrid* grid() const { return gm_; }
-
-  // Handlers (also used by tests).
-  void btn_save1Click() { btn_printClick(); }
-  void SpeedButton2Click() { btn_mobprintClick(); }
-  void gridQuickInput(int col, int row);
-  void sel_gridClick(int row);
-  void x_s1ButtonClick(int n);
-  // Moves the column keyed `key` to position `to` (the order field).
-  void moveColumn(const QString& key, int to);
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -61,6 +51,11 @@ class Tf_xedittwo : public ModuleEditorBase {
   void hidePopups() override;
 
  private:
+  void gridQuickInput(int col, int row);  // Enter in the detail grid
+  void sel_gridClick(int row);
+  void x_s1ButtonClick(int n);
+  // Moves the column keyed `key` to position `to` (the order field).
+  void moveColumn(const QString& key, int to);
   void buildGrid();
   void buildColumnPopup();
   void detailQuickReply(const QString& reply);

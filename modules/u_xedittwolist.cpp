@@ -34,15 +34,6 @@ std::function<void(int, const QString&)> TF_xedittwolist::pageOpener;
 
 namespace {
 constexpr int kSlots = kTwoTableSlots;
-
-// The reply's data object when CheckApiReply passes, else its message is shown.
-const Json* CheckedData(QWidget* page, const QString& reply, Json& root, const QString& badJson) {
-  const Json* data = nullptr;
-  QString msg;
-  if (ReadModuleReply(reply, root, data, msg, badJson)) return data;
-  if (!badJson.isEmpty() || !msg.isEmpty()) ShowMessage(page, msg);
-  return nullptr;
-}
 }  // namespace
 
 int TF_xedittwolist::DetailPanelHeight(int rows, int rowHeight) { return std::max(50, (rows + 3) * (rowHeight + 5)); }
@@ -142,11 +133,9 @@ void TF_xedittwolist::TakeModule() {
 
 void TF_xedittwolist::MenuItem4Click() { openSumPanel(); }
 
-void TF_xedittwolist::btn_saveSumClick() { saveSumChoice(); }
-
 void TF_xedittwolist::ModuleReply(const QString& reply) {
-  Json root;
-  if (const Json* d = CheckedData(this, reply, root, QStringLiteral("模板加载失败：网络返回数据异常"))) {
+  const ApiReply checked = ApiReply::read(reply);
+  if (const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QStringLiteral("模板加载失败：网络返回数据异常")))) {
     const Json m = d->value("mjson", Json::object());
     ApplyLayout(m.is_object() ? m : Json::object());
   }
@@ -203,8 +192,8 @@ void TF_xedittwolist::dbg_danfRowDetailPanelShow() {
                        QStringLiteral("fno=") + fno}),
           this, [this, fno](const QString& reply) {
             if (fno != detailFno_) return;  // the panel shows the bill opened last
-            Json root;
-            const Json* d = CheckedData(this, reply, root, QString());
+            const ApiReply checked = ApiReply::read(reply);
+            const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QString()));
             if (!d || !d->contains("items") || !(*d)["items"].is_array()) return;
             JsonArrayToDataSet(cds_dans, (*d)["items"]);
             pnl_detail->setFixedHeight(DetailPanelHeight(int((*d)["items"].size()), dbg_dans->verticalHeader()->defaultSectionSize()));

@@ -40,29 +40,26 @@ class TF_xedittwolist : public ModuleListBase {
   // The detail panel's height for a number of detail rows.
   static int DetailPanelHeight(int rows, int rowHeight);
 
-  void btn_addClick();
-  void btn_editClick();
-  void btn_tongjiClick();
-  void MenuItem4Click();    // 设置合计列 (also a click on lab_issum)
-  void btn_saveSumClick();  // 保存设置 of the totals panel
-  void dbg_danfRowDetailPanelShow();
-
-  QWidget* pnl_detail = nullptr;
-  DataGrid* dbg_dans = nullptr;
-  JsonDataSet* cds_dans = nullptr;
-  QMenu* Pop_gridset = nullptr;
-
-
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  void btn_addClick();
+  void btn_editClick();
+  void btn_tongjiClick();
+  void MenuItem4Click();    // 设置合计列 (also a click on lab_issum)
+  void dbg_danfRowDetailPanelShow();
   void TakeModule();
   void ModuleReply(const QString& reply);
   void ApplyLayout(const Json& mjson);
   void openEditor(bool existing);
   int runModal(QDialog* d);
+
+  QWidget* pnl_detail = nullptr;
+  DataGrid* dbg_dans = nullptr;
+  JsonDataSet* cds_dans = nullptr;
+  QMenu* Pop_gridset = nullptr;
 
   QString detailFno_;  // the bill whose rows the detail panel waits for
 };

@@ -37,13 +37,13 @@ TF_xedittwotj::TF_xedittwotj(QWidget* owner) : TF_xeditonetj(owner) {
   Com_mselect1->setObjectName(QStringLiteral("Com_mselect1"));
   Com_mselect1->setMinimumWidth(200);
   SetUpBox(Com_mselect1);
-  btn_mselect1 = PageButton(top1, QStringLiteral("btn_mselect1"), QStringLiteral("设置"));
+  btn_mselect1 = NewButton(top1, ButtonKind::Page, QStringLiteral("btn_mselect1"), QStringLiteral("设置"));
   date_s1 = DateBox(top1, QStringLiteral("date_s1"));
   date_e1 = DateBox(top1, QStringLiteral("date_e1"));
   Edt_key1 = KeywordBox(top1, [this] { Edt_keyButtonClick(); });
   Edt_key1->setObjectName(QStringLiteral("Edt_key1"));
-  btn_search1 = PageButton(top1, QStringLiteral("btn_search1"), QStringLiteral("查询"));
-  btn_more4 = PageButton(top1, QStringLiteral("btn_more4"), QStringLiteral("更多"));
+  btn_search1 = NewButton(top1, ButtonKind::Page, QStringLiteral("btn_search1"), QStringLiteral("查询"));
+  btn_more4 = NewButton(top1, ButtonKind::Page, QStringLiteral("btn_more4"), QStringLiteral("更多"));
   bl->addWidget(Com_mselect1);
   bl->addWidget(btn_mselect1);
   bl->addWidget(new QLabel(QStringLiteral("筛选："), top1));
@@ -114,8 +114,8 @@ void TF_xedittwotj::SaveReplied(bool ok) {
 }
 
 void TF_xedittwotj::SelectionsReply(const QString& reply) {
-  Json root;
-  const Json* data = SelectionsData(reply, root);
+  ApiReply held;
+  const Json* data = SelectionsData(reply, held);
   if (!data) return;
   const Json mjson = data->value("mjson", Json());
   if (mjson.is_object()) layout_ = mjson;

@@ -12,24 +12,14 @@ class TF_xedittwotj : public TF_xeditonetj {
  public:
   explicit TF_xedittwotj(QWidget* owner = nullptr);
 
-  void SelectionsReply(const QString& reply) override;
-  void btn_mselectClick() override;  // the master tab's "设置"
-  void btn_mselect1Click();          // the detail tab's "设置"
-  void SpeedButton1Click() override;
-  void Edt_keyButtonClick() override;
   bool detailTab() const;
   const Json& allSelections() const { return sel_; }
 
-  QTabWidget* Page_top = nullptr;
-  QComboBox* Com_mselect1 = nullptr;
-  TMyspButton* btn_mselect1 = nullptr;
-  QDateEdit* date_s1 = nullptr;
-  QDateEdit* date_e1 = nullptr;
-  QLineEdit* Edt_key1 = nullptr;
-  TMyspButton* btn_search1 = nullptr;
-  TMyspButton* btn_more4 = nullptr;
-
  protected:
+  void SelectionsReply(const QString& reply) override;
+  void btn_mselectClick() override;  // the master tab's "设置"
+  void SpeedButton1Click() override;
+  void Edt_keyButtonClick() override;
   QComboBox* Box() const override;
   QDateEdit* FromBox() const override;
   QDateEdit* ToBox() const override;
@@ -43,8 +33,18 @@ class TF_xedittwotj : public TF_xeditonetj {
   QString ExportName() const override { return QStringLiteral("_查询统计"); }
 
  private:
+  void btn_mselect1Click();  // the detail tab's "设置"
   void BuildLists(bool detail);
   void QueryFields(bool detail);
+
+  QTabWidget* Page_top = nullptr;
+  QComboBox* Com_mselect1 = nullptr;
+  TMyspButton* btn_mselect1 = nullptr;
+  QDateEdit* date_s1 = nullptr;
+  QDateEdit* date_e1 = nullptr;
+  QLineEdit* Edt_key1 = nullptr;
+  TMyspButton* btn_search1 = nullptr;
+  TMyspButton* btn_more4 = nullptr;
 
   Json sel_ = Json{{"farr", Json::array()}, {"sarr", Json::array()}};
   Json layout_ = Json::object();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "api.h"
+#include "member_list.h"
 
 // The rights of an account's administrator.
 inline const QStringList kAdminRights{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
@@ -89,5 +90,3 @@ inline const QStringList kBookConfigSlots{QStringLiteral("fkuset"), QStringLiter
                                           QStringLiteral("fsrmob"), QStringLiteral("fzcmob")};
 // Config slots of a kind, in record order.
 QStringList BookConfigSlotsOf(const QString& ftype);
-// True when suser is a whole name of the member text "a,b,".
-bool IsBookMember(const QString& fpeople, const QString& suser);

@@ -30,7 +30,7 @@ QString RequireUsableBook(ApiCall& call, const QString& fjzb) {
   if (fjzb.trimmed().isEmpty()) throw ApiError(QStringLiteral("未指定账套"), QStringLiteral("400"));
   const auto book = FindBook(call, fjzb);
   if (!book) throw ApiError(QStringLiteral("账套不存在或不属于当前账户"), QStringLiteral("404"));
-  if (!s.isAdmin() && !IsBookMember(book->fpeople, s.suser))
+  if (!s.isAdmin() && !IsSetMember(s.suser, book->fpeople))
     throw ApiError(QStringLiteral("你不是该账套的成员，请联系您的管理员分配账套"), QStringLiteral("403"));
   return book->ftype;
 }

@@ -151,9 +151,9 @@ Json userDelete(ApiCall& call) {
     QList<QPair<qint64, QString>> changed;
     while (q.next()) {
       const QString people = q.value(1).toString();
-      if (!IsBookMember(people, user.suser)) continue;
+      if (!IsSetMember(user.suser, people)) continue;
       QString kept;
-      for (const QString& n : people.split(QLatin1Char(','), Qt::SkipEmptyParts))
+      for (const QString& n : MemberNames(people))
         if (n != user.suser) kept += n + QLatin1Char(',');
       changed.append({q.value(0).toLongLong(), kept});
     }

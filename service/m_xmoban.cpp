@@ -161,7 +161,7 @@ Json GetList(ApiCall& call) {
     // A user sees only the modules he is a member of, and of their member
     // lists only himself; the administrator sees all.
     const QString musers = q.value(5).toString();
-    if (!s.isAdmin() && !IsBookMember(musers, s.suser)) continue;
+    if (!s.isAdmin() && !IsSetMember(s.suser, musers)) continue;
     items.push_back(Json{{"mjzb", toStd(q.value(0).toString())}, {"mtitle", toStd(q.value(1).toString())},
                          {"mclass", toStd(q.value(2).toString())}, {"mtype", toStd(q.value(3).toString())},
                          {"mbtn", toStd(q.value(4).toString())},
@@ -286,7 +286,7 @@ Json SetPublic(ApiCall& call) {
 
 void RequireModuleMember(ApiCall& call, const QString& musers) {
   const SessionInfo& s = call.user();
-  if (s.isAdmin() || IsBookMember(musers, s.suser)) return;
+  if (s.isAdmin() || IsSetMember(s.suser, musers)) return;
   throw ApiError(QStringLiteral("你不是该模块成员，请联系您的账本管理员分配。"), QStringLiteral("403"));
 }
 

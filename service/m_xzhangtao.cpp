@@ -36,7 +36,7 @@ Json getListload(ApiCall& call) {
       {s.accountId});
   Json list = Json::array();
   while (q.next()) {
-    if (!s.isAdmin() && !IsBookMember(q.value(3).toString(), s.suser)) continue;
+    if (!s.isAdmin() && !IsSetMember(s.suser, q.value(3).toString())) continue;
     list.push_back(bookRecord(q));
   }
   return ApiOk(Json{{"list", list}}, QString());
@@ -52,13 +52,6 @@ QStringList BookConfigSlotsOf(const QString& ftype) {
   if (ftype == QLatin1String("jzb"))
     return {QStringLiteral("fjzbset"), QStringLiteral("fsrmob"), QStringLiteral("fzcmob")};
   return {};
-}
-
-bool IsBookMember(const QString& fpeople, const QString& suser) {
-  if (suser.isEmpty()) return false;
-  for (const QString& name : fpeople.split(QLatin1Char(','), Qt::SkipEmptyParts))
-    if (name == suser) return true;
-  return false;
 }
 
 QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const QString& fname, const QString& ftype,

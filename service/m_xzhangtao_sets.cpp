@@ -152,7 +152,7 @@ Json deleteSet(ApiCall& call) {
 Json getDetail(ApiCall& call) {
   const SessionInfo& s = call.user();
   const SetRow set = requireSet(call, call.require(QStringLiteral("fjzb")));
-  if (!s.isAdmin() && !IsBookMember(set.fpeople, s.suser))
+  if (!s.isAdmin() && !IsSetMember(s.suser, set.fpeople))
     throw ApiError(QStringLiteral("你没有该账套的操作权限，请联系你的管理员分配套餐"), QStringLiteral("403"));
   Json item = Json::object();
   item["fjzb"] = toStd(set.fjzb);

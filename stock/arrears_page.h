@@ -41,18 +41,18 @@ class ArrearsPage : public PagedListPage {
   ArrearsPage(const ArrearsKind& k, QWidget* owner);
   const ArrearsKind& arrearsKind() const { return k_; }
 
-  void btn_shoukuanClick();
-
-  QComboBox* com_zt = nullptr;
-  TMyspButton* btn_shoukuan = nullptr;  // "收款" / "付款"
-  TMyspButton* btn_cklistf = nullptr;
-  TMyspButton* btn_lists = nullptr;
-  TMyspButton* btn_money = nullptr;
-
  protected:
   void gridDoubleClick() override { btn_shoukuanClick(); }
   void showEvent(QShowEvent* e) override;
 
  private:
+  void btn_shoukuanClick();
+
+  // Controls (objectName = member name).
+  QComboBox* com_zt = nullptr;
+  TMyspButton* btn_shoukuan = nullptr;  // "收款" / "付款"
+  TMyspButton* btn_cklistf = nullptr;
+  TMyspButton* btn_lists = nullptr;
+  TMyspButton* btn_money = nullptr;
   const ArrearsKind& k_;
 };

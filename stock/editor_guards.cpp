@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <memory>
 
+#include "api_reply.h"
 #include "dialogs.h"
-#include "stock_reply.h"
 #include "u_data.h"
 
 void PostSaveOnce(const QStringList& params, QObject* receiver, std::function<void()> clearBusy, ApiHandler onReply) {
@@ -56,11 +56,11 @@ void PostConfigChange(const QStringList& params, Json* config, Json before, std:
   const QString book = bookNow ? bookNow() : QString();
   QPointer<QWidget> shownOn(owner);
   PostApi(params, nullptr, [=](const QString& reply) {
-    const StockReply r = StockReply::read(reply);
+    const ApiReply r = ApiReply::read(reply);
     const bool saved = r.retOk() && r.codeOk();
     if (!saved) {
       if (config && (!bookNow || bookNow() == book)) *config = before;
-      QString why = r.retOk() ? r.dataMsg : r.msg;
+      QString why = r.retOk() ? r.dataMsg() : r.msg();
       if (why.isEmpty()) why = QStringLiteral("网络异常，请稍后再试");
       ShowMessage(shownOn ? shownOn.data() : nullptr, failPrefix + why);
     }

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "api_reply.h"
 #include "dialogs.h"
-#include "stock_reply.h"
 #include "u_data.h"
 #include "excel_book.h"
 #include "xlsx_book.h"
@@ -97,17 +97,17 @@ QString NoValidRowsMessage(const ImportRows& r, const StockImportKind& kind) {
 
 QString ImportReplyMessage(const QString& replyText, const StockImportKind& kind, bool* ok) {
   *ok = false;
-  const StockReply r = StockReply::read(replyText);
-  if (!r.isObject) return QStringLiteral("服务器响应格式错误！");
+  const ApiReply r = ApiReply::read(replyText);
+  if (!r.isObject()) return QStringLiteral("服务器响应格式错误！");
   // A refused or failed transport names its reason instead of "未知错误".
-  if (!r.ret.isEmpty() && !r.retOk())
-    return QStringLiteral("导入失败：") + (r.msg.isEmpty() ? QStringLiteral("未知错误") : r.msg);
-  if (!r.hasData) return QStringLiteral("服务器响应格式错误！");
+  if (!r.ret().isEmpty() && !r.retOk())
+    return QStringLiteral("导入失败：") + (r.msg().isEmpty() ? QStringLiteral("未知错误") : r.msg());
+  if (!r.hasData()) return QStringLiteral("服务器响应格式错误！");
   if (!r.codeOk())
-    return QStringLiteral("导入失败：") + (r.hasDataMsg ? r.dataMsg : QStringLiteral("未知错误"));
+    return QStringLiteral("导入失败：") + (r.hasDataMsg() ? r.dataMsg() : QStringLiteral("未知错误"));
   QString ids = QStringLiteral("0");
-  auto it = r.data().find("ids");
-  if (it != r.data().end()) {
+  auto it = r.data()->find("ids");
+  if (it != r.data()->end()) {
     if (it->is_string())
       ids = toQ(it->get<std::string>());
     else if (kind.idsAnyJson)

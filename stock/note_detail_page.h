@@ -35,18 +35,16 @@ class NoteDetailPage : public PagedListPage {
   NoteDetailPage(const NoteDetailKind& k, QWidget* owner);
   const NoteDetailKind& detailKind() const { return k_; }
 
-  void mmoreItems0Click() { SaveLayoutClick(); }
-  void mmoreItems1Click() { ExportClick(); }
-
-  TMyspButton* btn_listf = nullptr;  // btn_cklistf / btn_rklistf
-  TMyspButton* btn_money = nullptr;
-  TMyspButton* btn_qiankuan = nullptr;
-
  protected:
   void gridDoubleClick() override;
   bool gridKey(int key) override;
 
  private:
+  // Controls (objectName = member name).
+  TMyspButton* btn_listf = nullptr;  // btn_cklistf / btn_rklistf
+  TMyspButton* btn_money = nullptr;
+  TMyspButton* btn_qiankuan = nullptr;
+
   void openNoteList();
   const NoteDetailKind& k_;
 };

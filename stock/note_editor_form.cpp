@@ -282,20 +282,14 @@ void NoteEditorForm::buildHeader() {
 }
 
 void NoteEditorForm::buildButtons() {
-  auto button = [this](const char* name, const QString& text, int x, int width) {
-    auto* b = new TMyspButton(pnlButtons);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setGeometry(x, 13, width, 36);
-    return b;
-  };
+  btnMobDes = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnMobDes"), QStringLiteral("打印模板"));
+  btnSet = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSet"), QStringLiteral("字段配置"));
+  btnSave = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSave"), QStringLiteral("保存"));
+  btnSavePrint = NewButton(pnlButtons, ButtonKind::Accent, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"));
+  // Four slots of 130 ending at the right edge.
   const int right = width() - 4;
-  btnMobDes = button("btnMobDes", QStringLiteral("打印模板"), right - 4 * 130 + 10, 110);
-  btnSet = button("btnSet", QStringLiteral("字段配置"), right - 3 * 130 + 10, 110);
-  btnSave = button("btnSave", QStringLiteral("保存"), right - 2 * 130 + 10, 110);
-  btnSavePrint = button("btnSavePrint", QStringLiteral("保存并打印"), right - 130 + 10, 110);
-  btnSavePrint->setColor(0xE1A040);
-  btnSavePrint->setFontColor(0xFFFFFF);
+  TMyspButton* const row[] = {btnMobDes, btnSet, btnSave, btnSavePrint};
+  for (int i = 0; i < 4; ++i) row[i]->setGeometry(right - (4 - i) * 130 + 10, 13, 110, 36);
   if (traits_.arrears) {
     Label1 = new QLabel(QStringLiteral("当前客户历史欠款"), pnlButtons);
     Label1->setGeometry(20, 19, 130, 24);
@@ -534,7 +528,7 @@ void NoteEditorForm::PickProduct(const QString& text) {
     delete picker;
     return;
   }
-  JsonDataSet* products = picker->js_products;
+  JsonDataSet* products = picker->products();
   const int rec = picker->currentRecord();
   try {
     if (sysmain->fkuset.is_object() && rec >= 0) {
@@ -586,7 +580,7 @@ void NoteEditorForm::f2ButtonClick() {
   f2->setText(picker->SelectedName);
   try {
     const int rec = picker->currentRecord();
-    JsonDataSet* companies = picker->js_companies;
+    JsonDataSet* companies = picker->companies();
     if (rec >= 0 && sysmain->fkuset.is_object()) {
       const FieldTitleList header = SessionFieldList(sysmain->fkuset, traits_.headerKey);
       for (const FieldTitle& item : header.items()) {
@@ -747,12 +741,6 @@ void NoteEditorForm::HandleSaveReply(const QString& reply) {
 // ---- arrears -----------------------------------------------------------------
 
 QString NoteEditorForm::ArrearsCompany() const { return arrears_ ? arrears_->company() : QString(); }
-QTimer* NoteEditorForm::ArrearsTimer() const { return arrears_ ? arrears_->timer() : nullptr; }
-
-void NoteEditorForm::LookupArrears(const QString& companyName) {
-  if (arrears_) arrears_->lookup(companyName);
-}
-
 void NoteEditorForm::lbl_xsClick() {
   if (!arrears_) return;
   const QString name = f2->text().trimmed();

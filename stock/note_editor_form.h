@@ -17,7 +17,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QTimer;
 class QToolButton;
 class QWidget;
 class TLinkLabel;
@@ -34,10 +33,41 @@ class NoteEditorForm : public QDialog {
   // Hand-over from the note lists.
   int OpenMode = 0;
   QString NoteNo;
-  bool SkipAmount = false;
-  bool Saving = false;  // a save request is on its way
 
-  // Controls (objectName = member name).
+  // What a header slot shows, and whether the layout shows it.
+  QString inputText(const QString& slot) const;
+  bool inputShown(const QString& slot) const;
+
+  // Lays the header and the detail columns out again from the session's
+  // configuration (after "字段配置"); the rows keep their data.
+  void LayoutHeaderFields();
+  void BuildDetailColumns();
+  // Opens the product picker for the current row, searching text.
+  void PickProduct(const QString& text);
+  // The note as the editor shows it, to the preview.
+  void PrintSavedNote();
+
+  // The customer's arrears lookup (outbound; nullptr inbound).
+  QString ArrearsCompany() const;
+  ArrearsLookup* arrears() const { return arrears_; }
+  // A note opened for change has arrived and fills the editor.
+  bool loaded() const { return loaded_; }
+  int headerPanelWidth() const;
+
+  // The row the grid stands on (-1 when the dataset is empty).
+  int currentRow() const;
+  // The header or the rows differ from what the editor showed when it
+  // opened (or finished loading the note).
+  bool hasUnsavedChanges() const;
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  friend class NoteCellDelegate;  // paints and edits the detail cells
+  // Controls (objectName = member name; the header inputs are named by slot).
   QWidget* pnlHeader = nullptr;
   QWidget* pnlDetail = nullptr;
   QWidget* pnlButtons = nullptr;
@@ -62,20 +92,7 @@ class NoteEditorForm : public QDialog {
   // The input and the label of a header slot ("f1" is the date edit).
   QWidget* input(const QString& slot) const;
   QLabel* label(const QString& slot) const;
-  QString inputText(const QString& slot) const;
   void setInputText(const QString& slot, const QString& text);
-  bool inputShown(const QString& slot) const;
-
-  void LayoutHeaderFields();
-  void BuildDetailColumns();
-  void PickProduct(const QString& text);
-  void SaveNote(const QString& isPrint);
-  void LoadNote();
-  void LookupArrears(const QString& companyName);
-  void PrintSavedNote();
-
-  void HandleLoadReply(const QString& reply);
-  void HandleSaveReply(const QString& reply);
 
   // Event handlers of the controls.
   void f2ButtonClick();
@@ -88,35 +105,20 @@ class NoteEditorForm : public QDialog {
   void InsertBlankRow();   // MenuItem1Click / btnAddItemClick
   void DeleteCurrentRow();  // MenuItem2Click / btnDeleteItemClick
 
-  // State the tests and the print data read.
-  QString ArrearsCompany() const;
-  QTimer* ArrearsTimer() const;
-  ArrearsLookup* arrears() const { return arrears_; }
-  const std::vector<NoteColumn>& columns() const { return columns_; }
-  bool sumsEnabled() const { return sumsOn_; }
-  bool loaded() const { return loaded_; }
-  int headerPanelWidth() const;
-
+  void setCurrentRow(int row);
+  void SaveNote(const QString& isPrint);
+  void LoadNote();
+  void HandleLoadReply(const QString& reply);
+  void HandleSaveReply(const QString& reply);
+  // State the print data reads.
   HeaderTexts headerTexts() const;
   HeaderFields headerFields() const;
   Json masterData() const;
-  // The row the grid stands on (-1 when the dataset is empty).
-  int currentRow() const;
-  void setCurrentRow(int row);
   // Makes an open cell edit take effect and posts the current row.
   void postCurrentRow();
-  // The header or the rows differ from what the editor showed when it
-  // opened (or finished loading the note).
-  bool hasUnsavedChanges() const;
-  void reject() override;
   // Puts the keyboard on a cell of the grid.
   void focusRowCell(int row, const QString& field);
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* o, QEvent* e) override;
-
- private:
   void FormCreate();
   void FormShow();
   void buildHeader();
@@ -139,5 +141,7 @@ class NoteEditorForm : public QDialog {
   bool posting_ = false;
   bool shownOnce_ = false;
   bool loaded_ = false;
+  bool SkipAmount = false;
+  bool Saving = false;  // a save request is on its way
   QString baseline_;
 };

@@ -39,12 +39,13 @@ class NoteListPage : public PagedListPage {
 
   const NoteListKind& noteKind() const { return k_; }
 
-  void btn_addClick();
-  void btn_editClick();
-  void btn_deleteClick();
-  void btn_shoukuanClick();
-  void HandleNoteDeleteReply(const QString& reply);
+ protected:
+  void gridDoubleClick() override { btn_editClick(); }
+  bool gridKey(int key) override;
+  void showEvent(QShowEvent* e) override;
 
+ private:
+  // Controls (objectName = member name).
   TMyspButton* btn_add = nullptr;
   TMyspButton* btn_edit = nullptr;
   TMyspButton* btn_delete = nullptr;
@@ -53,12 +54,11 @@ class NoteListPage : public PagedListPage {
   TMyspButton* btn_money = nullptr;
   TMyspButton* btn_qiankuan = nullptr;
 
- protected:
-  void gridDoubleClick() override { btn_editClick(); }
-  bool gridKey(int key) override;
-  void showEvent(QShowEvent* e) override;
-
- private:
+  void btn_addClick();
+  void btn_editClick();
+  void btn_deleteClick();
+  void btn_shoukuanClick();
+  void HandleNoteDeleteReply(const QString& reply);
   // The rights, row and owner checks; shows a refusal.
   bool rowActionAllowed(RowAction a);
   // Opens the note editor; a close with OK reloads the list.

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "api_reply.h"
 #include "format_float.h"
 #include "json_dataset.h"
 #include "u_data.h"
@@ -288,19 +289,19 @@ SaveCheck CheckNoteForSave(const HeaderTexts& header, const QString& numberCapti
 
 LoadReply ReadLoadReply(const QString& text) {
   LoadReply r;
-  Json obj;
-  if (!ParseJsonObject(text, obj)) return r;
-  if (JsonValueAsText(obj, "ret") != QLatin1String("200")) {
+  const ApiReply reply = ApiReply::read(text);
+  if (!reply.isObject()) return r;
+  if (!reply.retOk()) {
     r.kind = LoadReply::Refused;
-    r.message = JsonValueAsText(obj, "msg");
+    r.message = reply.msg();
     return r;
   }
-  const Json data = obj.value("data", Json());
-  if (JsonValueAsText(data, "code") != QLatin1String("200")) {
+  if (!reply.codeOk()) {
     r.kind = LoadReply::Refused;
-    r.message = JsonValueAsText(data, "msg");
+    r.message = reply.dataMsg();
     return r;
   }
+  const Json& data = *reply.data();
   r.kind = LoadReply::Loaded;
   if (data.contains("flist")) {
     r.hasHeader = true;
@@ -316,30 +317,26 @@ LoadReply ReadLoadReply(const QString& text) {
 
 SaveReply ReadSaveReply(const QString& text) {
   SaveReply r;
-  Json obj;
-  if (!ParseJsonObject(text, obj)) {
+  const ApiReply reply = ApiReply::read(text);
+  if (!reply.isObject()) {
     r.message = QStringLiteral("响应解析失败，请重试");
     return r;
   }
-  const Json* data = nullptr;
-  QString msg;
-  if (!CheckApiReply(&obj, data, msg)) {
+  if (!reply.ok()) {
     r.kind = SaveReply::Refused;
-    r.message = msg;
+    r.message = reply.failure(ReplyTexts::standard());
     return r;
   }
   r.kind = SaveReply::Saved;
-  r.print = JsonValueAsText(data, "mprint", QString()) == QLatin1String("yes");
+  r.print = JsonValueAsText(reply.data(), "mprint", QString()) == QLatin1String("yes");
   return r;
 }
 
 bool ReadArrearsReply(const QString& text, QString* amount) {
-  Json obj;
-  if (!ParseJsonObject(text, obj)) return false;
-  const Json* data = nullptr;
-  QString msg;
-  if (!CheckApiReply(&obj, data, msg)) return false;
-  *amount = FormatFloat(QStringLiteral("#0.00"), TextToFloat(JsonValueAsText(data, "money", QStringLiteral("0.00"))));
+  const ApiReply reply = ApiReply::read(text);
+  if (!reply.ok()) return false;
+  *amount =
+      FormatFloat(QStringLiteral("#0.00"), TextToFloat(JsonValueAsText(reply.data(), "money", QStringLiteral("0.00"))));
   return true;
 }
 

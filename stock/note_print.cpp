@@ -5,9 +5,9 @@
 #include <map>
 #include <optional>
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "lib_loader.h"
-#include "stock_reply.h"
 #include "u_data.h"
 #include "xhttp.h"
 
@@ -107,7 +107,7 @@ void PostTemplate(const TemplateHome& home, const Json& templ) {
   PostApi(TemplateUpdateParams(home, templ), nullptr, [key, kind, slot, book, templ](const QString& reply) {
     TemplatePosts& s = PostsByHome()[key];
     s.inFlight = false;
-    const StockReply r = StockReply::read(reply);
+    const ApiReply r = ApiReply::read(reply);
     if (r.retOk() && r.codeOk()) {
       s.stored = templ;
     } else {
@@ -116,7 +116,7 @@ void PostTemplate(const TemplateHome& home, const Json& templ) {
       s.next.reset();
       const TemplateHome now = TemplateHomeOf(kind, slot);
       if (now.book == book) SetSessionTemplate(now, s.stored);
-      const QString why = r.retOk() ? r.dataMsg : r.msg;
+      const QString why = r.retOk() ? r.dataMsg() : r.msg();
       ShowMessage(QApplication::activeWindow(),
                   QStringLiteral("打印模板保存失败：") + (why.isEmpty() ? QStringLiteral("网络异常，请稍后再试") : why));
       return;

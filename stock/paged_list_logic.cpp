@@ -1,5 +1,6 @@
 #include "paged_list_logic.h"
 
+#include "api_reply.h"
 #include "xhttp.h"
 
 QDate ListStartDate(int dateset, const QDate& today) {
@@ -125,15 +126,10 @@ ListReplyResult ReadDirect(const QString& text, const std::string& rowKey, const
 ListReplyResult ReadGuarded(const QString& text, const std::string& rowKey, const ListLabels& before) {
   ListReplyResult r;
   r.labels = before;
-  Json reply;
-  if (!ParseJsonObject(text, reply)) {
-    r.message = QStringLiteral("响应解析失败，请重试");
-    return r;
-  }
-  const Json* data = nullptr;
-  QString msg;
-  if (!CheckApiReply(&reply, data, msg)) {
-    r.message = msg;
+  const ApiReply reply = ApiReply::read(text);
+  const Json* data = reply.data();
+  if (!reply.ok()) {
+    r.message = reply.failure(ReplyTexts::standard(QStringLiteral("响应解析失败，请重试")));
     return r;
   }
   if (!data->contains(rowKey) || !(*data)[rowKey].is_array()) {
@@ -163,13 +159,10 @@ ListReplyResult ReadListReply(const QString& text, ReadingStyle style, const std
 
 QString ReadActionReply(const QString& text, ReadingStyle style, bool* ok) {
   *ok = false;
-  Json reply;
   if (style == ReadingStyle::Guarded) {
-    if (!ParseJsonObject(text, reply)) return QStringLiteral("响应解析失败，请重试");
-    QString msg;
-    if (!CheckApiReply(reply, msg)) return msg;
-    *ok = true;
-    return QString();
+    const ApiReply reply = ApiReply::read(text);
+    *ok = reply.ok();
+    return reply.failure(ReplyTexts::standard(QStringLiteral("响应解析失败，请重试")));
   }
   Json data;
   QString msg;

@@ -23,16 +23,6 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);
 
-TMyspButton* NewButton(QWidget* parent, const QString& name, const QString& caption, int width = 80) {
-  auto* b = new TMyspButton(parent);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setFixedSize(width, 32);
-  b->setColor(0xFFFFFF);
-  b->setBorderColor(0xD7CDC8);
-  return b;
-}
-
 QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text) {
   auto* l = new QLabel(text, parent);
   if (!name.isEmpty()) l->setObjectName(name);
@@ -103,7 +93,7 @@ PagedListPage::PagedListPage(PagedListParams params, QWidget* owner) : QWidget(o
   titleLayout_->addWidget(lab_title);
   titleLayout_->addStretch(1);
   jumpInsert_ = titleLayout_->count();
-  btn_tongji = NewButton(pnl_title, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
+  btn_tongji = NewButton(pnl_title, ButtonKind::ListBar, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
   titleLayout_->addWidget(btn_tongji);
   mtongji = new TMybtnPoP(this);
   mtongji->setObjectName(QStringLiteral("mtongji"));
@@ -131,10 +121,10 @@ PagedListPage::PagedListPage(PagedListParams params, QWidget* owner) : QWidget(o
   edt_search->setPlaceholderText(QStringLiteral("关键字模糊查询"));
   edt_search->setFixedSize(200, 32);
   filterLayout_->addWidget(edt_search);
-  btn_search = NewButton(Panel1, QStringLiteral("btn_search"), QStringLiteral("搜索"));
+  btn_search = NewButton(Panel1, ButtonKind::ListBar, QStringLiteral("btn_search"), QStringLiteral("搜索"));
   btn_search->setColor(0xE8731A);
   btn_search->setFontColor(0xFFFFFF);
-  btn_more = NewButton(Panel1, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  btn_more = NewButton(Panel1, ButtonKind::ListBar, QStringLiteral("btn_more"), QStringLiteral("更多"));
   filterLayout_->addWidget(btn_search);
   filterLayout_->addWidget(btn_more);
   filterLayout_->addStretch(1);
@@ -169,10 +159,10 @@ PagedListPage::PagedListPage(PagedListParams params, QWidget* owner) : QWidget(o
   Panel3 = NewBar(this, QStringLiteral("Panel3"), &pl);
   lab_count = NewLabel(Panel3, QStringLiteral("lab_count"), QStringLiteral("1"));
   lab_now = NewLabel(Panel3, QStringLiteral("lab_now"), QStringLiteral("1"));
-  btn_shouye = NewButton(Panel3, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
-  btn_shangyiye = NewButton(Panel3, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
-  btn_xiayiye = NewButton(Panel3, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
-  btn_weiye = NewButton(Panel3, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
+  btn_shouye = NewButton(Panel3, ButtonKind::ListBar, QStringLiteral("btn_shouye"), QStringLiteral("首页"));
+  btn_shangyiye = NewButton(Panel3, ButtonKind::ListBar, QStringLiteral("btn_shangyiye"), QStringLiteral("上一页"));
+  btn_xiayiye = NewButton(Panel3, ButtonKind::ListBar, QStringLiteral("btn_xiayiye"), QStringLiteral("下一页"));
+  btn_weiye = NewButton(Panel3, ButtonKind::ListBar, QStringLiteral("btn_weiye"), QStringLiteral("尾页"));
   pl->addWidget(pnl_issum);
   pl->addStretch(1);
   pl->addWidget(NewLabel(Panel3, QString(), QStringLiteral("共")));
@@ -422,7 +412,7 @@ void PagedListPage::titleClick(int col) {
 // ---- page actions and jumps ----------------------------------------------------------
 
 TMyspButton* PagedListPage::addActionButton(const QString& name, const QString& caption, std::function<void()> onClick) {
-  TMyspButton* b = NewButton(Panel1, name, caption);
+  TMyspButton* b = NewButton(Panel1, ButtonKind::ListBar, name, caption);
   filterLayout_->insertWidget(actionInsert_++, b);
   ++filterInsert_;
   connect(b, &QToolButton::clicked, this, [onClick] { onClick(); });
@@ -430,8 +420,7 @@ TMyspButton* PagedListPage::addActionButton(const QString& name, const QString& 
 }
 
 TMyspButton* PagedListPage::addJumpButton(const QString& name, const QString& caption, int kind) {
-  TMyspButton* b = NewButton(pnl_title, name, caption, 90);
-  b->setFlat(true);
+  TMyspButton* b = NewButton(pnl_title, ButtonKind::ListJump, name, caption);
   titleLayout_->insertWidget(jumpInsert_++, b);
   jumps_.push_back({b, kind});
   connect(b, &QToolButton::clicked, this, [caption, kind] {

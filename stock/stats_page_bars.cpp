@@ -7,17 +7,6 @@
 #include "u_main.h"
 #include "u_pages.h"
 
-TMyspButton* StatsBarButton(QWidget* parent, const QString& name, const QString& caption, int width) {
-  auto* b = new TMyspButton(parent);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setFixedSize(width, 34);
-  b->setColor(0xFFFFFF);
-  b->setBorderColor(0xD7CDC8);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
 QWidget* StatsBar(QWidget* parent, const QString& name, QHBoxLayout** layout, int height) {
   auto* w = new QWidget(parent);
   w->setObjectName(name);
@@ -49,8 +38,7 @@ TitleLabels AddTitleLabels(QWidget* bar, QHBoxLayout* layout, const QString& tit
 }
 
 TMyspButton* AddJumpButton(QWidget* bar, QHBoxLayout* layout, const QString& name, const QString& caption, int kind) {
-  TMyspButton* b = StatsBarButton(bar, name, caption, 100);
-  b->setFlat(true);
+  TMyspButton* b = NewButton(bar, ButtonKind::StatsJump, name, caption);
   layout->addWidget(b);
   QObject::connect(b, &QToolButton::clicked, b, [caption, kind] {
     if (f_main) f_main->OpenPageByKind(kind, caption);

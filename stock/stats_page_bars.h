@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the statistics and stock pages build their bars from: the tool
-// button of their look, a white bar with a row layout, the title labels
-// and the jump buttons that open another page by kind.
+// Pieces the statistics and stock pages build their bars from: a white bar
+// with a row layout, the title labels and the jump buttons that open
+// another page by kind.
 #include <QString>
 
 class QHBoxLayout;
@@ -9,7 +9,6 @@ class QLabel;
 class QWidget;
 class TMyspButton;
 
-TMyspButton* StatsBarButton(QWidget* parent, const QString& name, const QString& caption, int width = 80);
 QWidget* StatsBar(QWidget* parent, const QString& name, QHBoxLayout** layout, int height);
 
 struct TitleLabels {

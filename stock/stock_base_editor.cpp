@@ -33,13 +33,9 @@ StockBaseEditor::StockBaseEditor(QWidget* owner, const QString& formName, const 
     labels_[f] = l;
     inputs_[f] = e;
   }
-  btn_cancel = new TMyspButton(body);
-  btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-  btn_cancel->setText(QStringLiteral("取消"));
+  btn_cancel = NewButton(body, ButtonKind::Plain, QStringLiteral("btn_cancel"), QStringLiteral("取消"));
   btn_cancel->setGeometry(size.width() - 260, size.height() - 56, 110, 38);
-  btn_ok = new TMyspButton(body);
-  btn_ok->setObjectName(QStringLiteral("btn_ok"));
-  btn_ok->setText(QStringLiteral("确定"));
+  btn_ok = NewButton(body, ButtonKind::Plain, QStringLiteral("btn_ok"), QStringLiteral("确定"));
   btn_ok->setGeometry(size.width() - 136, size.height() - 56, 110, 38);
   connect(btn_cancel, &QToolButton::clicked, this, &QDialog::reject);
   connect(btn_ok, &QToolButton::clicked, this, [this] {

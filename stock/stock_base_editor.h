@@ -19,12 +19,6 @@ class StockBaseEditor : public QDialog {
   int OpenMode = 0;  // 0 add, 1 edit
   QString RecordId;
 
-  QWidget* pnl_edit = nullptr;
-  TMyspButton* btn_cancel = nullptr;
-  TMyspButton* btn_ok = nullptr;
-
-  QLineEdit* input(const QString& field) const;
-  QLabel* label(const QString& field) const;
   // The slots placed by the layout, in placing order.
   const QStringList& placedFields() const { return placed_; }
   // True while an edit-mode editor still waits for its record: saving then
@@ -36,6 +30,9 @@ class StockBaseEditor : public QDialog {
   static QPoint LabelPos(int n);
 
  protected:
+  // The input and the caption of a slot (objectName: the slot, "lbl_" + slot).
+  QLineEdit* input(const QString& field) const;
+  QLabel* label(const QString& field) const;
   StockBaseEditor(QWidget* owner, const QString& formName, const QSize& size, const QStringList& fields);
   void hideAllPairs();
   // Places the pair of field as the next one.
@@ -53,4 +50,10 @@ class StockBaseEditor : public QDialog {
   QStringList placed_;
   bool loaded_ = false;
   bool shownOnce_ = false;
+
+ private:
+  // Controls (objectName = member name).
+  QWidget* pnl_edit = nullptr;
+  TMyspButton* btn_cancel = nullptr;
+  TMyspButton* btn_ok = nullptr;
 };

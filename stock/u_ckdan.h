@@ -7,7 +7,4 @@ class Tf_ckdan : public NoteEditorForm {
   Q_OBJECT
  public:
   explicit Tf_ckdan(QWidget* owner = nullptr);
-
-  void MenuItem1Click() { InsertBlankRow(); }
-  void MenuItem2Click() { DeleteCurrentRow(); }
 };

@@ -15,17 +15,6 @@
 #include "stock_stats_logic.h"
 #include "u_data.h"
 
-namespace {
-
-TMyspButton* Button(QWidget* parent, const QString& name, const QString& text, const QRect& r, bool primary) {
-  TMyspButton* b = NewDialogButton(parent, name, text, primary, r.width());
-  b->setGeometry(r);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
-}  // namespace
-
 StockGroupSelector::StockGroupSelector(GroupSelectorParams params, QWidget* owner)
     : QDialog(owner), p_(std::move(params)) {
   setWindowTitle(p_.caption);
@@ -56,15 +45,18 @@ StockGroupSelector::StockGroupSelector(GroupSelectorParams params, QWidget* owne
   GroupCheckList->setObjectName(QStringLiteral("GroupCheckList"));
   GroupCheckList->setGeometry(QRect(QPoint(24, 40), p_.checkList));
   const int bx = 24 + p_.checkList.width() + 24;
-  MoveUpButton = Button(GroupBox2, QStringLiteral("MoveUpButton"), QStringLiteral("上移"), QRect(bx, 60, 100, 40), false);
-  MoveDownButton =
-      Button(GroupBox2, QStringLiteral("MoveDownButton"), QStringLiteral("下移"), QRect(bx, 120, 100, 40), false);
+  MoveUpButton = NewButton(GroupBox2, ButtonKind::Secondary, QStringLiteral("MoveUpButton"), QStringLiteral("上移"), 100);
+  MoveUpButton->setGeometry(bx, 60, 100, 40);
+  MoveDownButton = NewButton(GroupBox2, ButtonKind::Secondary, QStringLiteral("MoveDownButton"), QStringLiteral("下移"), 100);
+  MoveDownButton->setGeometry(bx, 120, 100, 40);
 
   const int by = 625 - 64;
-  CancelButton = Button(body, QStringLiteral("CancelButton"), QStringLiteral("取消"), QRect(24, by, 110, 42), false);
-  PreviewButton =
-      Button(body, QStringLiteral("PreviewButton"), QStringLiteral("预览"), QRect(634 - 24 - 110 - 16 - 110, by, 110, 42), false);
-  SaveButton = Button(body, QStringLiteral("SaveButton"), QStringLiteral("保存"), QRect(634 - 24 - 110, by, 110, 42), true);
+  CancelButton = NewButton(body, ButtonKind::Secondary, QStringLiteral("CancelButton"), QStringLiteral("取消"), 110);
+  CancelButton->setGeometry(24, by, 110, 42);
+  PreviewButton = NewButton(body, ButtonKind::Secondary, QStringLiteral("PreviewButton"), QStringLiteral("预览"), 110);
+  PreviewButton->setGeometry(634 - 24 - 110 - 16 - 110, by, 110, 42);
+  SaveButton = NewButton(body, ButtonKind::Primary, QStringLiteral("SaveButton"), QStringLiteral("保存"), 110);
+  SaveButton->setGeometry(634 - 24 - 110, by, 110, 42);
 
   connect(MoveUpButton, &QToolButton::clicked, this, [this] { MoveUpButtonClick(); });
   connect(MoveDownButton, &QToolButton::clicked, this, [this] { MoveDownButtonClick(); });

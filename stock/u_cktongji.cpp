@@ -9,6 +9,7 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -53,7 +54,7 @@ StockStatsPage::StockStatsPage(StatPageParams params, QWidget* owner) : QWidget(
   lab_fg = labels.fg;
   lab_title = labels.title;
   for (const StatJump& j : p_.jumps) jumps_.push_back({AddJumpButton(pnl_title, tl, j.name, j.caption, j.kind), j.kind});
-  btn_tongji = StatsBarButton(pnl_title, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
+  btn_tongji = NewButton(pnl_title, ButtonKind::StatsBar, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
   tl->addWidget(btn_tongji);
   mtongji = new TMybtnPoP(this);
   mtongji->setObjectName(QStringLiteral("mtongji"));
@@ -69,16 +70,16 @@ StockStatsPage::StockStatsPage(StatPageParams params, QWidget* owner) : QWidget(
 
   QHBoxLayout* bl = nullptr;
   Panel_TabContainer = StatsBar(this, QStringLiteral("Panel_TabContainer"), &bl, 44);
-  btn_scroll_left = StatsBarButton(Panel_TabContainer, QStringLiteral("btn_scroll_left"), QStringLiteral("<"), 32);
+  btn_scroll_left = NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_scroll_left"), QStringLiteral("<"), 32);
   Scr_tab = new QWidget(Panel_TabContainer);
   Scr_tab->setObjectName(QStringLiteral("Scr_tab"));
   Scr_tab->setFixedHeight(34);
-  btn_custom_stats = StatsBarButton(Panel_TabContainer, QStringLiteral("btn_custom_stats"), QStringLiteral("+自定义统计"), 120);
+  btn_custom_stats = NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_custom_stats"), QStringLiteral("+自定义统计"), 120);
   QFont bf = btn_custom_stats->font();
   bf.setBold(true);
   btn_custom_stats->setFont(bf);
   btn_custom_stats->setFontColor(0x0000FF);  // red ($BBGGRR)
-  btn_scroll_right = StatsBarButton(Panel_TabContainer, QStringLiteral("btn_scroll_right"), QStringLiteral(">"), 32);
+  btn_scroll_right = NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_scroll_right"), QStringLiteral(">"), 32);
   bl->addWidget(btn_scroll_left);
   bl->addWidget(Scr_tab, 1);
   bl->addWidget(btn_custom_stats);
@@ -98,10 +99,10 @@ StockStatsPage::StockStatsPage(StatPageParams params, QWidget* owner) : QWidget(
   edt_search->setPlaceholderText(QStringLiteral("关键字模糊查询"));
   edt_search->setFixedSize(200, 34);
   fl->addWidget(edt_search);
-  btn_search = StatsBarButton(Panel1, QStringLiteral("btn_search"), QStringLiteral("搜索"));
+  btn_search = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_search"), QStringLiteral("搜索"));
   btn_search->setColor(0xE8731A);
   btn_search->setFontColor(0xFFFFFF);
-  btn_more = StatsBarButton(Panel1, QStringLiteral("btn_more"), QStringLiteral("更多"));
+  btn_more = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_more"), QStringLiteral("更多"));
   fl->addWidget(btn_search);
   fl->addWidget(btn_more);
   fl->addStretch(1);
@@ -231,15 +232,8 @@ void StockStatsPage::LoadTabs() {
 void StockStatsPage::CreateTabButtons(int i) {
   if (i < 0 || i >= int(tabs_.size())) return;
   TTabButtonInfo& t = tabs_[size_t(i)];
-  auto* b = new TMyspButton(Scr_tab);
-  b->setObjectName(QStringLiteral("tab_%1").arg(i));
-  b->setText(t.Title);
+  TMyspButton* b = NewButton(Scr_tab, ButtonKind::Tab, QStringLiteral("tab_%1").arg(i), t.Title);
   b->setFont(btn_scroll_left->font());
-  b->setCursor(Qt::PointingHandCursor);
-  b->setCheckable(true);
-  b->setColor(0xFFFFFF);
-  b->setColorDown(0xF7E7D6);
-  b->setBorderColor(0xD7CDC8);
   const int w = std::max(80, b->fontMetrics().horizontalAdvance(t.Title) + (t.Closable ? 40 : 20));
   b->setFixedSize(w, btn_scroll_left->height() - 2);
   b->setProperty("Tag", t.ConfigIndex);
@@ -251,18 +245,7 @@ void StockStatsPage::CreateTabButtons(int i) {
   b->show();
   t.TabButton = b;
   if (t.Closable) {
-    auto* c = new TMyspButton(Scr_tab);
-    c->setObjectName(QStringLiteral("tabclose_%1").arg(i));
-    c->setText(QStringLiteral("×"));
-    QFont f = c->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    c->setFont(f);
-    c->setFontColor(0x0000FF);
-    c->setColor(0xFFFFFF);
-    c->setFlat(true);
-    c->setFixedSize(18, 18);
-    c->setCursor(Qt::PointingHandCursor);
+    TMyspButton* c = NewButton(Scr_tab, ButtonKind::TabClose, QStringLiteral("tabclose_%1").arg(i), QStringLiteral("×"));
     c->setProperty("Tag", tag);
     connect(c, &QToolButton::clicked, this, [this, tag] { CloseButtonClick(tag); });
     c->show();
@@ -446,19 +429,11 @@ void StockStatsPage::FillResultGrid(const Json& list) {
 }
 
 void StockStatsPage::StatisticsReply(const QString& reply) {
-  Json r;
+  const ApiReply checked = ApiReply::read(reply);
   if (p_.guardedReply) {
     try {
-      if (!ParseJsonObject(reply, r)) {
-        ShowMessage(this, QStringLiteral("响应解析失败，请重试"));
-        return;
-      }
-      QString msg;
-      const Json* data = nullptr;
-      if (!CheckApiReply(&r, data, msg)) {
-        ShowMessage(this, msg);
-        return;
-      }
+      const Json* data = checked.dataOrShow(this, ReplyTexts::standard(QStringLiteral("响应解析失败，请重试")));
+      if (!data) return;
       const Json& list = data->at("list");
       if (!list.is_array()) throw std::runtime_error("list is not an array");
       FillResultGrid(list);
@@ -467,17 +442,17 @@ void StockStatsPage::StatisticsReply(const QString& reply) {
     }
     return;
   }
-  if (!ParseJsonObject(reply, r)) {
+  if (!checked.isObject()) {
     ShowMessage(this, QStringLiteral("解析响应数据失败：") + reply.left(200));
     return;
   }
   try {
-    if (JsonValueAsText(r, "ret") != QLatin1String("200")) {
-      ShowMessage(this, JsonValueAsText(r, "msg"));
+    if (!checked.retOk()) {
+      ShowMessage(this, checked.msg());
       return;
     }
-    const Json& data = r.at("data");
-    if (JsonValueAsText(data, "code") != QLatin1String("200")) {
+    const Json& data = checked.root().at("data");
+    if (!checked.codeOk()) {
       ShowMessage(this, JsonValueAsText(data, "msg"));
       return;
     }

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "api_reply.h"
 #include "dialogs.h"
 #include "field_titles.h"
 #include "myxtitle.h"
-#include "stock_reply.h"
 #include "u_data.h"
 
 QStringList TF_company_edit::CompanyInputs() {
@@ -50,20 +50,20 @@ void TF_company_edit::loadRecord() {
 }
 
 void TF_company_edit::LoadReply(const QString& reply) {
-  const StockReply r = StockReply::read(reply);
+  const ApiReply r = ApiReply::read(reply);
   // A reply that is not JSON would leave empty inputs to be saved over the record.
-  if (!r.isObject || !r.hasData) {
+  if (!r.isObject() || !r.hasData()) {
     ShowMessage(this, QStringLiteral("加载记录失败：返回数据格式不正确"));
     reject();
     return;
   }
   if (!r.codeOk()) {
-    ShowMessage(this, QStringLiteral("加载记录失败：") + (r.hasDataMsg ? r.dataMsg : QStringLiteral("未知错误")));
+    ShowMessage(this, QStringLiteral("加载记录失败：") + (r.hasDataMsg() ? r.dataMsg() : QStringLiteral("未知错误")));
     reject();
     return;
   }
-  auto it = r.data().find("item");
-  if (it == r.data().end() || !it->is_object()) {
+  auto it = r.data()->find("item");
+  if (it == r.data()->end() || !it->is_object()) {
     ShowMessage(this, QStringLiteral("加载记录失败：未返回记录数据"));
     reject();
     return;
@@ -89,13 +89,13 @@ void TF_company_edit::btn_okClick() {
 }
 
 void TF_company_edit::SaveReply(const QString& reply) {
-  const StockReply r = StockReply::read(reply);
+  const ApiReply r = ApiReply::read(reply);
   if (!r.retOk()) {
-    ShowMessage(this, QStringLiteral("保存失败：") + (r.hasMsg ? r.msg : QStringLiteral("网络异常，请稍后再试")));
+    ShowMessage(this, QStringLiteral("保存失败：") + (r.hasMsg() ? r.msg() : QStringLiteral("网络异常，请稍后再试")));
     return;
   }
   if (!r.codeOk()) {
-    ShowMessage(this, QStringLiteral("保存失败：") + (r.hasDataMsg ? r.dataMsg : QStringLiteral("未知错误")));
+    ShowMessage(this, QStringLiteral("保存失败：") + (r.hasDataMsg() ? r.dataMsg() : QStringLiteral("未知错误")));
     return;
   }
   ShowMessage(this, OpenMode == 1 ? QStringLiteral("修改成功！") : QStringLiteral("添加成功！"));

@@ -13,16 +13,15 @@ class TF_company_edit : public StockBaseEditor {
   const QString Kind;
 
   static QStringList CompanyInputs();  // "f1" ... "f16"
-  void LayoutCompanyInputs();
   // "jdata": the shown inputs only, as typed.
   Json BuildJdata() const;
-  void btn_okClick() override;
-
  protected:
   void showEvent(QShowEvent* e) override;
   void loadRecord() override;
 
  private:
+  void LayoutCompanyInputs();
+  void btn_okClick() override;
   void LoadReply(const QString& reply);
   void SaveReply(const QString& reply);
 };

@@ -4,13 +4,13 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "api_reply.h"
 #include "data_grid.h"
 #include "dialogs.h"
 #include "field_titles.h"
 #include "json_dataset.h"
 #include "myxtitle.h"
 #include "excel_helpers.h"
-#include "stock_reply.h"
 #include "u_company_edit.h"
 #include "u_data.h"
 #include "xlinklabel.h"
@@ -98,17 +98,17 @@ void Tf_company_select::LoadCompanies(const QString& text) {
 }
 
 void Tf_company_select::ListReply(const QString& reply) {
-  const StockReply r = StockReply::read(reply);
+  const ApiReply r = ApiReply::read(reply);
   if (!r.retOk()) {
-    ShowMessage(this, r.msg);
+    ShowMessage(this, r.msg());
     return;
   }
   if (!r.codeOk()) {
-    ShowMessage(this, r.dataMsg);
+    ShowMessage(this, r.dataMsg());
     return;
   }
-  auto it = r.data().find("list");
-  fillFromList(it == r.data().end() ? nullptr : &*it);
+  auto it = r.data()->find("list");
+  fillFromList(it == r.data()->end() ? nullptr : &*it);
 }
 
 void Tf_company_select::btnSearchClick() { LoadCompanies(edtSearch->text()); }
@@ -165,13 +165,13 @@ void Tf_company_select::mmoreItems2Click() {
 }
 
 void Tf_company_select::DeleteReply(const QString& reply) {
-  const StockReply r = StockReply::read(reply);
+  const ApiReply r = ApiReply::read(reply);
   if (!r.retOk()) {
-    ShowMessage(this, QStringLiteral("删除失败2：") + r.msg);
+    ShowMessage(this, QStringLiteral("删除失败2：") + r.msg());
     return;
   }
   if (!r.codeOk()) {
-    ShowMessage(this, QStringLiteral("删除失败1：") + r.dataMsg);
+    ShowMessage(this, QStringLiteral("删除失败1：") + r.dataMsg());
     return;
   }
   ShowMessage(this, QStringLiteral("删除成功！"));

@@ -15,17 +15,24 @@ class Tf_company_select : public StockBasePicker {
 
   const QString Kind;
 
-  DataGrid* gridCompanies = nullptr;
-  JsonDataSet* js_companies = nullptr;
-  TMybtnPoP* mmore = nullptr;
-  TLinkLabel* Label1 = nullptr;
-
   QString SearchText;    // set by the opener: the first search
   QString SelectedId;    // the chosen company's "id"
   QString SelectedName;  // its "f2"
 
-  void BuildCompanyColumns();
-  void LoadCompanies(const QString& text);
+  // The companies listed; the chosen one is the current record.
+  JsonDataSet* companies() const { return js_companies; }
+
+  static QStringList CompanyFields();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  // Controls (objectName = member name).
+  DataGrid* gridCompanies = nullptr;
+  JsonDataSet* js_companies = nullptr;
+  TMybtnPoP* mmore = nullptr;
+  TLinkLabel* Label1 = nullptr;
 
   void btnSearchClick();
   void btnSelectClick();
@@ -34,14 +41,8 @@ class Tf_company_select : public StockBasePicker {
   void mmoreItems2Click();  // delete
   void mmoreItems3Click();  // export
   void mmoreItems4Click();  // import
-  void ImportCompaniesFromExcel() { mmoreItems4Click(); }
-
-  static QStringList CompanyFields();
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
+  void BuildCompanyColumns();
+  void LoadCompanies(const QString& text);
   void ListReply(const QString& reply);
   void DeleteReply(const QString& reply);
   void EditCompany(int mode, const QString& id);

@@ -10,6 +10,7 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -49,12 +50,12 @@ Tf_kucun::Tf_kucun(QWidget* owner) : QWidget(owner) {
 
   QHBoxLayout* pl = nullptr;
   Panel1 = StatsBar(this, QStringLiteral("Panel1"), &pl, 48);
-  btn_field_config = StatsBarButton(Panel1, QStringLiteral("btn_field_config"), QStringLiteral("统计字段配置"), 120);
-  day_btn = StatsBarButton(Panel1, QStringLiteral("day_btn"), QStringLiteral("今日出入库统计"), 140);
-  month_btn = StatsBarButton(Panel1, QStringLiteral("month_btn"), QStringLiteral("本月出入库统计"), 140);
-  year_btn = StatsBarButton(Panel1, QStringLiteral("year_btn"), QStringLiteral("本年出入库统计"), 140);
-  btn_all = StatsBarButton(Panel1, QStringLiteral("btn_all"), QStringLiteral("总出入库统计"), 130);
-  btn_more = StatsBarButton(Panel1, QStringLiteral("btn_more"), QStringLiteral("更多"), 80);
+  btn_field_config = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_field_config"), QStringLiteral("统计字段配置"), 120);
+  day_btn = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("day_btn"), QStringLiteral("今日出入库统计"), 140);
+  month_btn = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("month_btn"), QStringLiteral("本月出入库统计"), 140);
+  year_btn = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("year_btn"), QStringLiteral("本年出入库统计"), 140);
+  btn_all = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_all"), QStringLiteral("总出入库统计"), 130);
+  btn_more = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_more"), QStringLiteral("更多"));
   for (TMyspButton* b : {btn_field_config, day_btn, month_btn, year_btn, btn_all, btn_more}) pl->addWidget(b);
   pl->addStretch(1);
   mmore = new TMybtnPoP(this);
@@ -125,21 +126,21 @@ void Tf_kucun::RequestStock(const QString& key) {
   const QString t = ApiTimestamp();
   QStringList params = StockParams(sysmain ? sysmain->kufjzb : QString(), sysmain ? sysmain->token : QString(), key,
                                    t, names);
-  lastRequest = params;
-  lastRequest.removeAt(4);  // "t="
+  lastRequest_ = params;
+  lastRequest_.removeAt(4);  // "t="
   PostApi(params, this, [this](const QString& reply) { StockReply(reply); });
 }
 
 void Tf_kucun::StockReply(const QString& reply) {
   try {
-    Json r;
-    if (!ParseJsonObject(reply, r)) throw std::runtime_error("reply is not a JSON object");
-    if (JsonValueAsText(r, "ret") != QLatin1String("200")) {
-      ShowMessage(this, JsonValueAsText(r, "msg"));
+    const ApiReply checked = ApiReply::read(reply);
+    if (!checked.isObject()) throw std::runtime_error("reply is not a JSON object");
+    if (!checked.retOk()) {
+      ShowMessage(this, checked.msg());
       return;
     }
-    const Json& data = r.at("data");
-    if (JsonValueAsText(data, "code") != QLatin1String("200")) {
+    const Json& data = checked.root().at("data");
+    if (!checked.codeOk()) {
       ShowMessage(this, JsonValueAsText(data, "msg"));
       return;
     }
@@ -196,16 +197,14 @@ void Tf_kucun::btn_field_configClick() {
   lay->addWidget(list, 1);
   auto* bottom = new QWidget(&dlg);
   bottom->setFixedHeight(50);
-  auto* ok = StatsBarButton(bottom, QStringLiteral("btn_ok"), QStringLiteral("确定"), 80);
+  auto* ok = NewButton(bottom, ButtonKind::StatsBar, QStringLiteral("btn_ok"), QStringLiteral("确定"));
   ok->move(50, 10);
-  auto* cancel = StatsBarButton(bottom, QStringLiteral("btn_cancel"), QStringLiteral("取消"), 80);
+  auto* cancel = NewButton(bottom, ButtonKind::StatsBar, QStringLiteral("btn_cancel"), QStringLiteral("取消"));
   cancel->move(150, 10);
   connect(ok, &QToolButton::clicked, &dlg, &QDialog::accept);
   connect(cancel, &QToolButton::clicked, &dlg, &QDialog::reject);
   lay->addWidget(bottom);
-  fieldDialog_ = &dlg;
   const int r = Tf_main::RunModal(&dlg);
-  fieldDialog_ = nullptr;
   if (r != QDialog::Accepted || !hasConfig) return;
   try {
     std::vector<CheckLine> chosen;

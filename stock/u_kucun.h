@@ -10,7 +10,6 @@
 #include "data_grid.h"
 #include "json_dataset.h"
 
-class QDialog;
 class QLabel;
 class TMybtnPoP;
 class TMyspButton;
@@ -20,6 +19,14 @@ class Tf_kucun : public QWidget {
  public:
   explicit Tf_kucun(QWidget* owner = nullptr);
 
+  // The last stock request posted (without "t=").
+  const QStringList& lastRequest() const { return lastRequest_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  // Controls (objectName = member name).
   QWidget* pnl_title = nullptr;
   QLabel* lab_zt = nullptr;
   QLabel* lab_fg = nullptr;
@@ -39,25 +46,17 @@ class Tf_kucun : public QWidget {
   DataGrid* grid_kucun = nullptr;
   JsonDataSet* js_kucun = nullptr;
 
+  void btn_field_configClick();
+  void mmoreItems0Click();  // save the grid layout
+  void mmoreItems1Click();  // export
+  void FormShow();
+  // The columns from the configuration and the saved layout.
   void BuildStockColumns();
+  // Totals a period: "jinri", "benyue", "bennian", "quanbu", "zuori"...
   void RunStock(const QString& key);
   void RequestStock(const QString& key);
   void StockReply(const QString& reply);
   void LoadStockRows(const Json& list);
 
-  void btn_field_configClick();
-  void mmoreItems0Click();  // save the grid layout
-  void mmoreItems1Click();  // export
-
-  // The last stock request posted (without "t="), for tests.
-  QStringList lastRequest;
-  // The stock column dialog while it is open (tests answer it).
-  QDialog* fieldDialog() const { return fieldDialog_; }
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
-  void FormShow();
-  QDialog* fieldDialog_ = nullptr;
+  QStringList lastRequest_;
 };

@@ -4,13 +4,13 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "api_reply.h"
 #include "data_grid.h"
 #include "dialogs.h"
 #include "field_titles.h"
 #include "json_dataset.h"
 #include "myxtitle.h"
 #include "excel_helpers.h"
-#include "stock_reply.h"
 #include "u_data.h"
 #include "u_spbase_edit.h"
 #include "xlinklabel.h"
@@ -87,18 +87,18 @@ void TfrmProductSelect::LoadProducts(const QString& text) {
 }
 
 void TfrmProductSelect::ListReply(const QString& reply) {
-  const StockReply r = StockReply::read(reply);
+  const ApiReply r = ApiReply::read(reply);
   if (!r.retOk()) {
-    ShowMessage(this, QStringLiteral("加载商品数据失败: ") + (r.hasMsg ? r.msg : QStringLiteral("未知错误")));
+    ShowMessage(this, QStringLiteral("加载商品数据失败: ") + (r.hasMsg() ? r.msg() : QStringLiteral("未知错误")));
     return;
   }
   if (!r.codeOk()) {
-    const QString why = r.hasDataMsg ? r.dataMsg : r.hasMsg ? r.msg : QStringLiteral("未知错误");
+    const QString why = r.hasDataMsg() ? r.dataMsg() : r.hasMsg() ? r.msg() : QStringLiteral("未知错误");
     ShowMessage(this, QStringLiteral("加载商品数据失败: ") + why);
     return;
   }
-  auto it = r.data().find("list");
-  fillFromList(it == r.data().end() ? nullptr : &*it);
+  auto it = r.data()->find("list");
+  fillFromList(it == r.data()->end() ? nullptr : &*it);
 }
 
 void TfrmProductSelect::btnSearchClick() { LoadProducts(edtSearch->text()); }
@@ -173,15 +173,15 @@ void TfrmProductSelect::MybtnPoP1Items2Click() {
 }
 
 void TfrmProductSelect::DeleteReply(const QString& reply) {
-  const StockReply r = StockReply::read(reply);
+  const ApiReply r = ApiReply::read(reply);
   if (!r.retOk()) {
-    ShowMessage(this, QStringLiteral("删除商品数据失败: ") + (r.hasMsg ? r.msg : QStringLiteral("未知错误")));
+    ShowMessage(this, QStringLiteral("删除商品数据失败: ") + (r.hasMsg() ? r.msg() : QStringLiteral("未知错误")));
     return;
   }
   if (!r.codeOk()) {
     // The service's reason follows the old words (a right or a lost record, not the network).
     ShowMessage(this, QStringLiteral("你的网络开小差了！删除失败") +
-                          (r.dataMsg.isEmpty() ? QString() : QStringLiteral("：") + r.dataMsg));
+                          (r.dataMsg().isEmpty() ? QString() : QStringLiteral("：") + r.dataMsg()));
     return;
   }
   ShowMessage(this, QStringLiteral("商品删除成功！"));

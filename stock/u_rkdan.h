@@ -7,7 +7,4 @@ class Tf_rkdan : public NoteEditorForm {
   Q_OBJECT
  public:
   explicit Tf_rkdan(QWidget* owner = nullptr);
-
-  void btnAddItemClick() { InsertBlankRow(); }
-  void btnDeleteItemClick() { DeleteCurrentRow(); }
 };

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include "api_reply.h"
 #include "data_grid.h"
 #include "dialogs.h"
 #include "field_titles.h"
 #include "myxtitle.h"
-#include "stock_reply.h"
 #include "u_data.h"
 
 QStringList TF_spbase_edit::ProductInputs() {
@@ -62,21 +62,21 @@ void TF_spbase_edit::loadRecord() {
 
 void TF_spbase_edit::LoadReply(const QString& reply) {
   try {
-    const StockReply r = StockReply::read(reply);
-    if (!r.isObject) throw std::runtime_error("响应解析失败");
+    const ApiReply r = ApiReply::read(reply);
+    if (!r.isObject()) throw std::runtime_error("响应解析失败");
     if (!r.retOk()) {
-      ShowMessage(this, QStringLiteral("网络请求失败: ") + r.msg);
+      ShowMessage(this, QStringLiteral("网络请求失败: ") + r.msg());
       reject();
       return;
     }
     if (!r.codeOk()) {
-      ShowMessage(this, r.dataMsg);
+      ShowMessage(this, r.dataMsg());
       reject();
       return;
     }
-    auto it = r.data().find("item");
+    auto it = r.data()->find("item");
     // Without the record an edit would save empty fields over it.
-    if (it == r.data().end() || !it->is_object()) throw std::runtime_error("未返回商品记录");
+    if (it == r.data()->end() || !it->is_object()) throw std::runtime_error("未返回商品记录");
     fillInputs(*it);
     loaded_ = true;
   } catch (const std::exception& e) {
@@ -108,10 +108,10 @@ void TF_spbase_edit::btn_okClick() {
 }
 
 void TF_spbase_edit::SaveReply(const QString& reply) {
-  const StockReply r = StockReply::read(reply);
-  if (!r.hasData || !r.codeOk()) {
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.hasData() || !r.codeOk()) {
     // A failed transport has no data message: name the envelope's reason.
-    const QString why = r.hasData && r.hasDataMsg && !r.dataMsg.isEmpty() ? r.dataMsg : r.msg;
+    const QString why = r.hasData() && r.hasDataMsg() && !r.dataMsg().isEmpty() ? r.dataMsg() : r.msg();
     ShowMessage(this, QStringLiteral("保存失败: ") + why);
     return;
   }

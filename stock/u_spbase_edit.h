@@ -10,16 +10,15 @@ class TF_spbase_edit : public StockBaseEditor {
 
   // The product inputs and the prices, in panel order.
   static QStringList ProductInputs();
-  void LayoutProductInputs();
   // "jdata": every input, prices "0" when blank.
   Json BuildJdata() const;
-  void btn_okClick() override;
-
  protected:
   void showEvent(QShowEvent* e) override;
   void loadRecord() override;
 
  private:
+  void LayoutProductInputs();
+  void btn_okClick() override;
   void LoadReply(const QString& reply);
   void SaveReply(const QString& reply);
 };

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "MySpButton.h"
+#include "api_reply.h"
 #include "dialogs.h"
 #include "myxtitle.h"
-#include "stock_reply.h"
 #include "u_data.h"
 
 namespace {
@@ -154,18 +154,16 @@ void TF_spbase_field_config::FormCreate() {
   Label1->setGeometry(16, 604, 1061, 24);
   Label1->setStyleSheet(QStringLiteral("color: #E8731A;"));
 
-  auto button = [this](const QString& name, const QString& text, int x, int w) {
-    auto* b = new TMyspButton(body_);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setGeometry(x, 648, w, 36);
-    return b;
-  };
-  fmove_up = button(QStringLiteral("fmove_up"), QStringLiteral("上移"), 16, 90);
-  fmove_down = button(QStringLiteral("fmove_down"), QStringLiteral("下移"), 116, 90);
-  btn_ok = button(QStringLiteral("btn_ok"), QStringLiteral("保存设置"), 476, 140);
-  btn_move_up = button(QStringLiteral("btn_move_up"), QStringLiteral("上移"), 887, 90);
-  btn_move_down = button(QStringLiteral("btn_move_down"), QStringLiteral("下移"), 987, 90);
+  fmove_up = NewButton(body_, ButtonKind::Plain, QStringLiteral("fmove_up"), QStringLiteral("上移"));
+  fmove_up->setGeometry(16, 648, 90, 36);
+  fmove_down = NewButton(body_, ButtonKind::Plain, QStringLiteral("fmove_down"), QStringLiteral("下移"));
+  fmove_down->setGeometry(116, 648, 90, 36);
+  btn_ok = NewButton(body_, ButtonKind::Plain, QStringLiteral("btn_ok"), QStringLiteral("保存设置"));
+  btn_ok->setGeometry(476, 648, 140, 36);
+  btn_move_up = NewButton(body_, ButtonKind::Plain, QStringLiteral("btn_move_up"), QStringLiteral("上移"));
+  btn_move_up->setGeometry(887, 648, 90, 36);
+  btn_move_down = NewButton(body_, ButtonKind::Plain, QStringLiteral("btn_move_down"), QStringLiteral("下移"));
+  btn_move_down->setGeometry(987, 648, 90, 36);
   connect(fmove_up, &QToolButton::clicked, this, &TF_spbase_field_config::fmove_upClick);
   connect(fmove_down, &QToolButton::clicked, this, &TF_spbase_field_config::fmove_downClick);
   connect(btn_move_up, &QToolButton::clicked, this, &TF_spbase_field_config::btn_move_upClick);
@@ -271,19 +269,19 @@ void TF_spbase_field_config::btn_okClick() {
 }
 
 void TF_spbase_field_config::SaveReply(const QString& reply, const Json& saved) {
-  const StockReply r = StockReply::read(reply);
-  if (!r.isObject) {
+  const ApiReply r = ApiReply::read(reply);
+  if (!r.isObject()) {
     ShowMessage(this, QStringLiteral("响应解析失败，请重试"));
     raise();
     return;
   }
   if (!r.retOk()) {
-    ShowMessage(this, r.msg);
+    ShowMessage(this, r.msg());
     raise();
     return;
   }
   if (!r.codeOk()) {
-    ShowMessage(this, r.dataMsg);
+    ShowMessage(this, r.dataMsg());
     raise();
     return;
   }

@@ -30,15 +30,6 @@ class TF_spbase_field_config : public QDialog {
  public:
   explicit TF_spbase_field_config(QWidget* owner = nullptr);
 
-  QTableWidget* grid_f = nullptr;  // header list of billkind
-  QTableWidget* grid_s = nullptr;  // product list
-  TMyspButton* fmove_up = nullptr;
-  TMyspButton* fmove_down = nullptr;
-  TMyspButton* btn_ok = nullptr;
-  TMyspButton* btn_move_up = nullptr;
-  TMyspButton* btn_move_down = nullptr;
-  QLabel* Label1 = nullptr;
-
   // Cell text of a grid, check-box columns as "0"/"1"/"2".
   static QString CellText(QTableWidget* g, int row, int col);
   static void SetCellText(QTableWidget* g, int row, int col, const QString& text);
@@ -48,16 +39,25 @@ class TF_spbase_field_config : public QDialog {
   int rememberedRow(QTableWidget* g) const { return g == grid_s ? rowS_ : rowF_; }
   bool isCellEditable(QTableWidget* g, int row, int col) const;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  // Controls (objectName = member name).
+  QTableWidget* grid_f = nullptr;  // header list of billkind
+  QTableWidget* grid_s = nullptr;  // product list
+  TMyspButton* fmove_up = nullptr;
+  TMyspButton* fmove_down = nullptr;
+  TMyspButton* btn_ok = nullptr;
+  TMyspButton* btn_move_up = nullptr;
+  TMyspButton* btn_move_down = nullptr;
+  QLabel* Label1 = nullptr;
+
   void btn_okClick();
   void btn_move_upClick() { MoveRow(grid_s, -1); }
   void btn_move_downClick() { MoveRow(grid_s, +1); }
   void fmove_upClick() { MoveRow(grid_f, -1); }
   void fmove_downClick() { MoveRow(grid_f, +1); }
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
   void FormCreate();
   QTableWidget* MakeGrid(const QString& name, bool product);
   void FillGrid(QTableWidget* g, const Json& fkuset, const QString& key);

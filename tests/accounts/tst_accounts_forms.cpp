@@ -20,6 +20,7 @@
 #include "data_grid.h"
 #include "grid_typing.h"
 #include "json_dataset.h"
+#include "member_list.h"
 #include "u_jzbnum.h"
 #include "u_main.h"
 #include "u_pages.h"
@@ -198,6 +199,9 @@ class TestAccountsForms : public QObject {
     QTest::newRow("empty user") << "" << "," << false;
     QTest::newRow("empty members") << "ann" << "" << false;
     QTest::newRow("no trailing comma") << "tom" << "ann,tom" << true;
+    QTest::newRow("wide blank trimmed") << "ann" << QStringLiteral("tom,\u3000ann,") << true;
+    QTest::newRow("control before a name") << "ann" << "tom,\x01" "ann," << true;
+    QTest::newRow("control inside a name") << "ann" << "a\x01nn," << false;
   }
   void isSetMember() {
     QFETCH(QString, user);

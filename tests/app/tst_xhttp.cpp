@@ -145,11 +145,6 @@ class TestXhttp : public QObject {
              QString("{\"ret\": 404,\"data\": {},\"msg\": \"你的网络可能开小差了，请检查一下网络是否稳定1001\"}"));
     QCOMPARE(xhttp::Envelope1009(),
              QString("{\"ret\": 404,\"data\": {},\"msg\": \"你的网络可能开小差了，请检查一下网络1009\"}"));
-    Json j;
-    QVERIFY(ParseJsonObject(xhttp::Envelope1009(), j));
-    QString msg;
-    QVERIFY(!CheckApiReply(j, msg));
-    QCOMPARE(msg, QString("你的网络可能开小差了，请检查一下网络1009"));
   }
 
   void refusedConnectionGives1009ThenEnd() {
@@ -279,36 +274,6 @@ class TestXhttp : public QObject {
     xhttp::SetWallClock([] { return qint64(1700000000999); });
     QCOMPARE(ApiTimestamp(), QString("1700000000"));
     xhttp::SetWallClock(nullptr);
-  }
-
-  void checkApiReply_data() {
-    QTest::addColumn<QString>("reply");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("msg");
-    QTest::addColumn<bool>("dataSet");
-    QTest::newRow("ret-number") << R"({"ret":200,"data":{"code":"200"}})" << true << "" << true;
-    QTest::newRow("ret-string") << R"({"ret":"200","data":{"code":200.0}})" << true << "" << true;
-    QTest::newRow("ret-other") << R"({"ret":401,"msg":"登录已过期"})" << false << "登录已过期" << false;
-    QTest::newRow("ret-other-no-msg") << R"({"ret":500})" << false << "服务器返回异常" << false;
-    QTest::newRow("no-data") << R"({"ret":200})" << false << "服务器返回数据不完整" << false;
-    QTest::newRow("data-array") << R"({"ret":200,"data":[]})" << false << "服务器返回数据不完整" << false;
-    QTest::newRow("code-fail") << R"({"ret":200,"data":{"code":"500","msg":"名称重复"}})" << false << "名称重复" << true;
-    QTest::newRow("code-fail-no-msg") << R"({"ret":200,"data":{"code":"0"}})" << false << "操作失败" << true;
-  }
-  void checkApiReply() {
-    QFETCH(QString, reply);
-    QFETCH(bool, ok);
-    QFETCH(QString, msg);
-    QFETCH(bool, dataSet);
-    Json j;
-    QVERIFY(ParseJsonObject(reply, j));
-    const Json* data = nullptr;
-    QString got;
-    QCOMPARE(CheckApiReply(&j, data, got), ok);
-    QCOMPARE(got, msg);
-    QCOMPARE(data != nullptr, dataSet);
-    QVERIFY(!CheckApiReply(nullptr, data, got));
-    QCOMPARE(got, QString("网络返回数据异常"));
   }
 
   void jsonValueAsText_data() {

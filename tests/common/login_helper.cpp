@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "account_books.h"
+#include "api_reply.h"
 #include "login_api.h"
 #include "service_fixture.h"
 #include "u_data.h"
@@ -70,13 +71,12 @@ QString PostAndWait(const QStringList& params, int timeoutMs) {
 
 bool LoginAs(ServiceFixture& svc, const QString& user, const QString& pass, QString* err) {
   ensureSession(svc);
-  Json obj;
   const QString reply = postRaw(PasswordLoginParams(user, pass.trimmed()), 15000);
-  if (!ParseJsonObject(reply, obj)) return fail(err, QStringLiteral("login reply is not JSON: ") + reply);
-  const ReplyOutcome out = CheckDialogReply(obj);
-  if (!out.ok) return fail(err, QStringLiteral("login refused: ") + out.message);
+  const ApiReply login = ApiReply::read(reply);
+  if (!login.isObject()) return fail(err, QStringLiteral("login reply is not JSON: ") + reply);
+  if (!login.ok()) return fail(err, QStringLiteral("login refused: ") + login.failure(ReplyTexts::serviceWords(QString())));
   try {
-    ApplyLoginReply(obj["data"], *sysmain);
+    ApplyLoginReply(*login.data(), *sysmain);
   } catch (const std::exception& e) {
     return fail(err, QStringLiteral("login reply: ") + QString::fromUtf8(e.what()));
   }
@@ -97,11 +97,11 @@ bool LoginAs(ServiceFixture& svc, const QString& user, const QString& pass, QStr
 
 bool RegisterAndLogin(ServiceFixture& svc, const QString& user, const QString& pass, QString* err) {
   ensureSession(svc);
-  Json obj;
   const QString reply = postRaw(
       RegisterParams(user, pass.trimmed(), user + QStringLiteral("@example.com"), sysmain->qd, QString()), 15000);
-  if (!ParseJsonObject(reply, obj)) return fail(err, QStringLiteral("registration reply is not JSON: ") + reply);
-  const ReplyOutcome out = CheckDialogReply(obj);
-  if (!out.ok) return fail(err, QStringLiteral("registration refused: ") + out.message);
+  const ApiReply reg = ApiReply::read(reply);
+  if (!reg.isObject()) return fail(err, QStringLiteral("registration reply is not JSON: ") + reply);
+  if (!reg.ok())
+    return fail(err, QStringLiteral("registration refused: ") + reg.failure(ReplyTexts::serviceWords(QString())));
   return LoginAs(svc, user, pass, err);
 }

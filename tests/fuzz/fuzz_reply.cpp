@@ -4,19 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api_reply.h"
 #include "xhttp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   const QString text = xhttp::ReplyTextFromBytes(bytes);
-  Json obj;
-  if (!ParseJsonObject(text, obj)) return 0;
-  const Json copy = obj;
-  const Json* dataObj = nullptr;
-  QString msg;
-  CheckApiReply(&copy, dataObj, msg);
-  JsonValueAsText(copy, "ret");
-  if (dataObj) JsonValueAsText(*dataObj, "code");
-  dumpJson(copy);
+  const ApiReply reply = ApiReply::read(text);
+  if (!reply.isObject()) return 0;
+  const ApiReply copy = reply;
+  copy.failure(ReplyTexts::standard());
+  copy.hasMsg();
+  copy.hasDataMsg();
+  if (const Json* dataObj = copy.data()) JsonValueAsText(*dataObj, "code");
+  dumpJson(copy.root());
   return 0;
 }

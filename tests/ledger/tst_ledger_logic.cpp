@@ -94,6 +94,26 @@ class TestLedgerLogic : public QObject {
     QCOMPARE(v.msg, msg);
   }
 
+  // Both delete pages (entries and receipts) read their reply here.
+  void deleteReplies_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("msg");  // empty: deleted
+    QTest::newRow("deleted") << R"({"ret":200,"data":{"code":"200","msg":"delok"}})" << "";
+    QTest::newRow("refused") << R"({"ret":200,"data":{"code":"403","msg":"无权删除"}})" << "删除失败：无权删除";
+    QTest::newRow("refused no msg") << R"({"ret":200,"data":{"code":"500"}})" << "删除失败：未知错误";
+    QTest::newRow("ret reads data") << R"({"ret":500,"msg":"忙","data":{"code":"200","msg":"记录已锁定"}})"
+                                    << "删除失败：记录已锁定";
+    QTest::newRow("1001") << R"({"ret": 404,"data": {},"msg": "你的网络可能开小差了，请检查一下网络是否稳定1001"})"
+                          << "删除失败：未知错误";
+    QTest::newRow("no data") << R"({"ret":200})" << "删除失败：未知错误";
+    QTest::newRow("not json") << "oops" << "删除失败：未知错误";
+  }
+  void deleteReplies() {
+    QFETCH(QString, reply);
+    QFETCH(QString, msg);
+    QCOMPARE(DeleteFailure(reply), msg);
+  }
+
   void layoutGeometry() {
     const Json cfg{{"jzbtitles", Json::array({Item("f1", "日期"), Item("f2", "单位"), Item("f3", "金额"),
                                               Item("f4", "账户", false), Item("f21", "无输入")})}};

@@ -11,6 +11,7 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "child.h"
 #include "dialogs.h"
 #include "grid_helpers.h"
 #include "message_log.h"
@@ -197,14 +198,14 @@ class TestListLogic : public QObject {
     billkind = QStringLiteral("ck");
     qk.dates->setDate(QDate(2026, 2, 1));
     qk.datee->setDate(QDate(2026, 2, 28));
-    qk.com_zt->setCurrentIndex(1);
-    QCOMPARE(qk.com_zt->currentText(), QStringLiteral("欠款客户"));
+    Child<QComboBox>(&qk, "com_zt")->setCurrentIndex(1);
+    QCOMPARE(Child<QComboBox>(&qk, "com_zt")->currentText(), QStringLiteral("欠款客户"));
     QCOMPARE(qk.requestParams(QStringLiteral("甲"), 2),
              (QStringList{"s=Xkuqiankuan.getqiankPage", "page=2", "perpage=50", "fs2z=ck", "sdate=2026-02-01",
                           "edate=2026-02-28", "fjzb=KU1", "xlike=甲", "xzt=1", "xsort=0", "token=tok"}));
     Tf_rkqiankuan rq;
-    QCOMPARE(rq.com_zt->itemText(0), QStringLiteral("全部供应商"));
-    QCOMPARE(rq.com_zt->itemText(1), QStringLiteral("应付供应商"));
+    QCOMPARE(Child<QComboBox>(&rq, "com_zt")->itemText(0), QStringLiteral("全部供应商"));
+    QCOMPARE(Child<QComboBox>(&rq, "com_zt")->itemText(1), QStringLiteral("应付供应商"));
     QVERIFY(rq.requestParams(QString(), 1).contains(QStringLiteral("xzt=0")));
     Tf_rklists rl;
     QCOMPARE(rl.requestParams(QString(), 1).first(), QStringLiteral("s=Xkuf.getDanspage"));
@@ -456,22 +457,22 @@ class TestListLogic : public QObject {
       QVERIFY2(FindControlByName(&ck, QString::fromLatin1(name)), name);
     QCOMPARE(ck.pop_more->Items.size(), size_t(3));
     // No receipt editor and no statistics pages yet: shown disabled.
-    QVERIFY(!ck.btn_shoukuan->isEnabled());
-    QVERIFY(!ck.btn_money->isEnabled());
+    QVERIFY(!Child<TMyspButton>(&ck, "btn_shoukuan")->isEnabled());
+    QVERIFY(!Child<TMyspButton>(&ck, "btn_money")->isEnabled());
     QVERIFY(!ck.btn_tongji->isEnabled());
     QCOMPARE(ck.mtongji->Items[0].Caption, QStringLiteral("出库单统计"));
     QCOMPARE(ck.mtongji->Items[1].Caption, QStringLiteral("收款单统计"));
     Tf_rklistf rk;
     QVERIFY(!FindControlByName(&rk, QStringLiteral("btn_shoukuan")));
-    QCOMPARE(rk.btn_lists->text(), QStringLiteral("入库明细"));
-    QCOMPARE(rk.btn_money->text(), QStringLiteral("付款管理"));
-    QCOMPARE(rk.btn_qiankuan->text(), QStringLiteral("供应商对账"));
+    QCOMPARE(Child<TMyspButton>(&rk, "btn_lists")->text(), QStringLiteral("入库明细"));
+    QCOMPARE(Child<TMyspButton>(&rk, "btn_money")->text(), QStringLiteral("付款管理"));
+    QCOMPARE(Child<TMyspButton>(&rk, "btn_qiankuan")->text(), QStringLiteral("供应商对账"));
     Tf_cklists ds;
     QCOMPARE(ds.pop_more->objectName(), QStringLiteral("mmore"));
     QCOMPARE(ds.pop_more->Items.size(), size_t(2));  // no "系统设置"
     Tf_rkqiankuan rq;
-    QCOMPARE(rq.btn_shoukuan->text(), QStringLiteral("付款"));
-    QCOMPARE(rq.btn_cklistf->text(), QStringLiteral("入库开单"));
+    QCOMPARE(Child<TMyspButton>(&rq, "btn_shoukuan")->text(), QStringLiteral("付款"));
+    QCOMPARE(Child<TMyspButton>(&rq, "btn_cklistf")->text(), QStringLiteral("入库开单"));
   }
 
   // A page with a sort column toggles its marker and the "xsort" setting

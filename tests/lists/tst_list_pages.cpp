@@ -12,6 +12,7 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "child.h"
 #include "grid_helpers.h"
 #include "message_log.h"
 #include "note_editor_form.h"
@@ -486,7 +487,7 @@ class TestListPages : public QObject {
 
     // The confirmation answered No: nothing is sent.
     log_.answer = false;
-    page.btn_deleteClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_delete"), Qt::LeftButton);
     QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kConfirmDelete)});
     QCOMPARE(xhttp::PendingRequests(), 0);
     log_.answer = true;
@@ -495,9 +496,9 @@ class TestListPages : public QObject {
     log_.clear();
     sysmain->sauth = {QStringLiteral("1"), QStringLiteral("2")};
     sysmain->suser = QStringLiteral("someoneelse");
-    page.btn_deleteClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_delete"), Qt::LeftButton);
     QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kOwnerOnly)});
-    page.btn_editClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_edit"), Qt::LeftButton);
     QCOMPARE(log_.texts().last(), QString::fromUtf8(kOwnerOnly));
 
     // The service refuses (its session lacks right 2): the row stays.
@@ -505,7 +506,7 @@ class TestListPages : public QObject {
     sysmain->sauth = adminAuth_;
     sysmain->suser = adminUser_;
     sysmain->token = clerk;
-    page.btn_deleteClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_delete"), Qt::LeftButton);
     WaitIdle();
     sysmain->token = env_.adminToken;
     QCOMPARE(log_.texts().last(), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
@@ -514,7 +515,7 @@ class TestListPages : public QObject {
 
     // Deleted: "删除成功", then page 1 without keyword, the box keeps it.
     log_.clear();
-    page.btn_deleteClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_delete"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(log_.texts(), (QStringList{QString::fromUtf8(kConfirmDelete), QStringLiteral("删除成功")}));
     QCOMPARE(noteCount(), before - 1);
@@ -555,7 +556,7 @@ class TestListPages : public QObject {
 
     // No right to add.
     sysmain->sauth = {QStringLiteral("1")};
-    page.btn_addClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_add"), Qt::LeftButton);
     QCOMPARE(log_.texts().last(), QString::fromUtf8(kNoAddRightStock));
     QCOMPARE(opened.size(), 2);
     sysmain->sauth = adminAuth_;
@@ -565,16 +566,17 @@ class TestListPages : public QObject {
       auto* ed = qobject_cast<NoteEditorForm*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
-      ed->setInputText(QStringLiteral("f2"), QStringLiteral("编辑器供应商"));
-      ed->cds_detail->setText(0, ed->cds_detail->fieldIndex(QStringLiteral("txt1")), QStringLiteral("角钢"));
-      ed->cds_detail->setText(0, ed->cds_detail->fieldIndex(QStringLiteral("txt4")), QStringLiteral("4"));
-      ed->cds_detail->setText(0, ed->cds_detail->fieldIndex(QStringLiteral("txt5")), QStringLiteral("2.5"));
-      ed->btnSaveClick();
+      Child<QLineEdit>(ed, QStringLiteral("f2"))->setText(QStringLiteral("编辑器供应商"));
+      auto* rows = Child<JsonDataSet>(ed, QStringLiteral("cds_detail"));
+      rows->setText(0, rows->fieldIndex(QStringLiteral("txt1")), QStringLiteral("角钢"));
+      rows->setText(0, rows->fieldIndex(QStringLiteral("txt4")), QStringLiteral("4"));
+      rows->setText(0, rows->fieldIndex(QStringLiteral("txt5")), QStringLiteral("2.5"));
+      QTest::mouseClick(Child<TMyspButton>(ed, QStringLiteral("btnSave")), Qt::LeftButton);
       QTest::qWaitFor([ed] { return ed->result() == QDialog::Accepted; }, 15000);
       return ed->result();
     });
     log_.answer = true;
-    page.btn_addClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_add"), Qt::LeftButton);
     WaitIdle();
     Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
     QCOMPARE(billkind, QStringLiteral("rk"));
@@ -630,7 +632,7 @@ class TestListPages : public QObject {
     QCOMPARE(page.lab_count->text(), QStringLiteral("3"));
     QCOMPARE(page.lab_sum->text(), QStringLiteral("40"));
     // "欠款客户" goes with the next request and stays through paging.
-    page.com_zt->setCurrentIndex(1);
+    Child<QComboBox>(&page, "com_zt")->setCurrentIndex(1);
     QTest::mouseClick(page.btn_search, Qt::LeftButton);
     WaitIdle();
     QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
@@ -644,11 +646,6 @@ class TestListPages : public QObject {
     QVERIFY(page.requestParams(company, 2).contains(QStringLiteral("xzt=1")));
     SaveShot(&page, QStringLiteral("ckqiankuan"));
     QVERIFY2(log_.texts().isEmpty(), qPrintable(log_.texts().join("|")));
-
-    // An empty grid: "请先选择一条记录".
-    Tf_rkqiankuan empty;
-    empty.btn_shoukuanClick();
-    QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kPickRow)});
   }
 
   // The receipt and payment buttons open the editors once they exist,
@@ -660,34 +657,43 @@ class TestListPages : public QObject {
       return int(QDialog::Accepted);
     });
     Tf_cklistf list;
-    QVERIFY(!list.btn_shoukuan->isEnabled());
-    list.btn_shoukuanClick();
-    QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kPickRow)});
+    auto* receipt = Child<TMyspButton>(&list, "btn_shoukuan");
+    QVERIFY(!receipt->isEnabled());
     RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"), [](QWidget* o, const QString&) {
       return FakeEntryEditor(o, QStringLiteral("Tf_ckjzbedit"));
     });
     RegisterDialogClass(QStringLiteral("Tf_rkjzbedit"), [](QWidget* o, const QString&) {
       return FakeEntryEditor(o, QStringLiteral("Tf_rkjzbedit"));
     });
+    // An empty grid: "请先选择一条记录" (the list before its first reply,
+    // then the supplier arrears page never loaded).
     list.show();
+    QVERIFY(receipt->isEnabled());
+    QTest::mouseClick(receipt, Qt::LeftButton);
+    QCOMPARE(log_.texts(), QStringList{QString::fromUtf8(kPickRow)});
+    {
+      Tf_rkqiankuan empty;
+      QTest::mouseClick(Child<TMyspButton>(&empty, "btn_shoukuan"), Qt::LeftButton);
+      QCOMPARE(log_.texts(), (QStringList{QString::fromUtf8(kPickRow), QString::fromUtf8(kPickRow)}));
+    }
     WaitIdle();
-    QVERIFY(list.btn_shoukuan->isEnabled());
     list.grid->setCurrentRecord(2);
     const QString f2 = list.dataset->text(2, QStringLiteral("f2")), f3 = list.dataset->text(2, QStringLiteral("f3")),
                   f28 = list.dataset->text(2, QStringLiteral("f28"));
-    QTest::mouseClick(list.btn_shoukuan, Qt::LeftButton);
+    QTest::mouseClick(receipt, Qt::LeftButton);
     QCOMPARE(opened.last(), QStringLiteral("Tf_ckjzbedit|%1|%2|摘要\n对应出库单号：%3").arg(f2, f3, f28));
     QCOMPARE(xhttp::PendingRequests(), 0);
     list.FillListDataSet(parseJsonLenient(R"([{"fno":"x","f2":"无号客户","f3":"5.00","f28":""}])"));
-    list.btn_shoukuanClick();
+    QTest::mouseClick(receipt, Qt::LeftButton);
     QCOMPARE(opened.last(), QStringLiteral("Tf_ckjzbedit|无号客户|5.00|摘要\n对应出库单号："));
 
     Tf_rkqiankuan rq;
-    QVERIFY(rq.btn_shoukuan->isEnabled());
+    auto* payment = Child<TMyspButton>(&rq, "btn_shoukuan");
+    QVERIFY(payment->isEnabled());
     rq.FillListDataSet(parseJsonLenient(R"([{"f2":"供甲","rk_count":1,"cgfk_count":0,"mon1":5,"mon2":10,"mon3":-5},
                                            {"f2":"供乙","rk_count":1,"cgfk_count":1,"mon1":5,"mon2":5,"mon3":0}])"));
     rq.grid->setCurrentRecord(0);
-    rq.btn_shoukuanClick();
+    QTest::mouseClick(payment, Qt::LeftButton);
     QCOMPARE(opened.last(), QStringLiteral("Tf_rkjzbedit|供甲|-5|摘要"));
     rq.grid->setCurrentRecord(1);
     emit rq.grid->recordDoubleClicked(1);
@@ -707,19 +713,19 @@ class TestListPages : public QObject {
     auto* list = qobject_cast<Tf_cklistf*>(w.OpenPageByKind(9, QStringLiteral("出库开单")));
     QVERIFY(list);
     WaitIdle();
-    QVERIFY(list->btn_lists->isEnabled());
-    QVERIFY(list->btn_qiankuan->isEnabled());
-    QCOMPARE(list->btn_money->isEnabled(), !IsPlaceholderPage(PageClassOfKind(7)));
-    QTest::mouseClick(list->btn_lists, Qt::LeftButton);
+    QVERIFY(Child<TMyspButton>(list, "btn_lists")->isEnabled());
+    QVERIFY(Child<TMyspButton>(list, "btn_qiankuan")->isEnabled());
+    QCOMPARE(Child<TMyspButton>(list, "btn_money")->isEnabled(), !IsPlaceholderPage(PageClassOfKind(7)));
+    QTest::mouseClick(Child<TMyspButton>(list, "btn_lists"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_cklists"));
     QVERIFY(list->isHidden());
     auto* lists = qobject_cast<Tf_cklists*>(w.currentPage());
-    QTest::mouseClick(lists->btn_qiankuan, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(lists, "btn_qiankuan"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(w.currentPage()->objectName(), QStringLiteral("Tf_ckqiankuan"));
     auto* qk = qobject_cast<Tf_ckqiankuan*>(w.currentPage());
-    QTest::mouseClick(qk->btn_cklistf, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(qk, "btn_cklistf"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(w.currentPage(), static_cast<QWidget*>(list));
     // The inbound detail list opens the inbound note list on Enter.

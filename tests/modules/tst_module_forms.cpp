@@ -1,6 +1,7 @@
 // The module home page, the one-table editor with its designer, printing
 // and the Excel import, offscreen against the local service.
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,7 +10,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "child.h"
+#include "click.h"
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
@@ -22,6 +23,9 @@
 #include "u_xeditone.h"
 
 namespace {
+// A module's tile on the home page (objectName "pnl" + id); null when none.
+QFrame* Tile(const QWidget& page, const QString& id) { return page.findChild<QFrame*>(QStringLiteral("pnl") + id); }
+
 const QString kLayout = QStringLiteral(
     R"({"f1":{"caption":"日期","visible":true},"f2":{"caption":"单号","ishao":true},)"
     R"("f3":{"caption":"客户","ismore":true,"more":"f3^f4"},"f4":{"caption":"电话"},)"
@@ -74,17 +78,17 @@ class TstModuleForms : public QObject {
     page.resize(1100, 700);
     page.show();
     QVERIFY(RepliesIn());
-    QVERIFY(page.tile(mod));
-    QVERIFY(page.tile(other));  // "99" sees every module
+    QVERIFY(Tile(page, mod));
+    QVERIFY(Tile(page, other));  // "99" sees every module
     QVERIFY(page.categories().contains(QStringLiteral("售后")));
     QVERIFY(page.users().contains(QStringLiteral("modformsub")));
     // The arrows move the category strip by 49 pixels, never beyond its start.
-    auto* strip = page.findChild<QWidget*>(QStringLiteral("pnl_class"));
+    auto* strip = Child<QWidget>(&page, "pnl_class");
     const QRect at = strip->geometry();
-    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image2")), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&page, "Image2"), Qt::LeftButton);
     QCOMPARE(strip->geometry(), at.adjusted(-49, 0, 0, 0));
-    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
-    QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("Image3")), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&page, "Image3"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&page, "Image3"), Qt::LeftButton);
     QCOMPARE(strip->geometry(), at);
     page.hide();
     page.show();
@@ -94,11 +98,11 @@ class TstModuleForms : public QObject {
     page.grab().save(OutDir() + "/indexx.png");
 
     // Category filter.
-    page.categoryClick(QStringLiteral("售后"));
-    QVERIFY(page.tile(mod)->isHidden());
-    QVERIFY(!page.tile(other)->isHidden());
-    page.categoryClick(QStringLiteral("全部分类"));
-    QVERIFY(!page.tile(mod)->isHidden());
+    ClickChild(&page, QStringLiteral("lab_class_售后"));
+    QVERIFY(Tile(page, mod)->isHidden());
+    QVERIFY(!Tile(page, other)->isHidden());
+    ClickChild(&page, QStringLiteral("lab_class_全部分类"));
+    QVERIFY(!Tile(page, mod)->isHidden());
 
     // Opening: the new-bill link hands the module over.
     QString ranClass;
@@ -116,69 +120,72 @@ class TstModuleForms : public QObject {
     };
     Tf_indexx::pageOpener = [&](int kind, const QString&) { openedKind = kind; };
     editid = QStringLiteral("7");
-    page.newBillClick(mod);
+    ClickChild(Tile(page, mod), "lab_newbill");
     QCOMPARE(ranClass, QStringLiteral("Tf_xeditone"));
     QCOMPARE(seenModule, mod);
     QCOMPARE(seenTitle, QStringLiteral("回访单"));
     QVERIFY(seenEdit.isEmpty());
     QVERIFY(seenUsers.contains(QStringLiteral("modformsub")));
     QCOMPARE(openedKind, 0);
-    page.listClick(other);
+    ClickChild(Tile(page, other), "lab_list");
     QCOMPARE(openedKind, 2);
     QCOMPARE(sysmain->curfname, QStringLiteral("他人的"));
-    page.statsClick(mod);
+    ClickChild(Tile(page, mod), "lab_tj");
     QCOMPARE(openedKind, 3);
     QVERIFY(RepliesIn());
 
     // A plain user: membership is a whole name; right "0" needed.
+    const QString notMine = env.newModule(QStringLiteral("甲"), QStringLiteral("one"), QStringLiteral("zhangli,"));
+    const QString mine = env.newModule(QStringLiteral("乙"), QStringLiteral("one"), QStringLiteral("li,"));
     const QString keepUser = sysmain->suser;
     const QStringList keepAuth = sysmain->sauth;
     sysmain->suser = QStringLiteral("li");
     sysmain->sauth = {QStringLiteral("1")};
-    const QString fake = QStringLiteral(
-        R"({"ret":200,"msg":"","data":{"code":"200","msg":"","items":[{"mjzb":"Z1","mtitle":"甲","mclass":"c","mtype":"one","mbtn":"b","musers":"zhangli,"},)"
-        R"({"mjzb":"Z2","mtitle":"乙","mclass":"d","mtype":"one","mbtn":"b","musers":"li,"}],"users":[]}})");
-    page.listReply(fake);
-    QVERIFY(!page.tile(QStringLiteral("Z1")));
-    QVERIFY(page.tile(QStringLiteral("Z2")));
+    page.hide();
+    page.show();
+    QVERIFY(RepliesIn());
+    QVERIFY(!Tile(page, notMine));
+    QVERIFY(Tile(page, mine));
     ranClass.clear();
-    page.newBillClick(QStringLiteral("Z2"));
+    ClickChild(Tile(page, mine), "lab_newbill");
     QCOMPARE(log.last(), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
     QVERIFY(ranClass.isEmpty());
-    QVERIFY(!page.menuClick(QStringLiteral("Z2")));
+    ClickChild(Tile(page, mine), "img_menu");
     QCOMPARE(log.last(), QStringLiteral("你不是管理员，不能操作此功能。"));
+    QVERIFY(!QApplication::activePopupWidget());  // refused: no menu
     sysmain->suser = keepUser;
     sysmain->sauth = keepAuth;
 
     // Copy from the menu, then delete the copy with the password.
-    QVERIFY(page.menuClick(mod));
-    page.menuCopy();
+    ChooseNextMenuItem(QStringLiteral("复制并创建一个同样模块"));
+    ClickChild(Tile(page, mod), "img_menu");
     QVERIFY(Child<QWidget>(&page, "pnl_copy")->isVisible());
-    page.copySave();
+    ClickChild(&page, "btn_copysave");
     QCOMPARE(log.last(), QStringLiteral("请填写模块名称！"));
     TypeText(Child<QLineEdit>(&page, "edt_copytitle"), QStringLiteral("回访单二"));
     page.grab().save(OutDir() + "/indexx_copy.png");
-    page.copySave();
+    ClickChild(&page, "btn_copysave");
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("创建成功！"));
     const QString copy = page.tileIds().last();
-    QVERIFY(copy != mod && copy != QStringLiteral("Z2"));
+    QVERIFY(copy != mod && copy != mine && copy != notMine);
     QCOMPARE(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {copy}).toString(), kLayout);
-    QVERIFY(page.menuClick(copy));
-    page.menuDelete();
+    ChooseNextMenuItem(QStringLiteral("删除此模块"));
+    ClickChild(Tile(page, copy), "img_menu");
+    QVERIFY(Child<QWidget>(&page, "pnl_del")->isVisible());
     TypeText(Child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("12345"));
-    page.deleteConfirm();
+    ClickChild(&page, "btn_del");
     QCOMPARE(log.last(), QStringLiteral("管理员密码不正确！"));
     TypeText(Child<QLineEdit>(&page, "edt_delpwd"), QStringLiteral("xyz"));  // a wrong password of 8
-    page.deleteConfirm();
+    ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("管理员密码不正确！"));
-    QVERIFY(page.tile(copy));
+    QVERIFY(Tile(page, copy));
     TypeText(Child<QLineEdit>(&page, "edt_delpwd"), env.password);
-    page.deleteConfirm();
+    ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("删除成功！"));
-    QVERIFY(!page.tile(copy));
+    QVERIFY(!Tile(page, copy));
     Tf_indexx::editorRunner = nullptr;
     Tf_indexx::pageOpener = nullptr;
   }
@@ -188,16 +195,16 @@ class TstModuleForms : public QObject {
     xeditone::ClearModuleCache();
     Tf_xeditone* e = openEditor(mod);
     QCOMPARE(Child<QLabel>(e, "lab_f3")->text(), QStringLiteral("客户"));
-    QVERIFY(e->slotPanel(5)->isHidden());
-    QVERIFY(!e->slotPanel(6)->isHidden());  // built-in: visible
-    QCOMPARE(e->slotPanel(6)->geometry(), QRect(400, 104, 380, 40));
+    QVERIFY(Child<QFrame>(e, "pnl_f5")->isHidden());
+    QVERIFY(!Child<QFrame>(e, "pnl_f6")->isHidden());  // built-in: visible
+    QCOMPARE(Child<QFrame>(e, "pnl_f6")->geometry(), QRect(400, 104, 380, 40));
     QVERIFY(!Child<QLineEdit>(e, "edt_f2")->text().isEmpty());  // new bill number
     QVERIFY(e->width() >= 880);
     e->grab().save(OutDir() + "/xeditone.png");
 
     auto* f1 = Child<QLineEdit>(e, "edt_f1");
     f1->clear();
-    e->btn_saveClick();
+    ClickChild(e, "btn_save");
     QCOMPARE(log.last(), QStringLiteral("这个是必填项，请不要空白"));
     TypeText(f1, QStringLiteral("2024-05-06"));
     TypeText(Child<QLineEdit>(e, "edt_f3"), QStringLiteral("张三"));
@@ -226,13 +233,13 @@ class TstModuleForms : public QObject {
 
     // Quick input on f3 ("more" f3^f4) fills f3 and f4 from the chosen row.
     Child<QLineEdit>(e2, "edt_f3")->setText(QStringLiteral("张"));
-    e2->edt_f2ButtonClick(3);
+    TriggerChild(e2, "btn_f3");
     auto* grid = Child<TStringGrid>(e2, "sel_gridf");
     QVERIFY(WaitFor([grid] { return grid->rowCount() >= 2; }));
     QCOMPARE(grid->columnKey(1), QStringLiteral("f4"));
     QCOMPARE(grid->cell(0, 0), QStringLiteral("客户"));
     Child<QLineEdit>(e2, "edt_f4")->clear();
-    e2->sel_gridfClick(1);
+    ClickGridRow(Child<TStringGrid>(e2, "sel_gridf"), 1);
     QCOMPARE(Child<QLineEdit>(e2, "edt_f4")->text(), QStringLiteral("13800000000"));
     QVERIFY(grid->isHidden());
 
@@ -278,17 +285,17 @@ class TstModuleForms : public QObject {
     QCOMPARE(Child<QLabel>(e, "lab_f6")->text(), QStringLiteral("客户"));
     // Hide f7 through its check box.
     Child<QCheckBox>(e, "ck_f7")->setChecked(false);
-    QVERIFY(e->slotPanel(7)->isHidden());
+    QVERIFY(Child<QFrame>(e, "pnl_f7")->isHidden());
     // Drag f4 by its label 30 pixels right and 5 down.
     QLabel* lab4 = Child<QLabel>(e, "lab_f4");
-    const QPoint start = e->slotPanel(4)->pos();
+    const QPoint start = Child<QFrame>(e, "pnl_f4")->pos();
     QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(lab4, &mv);
     QTest::mouseRelease(lab4, Qt::LeftButton, {}, QPoint(40, 15));
-    QCOMPARE(e->slotPanel(4)->pos(), start + QPoint(30, 5));
+    QCOMPARE(Child<QFrame>(e, "pnl_f4")->pos(), start + QPoint(30, 5));
     // Pop-up of f5: its candidates, "more" and ishao/ismore exclusive.
-    e->x_f1ButtonClick(5);
+    TriggerChild(e, "xbtn_f5");
     QVERIFY(Child<QWidget>(e, "pnl_fpop")->isVisible());
     QStringList expect;
     for (int n = 2; n <= 20; ++n)
@@ -308,11 +315,11 @@ class TstModuleForms : public QObject {
     // Title required.
     auto* title = Child<QLineEdit>(e, "edt_mobtitle");
     title->clear();
-    e->btn_setsaveClick();
+    ClickChild(e, "btn_setsave");
     QCOMPARE(log.last(), QStringLiteral("请输入模块名称"));
     TypeText(title, QStringLiteral("回访单"));
-    e->btn_setsaveClick();
-    e->btn_setsaveClick();  // one request
+    ClickChild(e, "btn_setsave");
+    ClickChild(e, "btn_setsave");  // one request
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().count(QStringLiteral("自定义设置保存成功")), 1);
     QCOMPARE(mobsaved, QStringLiteral("1"));
@@ -334,8 +341,8 @@ class TstModuleForms : public QObject {
     Tf_xeditone* e2 = openEditor(mod);
     auto* memo2 = Child<QPlainTextEdit>(e2, "edt_f21");
     memo2->setPlainText(QStringLiteral("保留"));
-    e2->ck_designChange(true);
-    e2->ck_designChange(false);
+    Child<QCheckBox>(e2, "ck_design")->setChecked(true);
+    Child<QCheckBox>(e2, "ck_design")->setChecked(false);
     QCOMPARE(memo2->toPlainText(), QStringLiteral("保留"));
     QVERIFY(Child<QPushButton>(e2, "btn_save")->isEnabled());
     // Not the module administrator: refused.
@@ -346,17 +353,17 @@ class TstModuleForms : public QObject {
     QTest::mouseClick(Child<QCheckBox>(e2, "ck_design"), Qt::LeftButton);
     QVERIFY(!Child<QCheckBox>(e2, "ck_design")->isChecked());
     QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
-    e2->btn_mobprintClick();
+    ClickChild(e2, "btn_mobprint");
     QCOMPARE(log.last(), QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"));
     sysmain->suser = keepUser;
     sysmain->sauth = keepAuth;
     // "保存并打印" in design mode saves the memo typed, never the placeholder.
     memo2->setPlainText(QStringLiteral("第一行\n第二行"));
-    e2->ck_designChange(true);
+    Child<QCheckBox>(e2, "ck_design")->setChecked(true);
     QCOMPARE(memo2->toPlainText(), QStringLiteral("长文本组件"));
     QVERIFY(memo2->isReadOnly());
     const qint64 bills = env.billCount(mod);
-    e2->btn_printClick();
+    ClickChild(e2, "btn_print");
     QVERIFY(WaitFor([&] { return env.billCount(mod) == bills + 1; }));
     QVERIFY(RepliesIn());
     QCOMPARE(env.scalar("SELECT f21 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(),
@@ -422,9 +429,9 @@ class TstModuleForms : public QObject {
     const int loads = xeditone::PrintLibrary().loadCount();
     Child<QPushButton>(e, "btn_print")->setText(QStringLiteral("预览打印"));
     Child<QLineEdit>(e, "edt_f3")->setText(QStringLiteral("李四"));
-    e->btn_printClick();
+    ClickChild(e, "btn_print");
     QVERIFY(RepliesIn());
-    e->btn_mobprintClick();
+    ClickChild(e, "btn_mobprint");
     QVERIFY(RepliesIn());
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join("/")));
     QCOMPARE(xeditone::PrintLibrary().loadCount(), loads + 1);  // loaded once, kept
@@ -449,11 +456,11 @@ class TstModuleForms : public QObject {
     // A missing entry point, then a missing library.
     xeditone::PrintLibrary().reset();
     PluginLibrary::setLibraryFolder(QStringLiteral(FAKE_QUORBIN_NOSYM_DIR));
-    e->btn_printClick();
+    ClickChild(e, "btn_print");
     QCOMPARE(log.last(), QStringLiteral("打印组件已损坏2"));
     xeditone::PrintLibrary().reset();
     PluginLibrary::setLibraryFolder(tmp.path());
-    e->btn_printClick();
+    ClickChild(e, "btn_print");
     QCOMPARE(log.last(), QStringLiteral("打印组件已损坏1"));
     PluginLibrary::setLibraryFolder(QString());
     qunsetenv("FAKE_QUORBIN_SAVES");
@@ -470,8 +477,9 @@ class TstModuleForms : public QObject {
     sysmain->curfname = QStringLiteral("导入");
     TF_editoneimp form;
     QVERIFY(WaitFor([&] { return form.columnsReady(); }));
-    QCOMPARE(form.grid()->gridColumn(0).title, QStringLiteral("日期"));
-    QVERIFY(!form.grid()->isColumnVisible(form.grid()->findColumn("f3")));
+    auto* grid = Child<DataGrid>(&form, "dbg_danf");
+    QCOMPARE(grid->gridColumn(0).title, QStringLiteral("日期"));
+    QVERIFY(!grid->isColumnVisible(grid->findColumn("f3")));
     QTemporaryDir tmp;
     JsonDataSet src;
     src.addField("a", FieldKind::Text);
@@ -491,31 +499,32 @@ class TstModuleForms : public QObject {
     g.addColumn("c", QStringLiteral("隐藏"));
     const QString file = tmp.filePath("rows.xlsx");
     QVERIFY(ExportGridToFile(&g, QStringLiteral("导入"), file).ok());
-    QVERIFY(form.loadFile(file));
-    QCOMPARE(form.dataSet()->recordCount(), 120);
-    QCOMPARE(form.findChild<QLabel*>("lab_count")->text(), QStringLiteral("120"));
+    log.file = file;
+    ClickChild(&form, "btn_open");
+    QCOMPARE(grid->dataSet()->recordCount(), 120);
+    QCOMPARE(Child<QLabel>(&form, "lab_count")->text(), QStringLiteral("120"));
     form.resize(900, 500);
     form.grab().save(OutDir() + "/editoneimp.png");
 
     // Without right "4": nothing sent.
     const QStringList keep = sysmain->sauth;
     sysmain->sauth = {QStringLiteral("0")};
-    form.btn_importClick();
+    ClickChild(&form, "btn_import");
     QCOMPARE(log.last(), QStringLiteral("你没有【Excel数据导入权限】，请联系您的账本管理员分配权限。"));
     sysmain->sauth = keep;
     // A date without leading zeros stops at its row.
-    form.dataSet()->setText(2, 0, QStringLiteral("2018-8-18"));
-    form.btn_importClick();
+    grid->dataSet()->setText(2, 0, QStringLiteral("2018-8-18"));
+    ClickChild(&form, "btn_import");
     QVERIFY(log.last().startsWith(QStringLiteral("第（3）行，日期列不是日期格式【2018-8-18】")));
     QCOMPARE(env.billCount(imp), 0);
-    form.dataSet()->setText(2, 0, QStringLiteral("2018-08-18"));
-    form.btn_importClick();
+    grid->dataSet()->setText(2, 0, QStringLiteral("2018-08-18"));
+    ClickChild(&form, "btn_import");
     QVERIFY(RepliesIn());
     QCOMPARE(log.last(), QStringLiteral("导入成功"));
     QCOMPARE(env.billCount(imp), 120);
     QCOMPARE(env.billValue(imp, "f2", 119), QStringLiteral("119"));
     QCOMPARE(env.billValue(imp, "f3", 0), QString());  // hidden: not read
-    QCOMPARE(form.dataSet()->recordCount(), 0);
+    QCOMPARE(grid->dataSet()->recordCount(), 0);
     QCOMPARE(form.result(), int(QDialog::Accepted));
   }
 
@@ -524,19 +533,20 @@ class TstModuleForms : public QObject {
     sysmain->curmodule = mod;
     TF_editoneimp form;
     QVERIFY(WaitFor([&] { return form.columnsReady(); }));
+    JsonDataSet* rows = Child<DataGrid>(&form, "dbg_danf")->dataSet();
     auto fill = [&](int n) {
-      form.dataSet()->clearRows();
+      rows->clearRows();
       for (int i = 0; i < n; ++i) {
-        const int r = form.dataSet()->appendRecord();
-        form.dataSet()->setText(r, 0, QStringLiteral("2024-01-01"));
+        const int r = rows->appendRecord();
+        rows->setText(r, 0, QStringLiteral("2024-01-01"));
       }
     };
     fill(501);
-    form.btn_importClick();
+    ClickChild(&form, "btn_import");
     QCOMPARE(log.last(), QStringLiteral("你的网速不给力，一次最多导入500条\r\n请分批导入！"));
     QCOMPARE(xhttp::PendingRequests(), 0);
     fill(0);
-    form.btn_importClick();
+    ClickChild(&form, "btn_import");
     QCOMPARE(log.last(), QStringLiteral("导入成功"));
   }
 };

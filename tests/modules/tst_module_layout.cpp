@@ -127,9 +127,9 @@ class TstModuleLayout : public QObject {
   }
 
   void members() {
-    QVERIFY(IsModuleMember(QStringLiteral("zhangli,wang,"), QStringLiteral("wang")));
-    QVERIFY(!IsModuleMember(QStringLiteral("zhangli,"), QStringLiteral("li")));
-    QVERIFY(!IsModuleMember(QStringLiteral(""), QStringLiteral("")));
+    QVERIFY(IsSetMember(QStringLiteral("wang"), QStringLiteral("zhangli,wang,")));
+    QVERIFY(!IsSetMember(QStringLiteral("li"), QStringLiteral("zhangli,")));
+    QVERIFY(!IsSetMember(QStringLiteral(""), QStringLiteral("")));
     QCOMPARE(MemberListText({"a", "b"}, "c"), QStringLiteral("a,b,c,"));
     QCOMPARE(MemberListText({"a", "b"}, "a"), QStringLiteral("a,b,"));
     QCOMPARE(MemberListText({}, ""), QString());

@@ -8,15 +8,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
 #include "MySpButton.h"
+#include "click.h"
 #include "data_grid.h"
 #include "save_shot.h"
 #include "shown_titles.h"
 #include "json_dataset.h"
 #include "modlists_env.h"
+#include "raw_http_server.h"
 #include "u_xeditone.h"
 #include "u_xeditonelist.h"
 #include "u_xeditonetj.h"
@@ -31,6 +34,8 @@
 #include <QChartView>
 
 namespace {
+// A published module's card in the gallery (objectName "pnl" + id); null when none.
+QWidget* Card(const QWidget& page, const QString& id) { return page.findChild<QWidget*>(QStringLiteral("pnl") + id); }
 
 QStringList ColumnTexts(DataGrid* g, const QString& field) {
   QStringList out;
@@ -45,6 +50,28 @@ QString Param(const QStringList& p, const QString& key) {
   return QStringLiteral("<none>");
 }
 
+// The controls both statistics pages share, found by objectName.
+struct StatsControls {
+  explicit StatsControls(QWidget* page)
+      : ck_group(Child<QListWidget>(page, "ck_group")),
+        ck_sum(Child<QListWidget>(page, "ck_sum")),
+        pnl_ext(Child<QFrame>(page, "pnl_ext")),
+        com_chartx(Child<QComboBox>(page, "com_chartx")),
+        com_charty(Child<QComboBox>(page, "com_charty")),
+        edt_mseltitle(Child<QLineEdit>(page, "edt_mseltitle")),
+        grid_chart(Child<TStringGrid>(page, "grid_chart")),
+        Com_mselect(Child<QComboBox>(page, "Com_mselect")),
+        Edt_key(Child<QLineEdit>(page, "Edt_key")),
+        Group_search(Child<QFrame>(page, "Group_search")) {}
+  QListWidget *ck_group, *ck_sum;
+  QFrame* pnl_ext;
+  QComboBox *com_chartx, *com_charty;
+  QLineEdit* edt_mseltitle;
+  TStringGrid* grid_chart;
+  QComboBox* Com_mselect;
+  QLineEdit* Edt_key;
+  QFrame* Group_search;
+};
 }  // namespace
 
 class TestModListsPages : public QObject {
@@ -88,9 +115,16 @@ class TestModListsPages : public QObject {
     return nullptr;
   }
   static void AddCheckItemForTest(TF_xeditonetj& p) {
-    auto* it = new QListWidgetItem(QStringLiteral("按日分组"), p.ck_group);
+    auto* it = new QListWidgetItem(QStringLiteral("按日分组"), Child<QListWidget>(&p, "ck_group"));
     it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     it->setCheckState(Qt::Checked);
+  }
+  // A click on the delete mark at the right end of a selection box's item.
+  static void ClickDeleteMark(QComboBox* box, int index) {
+    box->showPopup();
+    QAbstractItemView* v = box->view();
+    const QRect r = v->visualRect(v->model()->index(index, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
   }
   static QStringList GridRows(TStringGrid* g) {
     QStringList out;
@@ -103,91 +137,93 @@ class TestModListsPages : public QObject {
     sysmain->curfname = QStringLiteral("销售登记");
     env_.sql(QStringLiteral("UPDATE modules SET mselect = '[]' WHERE mjzb = ?"), {one_});
     TF_xeditonetj page;
+    const StatsControls ui(&page);
+    auto* PageControl1 = Child<QTabWidget>(&page, "PageControl1");
     page.resize(1100, 650);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
+    QCOMPARE(Child<QLabel>(&page, "lab_zt")->text(), QStringLiteral("销售登记"));
     QStringList groups;
-    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "金额", "备注"}));
-    QCOMPARE(page.ck_sum->count(), 3);
+    QCOMPARE(ui.ck_sum->count(), 3);
     // Nothing saved yet: running asks for a selection and opens the settings.
-    page.btn_searchClick();
+    ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请选择统计设置，如果没有先创建"));
-    QVERIFY(page.pnl_ext->isVisible());
+    QVERIFY(ui.pnl_ext->isVisible());
     shown_->clear();
     // No group: refused.
-    page.SpeedButton2Click();
+    ClickChild(&page, "SpeedButton2");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请至少选择一项分组列！"));
     // Checking 金额 as a sum unchecks it as a group.
-    Item(page.ck_group, QStringLiteral("金额"))->setCheckState(Qt::Checked);
-    Item(page.ck_sum, QStringLiteral("金额"))->setCheckState(Qt::Checked);
-    QCOMPARE(Item(page.ck_group, QStringLiteral("金额"))->checkState(), Qt::Unchecked);
-    Item(page.ck_group, QStringLiteral("按月分组"))->setCheckState(Qt::Checked);
-    Item(page.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
-    QCOMPARE(page.com_chartx->count(), 3);
-    page.com_chartx->setCurrentText(QStringLiteral("客户"));
-    page.com_charty->setCurrentText(QStringLiteral("金额"));
-    page.edt_mseltitle->setText(QStringLiteral("按客户"));
-    QTest::mouseClick(page.SpeedButton2, Qt::LeftButton);
+    Item(ui.ck_group, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    Item(ui.ck_sum, QStringLiteral("金额"))->setCheckState(Qt::Checked);
+    QCOMPARE(Item(ui.ck_group, QStringLiteral("金额"))->checkState(), Qt::Unchecked);
+    Item(ui.ck_group, QStringLiteral("按月分组"))->setCheckState(Qt::Checked);
+    Item(ui.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    QCOMPARE(ui.com_chartx->count(), 3);
+    ui.com_chartx->setCurrentText(QStringLiteral("客户"));
+    ui.com_charty->setCurrentText(QStringLiteral("金额"));
+    ui.edt_mseltitle->setText(QStringLiteral("按客户"));
+    ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xgroup")),
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xgroup")),
              QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
                             "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
     const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
-    QCOMPARE(GridRows(page.grid_chart), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
+    QCOMPARE(GridRows(ui.grid_chart), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
                                                      ym + "|员工客户|1"}));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司", "员工客户"}));
     QCOMPARE(page.chartValues(), (QList<double>{10, 2.5, 1}));
     // Save: the whole list goes to the service and the box lists it after the prompt.
-    QTest::mouseClick(page.SpeedButton3, Qt::LeftButton);
+    ClickChild(&page, "SpeedButton3");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
-    QVERIFY(!page.pnl_ext->isVisible());
-    QCOMPARE(page.Com_mselect->count(), 2);
-    QCOMPARE(page.Com_mselect->itemText(1), QStringLiteral("按客户"));
+    QVERIFY(!ui.pnl_ext->isVisible());
+    QCOMPARE(ui.Com_mselect->count(), 2);
+    QCOMPARE(ui.Com_mselect->itemText(1), QStringLiteral("按客户"));
     const Json stored = parseJsonLenient(
         toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString()));
     QCOMPARE(stored.size(), size_t(1));
     QCOMPARE(JsonValueAsText(stored[0], "y"), QStringLiteral("金额"));
     // Running the saved one from the box; the chart tab shows the bars.
-    page.Com_mselect->setCurrentIndex(1);
+    ui.Com_mselect->setCurrentIndex(1);
     QCOMPARE(setini->readInteger(one_, QStringLiteral("tjsel")), 1);
-    page.Edt_key->setText(QStringLiteral("华"));
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    ui.Edt_key->setText(QStringLiteral("华"));
+    ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
-    page.PageControl1->setCurrentIndex(0);
+    PageControl1->setCurrentIndex(0);
     SaveShot(&page, QStringLiteral("modstats_chart"));
-    page.PageControl1->setCurrentIndex(1);
+    PageControl1->setCurrentIndex(1);
     SaveShot(&page, QStringLiteral("modstats_grid"));
     // A run that matches nothing shows an empty result, not the last one.
-    page.Edt_key->setText(QStringLiteral("无此客户"));
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    ui.Edt_key->setText(QStringLiteral("无此客户"));
+    ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(page.grid_chart->rowCount(), page.grid_chart->fixedRows());
-    for (int c = 0; c < page.grid_chart->colCount(); ++c) QCOMPARE(page.grid_chart->cell(c, 0), QString());
+    QCOMPARE(ui.grid_chart->rowCount(), ui.grid_chart->fixedRows());
+    for (int c = 0; c < ui.grid_chart->colCount(); ++c) QCOMPARE(ui.grid_chart->cell(c, 0), QString());
     QVERIFY(page.chartLabels().isEmpty());
-    page.Edt_key->setText(QStringLiteral("华"));
+    ui.Edt_key->setText(QStringLiteral("华"));
     // Combined query in the statistics form (no "!*" between field and operator).
-    page.Edt_keyButtonClick();
-    page.btn_searchClick();
+    TriggerChild(ui.Edt_key, "Edt_keyButton");
+    ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().last(), QStringLiteral("高级查询时，请点下面按钮"));
-    page.Com_akey->setCurrentText(QStringLiteral("金额"));
-    page.Com_atype->setCurrentText(QStringLiteral(">"));
-    page.Edt_avalue->setText(QStringLiteral("2"));
-    page.btn_hightClick();
+    Child<QComboBox>(&page, "Com_akey")->setCurrentText(QStringLiteral("金额"));
+    Child<QComboBox>(&page, "Com_atype")->setCurrentText(QStringLiteral(">"));
+    Child<QLineEdit>(&page, "Edt_avalue")->setText(QStringLiteral("2"));
+    ClickChild(&page, "btn_hight");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xkey1")), QStringLiteral("f3>!*2"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("<none>"));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司"}));
-    page.SpeedButton1Click();
+    ClickChild(&page, "SpeedButton1");
     // The delete mark removes the selection on the service too.
-    page.DeleteSelection(1);
+    ClickDeleteMark(ui.Com_mselect, 1);
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("删除成功！"));
-    QCOMPARE(page.Com_mselect->count(), 1);
+    QCOMPARE(ui.Com_mselect->count(), 1);
     QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(), QStringLiteral("[]"));
   }
 
@@ -214,74 +250,78 @@ class TestModListsPages : public QObject {
                                      QStringLiteral("仓库"), QStringLiteral("x,"), true, foreign);
     env_.sql(QStringLiteral("UPDATE modules SET murl = '' WHERE mjzb = ?"), {c});
     TF_moblist page;
+    auto* pnl_dong = Child<QWidget>(&page, "pnl_dong");
+    auto* btn_xurl = Child<QAbstractButton>(&page, "btn_xurl");
+    auto* pnl_add = Child<QFrame>(&page, "pnl_add");
+    auto* edt_mobtitle = Child<QLineEdit>(&page, "edt_mobtitle");
     page.resize(1500, 800);
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(page.cardIds(), (QStringList{a, b, c}));
     QCOMPARE(page.categoryLinks(), (QStringList{"仓库", "采购"}));  // one link per category, sorted
     QCOMPARE(page.users(), QStringList{sysmain->suser});
-    QVERIFY(!page.btn_delset->isVisible());  // not the publisher
-    QCOMPARE(page.card(a)->width(), qRound(double(page.scr_mob->width() - 24) / 4) - 24);
-    page.CategoryClick(QStringLiteral("采购"));
-    page.CategoryClick(QStringLiteral("仓库"));
-    QVERIFY(page.card(a)->isVisible() && !page.card(b)->isVisible() && page.card(c)->isVisible());
-    page.CategoryClick(QStringLiteral("全部分类"));
-    QVERIFY(page.card(b)->isVisible());
+    QVERIFY(!Child<QAbstractButton>(&page, "btn_delset")->isVisible());  // not the publisher
+    QCOMPARE(Card(page, a)->width(), qRound(double(Child<QScrollArea>(&page, "scr_mob")->width() - 24) / 4) - 24);
+    ClickChild(&page, QStringLiteral("link_采购"));
+    ClickChild(&page, QStringLiteral("link_仓库"));
+    QVERIFY(Card(page, a)->isVisible() && !Card(page, b)->isVisible() && Card(page, c)->isVisible());
+    ClickChild(&page, "link_one");
+    QVERIFY(Card(page, b)->isVisible());
     SaveShot(&page, QStringLiteral("gallery"));
     // The arrows scroll the category bar by 49 pixels, never beyond its start.
-    auto* leftArrow = page.findChild<QToolButton*>(QStringLiteral("Image2"));
-    auto* rightArrow = page.findChild<QToolButton*>(QStringLiteral("Image3"));
+    auto* leftArrow = Child<QToolButton>(&page, "Image2");
+    auto* rightArrow = Child<QToolButton>(&page, "Image3");
     QVERIFY(leftArrow && rightArrow && leftArrow->isVisible());
-    const QRect bar = page.pnl_dong->geometry();
+    const QRect bar = pnl_dong->geometry();
     QCOMPARE(bar.x(), 0);
     QTest::mouseClick(rightArrow, Qt::LeftButton);
-    QCOMPARE(page.pnl_dong->geometry(), bar);
+    QCOMPARE(pnl_dong->geometry(), bar);
     QTest::mouseClick(leftArrow, Qt::LeftButton);
-    QCOMPARE(page.pnl_dong->x(), -49);
-    QCOMPARE(page.pnl_dong->width(), bar.width() + 49);
-    QCOMPARE(page.pnl_dong->geometry().right(), bar.right());
+    QCOMPARE(pnl_dong->x(), -49);
+    QCOMPARE(pnl_dong->width(), bar.width() + 49);
+    QCOMPARE(pnl_dong->geometry().right(), bar.right());
     QTest::mouseClick(rightArrow, Qt::LeftButton);
-    QCOMPARE(page.pnl_dong->geometry(), bar);
+    QCOMPARE(pnl_dong->geometry(), bar);
     // Cards draw their own rounded outline: no jagged mask.
-    QVERIFY(page.card(a)->mask().isEmpty());
+    QVERIFY(Card(page, a)->mask().isEmpty());
     // Preview: the introduction button only with an address.
-    page.yulanClick(c);
+    ClickChild(Card(page, c), "lab_view");
     QCOMPARE(sysmain->curmodule, c);
-    QVERIFY(page.pnl_pop->isVisible() && !page.btn_xurl->isVisible());
-    page.yulanClick(a);
-    QVERIFY(page.btn_xurl->isVisible());
+    QVERIFY(Child<QFrame>(&page, "pnl_pop")->isVisible() && !btn_xurl->isVisible());
+    ClickChild(Card(page, a), "lab_view");
+    QVERIFY(btn_xurl->isVisible());
     QString opened;
     TF_moblist::urlOpener = [&](const QString& u) { opened = u; };
-    page.btn_xurlClick();
+    ClickChild(&page, "btn_xurl");
     QCOMPARE(opened, QStringLiteral("https://example.com/") + a);
     // Copy: the logged-in user is proposed as administrator.
-    page.downClick(a);
-    QVERIFY(page.pnl_add->isVisible());
-    QCOMPARE(page.edt_mobadmin->currentText(), sysmain->suser);
-    page.btn_headClick();
+    ClickChild(Card(page, a), "lab_down");
+    QVERIFY(pnl_add->isVisible());
+    QCOMPARE(Child<QComboBox>(&page, "edt_mobadmin")->currentText(), sysmain->suser);
+    ClickChild(&page, "btn_head");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("请填写模块名称！"));
-    page.edt_mobtitle->setText(QStringLiteral("我的盘点"));
-    page.edt_mobclass->setCurrentText(QStringLiteral("仓库"));
-    page.edt_mobuser->item(0)->setCheckState(Qt::Checked);
+    edt_mobtitle->setText(QStringLiteral("我的盘点"));
+    Child<QComboBox>(&page, "edt_mobclass")->setCurrentText(QStringLiteral("仓库"));
+    Child<QListWidget>(&page, "edt_mobuser")->item(0)->setCheckState(Qt::Checked);
     int kind = -1;
     TF_moblist::pageOpener = [&](int k, const QString&) { kind = k; };
     SaveShot(&page, QStringLiteral("gallery_copy"));
-    QTest::mouseClick(page.btn_head, Qt::LeftButton);
+    ClickChild(&page, "btn_head");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
     QCOMPARE(kind, 0);
-    QVERIFY(!page.pnl_add->isVisible());
+    QVERIFY(!pnl_add->isVisible());
     QCOMPARE(env_.sql(QStringLiteral("SELECT mjson FROM modules WHERE account_id = ? AND mtitle = '我的盘点'"), {env_.accountId()})
                  .toString(),
              dumpJsonQ(LayoutOf({{"f1", "日期"}})));
     TF_moblist::urlOpener = nullptr;
     TF_moblist::pageOpener = nullptr;
     // A copy the service refuses shows the service's message, not success.
-    page.downClick(a);
+    ClickChild(Card(page, a), "lab_down");
     sysmain->sauth = QStringList{"0"};
     sysmain->token = env_.clerk(sysmain->suser, QStringLiteral("0"));
-    page.edt_mobtitle->setText(QStringLiteral("再来一个"));
-    page.btn_headClick();
+    edt_mobtitle->setText(QStringLiteral("再来一个"));
+    ClickChild(&page, "btn_head");
     QVERIFY(RepliesIn());
     QVERIFY(shown_->texts().last() != QStringLiteral("模块创建成功！你可以从开单里面找到它"));
     QVERIFY(!shown_->texts().last().isEmpty());
@@ -309,77 +349,88 @@ class TestModListsPages : public QObject {
     sysmain->curmodule = two;
     sysmain->curfname = QStringLiteral("订货");
     TF_xedittwotj page;
+    const StatsControls ui(&page);
+    auto* Page_top = Child<QTabWidget>(&page, "Page_top");
+    auto* Com_mselect1 = Child<QComboBox>(&page, "Com_mselect1");
+    auto* Edt_key1 = Child<QLineEdit>(&page, "Edt_key1");
     page.resize(1100, 700);
     page.show();
     QVERIFY(RepliesIn());
     // Detail tab: detail columns, then header fields, as groups; only detail columns as sums.
-    page.Page_top->setCurrentIndex(1);
-    page.btn_mselect1Click();
+    Page_top->setCurrentIndex(1);
+    ClickChild(&page, "btn_mselect1");
     QStringList groups, sums;
-    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
-    for (int i = 0; i < page.ck_sum->count(); ++i) sums << page.ck_sum->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_sum->count(); ++i) sums << ui.ck_sum->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "商品", "数量", "客户", "运费"}));
     QCOMPARE(sums, (QStringList{"商品", "数量"}));
-    Item(page.ck_group, QStringLiteral("商品"))->setCheckState(Qt::Checked);
-    Item(page.ck_sum, QStringLiteral("数量"))->setCheckState(Qt::Checked);
-    page.com_chartx->setCurrentText(QStringLiteral("商品"));
-    page.com_charty->setCurrentText(QStringLiteral("数量"));
-    page.edt_mseltitle->setText(QStringLiteral("按商品"));
-    page.SpeedButton3Click();
+    Item(ui.ck_group, QStringLiteral("商品"))->setCheckState(Qt::Checked);
+    Item(ui.ck_sum, QStringLiteral("数量"))->setCheckState(Qt::Checked);
+    ui.com_chartx->setCurrentText(QStringLiteral("商品"));
+    ui.com_charty->setCurrentText(QStringLiteral("数量"));
+    ui.edt_mseltitle->setText(QStringLiteral("按商品"));
+    ClickChild(&page, "SpeedButton3");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("保存成功！"));
-    QVERIFY(page.edt_mseltitle->text().isEmpty());
+    QVERIFY(ui.edt_mseltitle->text().isEmpty());
     const Json stored = parseJsonLenient(
         toStd(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString()));
     QCOMPARE(stored["farr"].size(), size_t(0));  // only the detail tab's array changed
     QCOMPARE(stored["sarr"].size(), size_t(1));
-    QCOMPARE(page.Com_mselect1->count(), 2);
-    page.Com_mselect1->setCurrentIndex(1);
-    page.Edt_key1->setText(QStringLiteral("螺"));
-    QTest::mouseClick(page.btn_search1, Qt::LeftButton);
+    QCOMPARE(Com_mselect1->count(), 2);
+    Com_mselect1->setCurrentIndex(1);
+    Edt_key1->setText(QStringLiteral("螺"));
+    ClickChild(&page, "btn_search1");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("螺"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchartsub"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("螺"));
     QCOMPARE(page.chartLabels(), (QStringList{"螺丝", "螺母"}));
     QCOMPARE(page.chartValues(), (QList<double>{6, 3}));
     SaveShot(&page, QStringLiteral("modstats_two"));
     // Master tab: header fields only, its own method and box.
-    page.Page_top->setCurrentIndex(0);
-    page.btn_searchClick();
+    Page_top->setCurrentIndex(0);
+    ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().last(), QStringLiteral("请选择统计设置，如果没有先创建"));
-    QVERIFY(page.pnl_ext->isVisible());
+    QVERIFY(ui.pnl_ext->isVisible());
     groups.clear();
-    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "客户", "运费"}));
-    Item(page.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
-    Item(page.ck_sum, QStringLiteral("运费"))->setCheckState(Qt::Checked);
-    page.com_chartx->setCurrentText(QStringLiteral("客户"));
-    page.com_charty->setCurrentText(QStringLiteral("运费"));
-    page.SpeedButton2Click();
+    Item(ui.ck_group, QStringLiteral("客户"))->setCheckState(Qt::Checked);
+    Item(ui.ck_sum, QStringLiteral("运费"))->setCheckState(Qt::Checked);
+    ui.com_chartx->setCurrentText(QStringLiteral("客户"));
+    ui.com_charty->setCurrentText(QStringLiteral("运费"));
+    ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("s")), QStringLiteral("Xdantwo.getchart"));
     QCOMPARE(page.chartLabels(), (QStringList{"乙", "甲"}));
     // A tab change closes the query panel and frees both keyword boxes.
-    page.Edt_keyButtonClick();
-    QVERIFY(page.Group_search->isVisible() && page.Edt_key->isReadOnly());
-    page.Page_top->setCurrentIndex(1);
-    QVERIFY(!page.Group_search->isVisible() && !page.Edt_key->isReadOnly() && !page.Edt_key1->isReadOnly());
+    TriggerChild(ui.Edt_key, "Edt_keyButton");
+    QVERIFY(ui.Group_search->isVisible() && ui.Edt_key->isReadOnly());
+    Page_top->setCurrentIndex(1);
+    QVERIFY(!ui.Group_search->isVisible() && !ui.Edt_key->isReadOnly() && !Edt_key1->isReadOnly());
   }
 
   void masterDetailWithoutSarr() {
     const QString two = env_.addModule(QStringLiteral("two"), Json::object(), QStringLiteral("空"), QString(),
                                        sysmain->suser + QStringLiteral(","));
     sysmain->curmodule = two;
-    TF_xedittwotj page;
-    QVERIFY(RepliesIn());
     // A stored value without "sarr" (an older service): both boxes empty, saving refused.
-    page.SelectionsReply(QStringLiteral(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})"));
-    QCOMPARE(page.Com_mselect->count(), 1);
-    QCOMPARE(page.Com_mselect1->count(), 1);
-    page.edt_mseltitle->setText(QStringLiteral("x"));
+    RawHttpServer older;
+    QVERIFY(older.start());
+    older.setReply(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})");
+    const QString keepUrl = sysmain->apiurl;
+    sysmain->apiurl = older.url();
+    TF_xedittwotj page;
+    const StatsControls ui(&page);
+    QVERIFY(RepliesIn());
+    sysmain->apiurl = keepUrl;
+    QCOMPARE(older.received.size(), 1);
+    QCOMPARE(ui.Com_mselect->count(), 1);
+    QCOMPARE(Child<QComboBox>(&page, "Com_mselect1")->count(), 1);
+    ui.edt_mseltitle->setText(QStringLiteral("x"));
     AddCheckItemForTest(page);
-    const QStringList before = page.lastRequest;
-    page.SpeedButton3Click();
+    const QStringList before = page.lastRequest();
+    ClickChild(&page, "SpeedButton3");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("统计设置尚未加载完成，请稍后再试"));
     QVERIFY(RepliesIn());
     QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {two}).toString(),
@@ -389,6 +440,7 @@ class TestModListsPages : public QObject {
   void statisticsFollowModule() {
     sysmain->curmodule = one_;
     TF_xeditonetj page;
+    const StatsControls ui(&page);
     page.show();
     QVERIFY(RepliesIn());
     page.hide();
@@ -397,7 +449,7 @@ class TestModListsPages : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
     QStringList groups;
-    for (int i = 0; i < page.ck_group->count(); ++i) groups << page.ck_group->item(i)->text();
+    for (int i = 0; i < ui.ck_group->count(); ++i) groups << ui.ck_group->item(i)->text();
     QCOMPARE(groups, (QStringList{"按日分组", "按月分组", "按年分组", "联系人"}));
   }
 
@@ -406,154 +458,166 @@ class TestModListsPages : public QObject {
     sysmain->curfname = QStringLiteral("销售登记");
     setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("f3"));
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
+    auto* lab_sum = Child<QLabel>(&page, "lab_sum");
+    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
     page.resize(1200, 600);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lab_zt->text(), QStringLiteral("销售登记"));
+    QCOMPARE(Child<QLabel>(&page, "lab_zt")->text(), QStringLiteral("销售登记"));
     // Order and titles from the layout: by "taborder", equal ones in slot
     // order, then "制单人"; hidden slots and the id column are not shown.
-    QCOMPARE(ShownTitles(page.dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "客户", "备注", "制单人"}));
-    QCOMPARE(ShownTitles(page.dbg_danf).size(), 5);
-    QCOMPARE(page.lab_count->text(), QStringLiteral("2"));
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
-    QVERIFY(page.pnl_issum->isVisible() && !page.lab_issum->isVisible());
-    QCOMPARE(page.cds_danf->recordCount(), 2);
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("f3"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QString());
+    QCOMPARE(ShownTitles(dbg_danf).mid(0, 5), (QStringList{"日期", "金额", "客户", "备注", "制单人"}));
+    QCOMPARE(ShownTitles(dbg_danf).size(), 5);
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QStringLiteral("2"));
+    QCOMPARE(lab_sum->text(), QStringLiteral("13.5"));
+    QVERIFY(Child<QWidget>(&page, "pnl_issum")->isVisible() && !Child<QLabel>(&page, "lab_issum")->isVisible());
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 2);
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("f3"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QString());
     SaveShot(&page, QStringLiteral("modlist_one"));
 
     // Paging: the second page keeps total and count of page 1.
-    const QStringList first = page.lastRequest;
-    page.btn_shangyiyeClick();  // on page 1: nothing sent
-    page.btn_shouyeClick();
-    QCOMPARE(page.lastRequest, first);
-    QTest::mouseClick(page.btn_xiayiye, Qt::LeftButton);
+    const QStringList first = page.lastRequest();
+    ClickChild(&page, "btn_shangyiye");  // on page 1: nothing sent
+    ClickChild(&page, "btn_shouye");
+    QCOMPARE(page.lastRequest(), first);
+    ClickChild(&page, "btn_xiayiye");
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lab_now->text(), QStringLiteral("2"));
-    QCOMPARE(page.cds_danf->recordCount(), 1);
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
-    const QStringList before = page.lastRequest;
-    page.btn_xiayiyeClick();  // the last page: nothing sent
-    page.btn_weiyeClick();
-    QCOMPARE(page.lastRequest, before);
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("2"));
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 1);
+    QCOMPARE(lab_sum->text(), QStringLiteral("13.5"));
+    const QStringList before = page.lastRequest();
+    ClickChild(&page, "btn_xiayiye");  // the last page: nothing sent
+    ClickChild(&page, "btn_weiye");
+    QCOMPARE(page.lastRequest(), before);
 
     // Keyword, trimmed.
-    page.Edt_key->setText(QStringLiteral("  华东 "));
-    QTest::mouseClick(page.btn_search, Qt::LeftButton);
+    Edt_key->setText(QStringLiteral("  华东 "));
+    ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("华东"));
-    QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("华东"));
+    QCOMPARE(ColumnTexts(dbg_danf, QStringLiteral("f2")), QStringList{"华东公司"});
     // The same load twice at once (a double click): the one reply fills it.
-    page.Edt_key->clear();
-    page.btn_searchClick();
-    page.btn_searchClick();
+    Edt_key->clear();
+    ClickChild(&page, "btn_search");
+    ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(page.cds_danf->recordCount(), 2);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 2);
   }
 
   void combinedQuery() {
     sysmain->curmodule = one_;
     TF_editonelistx page;
+    auto* Edt_key = Child<QLineEdit>(&page, "Edt_key");
+    auto* Group_search = Child<QFrame>(&page, "Group_search");
+    auto* Com_akey = Child<QComboBox>(&page, "Com_akey");
     page.show();
     QVERIFY(RepliesIn());
-    page.Edt_keyButtonClick();
-    QVERIFY(page.Group_search->isVisible());
-    QVERIFY(page.Edt_key->isReadOnly());
+    TriggerChild(Edt_key, "Edt_keyButton");
+    QVERIFY(Group_search->isVisible());
+    QVERIFY(Edt_key->isReadOnly());
     QStringList fields;
-    for (int i = 0; i < page.Com_akey->count(); ++i) fields << page.Com_akey->itemText(i);
+    for (int i = 0; i < Com_akey->count(); ++i) fields << Com_akey->itemText(i);
     QCOMPARE(fields, (QStringList{"请选择查询条件", "客户", "金额", "备注", "制单人"}));
     // "查询" while the panel is open only tells the user.
-    const QStringList before = page.lastRequest;
-    page.btn_searchClick();
+    const QStringList before = page.lastRequest();
+    ClickChild(&page, "btn_search");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("高级综合查询，请点下面按钮"));
-    QCOMPARE(page.lastRequest, before);
-    page.Com_akey->setCurrentText(QStringLiteral("金额"));
-    page.Com_atype->setCurrentText(QStringLiteral(">"));
-    page.Edt_avalue->setText(QStringLiteral("2"));
-    page.Com_bkey->setCurrentText(QStringLiteral("客户"));  // blank value: not used
-    QTest::mouseClick(page.btn_hight, Qt::LeftButton);
+    QCOMPARE(page.lastRequest(), before);
+    Com_akey->setCurrentText(QStringLiteral("金额"));
+    Child<QComboBox>(&page, "Com_atype")->setCurrentText(QStringLiteral(">"));
+    Child<QLineEdit>(&page, "Edt_avalue")->setText(QStringLiteral("2"));
+    Child<QComboBox>(&page, "Com_bkey")->setCurrentText(QStringLiteral("客户"));  // blank value: not used
+    ClickChild(&page, "btn_hight");
     QVERIFY(RepliesIn());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xkey2")), QString());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xlike")), QStringLiteral("<none>"));
-    QCOMPARE(page.cds_danf->recordCount(), 2);
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xkey1")), QStringLiteral("f3!*>!*2"));
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xkey2")), QString());
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xlike")), QStringLiteral("<none>"));
+    QCOMPARE(Child<DataGrid>(&page, "dbg_danf")->dataSet()->recordCount(), 2);
     SaveShot(&page, QStringLiteral("modlist_query"));
-    page.SpeedButton1Click();
-    QVERIFY(!page.Group_search->isVisible() && !page.Edt_key->isReadOnly());
+    ClickChild(&page, "SpeedButton1");
+    QVERIFY(!Group_search->isVisible() && !Edt_key->isReadOnly());
   }
 
   void totalsColumn() {
     sysmain->curmodule = one_;
     setini->writeString(one_, QStringLiteral("sum"), QStringLiteral("0"));
     TF_editonelistx page;
+    auto* pnl_issum = Child<QWidget>(&page, "pnl_issum");
+    auto* lab_issum = Child<QLabel>(&page, "lab_issum");
+    auto* Com_sum = Child<QComboBox>(&page, "Com_sum");
     page.resize(1000, 600);
     page.show();
     QVERIFY(RepliesIn());
-    QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
-    page.Menu_sumClick();
-    QVERIFY(page.pnl_sumset->isVisible());
+    QVERIFY(!pnl_issum->isVisible() && lab_issum->isVisible());
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
+    TriggerChild(&page, "Menu_sum");
+    QVERIFY(Child<QFrame>(&page, "pnl_sumset")->isVisible());
     QStringList items;
-    for (int i = 0; i < page.Com_sum->count(); ++i) items << page.Com_sum->itemText(i);
+    for (int i = 0; i < Com_sum->count(); ++i) items << Com_sum->itemText(i);
     QCOMPARE(items, (QStringList{"暂时不需要合计", "日期", "金额", "客户", "备注"}));
-    page.Com_sum->setCurrentIndex(2);
-    QTest::mouseClick(page.btn_saveSum, Qt::LeftButton);
+    Com_sum->setCurrentIndex(2);
+    ClickChild(&page, "btn_save");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().value(0), QStringLiteral("设置成功！"));
     QCOMPARE(setini->readString(one_, QStringLiteral("sum")), QStringLiteral("f3"));
-    QVERIFY(page.pnl_issum->isVisible() && !page.lab_issum->isVisible());
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("13.5"));
+    QVERIFY(pnl_issum->isVisible() && !lab_issum->isVisible());
+    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("13.5"));
     SaveShot(&page, QStringLiteral("modlist_sum"));
-    page.Com_sum->setCurrentIndex(0);
-    page.btn_saveClick();
+    TriggerChild(&page, "Menu_sum");
+    Com_sum->setCurrentIndex(0);
+    ClickChild(&page, "btn_save");
     QVERIFY(RepliesIn());
-    QVERIFY(!page.pnl_issum->isVisible() && page.lab_issum->isVisible());
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("xsum")), QStringLiteral("0"));
+    QVERIFY(!pnl_issum->isVisible() && lab_issum->isVisible());
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("xsum")), QStringLiteral("0"));
   }
 
   void editHandOverAndOwner() {
     sysmain->curmodule = one_;
     sysmain->curfname = QStringLiteral("销售登记");
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
     page.show();
     QVERIFY(RepliesIn());
-    page.Edt_key->setText(QStringLiteral("员工客户"));
-    page.btn_searchClick();
+    Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("员工客户"));
+    ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(page.cds_danf->recordCount(), 1);
-    page.cds_danf->setRecNo(0);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 1);
+    dbg_danf->selectRow(0);
     // Without "99", another user's bill opens for preview only.
     sysmain->sauth = QStringList{"0", "1", "2"};
     QString f2, saveEnabled, print;
     TF_editonelistx::modalRunner = [&](QDialog* d) {
       auto* ed = qobject_cast<Tf_xeditone*>(d);
       f2 = ed->fieldText(2);
-      saveEnabled = d->findChild<QPushButton*>(QStringLiteral("btn_save"))->isEnabled() ? "yes" : "no";
-      print = d->findChild<QPushButton*>(QStringLiteral("btn_print"))->text();
+      saveEnabled = Child<QPushButton>(d, "btn_save")->isEnabled() ? "yes" : "no";
+      print = Child<QPushButton>(d, "btn_print")->text();
       return int(QDialog::Rejected);
     };
-    page.gridDoubleClick(20);  // on the title row: nothing
+    const int shown = dbg_danf->horizontalHeader()->logicalIndexAt(5);
+    QTest::mouseDClick(dbg_danf->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));  // the title row: nothing
     QVERIFY(f2.isEmpty());
-    page.gridDoubleClick(60);
+    DoubleClickCell(dbg_danf, 0, shown);
     QCOMPARE(f2, QStringLiteral("员工客户"));
-    QCOMPARE(editid, page.cds_danf->text(0, page.cds_danf->fieldIndex(QStringLiteral("fno"))));
+    QCOMPARE(editid, dbg_danf->dataSet()->text(0, dbg_danf->dataSet()->fieldIndex(QStringLiteral("fno"))));
     QCOMPARE(saveEnabled, QStringLiteral("no"));
     QCOMPARE(print, QStringLiteral("预览打印"));
     QCOMPARE(mobtitle, QStringLiteral("销售登记"));
     // And cannot delete it.
-    page.btn_delClick();
+    ClickChild(&page, "btn_del");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("只有管理员才能修改、删除他人记账"));
     sysmain->sauth = QStringList{"0", "1"};
     shown_->clear();
-    page.btn_delClick();
+    ClickChild(&page, "btn_del");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("你没有【删除权限】，请联系您的账本管理员分配权限。"));
     sysmain->sauth = QStringList{"1"};
     shown_->clear();
-    page.btn_addClick();
+    ClickChild(&page, "btn_add");
     QCOMPARE(shown_->texts().value(0), QStringLiteral("你没有【增加权限】，请联系您的账本管理员分配权限。"));
     // With "99" the editor may save.
     sysmain->sauth = QStringList{"0", "1", "2", "99"};
-    page.btn_editClick();
+    ClickChild(&page, "btn_edit");
     QCOMPARE(saveEnabled, QStringLiteral("yes"));
   }
 
@@ -562,23 +626,25 @@ class TestModListsPages : public QObject {
                                             {"f2", QStringLiteral("待删除")}});
     sysmain->curmodule = one_;
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
     page.show();
     QVERIFY(RepliesIn());
-    page.Edt_key->setText(QStringLiteral("待删除"));
-    page.btn_searchClick();
+    Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("待删除"));
+    ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
-    QCOMPARE(page.cds_danf->recordCount(), 1);
-    page.cds_danf->setRecNo(0);
-    QTest::mouseClick(page.btn_del, Qt::LeftButton);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 1);
+    dbg_danf->selectRow(0);
+    ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts(), (QStringList{"是否确认删除所选记录？", "删除成功"}));
-    QCOMPARE(page.cds_danf->recordCount(), 0);
+    QCOMPARE(dbg_danf->dataSet()->recordCount(), 0);
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM danone_bills WHERE fno = ?"), {fno}).toInt(), 0);
   }
 
   void followsAnotherModule() {
     sysmain->curmodule = one_;
     TF_editonelistx page;
+    auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");
     page.show();
     QVERIFY(RepliesIn());
     page.hide();
@@ -587,13 +653,13 @@ class TestModListsPages : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(page.moduleId(), other_);
-    QCOMPARE(Param(page.lastRequest, QStringLiteral("fjzb")), other_);
-    QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"访问日", "联系人", "制单人"}));
-    QCOMPARE(ColumnTexts(page.dbg_danf, QStringLiteral("f4")), QStringList{"王五"});
+    QCOMPARE(Param(page.lastRequest(), QStringLiteral("fjzb")), other_);
+    QCOMPARE(ShownTitles(dbg_danf), (QStringList{"访问日", "联系人", "制单人"}));
+    QCOMPARE(ColumnTexts(dbg_danf, QStringLiteral("f4")), QStringList{"王五"});
     // The statistics jump names the module.
     int kind = -1;
     TF_editonelistx::pageOpener = [&](int k, const QString&) { kind = k; };
-    QTest::mouseClick(page.btn_tongji, Qt::LeftButton);
+    ClickChild(&page, "btn_tongji");
     QCOMPARE(kind, 3);
   }
 
@@ -612,7 +678,7 @@ class TestModListsPages : public QObject {
     page.resize(1000, 500);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(ShownTitles(page.dbg_danf), (QStringList{"日期", "单号", "客户", "内容", "制单人"}));
+    QCOMPARE(ShownTitles(Child<DataGrid>(&page, "dbg_danf")), (QStringList{"日期", "单号", "客户", "内容", "制单人"}));
   }
 };
 

@@ -3,6 +3,8 @@
 // each, designs, fills, saves, prints, lists and totals their bills, all
 // in one program run.
 #include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "click.h"
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "shown_titles.h"
@@ -21,6 +24,7 @@
 #include "json_dataset.h"
 #include "login_helper.h"
 #include "module_print.h"
+#include "myObjectPanel.h"
 #include "lib_loader.h"
 #include "message_log.h"
 #include "raw_http_server.h"
@@ -35,6 +39,9 @@
 #include "xhttp.h"
 
 namespace {
+// A published module's card in the gallery (objectName "pnl" + id); null when none.
+QWidget* Card(const QWidget& page, const QString& id) { return page.findChild<QWidget*>(QStringLiteral("pnl") + id); }
+
 
 Json Post(const QStringList& p) {
   xhttp::ResetDuplicateMemory();
@@ -62,7 +69,7 @@ bool PanelsApart(QWidget* editor, int slotCount) {
   return !shown.isEmpty();
 }
 
-QLineEdit* Field(QWidget* e, int n) { return e->findChild<QLineEdit*>(QStringLiteral("edt_f%1").arg(n)); }
+QLineEdit* Field(QWidget* e, int n) { return Child<QLineEdit>(e, QStringLiteral("edt_f%1").arg(n)); }
 
 }  // namespace
 
@@ -111,11 +118,11 @@ class TstModuleRoad : public QObject {
     int opened = -1;
     TF_moblist::pageOpener = [&](int kind, const QString&) { opened = kind; };
     for (const QString& kind : {QStringLiteral("one"), QStringLiteral("two")}) {
-      page.downClick(byType[kind]);
-      QVERIFY(page.pnl_add->isVisible());
-      page.edt_mobtitle->setText(kind == QLatin1String("one") ? QStringLiteral("我的报销单") : QStringLiteral("我的订单"));
-      for (int i = 0; i < page.edt_mobuser->count(); ++i) page.edt_mobuser->item(i)->setCheckState(Qt::Checked);
-      QTest::mouseClick(page.btn_head, Qt::LeftButton);
+      ClickChild(Card(page, byType[kind]), "lab_down");
+      QVERIFY(Child<QFrame>(&page, "pnl_add")->isVisible());
+      Child<QLineEdit>(&page, "edt_mobtitle")->setText(kind == QLatin1String("one") ? QStringLiteral("我的报销单") : QStringLiteral("我的订单"));
+      for (int i = 0; i < Child<QListWidget>(&page, "edt_mobuser")->count(); ++i) Child<QListWidget>(&page, "edt_mobuser")->item(i)->setCheckState(Qt::Checked);
+      ClickChild(&page, "btn_head");
       QVERIFY(RepliesIn());
       QCOMPARE(log.texts().last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
       QCOMPARE(opened, 0);
@@ -138,15 +145,15 @@ class TstModuleRoad : public QObject {
     auto* e = new Tf_xeditone;
     e->show();
     QVERIFY(WaitFor([e] { return e->layoutApplied(); }));
-    QCOMPARE(e->findChild<QLabel*>(QStringLiteral("lab_f3"))->text(), QStringLiteral("报销人"));
+    QCOMPARE(Child<QLabel>(e, "lab_f3")->text(), QStringLiteral("报销人"));
     QVERIFY(PanelsApart(e, 28));
     QVERIFY(!Field(e, 2)->text().isEmpty());  // the bill number is filled in
     Shot(e, QStringLiteral("road_one_editor"));
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
-    auto* x4 = e->findChild<QLineEdit*>(QStringLiteral("x_f4"));
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
+    auto* x4 = Child<QLineEdit>(e, "x_f4");
     x4->selectAll();
     TypeKeys(x4, QStringLiteral("所在部门"));
-    e->btn_setsaveClick();
+    ClickChild(e, "btn_setsave");
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("自定义设置保存成功"));
     delete e;
@@ -157,16 +164,16 @@ class TstModuleRoad : public QObject {
       auto* b = new Tf_xeditone;
       b->show();
       QVERIFY(WaitFor([b] { return b->layoutApplied(); }));
-      QCOMPARE(b->findChild<QLabel*>(QStringLiteral("lab_f4"))->text(), QStringLiteral("所在部门"));
+      QCOMPARE(Child<QLabel>(b, "lab_f4")->text(), QStringLiteral("所在部门"));
       TypeKeys(Field(b, 3), QStringLiteral("张三"));
       TypeKeys(Field(b, 4), QStringLiteral("销售部"));
       TypeKeys(Field(b, 5), QStringLiteral("差旅"));
       TypeKeys(Field(b, 6), amount);
-      TypeKeys(b->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21")), QStringLiteral("拜访客户"));
+      TypeKeys(Child<QPlainTextEdit>(b, "edt_f21"), QStringLiteral("拜访客户"));
       if (amount == QLatin1String("30")) {
-        b->btn_saveClick();
+        ClickChild(b, "btn_save");
       } else {
-        b->btn_printClick();
+        ClickChild(b, "btn_print");
       }
       QVERIFY(WaitFor([b] { return b->result() == QDialog::Accepted; }));
       QVERIFY(RepliesIn());
@@ -184,10 +191,10 @@ class TstModuleRoad : public QObject {
     list.resize(1100, 600);
     list.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(list.cds_danf->recordCount(), 2);
-    QCOMPARE(ShownTitles(list.dbg_danf).mid(0, 7),
+    QCOMPARE(Child<DataGrid>(&list, "dbg_danf")->dataSet()->recordCount(), 2);
+    QCOMPARE(ShownTitles(Child<DataGrid>(&list, "dbg_danf")).mid(0, 7),
              (QStringList{"日期", "单号", "报销人", "所在部门", "费用类别", "金额", "事由"}));
-    QCOMPARE(list.lab_sum->text(), QStringLiteral("150.5"));
+    QCOMPARE(Child<QLabel>(&list, "lab_sum")->text(), QStringLiteral("150.5"));
     Shot(&list, QStringLiteral("road_one_list"));
   }
 
@@ -202,15 +209,15 @@ class TstModuleRoad : public QObject {
     e->show();
     QVERIFY(WaitFor([e] { return e->layoutApplied(); }));
     QVERIFY(PanelsApart(e, 21));
-    TStringGrid* g = e->grid();
+    TStringGrid* g = Child<TStringGrid>(e, "GM");
     QCOMPARE(g->columnTitle(0), QStringLiteral("商品名称"));
     QCOMPARE(g->columnTitle(2), QStringLiteral("数量"));
     QCOMPARE(g->columnTitle(4), QStringLiteral("金额"));
     // Design on and off keeps the memo; the formula follows either operand.
-    TypeKeys(e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21")), QStringLiteral("下午送货"));
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(false);
-    QCOMPARE(e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21"))->toPlainText(), QStringLiteral("下午送货"));
+    TypeKeys(Child<QPlainTextEdit>(e, "edt_f21"), QStringLiteral("下午送货"));
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
+    Child<QCheckBox>(e, "ck_design")->setChecked(false);
+    QCOMPARE(Child<QPlainTextEdit>(e, "edt_f21")->toPlainText(), QStringLiteral("下午送货"));
     TypeKeys(Field(e, 3), QStringLiteral("华东公司"));
     TypeGridCell(g, 0, 1, QStringLiteral("螺丝"));
     TypeGridCell(g, 2, 1, QStringLiteral("3"));
@@ -224,7 +231,7 @@ class TstModuleRoad : public QObject {
     QCOMPARE(Field(e, 6)->text(), QStringLiteral("12.5"));
     Shot(e, QStringLiteral("road_two_editor"));
     const int printedBefore = int(FakeQuorbinCalls(printDir_.filePath(QStringLiteral("calls.log"))).size());
-    e->btn_save1Click();
+    ClickChild(e, "btn_print");
     QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
     QVERIFY(RepliesIn());
     QVERIFY2(log.texts().contains(QStringLiteral("保存成功")), qPrintable(log.texts().join('/')));
@@ -240,8 +247,8 @@ class TstModuleRoad : public QObject {
     list.resize(1100, 600);
     list.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(list.cds_danf->recordCount(), 1);
-    QCOMPARE(ShownTitles(list.dbg_danf).mid(0, 3), (QStringList{"订单日期", "订单号", "客户名称"}));
+    QCOMPARE(Child<DataGrid>(&list, "dbg_danf")->dataSet()->recordCount(), 1);
+    QCOMPARE(ShownTitles(Child<DataGrid>(&list, "dbg_danf")).mid(0, 3), (QStringList{"订单日期", "订单号", "客户名称"}));
     Shot(&list, QStringLiteral("road_two_list"));
   }
 
@@ -265,11 +272,11 @@ class TstModuleRoad : public QObject {
         e.reset(new Tf_xedittwo);
       e->show();
       QVERIFY(WaitFor([&] { return e->layoutApplied(); }));
-      if (auto* two = dynamic_cast<Tf_xedittwo*>(e.get())) TypeGridCell(two->grid(), 0, 1, QStringLiteral("螺丝"));
+      if (auto* two = dynamic_cast<Tf_xedittwo*>(e.get())) TypeGridCell(Child<TStringGrid>(two, "GM"), 0, 1, QStringLiteral("螺丝"));
       const int printed = int(FakeQuorbinCalls(calls).size());
       sysmain->apiurl = raw.url();
       xhttp::ResetDuplicateMemory();
-      e->btn_printClick();
+      ClickChild(e.get(), "btn_print");
       QVERIFY(WaitFor([&] { return log.texts().contains(QStringLiteral("单据已被锁定")); }));
       QVERIFY(RepliesIn());
       sysmain->apiurl = keepUrl;

@@ -1,6 +1,7 @@
 // The master/detail bill editor and its designer offscreen against the
 // local service.
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include "../modules/module_env.h"
+#include "click.h"
 #include "grid_typing.h"
 #include "string_grid.h"
 #include "u_xedittwo.h"
@@ -48,7 +50,7 @@ class TstTwoForms : public QObject {
     if (!WaitFor([e] { return e->layoutApplied(); })) qWarning("layout not applied");
     return e;
   }
-  static QLineEdit* field(QWidget* e, int n) { return e->findChild<QLineEdit*>(QStringLiteral("edt_f%1").arg(n)); }
+  static QLineEdit* field(QWidget* e, int n) { return Child<QLineEdit>(e, QStringLiteral("edt_f%1").arg(n)); }
 
  private slots:
   void initTestCase() {
@@ -60,7 +62,7 @@ class TstTwoForms : public QObject {
   void typeTotalSaveReopen() {
     MessageLog log;
     Tf_xedittwo* e = openEditor();
-    TStringGrid* g = e->grid();
+    TStringGrid* g = Child<TStringGrid>(e, "GM");
     QCOMPARE(g->rowCount(), 50);
     QCOMPARE(g->columnTitle(1), QStringLiteral("数量"));
     // The required product column: a red title with "*"; its title text stays.
@@ -94,7 +96,7 @@ class TstTwoForms : public QObject {
 
     // A row with data but no product name stops the save there.
     TypeCell(g, 2, 4, QStringLiteral("1"));
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);
     QCOMPARE(log.texts().value(0), QStringLiteral("当本行其它单元格有数据时，此处要填写，不能空白"));
     QCOMPARE(g->currentGridRow(), 4);
     QCOMPARE(g->currentGridCol(), 0);
@@ -102,8 +104,8 @@ class TstTwoForms : public QObject {
     Q_EMIT g->cellEdited(2, 4);  // cleared as the cell editor does: its computed 金额 goes with it
     QCOMPARE(g->cell(3, 4), QString());
 
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_save")), Qt::LeftButton);  // ignored
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(e, "btn_save"), Qt::LeftButton);  // ignored
     QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
@@ -116,13 +118,13 @@ class TstTwoForms : public QObject {
 
     // Reopening loads the rows itself; a changed row is saved as an update.
     Tf_xedittwo* again = openEditor(fno);
-    QCOMPARE(again->grid()->cell(0, 1), QStringLiteral("苹果"));
-    QCOMPARE(again->grid()->cell(3, 2), QStringLiteral("2"));
-    QCOMPARE(again->grid()->cell(0, 3), QString());
+    QCOMPARE(Child<TStringGrid>(again, "GM")->cell(0, 1), QStringLiteral("苹果"));
+    QCOMPARE(Child<TStringGrid>(again, "GM")->cell(3, 2), QStringLiteral("2"));
+    QCOMPARE(Child<TStringGrid>(again, "GM")->cell(0, 3), QString());
     field(again, 1)->setText(QStringLiteral("2026-05-01"));
-    TypeCell(again->grid(), 1, 1, QStringLiteral("10"));
-    QCOMPARE(again->grid()->cell(3, 1), QStringLiteral("25"));
-    again->btn_saveClick();
+    TypeCell(Child<TStringGrid>(again, "GM"), 1, 1, QStringLiteral("10"));
+    QCOMPARE(Child<TStringGrid>(again, "GM")->cell(3, 1), QStringLiteral("25"));
+    ClickChild(again, "btn_save");
     QVERIFY(WaitFor([again] { return again->result() == QDialog::Accepted; }));
     QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(), QStringLiteral("27"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
@@ -133,7 +135,7 @@ class TstTwoForms : public QObject {
     delete openEditor(fno);
     Tf_xedittwo* twice = openEditor(fno);
     QVERIFY(twice->layoutApplied());
-    QCOMPARE(twice->grid()->cell(0, 1), QStringLiteral("苹果"));
+    QCOMPARE(Child<TStringGrid>(twice, "GM")->cell(0, 1), QStringLiteral("苹果"));
     QCOMPARE(twice->windowOpacity(), 1.0);
     delete twice;
   }
@@ -146,26 +148,26 @@ class TstTwoForms : public QObject {
     Tf_xedittwo* e = openEditor();
     field(e, 3)->setText(QStringLiteral("甲"));
     const QString date = field(e, 1)->text();
-    e->edt_f2ButtonClick(3);
+    TriggerChild(e, "btn_f3");
     QVERIFY(RepliesIn());
-    auto* list = e->findChild<TStringGrid*>(QStringLiteral("sel_gridf"));
+    auto* list = Child<TStringGrid>(e, "sel_gridf");
     QVERIFY(list->isVisible());
     QCOMPARE(list->rowCount(), 2);
-    e->sel_gridfClick(1);
+    ClickGridRow(Child<TStringGrid>(e, "sel_gridf"), 1);
     QCOMPARE(field(e, 3)->text(), QStringLiteral("甲公司"));
     QCOMPARE(field(e, 4)->text(), QStringLiteral("138"));
     QCOMPARE(field(e, 1)->text(), date);  // the date is never filled
     QVERIFY(!list->isVisible());
 
-    TStringGrid* g = e->grid();
+    TStringGrid* g = Child<TStringGrid>(e, "GM");
     g->setCell(0, 1, QStringLiteral("螺"));
     g->setCurrentCell(0, 1);
     QTest::keyClick(g, Qt::Key_Return);
     QVERIFY(RepliesIn());
-    auto* sel = e->findChild<TStringGrid*>(QStringLiteral("sel_grid"));
+    auto* sel = Child<TStringGrid>(e, "sel_grid");
     QVERIFY(sel->isVisible());
     QCOMPARE(sel->rowCount(), 2);
-    e->sel_gridClick(1);
+    ClickGridRow(Child<TStringGrid>(e, "sel_grid"), 1);
     QCOMPARE(g->cell(0, 1), QStringLiteral("螺丝"));
     QCOMPARE(g->cell(2, 1), QStringLiteral("0.2"));
     QCOMPARE(g->cell(3, 1), QStringLiteral("0"));  // the filled 单价 is an operand: 0 × 0.2
@@ -184,10 +186,10 @@ class TstTwoForms : public QObject {
     Tf_xedittwo* e = openEditor();
     QCOMPARE(xedittwo::twomobcacheid, mod);
     field(e, 1)->clear();
-    e->btn_saveClick();
+    ClickChild(e, "btn_save");
     QCOMPARE(log.texts(), QStringList{QStringLiteral("这个是必填项，请不要空白")});
     QVERIFY(!e->isSaving());
-    e->btn_save1Click();  // 保存并打印 with nothing to print still stops at the date
+    ClickChild(e, "btn_print");  // 保存并打印 with nothing to print still stops at the date
     QCOMPARE(log.texts().size(), 2);
     delete e;
   }
@@ -199,15 +201,15 @@ class TstTwoForms : public QObject {
     const QString keepMod = mod;  // a module of its own: the layout is saved
     mod = env.newModule(QStringLiteral("报价单"), QStringLiteral("two"), QString(), kLayout);
     Tf_xedittwo* e = openEditor();
-    auto* memo = e->findChild<QPlainTextEdit*>(QStringLiteral("edt_f21"));
+    auto* memo = Child<QPlainTextEdit>(e, "edt_f21");
     memo->setPlainText(QStringLiteral("送货前电话"));
     const QSize before = e->size();
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
     QCOMPARE(memo->toPlainText(), QStringLiteral("长文本组件"));
     QCOMPARE(e->fieldText(21), QStringLiteral("送货前电话\r\n"));  // what a save would send
     QVERIFY(e->BillHeaderData().contains(QStringLiteral("送货前电话")));
-    e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单"));
-    e->btn_setsaveClick();
+    Child<QLineEdit>(e, "edt_mobtitle")->setText(QStringLiteral("报价单"));
+    ClickChild(e, "btn_setsave");
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
     QVERIFY(!e->designMode());
@@ -229,9 +231,9 @@ class TstTwoForms : public QObject {
   void mouseDragAndGrip() {
     MessageLog log;
     Tf_xedittwo* e = openEditor();
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(true);
-    QWidget* p4 = e->findChild<QWidget*>(QStringLiteral("pnl_f4"));
-    auto* lab4 = e->findChild<QLabel*>(QStringLiteral("lab_f4"));
+    Child<QCheckBox>(e, "ck_design")->setChecked(true);
+    QWidget* p4 = Child<QWidget>(e, "pnl_f4");
+    auto* lab4 = Child<QLabel>(e, "lab_f4");
     const QRect start = p4->geometry();
     QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
@@ -248,9 +250,9 @@ class TstTwoForms : public QObject {
     QTest::mouseRelease(p4, Qt::LeftButton, {}, edge + QPoint(20, 0));
     QCOMPARE(p4->width(), start.width() + 20);
     QCOMPARE(field(e, 4)->width(), inputWidth + 20);
-    e->findChild<QCheckBox*>(QStringLiteral("ck_design"))->setChecked(false);
+    Child<QCheckBox>(e, "ck_design")->setChecked(false);
     // The grip: the window follows, the size stored is the window's.
-    auto* grip = e->findChild<QLabel*>(QStringLiteral("Image4"));
+    auto* grip = Child<QLabel>(e, "Image4");
     QVERIFY(grip && grip->isVisible());
     const QSize before = e->size();
     QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
@@ -273,9 +275,9 @@ class TstTwoForms : public QObject {
     Tf_xedittwo* e = openEditor(fno);
     sysmain->token = keep;
     QVERIFY(!log.shown.isEmpty());  // the refusal was shown
-    QCOMPARE(e->grid()->cell(0, 1), QString());
+    QCOMPARE(Child<TStringGrid>(e, "GM")->cell(0, 1), QString());
     const int shown = log.shown.size();
-    e->btn_saveClick();
+    ClickChild(e, "btn_save");
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().value(shown), QStringLiteral("单据尚未加载完成，请稍后再保存"));
     QVERIFY(!e->isSaving());
@@ -293,12 +295,12 @@ class TstTwoForms : public QObject {
                              "jdatas=[{\"txt1\":\"甲\",\"txt5\":\"h1\"},{\"txt1\":\"乙\",\"txt5\":\"h2\"}]"});
     const QString fno = toQ(r["data"]["fno"].get<std::string>());
     Tf_xedittwo* e = openEditor(fno);
-    TStringGrid* g = e->grid();
+    TStringGrid* g = Child<TStringGrid>(e, "GM");
     QVERIFY(!g->columnVisible(4));
     QCOMPARE(g->cell(4, 2), QStringLiteral("h2"));
     g->deleteGridRow(1);
     QCOMPARE(g->cell(0, 1), QStringLiteral("乙"));
-    e->btn_saveClick();
+    ClickChild(e, "btn_save");
     QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
     const QString q = QStringLiteral("SELECT r.%1 FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
                                      "WHERE b.fjzb = ? AND b.fno = ? ORDER BY r.rowno");
@@ -312,20 +314,20 @@ class TstTwoForms : public QObject {
   void designerSavesLayout() {
     MessageLog log;
     Tf_xedittwo* e = openEditor();
-    TStringGrid* g = e->grid();
-    auto* ck = e->findChild<QCheckBox*>(QStringLiteral("ck_design"));
+    TStringGrid* g = Child<TStringGrid>(e, "GM");
+    auto* ck = Child<QCheckBox>(e, "ck_design");
     const int w = e->width();
     ck->setChecked(true);
     QVERIFY(e->designMode());
     QVERIFY(e->width() > w);
-    QVERIFY(!e->findChild<QPushButton*>(QStringLiteral("btn_save"))->isEnabled());
+    QVERIFY(!Child<QPushButton>(e, "btn_save")->isEnabled());
     // Retitle 数量, move 单价 to position 1.
-    auto* xs2 = e->findChild<QLineEdit*>(QStringLiteral("x_s2"));
+    auto* xs2 = Child<QLineEdit>(e, "x_s2");
     xs2->selectAll();
     TypeText(xs2, QStringLiteral("件数"));
     QCOMPARE(g->columnTitle(1), QStringLiteral("件数"));
-    e->x_s1ButtonClick(3);
-    auto* order = e->findChild<QSpinBox*>(QStringLiteral("edt_suborder"));
+    TriggerChild(e, "xbtn_s3");
+    auto* order = Child<QSpinBox>(e, "edt_suborder");
     QCOMPARE(order->value(), 2);
     QCOMPARE(order->minimum(), 1);
     order->setValue(1);
@@ -333,7 +335,7 @@ class TstTwoForms : public QObject {
     QCOMPARE(g->columnKey(2), QStringLiteral("txt2"));
     e->grab().save(OutDir() + QStringLiteral("/xedittwo-design.png"));
     // The first column cannot move.
-    e->x_s1ButtonClick(1);
+    TriggerChild(e, "xbtn_s1");
     QCOMPARE(order->minimum(), 0);
     order->setValue(2);
     QCOMPARE(order->value(), 0);
@@ -341,22 +343,22 @@ class TstTwoForms : public QObject {
 
     // The slot pop-up: place and flags of a slot the layout has; a slot
     // without an object takes no flags before its first save.
-    e->x_f1ButtonClick(4);
-    auto* left = e->findChild<QSpinBox*>(QStringLiteral("edt_left"));
-    auto* top = e->findChild<QSpinBox*>(QStringLiteral("edt_top"));
+    TriggerChild(e, "xbtn_f4");
+    auto* left = Child<QSpinBox>(e, "edt_left");
+    auto* top = Child<QSpinBox>(e, "edt_top");
     left->setValue(30);
     top->setValue(500);
-    QCOMPARE(e->findChild<QWidget*>(QStringLiteral("pnl_f4"))->geometry().topLeft(), QPoint(30, 500));
-    e->findChild<QCheckBox*>(QStringLiteral("ck_fhao"))->setChecked(true);
+    QCOMPARE(Child<QWidget>(e, "pnl_f4")->geometry().topLeft(), QPoint(30, 500));
+    Child<QCheckBox>(e, "ck_fhao")->setChecked(true);
     QCOMPARE(e->layout().slotObject(QStringLiteral("f4"))->value("ishao", false), true);
-    e->x_f1ButtonClick(6);
-    e->findChild<QCheckBox*>(QStringLiteral("ck_fhao"))->setChecked(true);
+    TriggerChild(e, "xbtn_f6");
+    Child<QCheckBox>(e, "ck_fhao")->setChecked(true);
     QVERIFY(!e->layout().slotObject(QStringLiteral("f6")));
-    e->x_f1ButtonClick(1);
-    QVERIFY(!e->findChild<QCheckBox*>(QStringLiteral("ck_ismoref"))->isEnabled());
+    TriggerChild(e, "xbtn_f1");
+    QVERIFY(!Child<QCheckBox>(e, "ck_ismoref")->isEnabled());
 
-    e->findChild<QLineEdit*>(QStringLiteral("edt_mobtitle"))->setText(QStringLiteral("报价单2"));
-    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("btn_setsave")), Qt::LeftButton);
+    Child<QLineEdit>(e, "edt_mobtitle")->setText(QStringLiteral("报价单2"));
+    QTest::mouseClick(Child<QPushButton>(e, "btn_setsave"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
     QVERIFY(!e->designMode());
@@ -379,10 +381,10 @@ class TstTwoForms : public QObject {
 
     // The next editor takes the saved layout; formulas follow the move.
     Tf_xedittwo* next = openEditor();
-    QCOMPARE(next->grid()->columnTitle(2), QStringLiteral("件数"));
-    TypeCell(next->grid(), 1, 1, QStringLiteral("2"));
-    TypeCell(next->grid(), 2, 1, QStringLiteral("4"));
-    QCOMPARE(next->grid()->cell(3, 1), QStringLiteral("8"));
+    QCOMPARE(Child<TStringGrid>(next, "GM")->columnTitle(2), QStringLiteral("件数"));
+    TypeCell(Child<TStringGrid>(next, "GM"), 1, 1, QStringLiteral("2"));
+    TypeCell(Child<TStringGrid>(next, "GM"), 2, 1, QStringLiteral("4"));
+    QCOMPARE(Child<TStringGrid>(next, "GM")->cell(3, 1), QStringLiteral("8"));
     delete next;
   }
 };

@@ -11,6 +11,7 @@
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "MySpButton.h"
+#include "click.h"
 #include "string_grid.h"
 #include "u_xedittwo.h"
 #include "u_xedittwolist.h"
@@ -58,53 +59,55 @@ class TstTwoList : public QObject {
     page.resize(1100, 650);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lab_count->text(), QStringLiteral("3"));
-    QCOMPARE(page.cds_danf->recordCount(), 2);
-    QCOMPARE(page.dbg_danf->gridColumn(page.dbg_danf->findColumn(QStringLiteral("f2"))).title, QStringLiteral("单号"));
-    QVERIFY(!page.dbg_danf->isColumnVisible(page.dbg_danf->findColumn(QStringLiteral("f3"))));
-    page.btn_shangyiyeClick();  // page 1: nothing sent
-    QVERIFY(page.lastRequest.contains(QStringLiteral("page=1")));
-    page.btn_weiyeClick();
+    auto* grid = Child<DataGrid>(&page, "dbg_danf");
+    auto* rows = Child<DataGrid>(&page, "dbg_dans");
+    QCOMPARE(Child<QLabel>(&page, "lab_count")->text(), QStringLiteral("3"));
+    QCOMPARE(grid->dataSet()->recordCount(), 2);
+    QCOMPARE(grid->gridColumn(grid->findColumn(QStringLiteral("f2"))).title, QStringLiteral("单号"));
+    QVERIFY(!grid->isColumnVisible(grid->findColumn(QStringLiteral("f3"))));
+    ClickChild(&page, "btn_shangyiye");  // page 1: nothing sent
+    QVERIFY(page.lastRequest().contains(QStringLiteral("page=1")));
+    ClickChild(&page, "btn_weiye");
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lab_now->text(), QStringLiteral("3"));
-    QCOMPARE(page.cds_danf->recordCount(), 1);
-    page.btn_xiayiyeClick();  // last page: nothing sent
-    QVERIFY(page.lastRequest.contains(QStringLiteral("page=3")));
-    page.btn_shouyeClick();
-    page.btn_searchClick();  // the same load again at once: dropped, the first reply still fills the list
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("3"));
+    QCOMPARE(grid->dataSet()->recordCount(), 1);
+    ClickChild(&page, "btn_xiayiye");  // last page: nothing sent
+    QVERIFY(page.lastRequest().contains(QStringLiteral("page=3")));
+    ClickChild(&page, "btn_shouye");
+    ClickChild(&page, "btn_search");  // the same load again at once: dropped, the first reply still fills the list
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lab_now->text(), QStringLiteral("1"));
-    QCOMPARE(page.cds_danf->recordCount(), 2);
+    QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("1"));
+    QCOMPARE(grid->dataSet()->recordCount(), 2);
 
     // The combined query: no keyword is sent, the condition names the slot.
-    page.Edt_key->setText(QStringLiteral("zzz"));
-    page.Edt_keyButtonClick();
-    QVERIFY(page.Edt_key->isReadOnly());
-    page.btn_searchClick();
+    Child<QLineEdit>(&page, "Edt_key")->setText(QStringLiteral("zzz"));
+    TriggerChild(Child<QLineEdit>(&page, "Edt_key"), "Edt_keyButton");
+    QVERIFY(Child<QLineEdit>(&page, "Edt_key")->isReadOnly());
+    ClickChild(&page, "btn_search");
     QCOMPARE(log.texts().last(), QStringLiteral("高级综合查询，请点下面按钮"));
-    page.query_.akey->setCurrentText(QStringLiteral("单号"));
-    page.query_.avalue->setText(QStringLiteral("NO3"));
-    page.btn_hightClick();
+    Child<QComboBox>(&page, "Com_akey")->setCurrentText(QStringLiteral("单号"));
+    Child<QLineEdit>(&page, "Edt_avalue")->setText(QStringLiteral("NO3"));
+    ClickChild(&page, "btn_hight");
     QVERIFY(RepliesIn());
-    QVERIFY(page.lastRequest.contains(QStringLiteral("xkey1=f2!*=!*NO3")));
-    QVERIFY(!page.lastRequest.join(QLatin1Char('|')).contains(QStringLiteral("xlike=")));
-    QCOMPARE(page.cds_danf->recordCount(), 1);
-    QCOMPARE(page.cds_danf->text(0, QStringLiteral("f2")), QStringLiteral("NO3"));
-    page.query_.close->click();
-    QVERIFY(!page.Edt_key->isReadOnly());
+    QVERIFY(page.lastRequest().contains(QStringLiteral("xkey1=f2!*=!*NO3")));
+    QVERIFY(!page.lastRequest().join(QLatin1Char('|')).contains(QStringLiteral("xlike=")));
+    QCOMPARE(grid->dataSet()->recordCount(), 1);
+    QCOMPARE(grid->dataSet()->text(0, QStringLiteral("f2")), QStringLiteral("NO3"));
+    ClickChild(&page, "SpeedButton1");
+    QVERIFY(!Child<QLineEdit>(&page, "Edt_key")->isReadOnly());
     log.shown.clear();
-    page.btn_searchClick();
+    ClickChild(&page, "btn_search");
     QVERIFY(RepliesIn());
 
     // Opening a row shows its detail rows; the newest bill has 5.
-    page.cds_danf->setRecNo(0);
-    page.dbg_danfRowDetailPanelShow();
+    grid->selectRow(1);
+    grid->selectRow(0);
     QVERIFY(RepliesIn());
-    QVERIFY(WaitFor([&] { return page.pnl_detail->isVisible(); }, 3000));
-    QCOMPARE(page.cds_dans->recordCount(), 5);
-    QCOMPARE(page.dbg_dans->gridColumn(page.dbg_dans->findColumn(QStringLiteral("txt2"))).title, QStringLiteral("数量"));
-    QCOMPARE(page.pnl_detail->height(),
-             TF_xedittwolist::DetailPanelHeight(5, page.dbg_dans->verticalHeader()->defaultSectionSize()));
+    QVERIFY(WaitFor([&] { return Child<QWidget>(&page, "pnl_detail")->isVisible(); }, 3000));
+    QCOMPARE(rows->dataSet()->recordCount(), 5);
+    QCOMPARE(rows->gridColumn(rows->findColumn(QStringLiteral("txt2"))).title, QStringLiteral("数量"));
+    QCOMPARE(Child<QWidget>(&page, "pnl_detail")->height(),
+             TF_xedittwolist::DetailPanelHeight(5, rows->verticalHeader()->defaultSectionSize()));
     page.grab().save(QDir::temp().filePath(QStringLiteral("vantrel-two-shots/xedittwolist.png")));
 
     // Modify: the editor gets the header values and loads the rows itself.
@@ -116,45 +119,45 @@ class TstTwoList : public QObject {
       WaitFor([e] { return e->layoutApplied(); });
       seenF2 = e->fieldText(2);
       seenRows = 0;
-      for (int r = 1; r < e->grid()->rowCount(); ++r)
-        if (!e->grid()->cell(0, r).isEmpty()) ++seenRows;
+      for (int r = 1; r < Child<TStringGrid>(e, "GM")->rowCount(); ++r)
+        if (!Child<TStringGrid>(e, "GM")->cell(0, r).isEmpty()) ++seenRows;
       return int(QDialog::Rejected);
     };
-    page.btn_editClick();
+    ClickChild(&page, "btn_edit");
     QCOMPARE(seenF2, QStringLiteral("NO5"));
     QCOMPARE(seenRows, 5);
 
     // Delete after the confirmation.
     const qint64 before = env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong();
-    page.btn_delClick();
+    ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().value(0), QStringLiteral("是否确认删除所选记录？"));
     QCOMPARE(log.texts().last(), QStringLiteral("删除成功"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong(), before - 1);
-    QCOMPARE(page.cds_danf->recordCount(), 1);
+    QCOMPARE(grid->dataSet()->recordCount(), 1);
     TF_xedittwolist::modalRunner = nullptr;
 
     // The totals column: none at first, then 单号 (a text column totals 0).
-    QVERIFY(page.lab_issum->isVisible());
-    QVERIFY(!page.pnl_issum->isVisible());
-    page.MenuItem4Click();
-    QVERIFY(page.pnl_sumset->isVisible());
-    QCOMPARE(page.Com_sum->itemText(0), QStringLiteral("暂时不需要合计"));
-    QCOMPARE(page.Com_sum->count(), 3);  // 日期, 单号
-    page.Com_sum->setCurrentIndex(2);
-    page.btn_saveSumClick();
+    QVERIFY(Child<QLabel>(&page, "lab_issum")->isVisible());
+    QVERIFY(!Child<QWidget>(&page, "pnl_issum")->isVisible());
+    TriggerChild(&page, "MenuItem4");
+    QVERIFY(Child<QFrame>(&page, "pnl_sumset")->isVisible());
+    QCOMPARE(Child<QComboBox>(&page, "Com_sum")->itemText(0), QStringLiteral("暂时不需要合计"));
+    QCOMPARE(Child<QComboBox>(&page, "Com_sum")->count(), 3);  // 日期, 单号
+    Child<QComboBox>(&page, "Com_sum")->setCurrentIndex(2);
+    ClickChild(&page, "btn_save");
     QVERIFY(RepliesIn());
-    QVERIFY(!page.pnl_sumset->isVisible());
-    QVERIFY(page.pnl_issum->isVisible());
-    QVERIFY(page.lastRequest.contains(QStringLiteral("xsum=f2")));
-    QCOMPARE(page.lab_sum->text(), QStringLiteral("0"));
-    page.MenuItem4Click();
-    QCOMPARE(page.Com_sum->currentIndex(), 2);
-    page.Com_sum->setCurrentIndex(0);
-    page.btn_saveSumClick();
+    QVERIFY(!Child<QFrame>(&page, "pnl_sumset")->isVisible());
+    QVERIFY(Child<QWidget>(&page, "pnl_issum")->isVisible());
+    QVERIFY(page.lastRequest().contains(QStringLiteral("xsum=f2")));
+    QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("0"));
+    TriggerChild(&page, "MenuItem4");
+    QCOMPARE(Child<QComboBox>(&page, "Com_sum")->currentIndex(), 2);
+    Child<QComboBox>(&page, "Com_sum")->setCurrentIndex(0);
+    ClickChild(&page, "btn_save");
     QVERIFY(RepliesIn());
-    QVERIFY(page.lastRequest.contains(QStringLiteral("xsum=0")));
-    QVERIFY(page.lab_issum->isVisible());
+    QVERIFY(page.lastRequest().contains(QStringLiteral("xsum=0")));
+    QVERIFY(Child<QLabel>(&page, "lab_issum")->isVisible());
   }
 };
 

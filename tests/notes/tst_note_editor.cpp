@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include "MySpButton.h"
+#include "child.h"
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
@@ -36,12 +38,28 @@ int FindRecord(JsonDataSet* ds, const QString& field, const QString& value) {
   return -1;
 }
 
+JsonDataSet* Rows(NoteEditorForm& ed) { return Child<JsonDataSet>(&ed, "cds_detail"); }
 void SetCell(NoteEditorForm& ed, int row, const QString& field, const QString& text) {
-  ed.cds_detail->setText(row, ed.cds_detail->fieldIndex(field), text);
+  Rows(ed)->setText(row, Rows(ed)->fieldIndex(field), text);
 }
-QString Cell(NoteEditorForm& ed, int row, const QString& field) { return ed.cds_detail->text(row, field); }
+QString Cell(NoteEditorForm& ed, int row, const QString& field) { return Rows(ed)->text(row, field); }
 
-QLineEdit* Edit(NoteEditorForm& ed, const QString& slot) { return qobject_cast<QLineEdit*>(ed.input(slot)); }
+QLineEdit* Edit(NoteEditorForm& ed, const QString& slot) { return Child<QLineEdit>(&ed, slot); }
+// The caption of a header slot.
+QLabel* Caption(NoteEditorForm& ed, const QString& slot) { return Child<QLabel>(&ed, "lbl_" + slot); }
+void Click(QWidget& form, const QString& name) { QTest::mouseClick(Child<QWidget>(&form, name), Qt::LeftButton); }
+// A row of the grid, clicked on its quantity.
+void ClickRow(NoteEditorForm& ed, int row) {
+  auto* grid = Child<DataGrid>(&ed, "gridDetail");
+  const QRect r = grid->visualRect(grid->model()->index(row, grid->findColumn("txt4")));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+// The product button painted at the right end of a row's product cell.
+void ClickProductButton(NoteEditorForm& ed, int row) {
+  auto* grid = Child<DataGrid>(&ed, "gridDetail");
+  const QRect r = grid->visualRect(grid->model()->index(row, grid->findColumn("txt1")));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 10, r.center().y()));
+}
 
 Json StoredNote(const QString& fno) {
   return PostJson({QStringLiteral("s=Xkuf.getDansitem"), QStringLiteral("fno=") + fno,
@@ -110,30 +128,30 @@ class TstNoteEditor : public QObject {
     ed.show();
     QCOMPARE(ed.objectName(), QStringLiteral("Tf_ckdan"));
     QCOMPARE(ed.windowTitle(), sysmain->kufname + QStringLiteral("-出库开单"));
-    QCOMPARE(ed.cds_detail->recordCount(), 31);
-    QCOMPARE(CountedNoteRows(ed.cds_detail), 0);
+    QCOMPARE(Rows(ed)->recordCount(), 31);
+    QCOMPARE(CountedNoteRows(Rows(ed)), 0);
     const QString f28 = ed.inputText("f28");
     QVERIFY2(f28.startsWith("CK") && f28.size() == 16, qPrintable(f28));
     QCOMPARE(ed.inputText("f1"), QDate::currentDate().toString("yyyy-MM-dd"));
     QCOMPARE(ed.inputText("f3"), QStringLiteral("0.00"));
-    QCOMPARE(ed.lab_money->text(), QStringLiteral("0.00"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_money")->text(), QStringLiteral("0.00"));
     QCOMPARE(ed.findChild<QLabel*>("Label1")->text(), QStringLiteral("当前客户历史欠款"));
-    QCOMPARE(ed.lbl_xs->text(), QStringLiteral("刷新"));
-    QCOMPARE(ed.MenuItem1->text(), QStringLiteral("插入空白行"));
-    QCOMPARE(ed.btnSavePrint->text(), QStringLiteral("保存并打印"));
+    QCOMPARE(Child<TLinkLabel>(&ed, "lbl_xs")->text(), QStringLiteral("刷新"));
+    QCOMPARE(Child<QAction>(&ed, "MenuItem1")->text(), QStringLiteral("插入空白行"));
+    QCOMPARE(Child<TMyspButton>(&ed, "btnSavePrint")->text(), QStringLiteral("保存并打印"));
     QCOMPARE(ed.headerPanelWidth(), 1235);
     // The header follows the session's "cktitles" exactly as computed.
     const HeaderLayout l = ComputeHeaderLayout(SessionFieldList(sysmain->fkuset, "cktitles"), 1235);
     QVERIFY(!l.shown.empty());
     for (const HeaderCell& c : l.shown) {
-      QCOMPARE(ed.label(c.slot)->pos(), c.label);
-      QCOMPARE(ed.input(c.slot)->pos(), c.input);
-      QCOMPARE(ed.input(c.slot)->width(), c.inputWidth);
-      QCOMPARE(ed.label(c.slot)->text(), c.title);
+      QCOMPARE(Caption(ed, c.slot)->pos(), c.label);
+      QCOMPARE(Child<QWidget>(&ed, c.slot)->pos(), c.input);
+      QCOMPARE(Child<QWidget>(&ed, c.slot)->width(), c.inputWidth);
+      QCOMPARE(Caption(ed, c.slot)->text(), c.title);
       QVERIFY(ed.inputShown(c.slot));
     }
     for (const QString& s : l.hidden) QVERIFY(!ed.inputShown(s));
-    QCOMPARE(ed.pnlHeader->height(), l.panelHeight);
+    QCOMPARE(Child<QWidget>(&ed, "pnlHeader")->height(), l.panelHeight);
     QVERIFY(ed.grab().save(QDir::temp().filePath("tf_ckdan.png")));
 
     Tf_rkdan rk;
@@ -141,9 +159,9 @@ class TstNoteEditor : public QObject {
     rk.show();
     QCOMPARE(rk.windowTitle(), sysmain->kufname + QStringLiteral("-入库开单"));
     QVERIFY(rk.inputText("f28").startsWith("RK"));
-    QVERIFY(!rk.lab_money && !rk.grid_pop);
-    QCOMPARE(rk.Label1->text(), QStringLiteral("插入空白行"));
-    QCOMPARE(rk.Label2->text(), QStringLiteral("删除选中行"));
+    QVERIFY(!rk.findChild<QLabel*>("lab_money") && !rk.findChild<QMenu*>("grid_pop"));
+    QCOMPARE(Child<QLabel>(&rk, "Label1")->text(), QStringLiteral("插入空白行"));
+    QCOMPARE(Child<TLinkLabel>(&rk, "Label2")->text(), QStringLiteral("删除选中行"));
     QVERIFY(rk.grab().save(QDir::temp().filePath("tf_rkdan.png")));
     QVERIFY(shown.texts().isEmpty());
   }
@@ -152,22 +170,22 @@ class TstNoteEditor : public QObject {
     MessageLog shown;
     Tf_ckdan ed;
     ed.show();
-    ed.setCurrentRow(3);
-    ed.MenuItem1Click();
-    QCOMPARE(ed.cds_detail->recordCount(), 32);
+    ClickRow(ed, 3);
+    Child<QAction>(&ed, "MenuItem1")->trigger();
+    QCOMPARE(Rows(ed)->recordCount(), 32);
     QCOMPARE(Cell(ed, 3, "id"), QStringLiteral("31"));
     SetCell(ed, 0, "txt1", "a");
     SetCell(ed, 0, "txt4", "2");
     SetCell(ed, 0, "txt5", "3");
     QCOMPARE(ed.inputText("f3"), QStringLiteral("6.00"));
-    ed.setCurrentRow(0);
-    ed.MenuItem2Click();
+    ClickRow(ed, 0);
+    Child<QAction>(&ed, "MenuItem2")->trigger();
     QCOMPARE(ed.inputText("f3"), QStringLiteral("0.00"));
-    while (!ed.cds_detail->isEmpty()) ed.MenuItem2Click();
-    ed.MenuItem2Click();
+    while (!Rows(ed)->isEmpty()) Child<QAction>(&ed, "MenuItem2")->trigger();
+    Child<QAction>(&ed, "MenuItem2")->trigger();
     ed.PickProduct("x");
     QCOMPARE(shown.texts(), (QStringList{"请先选择要删除的行", "请先添加明细行"}));
-    ed.MenuItem1Click();
+    Child<QAction>(&ed, "MenuItem1")->trigger();
     QCOMPARE(Cell(ed, 0, "id"), QStringLiteral("0"));
   }
 
@@ -176,17 +194,16 @@ class TstNoteEditor : public QObject {
     Tf_ckdan ed;
     ed.show();
     Edit(ed, "f28")->setText("  ");
-    ed.btnSaveClick();
+    Click(ed, "btnSave");
     Edit(ed, "f28")->setText("CK1");
-    ed.btnSaveClick();
+    Click(ed, "btnSave");
     Edit(ed, "f2")->setText(QStringLiteral("某客户"));
     SetCell(ed, 0, "txt1", "只有名称");  // a product without quantity does not count
     SetCell(ed, 1, "txt4", "5");         // nor a quantity without product
-    ed.btnSavePrintClick();
-    QCOMPARE(shown.texts(), (QStringList{"请输入" + ed.label("f28")->text(), "请输入" + ed.label("f2")->text(),
+    Click(ed, "btnSavePrint");
+    QCOMPARE(shown.texts(), (QStringList{"请输入" + Caption(ed, "f28")->text(), "请输入" + Caption(ed, "f2")->text(),
                                        QStringLiteral("至少要有一行明细")}));
     QCOMPARE(xhttp::PendingRequests(), 0);
-    QVERIFY(!ed.Saving);
   }
 
   void pickSaveReopenChange() {
@@ -194,24 +211,27 @@ class TstNoteEditor : public QObject {
     auto ed = std::make_unique<Tf_ckdan>();
     ed->show();
     // The customer from the company picker.
-    WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->js_companies->recordCount() > 0; },
+    WhenModal<Tf_company_select>([](Tf_company_select* p) { return Child<JsonDataSet>(p, "js_companies")->recordCount() > 0; },
                                  [](Tf_company_select* p) {
-                                   p->gridCompanies->setCurrentRecord(FindRecord(p->js_companies, "f2", "华东五金"));
-                                   QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                   Child<DataGrid>(p, "gridCompanies")
+                                       ->setCurrentRecord(FindRecord(Child<JsonDataSet>(p, "js_companies"), "f2", "华东五金"));
+                                   QTest::mouseClick(Child<QWidget>(p, "btnSelect"), Qt::LeftButton);
                                  });
-    QTest::mouseClick(ed->f2Button, Qt::LeftButton);
+    Click(*ed, "f2Button");
     QCOMPARE(ed->inputText("f2"), QStringLiteral("华东五金"));
     if (ed->inputShown("f4")) QCOMPARE(ed->inputText("f4"), QStringLiteral("王经理"));
     // Two products from the product picker.
     auto pick = [&](int row, const QString& name) {
-      ed->setCurrentRow(row);
       xhttp::ResetDuplicateMemory();  // the picker's list request repeats the last one
-      WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return p->js_products->recordCount() > 0; },
+      WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return Child<JsonDataSet>(p, "js_products")->recordCount() > 0; },
                                    [name](TfrmProductSelect* p) {
-                                     p->gridProducts->setCurrentRecord(FindRecord(p->js_products, "txt1", name));
-                                     QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                     Child<DataGrid>(p, "gridProducts")
+                                         ->setCurrentRecord(FindRecord(Child<JsonDataSet>(p, "js_products"), "txt1", name));
+                                     QTest::mouseClick(Child<QWidget>(p, "btnSelect"), Qt::LeftButton);
                                    });
-      ed->btnProductDropDownClick();
+      ClickProductButton(*ed, row);
+      QVERIFY(QTest::qWaitFor([&] { return Cell(*ed, row, "txt1") == name; }, 10000));
+      QCoreApplication::processEvents();  // the focus goes back to the quantity once the picker is gone
     };
     pick(0, QStringLiteral("六角螺栓"));
     pick(1, QStringLiteral("平垫片"));
@@ -224,7 +244,7 @@ class TstNoteEditor : public QObject {
     QCOMPARE(ed->inputText("f3"), QStringLiteral("14.50"));
     const QString f28 = ed->inputText("f28");
     QVERIFY(ed->grab().save(QDir::temp().filePath("tf_ckdan_filled.png")));
-    ed->btnSaveClick();
+    Click(*ed, "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts(), QStringList{"保存成功"});
     const QString fno = fnoOf(f28);
@@ -241,15 +261,15 @@ class TstNoteEditor : public QObject {
     xhttp::ResetDuplicateMemory();  // the same request as StoredNote() above
     ed->show();
     QVERIFY2(QTest::qWaitFor([&] { return ed->loaded(); }, 10000), qPrintable(shown.texts().join("|")));
-    QCOMPARE(ed->cds_detail->recordCount(), 31);
+    QCOMPARE(Rows(*ed)->recordCount(), 31);
     QCOMPARE(ed->inputText("f2"), QStringLiteral("华东五金"));
     QCOMPARE(ed->inputText("f28"), f28);
     QCOMPARE(Cell(*ed, 1, "txt1"), QStringLiteral("平垫片"));
     QCOMPARE(Cell(*ed, 1, "txt2"), QStringLiteral("8mm"));
-    QVERIFY(ed->ArrearsTimer()->isActive());  // loading the counterpart starts the lookup
+    QVERIFY(Child<QTimer>(ed.get(), "ArrearsTimer")->isActive());  // loading the counterpart starts the lookup
     SetCell(*ed, 1, "txt4", "5");
     QCOMPARE(ed->inputText("f3"), QStringLiteral("22.50"));
-    ed->btnSaveClick();
+    Click(*ed, "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts(), QStringList{"保存成功"});
     stored = StoredNote(fno);
@@ -271,12 +291,12 @@ class TstNoteEditor : public QObject {
     QString searched;
     WhenModal<TfrmProductSelect>([](TfrmProductSelect*) { return true; },
                                  [&](TfrmProductSelect* p) {
-                                   searched = p->edtSearch->text();
+                                   searched = Child<QLineEdit>(p, "edtSearch")->text();
                                    p->reject();
                                  });
-    const int col = ed.gridDetail->findColumn("txt1");
-    ed.gridDetail->setCurrentIndex(ed.gridDetail->model()->index(0, col));
-    QTest::keyClick(ed.gridDetail, Qt::Key_Return);
+    auto* grid = Child<DataGrid>(&ed, "gridDetail");
+    grid->setCurrentIndex(grid->model()->index(0, grid->findColumn("txt1")));
+    QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(searched, QStringLiteral("平垫"));
     QCOMPARE(Cell(ed, 0, "txt6"), QStringLiteral("6"));  // the row was posted, the pick cancelled
     QVERIFY(shown.texts().isEmpty());
@@ -295,14 +315,14 @@ class TstNoteEditor : public QObject {
     ed.LayoutHeaderFields();
     ed.BuildDetailColumns();
     sysmain->fkuset = saved;
-    QCOMPARE(ed.label("f1")->text(), QStringLiteral("开单日期"));
+    QCOMPARE(Caption(ed, "f1")->text(), QStringLiteral("开单日期"));
     QVERIFY(!ed.inputShown("f28"));
-    QCOMPARE(ed.pnlHeader->height(), 70);
+    QCOMPARE(Child<QWidget>(&ed, "pnlHeader")->height(), 70);
     QCOMPARE(Cell(ed, 0, "txt1"), QStringLiteral("a"));  // the rows keep their data
     // A hidden number still gets checked under its own caption.
     MessageLog shown;
     Edit(ed, "f28")->clear();
-    ed.btnSaveClick();
+    Click(ed, "btnSave");
     QCOMPARE(shown.texts(), QStringList{"请输入单号"});
   }
 
@@ -315,8 +335,8 @@ class TstNoteEditor : public QObject {
     ed.show();
     QVERIFY(QTest::qWaitFor([&] { return !shown.texts().isEmpty(); }, 10000));
     QCOMPARE(shown.texts(), QStringList{"单据不存在或已被删除"});
-    QCOMPARE(ed.cds_detail->recordCount(), 0);
-    ed.btnSaveClick();
+    QCOMPARE(Rows(ed)->recordCount(), 0);
+    Click(ed, "btnSave");
     QCOMPARE(shown.texts().last(), QStringLiteral("单据尚未加载完成，请稍后再保存"));
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
@@ -330,24 +350,24 @@ class TstNoteEditor : public QObject {
              QStringLiteral("200"));
     Tf_ckdan ed;
     ed.show();
-    ed.lbl_xsClick();
-    QCOMPARE(shown.texts(), QStringList{"请先选择或填写[" + ed.label("f2")->text() + "]"});
+    Click(ed, "lbl_xs");
+    QCOMPARE(shown.texts(), QStringList{"请先选择或填写[" + Caption(ed, "f2")->text() + "]"});
     Edit(ed, "f2")->setText(QStringLiteral("欠款"));
     Edit(ed, "f2")->setText(QStringLiteral("欠款甲"));
-    QVERIFY(ed.ArrearsTimer()->isActive());
-    QCOMPARE(ed.ArrearsTimer()->interval(), 600);
+    QVERIFY(Child<QTimer>(&ed, "ArrearsTimer")->isActive());
+    QCOMPARE(Child<QTimer>(&ed, "ArrearsTimer")->interval(), 600);
     ed.arrears()->fire();
     QCOMPARE(ed.ArrearsCompany(), QStringLiteral("欠款甲"));
-    QVERIFY(QTest::qWaitFor([&] { return ed.lab_money->text() == "88.80"; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return Child<QLabel>(&ed, "lab_money")->text() == "88.80"; }, 10000));
     // A reply that comes after the customer changed is not shown.
-    ed.LookupArrears(QStringLiteral("欠款甲"));
+    Click(ed, "lbl_xs");  // looks the customer up at once
     Edit(ed, "f2")->setText(QStringLiteral("另一家"));
     QTest::qWait(0);
     QVERIFY(QTest::qWaitFor([] { return xhttp::PendingRequests() == 0; }, 10000));
-    QCOMPARE(ed.lab_money->text(), QStringLiteral("88.80"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_money")->text(), QStringLiteral("88.80"));
     Edit(ed, "f2")->clear();
     ed.arrears()->fire();
-    QCOMPARE(ed.lab_money->text(), QStringLiteral("0.00"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_money")->text(), QStringLiteral("0.00"));
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
 
@@ -357,9 +377,10 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("双击客户"));
     const QString f28 = ed.inputText("f28");
-    ed.btnSaveClick();
-    QVERIFY(ed.Saving);
-    ed.btnSaveClick();
+    Click(ed, "btnSave");
+    QCOMPARE(xhttp::PendingRequests(), 1);
+    Click(ed, "btnSave");  // still saving: not posted again
+    QCOMPARE(xhttp::PendingRequests(), 1);
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QVERIFY(QTest::qWaitFor([] { return xhttp::PendingRequests() == 0; }, 10000));
     QCOMPARE(env.sql("SELECT COUNT(*) FROM kunote WHERE f28 = ?", {f28}).toInt(), 1);
@@ -374,17 +395,15 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("供应商甲"));
     sysmain->kufjzb = QStringLiteral("nosuchbook");
-    ed.btnSaveClick();
-    QVERIFY(QTest::qWaitFor([&] { return !ed.Saving; }, 10000));
-    QCOMPARE(shown.texts().size(), 1);  // the refusal
+    Click(ed, "btnSave");
+    QVERIFY(QTest::qWaitFor([&] { return shown.texts().size() == 1; }, 10000));  // the refusal
     // The same request again once the first was answered: sent and
     // answered again, never left without a reply.
-    ed.btnSaveClick();
-    QVERIFY(QTest::qWaitFor([&] { return !ed.Saving; }, 10000));
-    QCOMPARE(shown.texts().size(), 2);
+    Click(ed, "btnSave");
+    QVERIFY(QTest::qWaitFor([&] { return shown.texts().size() == 2; }, 10000));
     sysmain->kufjzb = book;
     xhttp::SetWallClock(nullptr);
-    ed.btnSaveClick();
+    Click(ed, "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts().last(), QStringLiteral("保存成功"));
     QCOMPARE(shown.texts().size(), 3);
@@ -397,7 +416,7 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("打印客户"));
     const QString f28 = ed.inputText("f28");
-    ed.btnSavePrintClick();
+    Click(ed, "btnSavePrint");
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts(), QStringList{"文件损坏，无法加载打印模块"});
     QVERIFY(!fnoOf(f28).isEmpty());
@@ -410,7 +429,7 @@ class TstNoteEditor : public QObject {
     fillValidNote(ed, QStringLiteral("打印客户乙"));
     SetCell(ed, 2, "txt1", QStringLiteral("第二件"));
     SetCell(ed, 2, "txt4", "1");
-    ed.btnSavePrintClick();
+    Click(ed, "btnSavePrint");
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QVERIFY(shown.texts().isEmpty());
     const QList<Json> calls = ReadLog(logFile);
@@ -422,7 +441,7 @@ class TstNoteEditor : public QObject {
     QVERIFY(c["help"].is_string());
     const Json master = parseJsonLenient(c["master"].get<std::string>());
     QCOMPARE(int(master.size()), 1);
-    QCOMPARE(toQ(master[0][toStd(ed.label("f2")->text())]), QStringLiteral("打印客户乙"));
+    QCOMPARE(toQ(master[0][toStd(Caption(ed, "f2")->text())]), QStringLiteral("打印客户乙"));
     QCOMPARE(toQ(master[0]["历史欠款"]), QStringLiteral("0.00"));
     QCOMPARE(master[0].items().begin().key() == "历史欠款", false);
     const Json detail = parseJsonLenient(c["detail"].get<std::string>());
@@ -434,7 +453,7 @@ class TstNoteEditor : public QObject {
     MessageLog shown;
     Tf_ckdan ed;
     ed.show();
-    ed.btnMobDesClick();
+    Click(ed, "btnMobDes");
     QCOMPARE(shown.texts(), QStringList{"至少填写一行明细数据，商品名称和数量不能为空的。"});
     QVERIFY(!QFile::exists(logFile));  // the library was not even loaded
   }
@@ -447,7 +466,7 @@ class TstNoteEditor : public QObject {
     Tf_ckdan ed;
     ed.show();
     fillValidNote(ed, QStringLiteral("设计客户"));
-    ed.btnMobDesClick();
+    Click(ed, "btnMobDes");
     QVERIFY(shown.texts().isEmpty());
     const QList<Json> calls = ReadLog(logFile);
     QCOMPARE(calls.size(), 1);
@@ -471,7 +490,7 @@ class TstNoteEditor : public QObject {
     // The next design passes the kept template.
     QFile::remove(logFile);
     qunsetenv("FAKE_QUORBIN_SAVES");
-    ed.btnMobDesClick();
+    Click(ed, "btnMobDes");
     QCOMPARE(toQ(ReadLog(logFile).value(0)["templ"]).toStdString(), second);
   }
 
@@ -481,9 +500,9 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("设计客户"));
     useLibrary(FAKE_QUORBIN_NOSYM_DIR);
-    ed.btnMobDesClick();
+    Click(ed, "btnMobDes");
     useLibrary(tmp.filePath("empty"));
-    ed.btnMobDesClick();
+    Click(ed, "btnMobDes");
     QCOMPARE(shown.texts(), (QStringList{"无法获取SetInit函数地址", "无法加载打印DLL: quorbin.dll"}));
   }
 
@@ -507,8 +526,8 @@ class TstNoteEditor : public QObject {
     // The sample template with its fields renamed to the titles of this book.
     QString templ = QString::fromUtf8(sample.readAll());
     const QList<QPair<QString, QString>> fields{
-        {"khmc", ed.label("f2")->text()}, {"dz", "历史欠款"}, {"rq", ed.label("f1")->text()},
-        {"fno", ed.label("f28")->text()}, {"xh", "序号"},     {"spmc", "商品名称"},
+        {"khmc", Caption(ed, "f2")->text()}, {"dz", "历史欠款"}, {"rq", Caption(ed, "f1")->text()},
+        {"fno", Caption(ed, "f28")->text()}, {"xh", "序号"},     {"spmc", "商品名称"},
         {"gg", "规格"},                    {"dw", "单位"},     {"sl", "数量"},
         {"dj", "单价"},                    {"je", "金额"}};
     for (const auto& [from, to] : fields)
@@ -516,7 +535,7 @@ class TstNoteEditor : public QObject {
     sysmain->fckmob = parseJsonLenient(templ.toStdString());
     QVERIFY(sysmain->fckmob.is_object());
     Edit(ed, "f2")->setText(QStringLiteral("华东五金"));
-    ed.lab_money->setText("88.80");
+    Child<QLabel>(&ed, "lab_money")->setText("88.80");
     const QStringList names{"六角螺栓", "平垫片", "弹簧垫圈"};
     for (int i = 0; i < names.size(); ++i) {
       SetCell(ed, i, "txt1", names[i]);

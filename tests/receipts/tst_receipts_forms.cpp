@@ -15,6 +15,7 @@
 #include "MySpButton.h"
 #include "fake_quorbin_log.h"
 #include "category_panel.h"
+#include "child.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
 #include "json_dataset.h"
@@ -159,12 +160,12 @@ class TestReceiptsForms : public QObject {
     Child<QLineEdit>(&ed, "f2")->setText("华南");
     QString search;
     QStringList listed;
-    WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->js_companies->recordCount() > 0; },
+    WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->companies()->recordCount() > 0; },
                                  [&](Tf_company_select* p) {
                                    search = p->SearchText;
-                                   for (int r = 0; r < p->js_companies->recordCount(); ++r)
-                                     listed << p->js_companies->text(r, "f2");
-                                   p->gridCompanies->setCurrentRecord(0);
+                                   for (int r = 0; r < p->companies()->recordCount(); ++r)
+                                     listed << p->companies()->text(r, "f2");
+                                   Child<DataGrid>(p, "gridCompanies")->setCurrentRecord(0);
                                    QTest::mouseClick(p->btnSelect, Qt::LeftButton);
                                  });
     xhttp::ResetDuplicateMemory();

@@ -158,21 +158,21 @@ class TestRoads : public QObject {
     home.resize(1100, 700);
     home.show();
     WaitIdle();
-    QVERIFY(home.tile(mod));
+    QVERIFY(home.findChild<QFrame*>("pnl" + mod));  // the module's tile
     int openedKind = -1;
     Tf_indexx::pageOpener = [&](int kind, const QString&) { openedKind = kind; };
-    home.listClick(mod);
+    Click(Child<QAbstractButton>(Child<QFrame>(&home, "pnl" + mod), "lab_list"));
     QCOMPARE(openedKind, 1);
     QCOMPARE(sysmain->curmodule, mod);
     QCOMPARE(CodeOf(env.call({"s=Xdanone.daninsert", "id=0", "isprint=no", "fjzb=" + mod, "fname=x",
                               "jdataf=" + dumpJsonQ(Json{{"f1", "2026-01-05"}, {"f2", "模块客户"}, {"f3", "5"}})})),
              QString("200"));
     auto moduleList = std::make_unique<TF_editonelistx>();
-    moduleList->date_s->setDate(QDate(2020, 1, 1));
+    Child<QDateEdit>(moduleList.get(), "date_s")->setDate(QDate(2020, 1, 1));
     moduleList->resize(1100, 600);
     moduleList->show();
     WaitIdle();
-    QCOMPARE(moduleList->cds_danf->recordCount(), 1);
+    QCOMPARE(Child<DataGrid>(moduleList.get(), "dbg_danf")->dataSet()->recordCount(), 1);
     moduleList->hide();
 
     // 2. The ledger after the module: list, categories and an income entry.
@@ -227,13 +227,13 @@ class TestRoads : public QObject {
       ed->show();
       WaitIdle();
       Child<QLineEdit>(&*ed, "f2")->setText("路");
-      WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->js_companies->recordCount() > 0; },
+      WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->companies()->recordCount() > 0; },
                                    [&](Tf_company_select* p) {
                                      pickerTitle = p->windowTitle();
                                      pickerKind = p->Kind;
-                                     for (int r = 0; r < p->js_companies->recordCount(); ++r)
-                                       listed << p->js_companies->text(r, "f2");
-                                     p->gridCompanies->setCurrentRecord(0);
+                                     for (int r = 0; r < p->companies()->recordCount(); ++r)
+                                       listed << p->companies()->text(r, "f2");
+                                     Child<DataGrid>(p, "gridCompanies")->setCurrentRecord(0);
                                      QTest::mouseClick(p->btnSelect, Qt::LeftButton);
                                    });
       xhttp::ResetDuplicateMemory();
@@ -273,13 +273,13 @@ class TestRoads : public QObject {
       billkind = "ck";
       Tf_ckdan note;
       note.show();
-      qobject_cast<QLineEdit*>(note.input("f2"))->setText("路客户");
-      JsonDataSet* d = note.cds_detail;
+      Child<QLineEdit>(&note, "f2")->setText("路客户");
+      JsonDataSet* d = Child<JsonDataSet>(&note, "cds_detail");
       d->setText(0, d->fieldIndex("txt1"), "螺丝");
       d->setText(0, d->fieldIndex("txt4"), "4");
       d->setText(0, d->fieldIndex("txt5"), "250");
       xhttp::ResetDuplicateMemory();
-      note.btnSaveClick();
+      Click(Child<TMyspButton>(&note, "btnSave"));
       QVERIFY(QTest::qWaitFor([&] { return note.result() == QDialog::Accepted; }, 10000));
     }
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
@@ -308,7 +308,7 @@ class TestRoads : public QObject {
       return ed->result();
     });
     arrears.grid->setCurrentRecord(ar);
-    arrears.btn_shoukuanClick();
+    Click(Child<TMyspButton>(&arrears, "btn_shoukuan"));
     WaitIdle();
     QCOMPARE(handed, QString("路客户|700"));
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
@@ -330,7 +330,7 @@ class TestRoads : public QObject {
     QCOMPARE(receipts.dataset->recordCount(), 2);
     moduleList->show();
     WaitIdle();
-    QCOMPARE(moduleList->cds_danf->recordCount(), 1);
+    QCOMPARE(Child<DataGrid>(moduleList.get(), "dbg_danf")->dataSet()->recordCount(), 1);
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join('|')));
   }
 
@@ -415,7 +415,7 @@ class TestRoads : public QObject {
     ed.show();
     WaitIdle();
     QString kind, title;
-    WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->js_companies->isActive(); },
+    WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->companies()->isActive(); },
                                  [&](Tf_company_select* p) {
                                    kind = p->Kind;
                                    title = p->windowTitle();
@@ -447,11 +447,12 @@ class TestRoads : public QObject {
     {
       Tf_ckdan note;
       note.show();
-      note.cds_detail->setText(0, note.cds_detail->fieldIndex("txt1"), "输入的商品");
+      JsonDataSet* rows = Child<JsonDataSet>(&note, "cds_detail");
+      rows->setText(0, rows->fieldIndex("txt1"), "输入的商品");
       QTest::keyClick(&note, Qt::Key_Escape);
       QCOMPARE(asked.size(), 1);
       QVERIFY(note.isVisible());
-      QCOMPARE(note.cds_detail->text(0, "txt1"), QString("输入的商品"));
+      QCOMPARE(rows->text(0, "txt1"), QString("输入的商品"));
       note.close();  // the close button
       QCOMPARE(asked.size(), 2);
       QVERIFY(note.isVisible());
@@ -700,19 +701,22 @@ class TestRoads : public QObject {
     Tf_ckdan note;
     note.show();
     QApplication::setActiveWindow(&note);
-    note.setCurrentRow(2);
-    WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return p->js_products->recordCount() > 0; },
+    WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return p->products()->recordCount() > 0; },
                                  [](TfrmProductSelect* p) {
-                                   p->gridProducts->setCurrentRecord(0);
+                                   Child<DataGrid>(p, "gridProducts")->setCurrentRecord(0);
                                    QTest::mouseClick(p->btnSelect, Qt::LeftButton);
                                  });
     xhttp::ResetDuplicateMemory();
-    note.btnProductDropDownClick();
+    // The product button at the right end of row 2's product cell.
+    auto* grid = Child<DataGrid>(&note, "gridDetail");
+    JsonDataSet* rows = Child<JsonDataSet>(&note, "cds_detail");
+    const QRect cell = grid->visualRect(grid->model()->index(2, grid->findColumn("txt1")));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 10, cell.center().y()));
+    QTRY_COMPARE_WITH_TIMEOUT(rows->text(2, "txt1"), QString("聚焦商品"), 10000);
     QTest::qWait(50);
-    QCOMPARE(note.cds_detail->text(2, "txt1"), QString("聚焦商品"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(note.gridDetail));
-    QCOMPARE(note.gridDetail->currentIndex().row(), 2);
-    QCOMPARE(note.gridDetail->currentIndex().column(), note.gridDetail->findColumn("txt4"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(grid->currentIndex().column(), grid->findColumn("txt4"));
 
     std::unique_ptr<QDialog> d(CreateDialogOfClass("Tf_jzbdanx", nullptr, "收入"));
     auto* ed = dynamic_cast<Tf_jzbdanx*>(d.get());

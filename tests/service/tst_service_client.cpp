@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "api_reply.h"
 #include "service_fixture.h"
 #include "u_data.h"
 #include "u_welcom.h"
@@ -29,8 +30,7 @@ class TestServiceClient : public QObject {
     const QString reply = post(svc.url(), {"s=site.getloginhtml", "qd=pc32", "t=" + ApiTimestamp()});
     Json j;
     QVERIFY2(ParseJsonObject(reply, j), qPrintable(reply));
-    QString msg;
-    QVERIFY(CheckApiReply(j, msg));
+    QVERIFY(ApiReply::of(j).ok());
     QVERIFY(j["ret"].is_number());
     const auto links = ParseWelcomeLinks(reply);
     QVERIFY(links.size() >= 3);
@@ -41,13 +41,12 @@ class TestServiceClient : public QObject {
   void refusalsThroughTheRealClient() {
     ServiceFixture svc;
     QVERIFY2(svc.start(), qPrintable(svc.error()));
-    QString msg;
-    Json j;
-    QVERIFY(ParseJsonObject(post(svc.url(), {"s=Xkuf.nothing", "t=1"}), j));
-    QVERIFY(!CheckApiReply(j, msg));
-    QVERIFY(msg.startsWith("未知的接口"));
-    QVERIFY(ParseJsonObject(post(svc.url(), {"s=site.getloginhtml", "token=forged", "t=2"}), j));
-    QVERIFY(CheckApiReply(j, msg));  // tokenless method: a bad token does not matter
+    const ApiReply unknown = ApiReply::read(post(svc.url(), {"s=Xkuf.nothing", "t=1"}));
+    QVERIFY(unknown.isObject());
+    QVERIFY(!unknown.ok());
+    QVERIFY(unknown.failure(ReplyTexts::standard()).startsWith("未知的接口"));
+    // tokenless method: a bad token does not matter
+    QVERIFY(ApiReply::read(post(svc.url(), {"s=site.getloginhtml", "token=forged", "t=2"})).ok());
   }
 
   void httpsWithSelfSignedCertificate() {
@@ -70,8 +69,7 @@ class TestServiceClient : public QObject {
     Json j;
     const QString second = post(svc.url(), {"s=site.getloginhtml", "qd=pc32", "t=2"});
     QVERIFY2(ParseJsonObject(second, j), qPrintable(second + svc.log()));
-    QString msg;
-    QVERIFY2(CheckApiReply(j, msg), qPrintable(msg));
+    QVERIFY2(ApiReply::of(j).ok(), qPrintable(second));
 
     // Certificate checks stay on: without the issuer it is a transport error.
     QSslConfiguration::setDefaultConfiguration(QSslConfiguration());

@@ -12,6 +12,8 @@
 #include "MySpButton.h"
 #include "grid_typing.h"
 #include "myxtitle.h"
+#include "child.h"
+#include "pop_list.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
 #include "json_dataset.h"
@@ -48,6 +50,12 @@ void OnModal(std::function<void(T*)> fn) {
 void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// An editor's input and caption of a slot.
+QLineEdit* Input(QWidget* form, const QString& slot) { return Child<QLineEdit>(form, slot); }
+QLabel* Caption(QWidget* form, const QString& slot) { return Child<QLabel>(form, "lbl_" + slot); }
+QTableWidget* Grid(QWidget* form, const char* name) { return Child<QTableWidget>(form, name); }
+TMyspButton* Button(QWidget* form, const char* name) { return Child<TMyspButton>(form, name); }
 
 void Grab(QWidget* w, const QString& name) {
   const QString dir = QDir::temp().filePath("stock_forms_png");
@@ -96,63 +104,63 @@ class TestStockForms : public QObject {
     billkind = "rk";
     TF_spbase_field_config dlg;
     QCOMPARE(dlg.windowTitle(), QString("字段标题配置"));
-    QCOMPARE(dlg.grid_s->rowCount(), int(defaults["stitles"].size()));
-    QCOMPARE(dlg.grid_f->rowCount(), int(defaults["rktitles"].size()));
-    QCOMPARE(dlg.grid_f->horizontalHeaderItem(1)->text(), QString("标题名称"));
-    QVERIFY(dlg.grid_f->isColumnHidden(5));
-    QVERIFY(dlg.grid_s->isColumnHidden(6));
+    QCOMPARE(Grid(&dlg, "grid_s")->rowCount(), int(defaults["stitles"].size()));
+    QCOMPARE(Grid(&dlg, "grid_f")->rowCount(), int(defaults["rktitles"].size()));
+    QCOMPARE(Grid(&dlg, "grid_f")->horizontalHeaderItem(1)->text(), QString("标题名称"));
+    QVERIFY(Grid(&dlg, "grid_f")->isColumnHidden(5));
+    QVERIFY(Grid(&dlg, "grid_s")->isColumnHidden(6));
     // Locks: "数量" with its fixed caption; "单价" is locked only in the product grid.
     const int qty = 3, price = 4;
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_s, qty, 1), QString("数量"));
-    QVERIFY(!dlg.isCellEditable(dlg.grid_s, qty, 1));
-    QVERIFY(!dlg.isCellEditable(dlg.grid_s, price, 1));
-    QVERIFY(dlg.isCellEditable(dlg.grid_s, 1, 1));
-    QVERIFY(!dlg.isCellEditable(dlg.grid_s, 1, 0));
-    QVERIFY(dlg.isCellEditable(dlg.grid_s, 1, 3));
-    QVERIFY(!dlg.isCellEditable(dlg.grid_f, 0, 1));  // 日期
-    TF_spbase_field_config::SetCellText(dlg.grid_s, qty, 1, "件数");
-    QVERIFY(dlg.isCellEditable(dlg.grid_s, qty, 1));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_s"), qty, 1), QString("数量"));
+    QVERIFY(!dlg.isCellEditable(Grid(&dlg, "grid_s"), qty, 1));
+    QVERIFY(!dlg.isCellEditable(Grid(&dlg, "grid_s"), price, 1));
+    QVERIFY(dlg.isCellEditable(Grid(&dlg, "grid_s"), 1, 1));
+    QVERIFY(!dlg.isCellEditable(Grid(&dlg, "grid_s"), 1, 0));
+    QVERIFY(dlg.isCellEditable(Grid(&dlg, "grid_s"), 1, 3));
+    QVERIFY(!dlg.isCellEditable(Grid(&dlg, "grid_f"), 0, 1));  // 日期
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), qty, 1, "件数");
+    QVERIFY(dlg.isCellEditable(Grid(&dlg, "grid_s"), qty, 1));
 
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     Grab(&dlg, "field_config");
     // Rows move with every cell, hidden ones included; the ends stay.
-    dlg.grid_f->setCurrentCell(0, 1);
-    Click(dlg.fmove_up);
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 0, 5), QString("f1"));
-    Click(dlg.fmove_down);
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 0, 5), QString("f2"));
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 1, 5), QString("f1"));
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 1, 0), QString("日期"));
-    QCOMPARE(dlg.grid_f->currentRow(), 1);
-    QCOMPARE(dlg.rememberedRow(dlg.grid_f), 1);
-    dlg.grid_f->setCurrentCell(dlg.grid_f->rowCount() - 1, 1);
-    const QString last = TF_spbase_field_config::CellText(dlg.grid_f, dlg.grid_f->rowCount() - 1, 5);
-    Click(dlg.fmove_down);
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, dlg.grid_f->rowCount() - 1, 5), last);
+    Grid(&dlg, "grid_f")->setCurrentCell(0, 1);
+    Click(Button(&dlg, "fmove_up"));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 0, 5), QString("f1"));
+    Click(Button(&dlg, "fmove_down"));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 0, 5), QString("f2"));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 1, 5), QString("f1"));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 1, 0), QString("日期"));
+    QCOMPARE(Grid(&dlg, "grid_f")->currentRow(), 1);
+    QCOMPARE(dlg.rememberedRow(Grid(&dlg, "grid_f")), 1);
+    Grid(&dlg, "grid_f")->setCurrentCell(Grid(&dlg, "grid_f")->rowCount() - 1, 1);
+    const QString last = TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), Grid(&dlg, "grid_f")->rowCount() - 1, 5);
+    Click(Button(&dlg, "fmove_down"));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), Grid(&dlg, "grid_f")->rowCount() - 1, 5), last);
 
     // Three equal titles, one empty one, a bad width and a total.
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 4, 1, "联系");
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 5, 1, "联系");
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 6, 1, "联系");
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 7, 1, "  ");
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 7, 3, "宽");
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 8, 2, "1");
-    TF_spbase_field_config::SetCellText(dlg.grid_s, 1, 1, "型号");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 4, 1, "联系");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 5, 1, "联系");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 6, 1, "联系");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 7, 1, "  ");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 7, 3, "宽");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 8, 2, "1");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 1, 1, "型号");
 
     // "No" to the empty-title question changes nothing.
     log.answer = false;
-    Click(dlg.btn_ok);
+    Click(Button(&dlg, "btn_ok"));
     QCOMPARE(log.shown.size(), 1);
     QCOMPARE(log.last(), QString("存在空的字段标题，系统将自动设置为默认名称，是否继续？"));
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 5, 1), QString("联系"));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 5, 1), QString("联系"));
     QCOMPARE(storedConfig(), defaults);
 
     log.answer = true;
-    Click(dlg.btn_ok);
+    Click(Button(&dlg, "btn_ok"));
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 5, 1), QString("联系2"));
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 5, 1), QString("联系2"));
 
     const Json stored = storedConfig();
     QCOMPARE(stored, sysmain->fkuset);
@@ -182,29 +190,29 @@ class TestStockForms : public QObject {
     const Json before = storedConfig();
     TF_spbase_field_config dlg;
     dlg.show();
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 2, 1, "  ");  // would ask first
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 1, 1, "日期");  // would be renamed
-    TF_spbase_field_config::SetCellText(dlg.grid_s, 2, 3, "99999");
-    Click(dlg.btn_ok);
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 2, 1, "  ");  // would ask first
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 1, 1, "日期");  // would be renamed
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 2, 3, "99999");
+    Click(Button(&dlg, "btn_ok"));
     QCOMPARE(log.texts(), QStringList{"右侧商品字段第3行（单位）的列宽“99999”无效，请填写10到2000之间的整数。"});
-    QCOMPARE(dlg.grid_s->currentRow(), 2);
-    QCOMPARE(dlg.grid_s->currentColumn(), 3);
-    QCOMPARE(TF_spbase_field_config::CellText(dlg.grid_f, 1, 1), QString("日期"));
+    QCOMPARE(Grid(&dlg, "grid_s")->currentRow(), 2);
+    QCOMPARE(Grid(&dlg, "grid_s")->currentColumn(), 3);
+    QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 1, 1), QString("日期"));
     QVERIFY(dlg.isVisible());
-    TF_spbase_field_config::SetCellText(dlg.grid_s, 2, 3, " 300 ");
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 3, 3, "0");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 2, 3, " 300 ");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 3, 3, "0");
     log.clear();
-    Click(dlg.btn_ok);
+    Click(Button(&dlg, "btn_ok"));
     QCOMPARE(log.texts(), QStringList{"左侧表头字段第4行（单号）的列宽“0”无效，请填写10到2000之间的整数。"});
     QTest::qWait(200);
     QCOMPARE(storedConfig(), before);
     QCOMPARE(sysmain->fkuset, defaults);
 
     // Mended, the save goes through with the width given.
-    TF_spbase_field_config::SetCellText(dlg.grid_f, 3, 3, "2000");
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 3, 3, "2000");
     log.clear();
     log.answer = true;
-    Click(dlg.btn_ok);
+    Click(Button(&dlg, "btn_ok"));
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
     const Json stored = storedConfig();
     QCOMPARE(Item(stored["stitles"], "txt3")["width"].get<int>(), 300);
@@ -254,9 +262,9 @@ class TestStockForms : public QObject {
     // stored configuration has.
     env.sql(QStringLiteral("UPDATE books SET fkuset = ? WHERE fjzb = ?"), {dumpJsonQ(cfg), env.kufjzb});
     TF_spbase_field_config dlg;
-    QCOMPARE(dlg.grid_f->rowCount(), 0);
+    QCOMPARE(Grid(&dlg, "grid_f")->rowCount(), 0);
     dlg.show();
-    Click(dlg.btn_ok);
+    Click(Button(&dlg, "btn_ok"));
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
     const Json stored = storedConfig();
     QVERIFY(!stored.contains("cktitles"));
@@ -286,9 +294,9 @@ class TestStockForms : public QObject {
     const Json before = sysmain->fkuset;
     {
       TF_spbase_field_config dlg;
-      TF_spbase_field_config::SetCellText(dlg.grid_s, 0, 1, "新名称");
+      TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 0, 1, "新名称");
       dlg.show();
-      Click(dlg.btn_ok);
+      Click(Button(&dlg, "btn_ok"));
       QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 10000);
       QVERIFY2(log.last().contains("账套"), qPrintable(log.last()));
       QVERIFY(dlg.isVisible());
@@ -299,7 +307,7 @@ class TestStockForms : public QObject {
     {
       TF_spbase_field_config dlg;
       dlg.show();
-      Click(dlg.btn_ok);
+      Click(Button(&dlg, "btn_ok"));
       QCOMPARE(log.texts(), QStringList{"未找到当前库存账套，保存失败。"});
     }
     sysmain->kufjzb = book;
@@ -307,9 +315,9 @@ class TestStockForms : public QObject {
     log.clear();
     {
       TF_spbase_field_config dlg;
-      QCOMPARE(dlg.grid_s->rowCount(), 0);
+      QCOMPARE(Grid(&dlg, "grid_s")->rowCount(), 0);
       dlg.show();
-      Click(dlg.btn_ok);
+      Click(Button(&dlg, "btn_ok"));
       QCOMPARE(log.texts(), QStringList{"库存配置未初始化，保存失败。"});
     }
   }
@@ -322,17 +330,17 @@ class TestStockForms : public QObject {
     TF_spbase_edit ed;
     QCOMPARE(ed.placedFields().size(), 16);
     QCOMPARE(ed.placedFields().mid(14), QStringList({"rkprice", "ckprice"}));
-    QCOMPARE(ed.input("txt1")->pos(), QPoint(128, 21));
-    QCOMPARE(ed.label("txt1")->pos(), QPoint(24, 24));
-    QCOMPARE(ed.input(ed.placedFields().at(8))->pos(), QPoint(128, 21 + 50 * 8));
-    QCOMPARE(ed.input(ed.placedFields().at(9))->pos(), QPoint(568, 21));
-    QCOMPARE(ed.input("ckprice")->pos(), QPoint(568, 21 + 50 * 6));
-    QCOMPARE(ed.label("rkprice")->text(), QString("入库单价"));
-    QCOMPARE(ed.label("txt1")->text(), QString("商品名称"));
-    QVERIFY(!ed.input("txt4"));
+    QCOMPARE(Input(&ed, "txt1")->pos(), QPoint(128, 21));
+    QCOMPARE(Caption(&ed, "txt1")->pos(), QPoint(24, 24));
+    QCOMPARE(Input(&ed, ed.placedFields().at(8))->pos(), QPoint(128, 21 + 50 * 8));
+    QCOMPARE(Input(&ed, ed.placedFields().at(9))->pos(), QPoint(568, 21));
+    QCOMPARE(Input(&ed, "ckprice")->pos(), QPoint(568, 21 + 50 * 6));
+    QCOMPARE(Caption(&ed, "rkprice")->text(), QString("入库单价"));
+    QCOMPARE(Caption(&ed, "txt1")->text(), QString("商品名称"));
+    QVERIFY(!ed.findChild<QLineEdit*>("txt4"));
     // Prices blank or spaces go as "0"; other inputs as typed.
-    ed.input("txt1")->setText(" 名 ");
-    ed.input("rkprice")->setText("  ");
+    Input(&ed, "txt1")->setText(" 名 ");
+    Input(&ed, "rkprice")->setText("  ");
     QCOMPARE(ed.BuildJdata()["txt1"].get<std::string>(), std::string(" 名 "));
     QCOMPARE(ed.BuildJdata()["rkprice"].get<std::string>(), std::string("0"));
     QCOMPARE(ed.BuildJdata()["ckprice"].get<std::string>(), std::string("0"));
@@ -344,32 +352,32 @@ class TestStockForms : public QObject {
     billkind = "rk";
     TfrmProductSelect picker;
     // Inbound: the inbound price column; never the note slots.
-    QVERIFY(picker.gridProducts->findColumn("rkprice") >= 0);
-    QCOMPARE(picker.gridProducts->findColumn("ckprice"), -1);
-    QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).title, QString("入库单价"));
-    QCOMPARE(picker.gridProducts->findColumn("txt4"), -1);
-    QCOMPARE(picker.gridProducts->findColumn("txt6"), -1);
+    QVERIFY(Child<DataGrid>(&picker, "gridProducts")->findColumn("rkprice") >= 0);
+    QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("ckprice"), -1);
+    QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).title, QString("入库单价"));
+    QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt4"), -1);
+    QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt6"), -1);
     picker.edtSearch->setText("无此商品");
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QTest::qWait(300);
-    QCOMPARE(picker.js_products->recordCount(), 0);
+    QCOMPARE(picker.products()->recordCount(), 0);
     Click(picker.btnSelect);
     QCOMPARE(log.last(), QString("请先选择一个商品"));
-    picker.MybtnPoP1Items1Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
     QCOMPARE(log.last(), QString("请先选择要编辑的商品记录！"));
 
     // Add through the clickable label and the editor.
     xhttp::ResetDuplicateMemory();
     OnModal<TF_spbase_edit>([](TF_spbase_edit* ed) {
       QCOMPARE(ed->windowTitle(), QString("添加商品"));
-      TypeText(ed->input("txt1"), "表单螺丝");
-      TypeText(ed->input("txt2"), "M5");
-      TypeText(ed->input("rkprice"), "1.25");
+      TypeText(Input(ed, "txt1"), "表单螺丝");
+      TypeText(Input(ed, "txt2"), "M5");
+      TypeText(Input(ed, "rkprice"), "1.25");
       Grab(ed, "product_edit");
-      Click(ed->btn_ok);
+      Click(Button(ed, "btn_ok"));
     });
-    QTest::mouseClick(picker.lab_spadd, Qt::LeftButton);
+    QTest::mouseClick(Child<TLinkLabel>(&picker, "lab_spadd"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品添加成功！"), 10000);
     QVERIFY(log.texts().contains("添加成功!"));
     Json list = productList();
@@ -378,24 +386,24 @@ class TestStockForms : public QObject {
     QCOMPARE(added["rkprice"].get<std::string>(), std::string("1.25"));
     QCOMPARE(added["ckprice"].get<std::string>(), std::string("0"));
     // The reload after adding runs without the search text.
-    QTRY_VERIFY_WITH_TIMEOUT(picker.js_products->recordCount() >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker.products()->recordCount() >= 1, 10000);
     QCOMPARE(picker.edtSearch->text(), QString("无此商品"));
     Grab(&picker, "product_select");
 
     // A hidden field goes back with the value loaded.
     const QString id = QString::number(added["id"].get<qint64>());
     env.sql("UPDATE spbase SET txt9 = '隐藏值', txt18 = '无输入' WHERE id = ?", {id.toLongLong()});
-    picker.js_products->setRecNo(picker.js_products->recordCount() - 1);
+    picker.products()->setRecNo(picker.products()->recordCount() - 1);
     xhttp::ResetDuplicateMemory();
     OnModal<TF_spbase_edit>([](TF_spbase_edit* ed) {
       QCOMPARE(ed->windowTitle(), QString("编辑商品"));
-      QTRY_COMPARE_WITH_TIMEOUT(ed->input("txt1")->text(), QString("表单螺丝"), 10000);
-      QVERIFY(!ed->input("txt9")->isVisibleTo(ed->pnl_edit));
-      QCOMPARE(ed->input("txt9")->text(), QString("隐藏值"));
-      ed->input("txt1")->setText("表单螺丝改");
-      Click(ed->btn_ok);
+      QTRY_COMPARE_WITH_TIMEOUT(Input(ed, "txt1")->text(), QString("表单螺丝"), 10000);
+      QVERIFY(!Input(ed, "txt9")->isVisibleTo(Child<QWidget>(ed, "pnl_edit")));
+      QCOMPARE(Input(ed, "txt9")->text(), QString("隐藏值"));
+      Input(ed, "txt1")->setText("表单螺丝改");
+      Click(Button(ed, "btn_ok"));
     });
-    picker.MybtnPoP1Items1Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品修改成功！"), 10000);
     Json item = env.call({"s=Xspbase.getitem", "id=" + id, "fjzb=" + env.kufjzb})["data"]["item"];
     QCOMPARE(item["txt1"].get<std::string>(), std::string("表单螺丝改"));
@@ -403,32 +411,37 @@ class TestStockForms : public QObject {
     QCOMPARE(item["txt18"].get<std::string>(), std::string("无输入"));
 
     // Choosing hands over the current record.
-    QTRY_COMPARE_WITH_TIMEOUT(picker.js_products->text(picker.js_products->recordCount() - 1, "txt1"),
+    QTRY_COMPARE_WITH_TIMEOUT(picker.products()->text(picker.products()->recordCount() - 1, "txt1"),
                               QString("表单螺丝改"), 10000);
-    picker.js_products->setRecNo(picker.js_products->recordCount() - 1);
+    picker.products()->setRecNo(picker.products()->recordCount() - 1);
     Click(picker.btnSelect);
     QCOMPARE(picker.result(), int(QDialog::Accepted));
-    QCOMPARE(picker.js_products->text(picker.js_products->recNo(), "txt1"), QString("表单螺丝改"));
+    QCOMPARE(picker.products()->text(picker.products()->recNo(), "txt1"), QString("表单螺丝改"));
 
-    // Rights, then the delete with its question.
+    // Rights, then the delete with its question (on the list showing the
+    // product again).
+    Child<QLineEdit>(&picker, "edtSearch")->setText("表单螺丝改");
+    xhttp::ResetDuplicateMemory();
     picker.show();
+    QTRY_VERIFY_WITH_TIMEOUT(xhttp::PendingRequests() == 0 && picker.products()->recordCount() == 1, 10000);
+    picker.products()->setRecNo(0);
     sysmain->sauth = QStringList{"0"};
     log.clear();
-    picker.MybtnPoP1Items1Click();
-    picker.MybtnPoP1Items2Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 2);
     QCOMPARE(log.texts(), QStringList({"你没有【修改权限】，请联系您的管理员分配权限。",
                                        "你没有【删除权限】，请联系您的管理员分配权限。"}));
-    picker.MybtnPoP1Items4Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 4);
     QCOMPARE(log.last(), QString("你没有【导入权限】，请联系您的管理员分配权限。"));
     sysmain->sauth = QStringList{"0", "1", "2", "4", "99"};
     log.clear();
     log.answer = false;
-    picker.MybtnPoP1Items2Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 2);
     QCOMPARE(log.texts(), QStringList{"确定要删除选中的商品记录吗？"});
     QCOMPARE(log.shown.last().title, QString("确认删除"));
     log.answer = true;
     xhttp::ResetDuplicateMemory();
-    picker.MybtnPoP1Items2Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 2);
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品删除成功！"), 10000);
     QCOMPARE(CodeOf(env.call({"s=Xspbase.getitem", "id=" + id, "fjzb=" + env.kufjzb})).toStdString() == "200", false);
   }
@@ -453,7 +466,7 @@ class TestStockForms : public QObject {
       ed.RecordId = "999999";
       ed.show();
       // Saving before the record arrived sends nothing.
-      Click(ed.btn_ok);
+      Click(Button(&ed, "btn_ok"));
       QTRY_VERIFY_WITH_TIMEOUT(!ed.isVisible(), 10000);
       QCOMPARE(ed.result(), int(QDialog::Rejected));
       QVERIFY2(log.last().startsWith("加载记录失败："), qPrintable(log.last()));
@@ -473,9 +486,9 @@ class TestStockForms : public QObject {
     QVERIFY(!ed.placedFields().contains("f1"));
     QVERIFY(!ed.placedFields().contains("f3"));
     QVERIFY(!ed.placedFields().contains("f6"));  // hidden by default
-    QCOMPARE(ed.label("f2")->text(), QString("客户名称"));
-    ed.input("f6")->setText("不发送");
-    ed.input("f2")->setText(" 甲 ");
+    QCOMPARE(Caption(&ed, "f2")->text(), QString("客户名称"));
+    Input(&ed, "f6")->setText("不发送");
+    Input(&ed, "f2")->setText(" 甲 ");
     const Json j = ed.BuildJdata();
     QVERIFY(!j.contains("f6"));
     QCOMPARE(j["f2"].get<std::string>(), std::string(" 甲 "));
@@ -488,29 +501,29 @@ class TestStockForms : public QObject {
     {
       Tf_company_select picker;
       QCOMPARE(picker.windowTitle(), QString("选择供应商"));
-      QCOMPARE(picker.gridCompanies->gridColumn(picker.gridCompanies->findColumn("f2")).title, QString("供应商名称"));
-      QCOMPARE(picker.gridCompanies->findColumn("f1"), -1);
-      QCOMPARE(picker.gridCompanies->findColumn("f28"), -1);
+      QCOMPARE(Child<DataGrid>(&picker, "gridCompanies")->gridColumn(Child<DataGrid>(&picker, "gridCompanies")->findColumn("f2")).title, QString("供应商名称"));
+      QCOMPARE(Child<DataGrid>(&picker, "gridCompanies")->findColumn("f1"), -1);
+      QCOMPARE(Child<DataGrid>(&picker, "gridCompanies")->findColumn("f28"), -1);
       picker.show();
       QTest::qWait(300);
       // An empty list: edit and delete do nothing, export says so.
-      picker.mmoreItems1Click();
-      picker.mmoreItems2Click();
+      ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
+      ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 2);
       QVERIFY(log.shown.isEmpty());
-      picker.mmoreItems3Click();
+      ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 3);
       QCOMPARE(log.texts(), QStringList{"没有数据可以导出！"});
 
       xhttp::ResetDuplicateMemory();
       OnModal<TF_company_edit>([](TF_company_edit* ed) {
         QCOMPARE(ed->windowTitle(), QString("添加公司"));
-        TypeText(ed->input("f2"), "表单供应商");
-        TypeText(ed->input("f5"), "王五");
+        TypeText(Input(ed, "f2"), "表单供应商");
+        TypeText(Input(ed, "f5"), "王五");
         Grab(ed, "company_edit");
-        Click(ed->btn_ok);
+        Click(Button(ed, "btn_ok"));
       });
-      QTest::mouseClick(picker.Label1, Qt::LeftButton);
+      QTest::mouseClick(Child<TLinkLabel>(&picker, "Label1"), Qt::LeftButton);
       QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("添加成功！"), 10000);
-      QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 1, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() == 1, 10000);
       Grab(&picker, "company_select");
     }
     const Json rk = companyList("rk");
@@ -527,16 +540,16 @@ class TestStockForms : public QObject {
     picker.SearchText = "表单";
     picker.show();
     QCOMPARE(picker.edtSearch->text(), QString("表单"));
-    QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() == 1, 10000);
     xhttp::ResetDuplicateMemory();
     OnModal<TF_company_edit>([](TF_company_edit* ed) {
       QCOMPARE(ed->windowTitle(), QString("编辑公司"));
-      QTRY_COMPARE_WITH_TIMEOUT(ed->input("f2")->text(), QString("表单供应商"), 10000);
-      QCOMPARE(ed->input("f6")->text(), QString("隐藏"));
-      ed->input("f5")->setText("赵六");
-      Click(ed->btn_ok);
+      QTRY_COMPARE_WITH_TIMEOUT(Input(ed, "f2")->text(), QString("表单供应商"), 10000);
+      QCOMPARE(Input(ed, "f6")->text(), QString("隐藏"));
+      Input(ed, "f5")->setText("赵六");
+      Click(Button(ed, "btn_ok"));
     });
-    picker.mmoreItems1Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("修改成功！"), 10000);
     const Json item = env.call({"s=Xcompany.getitem", "id=" + id, "fjzb=" + env.kufjzb})["data"]["item"];
     QCOMPARE(item["f5"].get<std::string>(), std::string("赵六"));
@@ -544,13 +557,13 @@ class TestStockForms : public QObject {
     QCOMPARE(item["f27"].get<std::string>(), std::string("保留"));
 
     // Choosing gives id and name; a company without a name cannot be chosen.
-    QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() == 1, 10000);
     Click(picker.btnSelect);
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QCOMPARE(picker.SelectedId, id);
     QCOMPARE(picker.SelectedName, QString("表单供应商"));
     picker.show();
-    picker.js_companies->setText(0, picker.js_companies->fieldIndex("f2"), "");
+    picker.companies()->setText(0, picker.companies()->fieldIndex("f2"), "");
     log.clear();
     Click(picker.btnSelect);
     QCOMPARE(log.texts(), QStringList{"无法获取供应商名称名称"});
@@ -559,7 +572,7 @@ class TestStockForms : public QObject {
     // Delete with the question.
     log.clear();
     xhttp::ResetDuplicateMemory();
-    picker.mmoreItems2Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 2);
     QCOMPARE(log.shown.first().text, QString("确定要删除 \"该信息\" 吗？"));
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("删除成功！"), 10000);
     QCOMPARE(companyList("rk").size(), size_t(0));
@@ -570,9 +583,9 @@ class TestStockForms : public QObject {
     for (const QString kind : {QStringLiteral("ck"), QStringLiteral("jzb")}) {
       billkind = kind;
       TfrmProductSelect picker;
-      QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).fieldName, QString("ckprice"));
-      QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).title, QString("出库单价"));
-      QCOMPARE(picker.gridProducts->gridColumn(picker.gridProducts->columnCount() - 1).width, 150);
+      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).fieldName, QString("ckprice"));
+      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).title, QString("出库单价"));
+      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).width, 150);
     }
     // A hidden name column still shows; without a "txt1" item nothing can be chosen.
     Json cfg = defaults;
@@ -580,8 +593,8 @@ class TestStockForms : public QObject {
     sysmain->fkuset = cfg;
     {
       TfrmProductSelect picker;
-      QVERIFY(picker.gridProducts->isColumnVisible(picker.gridProducts->findColumn("txt1")));
-      QVERIFY(!picker.gridProducts->isColumnVisible(picker.gridProducts->findColumn("txt8")));
+      QVERIFY(Child<DataGrid>(&picker, "gridProducts")->isColumnVisible(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt1")));
+      QVERIFY(!Child<DataGrid>(&picker, "gridProducts")->isColumnVisible(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt8")));
     }
     cfg["stitles"].erase(0);
     sysmain->fkuset = cfg;
@@ -589,7 +602,7 @@ class TestStockForms : public QObject {
     xhttp::ResetDuplicateMemory();
     TfrmProductSelect picker;
     picker.show();
-    QTRY_VERIFY_WITH_TIMEOUT(picker.js_products->recordCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker.products()->recordCount() > 0, 10000);
     Click(picker.btnSelect);
     QCOMPARE(log.last(), QString("无法获取商品名称"));
     QVERIFY(picker.isVisible());
@@ -629,17 +642,17 @@ class TestStockForms : public QObject {
     {
       TfrmProductSelect picker;
       picker.show();
-      QTRY_VERIFY_WITH_TIMEOUT(picker.js_products->recordCount() > 0, 10000);
-      search(&picker, picker.js_products, "无此商品", 0);
-      search(&picker, picker.js_products, "回车检索件", 1);
-      QCOMPARE(picker.js_products->text(0, "txt1"), QString("回车检索件"));
+      QTRY_VERIFY_WITH_TIMEOUT(picker.products()->recordCount() > 0, 10000);
+      search(&picker, picker.products(), "无此商品", 0);
+      search(&picker, picker.products(), "回车检索件", 1);
+      QCOMPARE(picker.products()->text(0, "txt1"), QString("回车检索件"));
     }
     {
       Tf_company_select picker;
       picker.show();
-      QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() > 0, 10000);
-      search(&picker, picker.js_companies, "无此客户", 0);
-      search(&picker, picker.js_companies, "回车检索客户", 1);
+      QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() > 0, 10000);
+      search(&picker, picker.companies(), "无此客户", 0);
+      search(&picker, picker.companies(), "回车检索客户", 1);
     }
     QVERIFY(log.shown.isEmpty());
     // The customer list stays as the later tests expect it.
@@ -672,7 +685,7 @@ class TestStockForms : public QObject {
         QCOMPARE(confirm->windowTitle(), QString("导入商品资料"));
         Click(confirm->findChild<QPushButton*>("btn_start"));
       });
-      QTest::mouseClick(picker.Lab_spimp, Qt::LeftButton);
+      QTest::mouseClick(Child<TLinkLabel>(&picker, "Lab_spimp"), Qt::LeftButton);
     };
     run(book("none.xlsx", {{"颜色", "重量"}, {"红", "1"}}));
     QCOMPARE(log.last(), QString("未找到匹配的字段，请检查Excel文件的标题行！\r\n支持的字段包括：商品名称、规格、单位、进货价、成本价、出库价等"));
@@ -693,7 +706,7 @@ class TestStockForms : public QObject {
     log.clear();
     log.file = dir.filePath("good.xlsx");
     OnModal<QDialog>([](QDialog* confirm) { Click(confirm->findChild<QPushButton*>("btn_cancel")); });
-    picker.MybtnPoP1Items4Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 4);
     QTest::qWait(200);
     QVERIFY(log.shown.isEmpty());
     QCOMPARE(productList().size(), before + 2);
@@ -732,7 +745,7 @@ class TestStockForms : public QObject {
       Grab(confirm, QString("import_confirm_") + QTest::currentDataTag());
       Click(cancel);
     });
-    picker.MybtnPoP1Items4Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 4);
     QTRY_VERIFY_WITH_TIMEOUT(shown.isValid(), 5000);
     QVERIFY(text.endsWith("支持的字段包括：商品名称、规格、单位、进货价、成本价、出库价等"));
     QVERIFY(text.contains(path));
@@ -770,7 +783,7 @@ class TestStockForms : public QObject {
       Grab(confirm, "import_confirm");
       Click(confirm->findChild<QPushButton*>("btn_start"));
     });
-    picker.mmoreItems4Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 4);
     QCOMPARE(log.fileCaptions, QStringList{"请选择要导入的Excel文件"});
     QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 10000);
     QCOMPARE(log.last(), QString("Excel导入完成！\r\n成功导入：2 条记录"));
@@ -778,12 +791,12 @@ class TestStockForms : public QObject {
     QCOMPARE(ck.size(), size_t(2));
     QCOMPARE(ck[0]["f7"].get<std::string>(), std::string("010-1"));
     QCOMPARE(ck[0]["f9"].get<std::string>(), std::string("北京"));
-    QTRY_VERIFY_WITH_TIMEOUT(picker.js_companies->recordCount() == 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() == 2, 10000);
 
     // Export of the list writes a workbook and then says so.
     log.clear();
     log.file = dir.filePath("out.xlsx");
-    picker.mmoreItems3Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 3);
     QCOMPARE(log.last(), QString("公司资料导出成功！"));
     XlsxSheet sheet;
     QVERIFY(ReadXlsxFirstSheet(log.file, sheet, &err));
@@ -792,7 +805,7 @@ class TestStockForms : public QObject {
     // A cancelled export tells no success.
     log.clear();
     log.file.clear();
-    picker.mmoreItems3Click();
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 3);
     QVERIFY(!log.texts().contains("公司资料导出成功！"));
   }
 };

@@ -15,9 +15,11 @@
 
 #include "MySpButton.h"
 #include "MybtnPoP.h"
+#include "child.h"
 #include "grid_helpers.h"
 #include "message_log.h"
 #include "note_logic.h"
+#include "pop_list.h"
 #include "notes_env.h"
 #include "save_shot.h"
 #include "u_ckgroup_selector.h"
@@ -749,34 +751,34 @@ class TestStockStats : public QObject {
     page.resize(1100, 600);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest, (QStringList{"s=xkus.gettongji", "fjzb=" + sysmain->kufjzb, "token=" + sysmain->token,
+    QCOMPARE(page.lastRequest(), (QStringList{"s=xkus.gettongji", "fjzb=" + sysmain->kufjzb, "token=" + sysmain->token,
                                             "fcase=quanbu", "xgroup=txt1,txt2"}));
-    QCOMPARE(GridText(page.grid_kucun),
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")),
              (QStringList{"商品名称|规格|数量|总入库|总出库|当前库存", "垫片|||0|1|-1", "螺丝|M6||10|3|7",
                           "螺丝|M8||0|3|-3", "螺母|||4|5|-1", "钢板|||3|0|3"}));
     QVERIFY(sysmain->fkuset["stitles"][0]["iskucun"].get<bool>());  // txt1 marked by the page
     SaveShot(&page, QStringLiteral("kucun"));
 
     // "今日" retitles the totals and runs today.
-    QTest::mouseClick(page.day_btn, Qt::LeftButton);
-    QCOMPARE(page.grid_kucun->gridColumn(page.grid_kucun->findColumn("sumyu")).title, QStringLiteral("出入差额"));
+    QTest::mouseClick(Child<TMyspButton>(&page, "day_btn"), Qt::LeftButton);
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumyu")).title, QStringLiteral("出入差额"));
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest[3], QStringLiteral("fcase=jinri"));
-    QCOMPARE(GridText(page.grid_kucun),
+    QCOMPARE(page.lastRequest()[3], QStringLiteral("fcase=jinri"));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")),
              (QStringList{"商品名称|规格|数量|入库|出库|出入差额", "垫片|||0|1|-1", "螺丝|M6||10|2|8",
                           "螺丝|M8||0|3|-3", "螺母|||4|5|-1"}));
     // "更多": last year.
-    QCOMPARE(page.mmore->Items[4].Caption, QStringLiteral("去年出入库统计"));
-    page.mmore->Items[4].OnClick(page.mmore);
+    QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items[4].Caption, QStringLiteral("去年出入库统计"));
+    ChooseFromList(Child<TMyspButton>(&page, "btn_more"), 4);
     QVERIFY(RepliesIn());
-    QCOMPARE(GridText(page.grid_kucun).mid(1), (QStringList{"螺丝|M6||0|1|-1", "钢板|||3|0|3"}));
-    QTest::mouseClick(page.btn_all, Qt::LeftButton);
-    QCOMPARE(page.grid_kucun->gridColumn(page.grid_kucun->findColumn("sumrk")).title, QStringLiteral("总入库"));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).mid(1), (QStringList{"螺丝|M6||0|1|-1", "钢板|||3|0|3"}));
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_all"), Qt::LeftButton);
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumrk")).title, QStringLiteral("总入库"));
     QVERIFY(RepliesIn());
 
     // Export.
     log_.file = files_.filePath(QStringLiteral("kucun.xlsx"));
-    page.mmore->Items[1].OnClick(page.mmore);
+    ChooseFromList(Child<TMyspButton>(&page, "btn_more"), 1);
     XlsxSheet sheet;
     QString err;
     QVERIFY2(ReadXlsxFirstSheet(log_.file, sheet, &err), qPrintable(err));
@@ -792,7 +794,7 @@ class TestStockStats : public QObject {
     page.resize(1000, 500);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1"));
+    QCOMPARE(page.lastRequest().last(), QStringLiteral("xgroup=txt1"));
     QStringList lines;
     runner_ = [&](QDialog* d) {
       auto* list = d->findChild<QListWidget*>(QStringLiteral("lst_fields"));
@@ -808,7 +810,7 @@ class TestStockStats : public QObject {
       QTest::mouseClick(d->findChild<TMyspButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
       return d->result();
     };
-    QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_field_config"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QVERIFY(RepliesIn());  // the save reply runs the all-time stock again
     QCOMPARE(lines.mid(0, 3), (QStringList{"商品名称 (txt1)", "规格 (txt2)", "单位 (txt3)"}));
@@ -818,8 +820,8 @@ class TestStockStats : public QObject {
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QVERIFY(stored["stitles"][0]["iskucun"].get<bool>());
     QVERIFY(stored["stitles"][1]["iskucun"].get<bool>());
-    QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1,txt2"));
-    QCOMPARE(page.grid_kucun->gridColumn(1).title, QStringLiteral("规格"));
+    QCOMPARE(page.lastRequest().last(), QStringLiteral("xgroup=txt1,txt2"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(1).title, QStringLiteral("规格"));
 
     // A refused save is shown and the marks stay as the service keeps them.
     const Json kept = sysmain->fkuset;
@@ -834,7 +836,7 @@ class TestStockStats : public QObject {
       return d->result();
     };
     xhttp::ResetDuplicateMemory();
-    QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_field_config"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     sysmain->kufjzb = book;
     QCOMPARE(log_.texts().size(), 1);
@@ -844,13 +846,12 @@ class TestStockStats : public QObject {
 
     // Cancel changes nothing.
     runner_ = [](QDialog*) { return int(QDialog::Rejected); };
-    page.lastRequest.clear();
-    QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_field_config"), Qt::LeftButton);
+    QCOMPARE(xhttp::PendingRequests(), 0);  // nothing was run again
     QVERIFY(RepliesIn());
-    QVERIFY(page.lastRequest.isEmpty());
     // A configuration without "stitles" cannot be read.
     sysmain->fkuset.erase("stitles");
-    QTest::mouseClick(page.btn_field_config, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_field_config"), Qt::LeftButton);
     QCOMPARE(log_.texts(), QStringList{"读取字段配置失败"});
     sysmain->fkuset = seededConfig_;
   }
@@ -862,22 +863,25 @@ class TestStockStats : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     // The user drags "当前库存" to the front and widens it, then saves.
-    QHeaderView* h = page.grid_kucun->horizontalHeader();
-    const int rest = page.grid_kucun->findColumn(QStringLiteral("sumyu"));
+    QHeaderView* h = Child<DataGrid>(&page, "grid_kucun")->horizontalHeader();
+    const int rest = Child<DataGrid>(&page, "grid_kucun")->findColumn(QStringLiteral("sumyu"));
     h->moveSection(h->visualIndex(rest), 0);
-    page.grid_kucun->setGridColumnWidth(rest, 177);
-    page.mmore->Items[0].OnClick(page.mmore);
+    Child<DataGrid>(&page, "grid_kucun")->setGridColumnWidth(rest, 177);
+    ChooseFromList(Child<TMyspButton>(&page, "btn_more"), 0);
     QCOMPARE(log_.texts(), (QStringList{"1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置", "表格布局保存成功"}));
     // Rebuilding the columns (every showing) restores it from "gridset".
-    page.BuildStockColumns();
-    const int again = page.grid_kucun->findColumn(QStringLiteral("sumyu"));
-    QCOMPARE(page.grid_kucun->visualColumns().front(), again);
-    QCOMPARE(page.grid_kucun->gridColumnWidth(again), 177);
+    page.hide();
+    page.show();
+    QVERIFY(RepliesIn());
+    const int again = Child<DataGrid>(&page, "grid_kucun")->findColumn(QStringLiteral("sumyu"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->visualColumns().front(), again);
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumnWidth(again), 177);
     // A page made later restores it from the same section.
     Tf_kucun other;
-    other.BuildStockColumns();
-    QCOMPARE(other.grid_kucun->visualColumns().front(), other.grid_kucun->findColumn(QStringLiteral("sumyu")));
-    QVERIFY(GridLayoutIni(other.grid_kucun, QStringLiteral("gridset"), true));
+    other.show();
+    QVERIFY(RepliesIn());
+    QCOMPARE(Child<DataGrid>(&other, "grid_kucun")->visualColumns().front(), Child<DataGrid>(&other, "grid_kucun")->findColumn(QStringLiteral("sumyu")));
+    QVERIFY(GridLayoutIni(Child<DataGrid>(&other, "grid_kucun"), QStringLiteral("gridset"), true));
   }
 
   void stockRefusal() {
@@ -886,14 +890,14 @@ class TestStockStats : public QObject {
     page.resize(900, 400);
     page.show();
     QVERIFY(RepliesIn());
-    QVERIFY(GridText(page.grid_kucun).size() > 1);
+    QVERIFY(GridText(Child<DataGrid>(&page, "grid_kucun")).size() > 1);
     sysmain->token = QStringLiteral("no-such-token");
-    QTest::mouseClick(page.month_btn, Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "month_btn"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(log_.texts().size(), 1);
     QVERIFY(!log_.texts()[0].isEmpty());
-    QCOMPARE(GridText(page.grid_kucun).size(), 1);  // emptied when the request went out
-    QCOMPARE(page.grid_kucun->gridColumn(page.grid_kucun->findColumn("sumck")).title, QStringLiteral("出库"));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).size(), 1);  // emptied when the request went out
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumck")).title, QStringLiteral("出库"));
   }
 
   void stockPageWithoutConfig() {
@@ -902,9 +906,9 @@ class TestStockStats : public QObject {
     page.resize(900, 400);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest.last(), QStringLiteral("xgroup=txt1"));
-    QCOMPARE(GridText(page.grid_kucun).first(), QStringLiteral("商品名称|总入库|总出库|当前库存"));
-    QCOMPARE(GridText(page.grid_kucun).size(), 5);
+    QCOMPARE(page.lastRequest().last(), QStringLiteral("xgroup=txt1"));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).first(), QStringLiteral("商品名称|总入库|总出库|当前库存"));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).size(), 5);
     sysmain->fkuset = seededConfig_;
   }
 };
