@@ -88,9 +88,9 @@ class Tf_data : public QObject {
   ApiProgress overlayProgress();
 
   int loadingCount() const { return loadingCount_; }
-  QTimer* LoadingTimer = nullptr;
 
  private:
+  QTimer* LoadingTimer = nullptr;
   void DataModuleCreate();
   void LoadingTimerTimer();
   void closeOverlay();

@@ -43,22 +43,9 @@ class Tf_jzbnum : public QDialog {
   static void SetPasswordPrompt(PasswordPrompt prompt);
   static void SetModalRunner(std::function<int(QDialog*)> runner);
 
-  void FormShow();
-  void LoadSetList();
+  // Replies of the set list and of a switch.
   void SetsLoaded(const QString& reply);
-  void SetMembersLoaded(const QString& reply);
-  void SetSaved(const QString& reply);
-  void SetDefaultSet();
-  void DoSwitchCurrent();
   void retmsg_switch(const QString& reply);
-  bool RequireAdministrator();
-
-  void btn_guanliClick();
-  void btn_guanli1Click();
-  void btn_guanli2Click();
-  void BCButton5Click();
-  void BCSVGButton2Click();
-  void Label4Click();
 
   // Row state, for drawing and tests.
   bool isCurrentRow(int row, bool forSwitch) const;
@@ -66,25 +53,25 @@ class Tf_jzbnum : public QDialog {
   int hoverKind() const { return hoverKind_; }
   QString fieldText(int row, const char* field) const;
 
-  JsonDataSet* cds_fenlei = nullptr;
-  DataGrid* DBG_list = nullptr;
-  TMyspButton* btn_guanli = nullptr;
-  TMyspButton* btn_guanli1 = nullptr;
-  TMyspButton* btn_guanli2 = nullptr;
-  QFrame* group_save = nullptr;
-  QWidget* JvGradientHeaderPanel2 = nullptr;
-  QToolButton* BCSVGButton2 = nullptr;
-  QLineEdit* jzbname = nullptr;
-  QComboBox* com_type = nullptr;
-  QListWidget* cklist_user = nullptr;
-  TMyspButton* BCButton5 = nullptr;
-  TLinkLabel* Label4 = nullptr;
-
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  void FormShow();
+  void LoadSetList();
+  void SetMembersLoaded(const QString& reply);
+  void SetSaved(const QString& reply);
+  void SetDefaultSet();
+  void DoSwitchCurrent();
+  bool RequireAdministrator();
+  void btn_guanliClick();
+  void btn_guanli1Click();
+  void btn_guanli2Click();
+  void BCButton5Click();
+  void BCSVGButton2Click();
+  void Label4Click();
+
   void FormCreate();
   void buildEditor();
   void addGridColumns();
@@ -106,6 +93,20 @@ class Tf_jzbnum : public QDialog {
   int hoverKind_ = 0;
   QPoint downPoint_{2147483647, 2147483647};
   QPoint headerGrab_;
+
+  JsonDataSet* cds_fenlei = nullptr;
+  DataGrid* DBG_list = nullptr;
+  TMyspButton* btn_guanli = nullptr;
+  TMyspButton* btn_guanli1 = nullptr;
+  TMyspButton* btn_guanli2 = nullptr;
+  QFrame* group_save = nullptr;
+  QWidget* JvGradientHeaderPanel2 = nullptr;
+  QToolButton* BCSVGButton2 = nullptr;
+  QLineEdit* jzbname = nullptr;
+  QComboBox* com_type = nullptr;
+  QListWidget* cklist_user = nullptr;
+  TMyspButton* BCButton5 = nullptr;
+  TLinkLabel* Label4 = nullptr;
 };
 
 // Registers "Tf_jzbnum" and "TF_system_son" with the page host's dialog

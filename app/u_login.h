@@ -52,17 +52,7 @@ class Tf_login : public QDialog {
   explicit Tf_login(QWidget* parent = nullptr);
   ~Tf_login() override;
 
-  void btn_saveClick();
-  void Label5Click();
   void timer_wxTimer();
-  void SpeedButton1Click();
-  void fcloseClick();
-  void Label4Click();
-  void EnterSystem();
-
-  // Reply handlers of the two logins.
-  void PasswordLoginDone(const QString& reply);
-  void QrPollDone(const QString& reply);
 
   int pollCount() const { return pollCount_; }
   QString qrText() const { return qrText_; }
@@ -78,6 +68,15 @@ class Tf_login : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Reply handlers of the two logins.
+  void PasswordLoginDone(const QString& reply);
+  void QrPollDone(const QString& reply);
+  void btn_saveClick();
+  void Label5Click();
+  void SpeedButton1Click();
+  void fcloseClick();
+  void Label4Click();
+  void EnterSystem();
   void FormCreate();
   void FormShow();
   void loginReply(bool qr, const QString& reply);

@@ -354,12 +354,6 @@ void Tf_main::UpdateClock() {
   if (lab_time && lab_time->text() != t) lab_time->setText(t);
 }
 
-TSideBar* Tf_main::sideBar(const QString& name) const {
-  for (TSideBar* b : bars_)
-    if (b->objectName() == name) return b;
-  return nullptr;
-}
-
 QAbstractButton* Tf_main::sideItem(const QString& caption) const {
   for (TSideBar* b : bars_)
     if (QAbstractButton* i = b->item(caption)) return i;

@@ -52,17 +52,19 @@ class Tf_main : public QWidget {
   QStringList openedPages() const { return pages_.keys(); }
   TF_welcom* welcomePage() const;
 
-  void UpdateClock();
-  TSideBar* sideBar(const QString& name) const;
   // A side-bar item by its caption (any bar).
   class QAbstractButton* sideItem(const QString& caption) const;
-  TMyxTitle* captionBar() const { return caption_; }
 
   // Every modal dialog opened here runs through this (tests replace it to
   // see and answer the dialogs); returns the dialog's result.
   static void SetModalRunner(std::function<int(QDialog*)> runner);
   static int RunModal(QDialog* dlg);
 
+ protected:
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void UpdateClock();
   // The side-bar actions.
   void ledgerEntryClick(const QString& mode);  // "收入" / "支出"
   void subUsersClick();
@@ -71,11 +73,6 @@ class Tf_main : public QWidget {
   void repairClick();
   void phoneClick();
   void serviceClick();
-
- protected:
-  void showEvent(QShowEvent*) override;
-
- private:
   void FormCreate();
   void FormShow();
   void buildSideBars(QWidget* pnl_left);

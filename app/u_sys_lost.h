@@ -15,12 +15,11 @@ class TF_sys_lost : public QDialog {
  public:
   explicit TF_sys_lost(QWidget* parent = nullptr);
 
-  void btn_ok1Click();
-
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
+  void btn_ok1Click();
   QLineEdit* edt_user = nullptr;
   QLineEdit* edt_email = nullptr;
   QPushButton* btn_ok1 = nullptr;

@@ -18,9 +18,8 @@ class TF_sys_pwd : public QDialog {
  public:
   explicit TF_sys_pwd(QWidget* parent = nullptr);
 
-  void btn_ok1Click();
-
  private:
+  void btn_ok1Click();
   QLineEdit* edt_sys_pwdold = nullptr;
   QLineEdit* edt_sys_pwd1 = nullptr;
   QLineEdit* edt_sys_pwd2 = nullptr;

@@ -19,9 +19,6 @@ class TF_sys_reg : public QDialog {
  public:
   explicit TF_sys_reg(QWidget* parent = nullptr);
 
-  void btn_saveClick();
-  void RegisterDone(const QString& reply);
-
   // The registered user name after success (read by the login dialog).
   QString registeredUser;
 
@@ -29,6 +26,8 @@ class TF_sys_reg : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  void RegisterDone(const QString& reply);
+  void btn_saveClick();
   QLineEdit* edt_user = nullptr;
   QLineEdit* edt_pwd = nullptr;
   QLineEdit* edt_pwd2 = nullptr;

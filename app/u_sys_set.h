@@ -12,13 +12,12 @@ class TF_sys_set : public QDialog {
  public:
   explicit TF_sys_set(QWidget* parent = nullptr);
 
-  void FormShow();
-  void ColorSpeedButton1Click();
-
  protected:
   void showEvent(QShowEvent*) override;
 
  private:
+  void FormShow();
+  void ColorSpeedButton1Click();
   QSpinBox* Spin_perpage = nullptr;
   QComboBox* box_sort = nullptr;
   QComboBox* box_dateset = nullptr;

@@ -120,6 +120,17 @@ void TF_system_add::FormShow() {
           this, [this](const QString& r) { RightsLoaded(r); });
 }
 
+void TF_system_add::EditUser(const QString& suser, const QString& sname) {
+  edt_suser->setText(suser);
+  edt_suser->setEnabled(false);
+  edt_sname->setText(sname);
+  edt_spwd->setText(QString::fromLatin1(kKeepPasswordText));
+  edt_pwd2->setText(QString::fromLatin1(kKeepPasswordText));
+}
+
+QString TF_system_add::userName() const { return edt_suser->text(); }
+QString TF_system_add::displayName() const { return edt_sname->text(); }
+
 void TF_system_add::RightsLoaded(const QString& reply) {
   const ApiReply checked = ApiReply::read(reply);
   const Json* data = checked.dataOrShow(this, ReplyTexts::serviceWords(kNetworkDown));

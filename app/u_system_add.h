@@ -33,24 +33,27 @@ class TF_system_add : public QDialog {
  public:
   explicit TF_system_add(QWidget* parent = nullptr);
 
-  void FormShow();
   void RightsLoaded(const QString& reply);
-  void ColorSpeedButton1Click();
   void UserSaved(const QString& reply);
 
-  QList<QCheckBox*> rightBoxes() const { return boxes_; }
+  // Opens on an existing sub-user: the login name locked, the password
+  // boxes holding kKeepPasswordText.
+  void EditUser(const QString& suser, const QString& sname);
+  QString userName() const;
+  QString displayName() const;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void FormShow();
+  void ColorSpeedButton1Click();
   QLineEdit* edt_suser = nullptr;
   QLineEdit* edt_sname = nullptr;
   QLineEdit* edt_spwd = nullptr;
   QLineEdit* edt_pwd2 = nullptr;
   QGroupBox* ck_auth = nullptr;
   TMyspButton* ColorSpeedButton1 = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
   QGridLayout* authGrid_ = nullptr;
   QList<QCheckBox*> boxes_;
 };

@@ -115,8 +115,8 @@ void TF_system_son::btn_addClick() {
   TF_system_add dlg(this);
   if (runEditor(&dlg) != QDialog::Accepted) return;
   const int r = cds_user->appendRecord();
-  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("suser")), dlg.edt_suser->text());
-  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sname")), dlg.edt_sname->text());
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("suser")), dlg.userName());
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sname")), dlg.displayName());
   cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sauth")), SavedRightCodes);
   cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("xauths")), SavedRightNames);
   DBG_user->setCurrentRecord(r);
@@ -131,13 +131,9 @@ void TF_system_son::btn_editClick() {
   editid = cds_user->text(r, QStringLiteral("id"));
   EditUserRights = cds_user->text(r, QStringLiteral("sauth"));
   TF_system_add dlg(this);
-  dlg.edt_suser->setText(cds_user->text(r, QStringLiteral("suser")));
-  dlg.edt_suser->setEnabled(false);
-  dlg.edt_sname->setText(cds_user->text(r, QStringLiteral("sname")));
-  dlg.edt_spwd->setText(QString::fromLatin1(kKeepPasswordText));
-  dlg.edt_pwd2->setText(QString::fromLatin1(kKeepPasswordText));
+  dlg.EditUser(cds_user->text(r, QStringLiteral("suser")), cds_user->text(r, QStringLiteral("sname")));
   if (runEditor(&dlg) != QDialog::Accepted) return;
-  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sname")), dlg.edt_sname->text());
+  cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sname")), dlg.displayName());
   cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("sauth")), SavedRightCodes);
   cds_user->setText(r, cds_user->fieldIndex(QStringLiteral("xauths")), SavedRightNames);
 }

@@ -16,24 +16,23 @@ class TF_system_son : public QDialog {
   // Test seam: runs the editor modally (nullptr: exec()).
   static void SetModalRunner(std::function<int(QDialog*)> runner);
 
-  void FormShow();
   void UsersLoaded(const QString& reply);
   void UserDeleted(const QString& reply, const QString& suser);  // suser: the row deleted
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void FormShow();
   void btn_addClick();
   void btn_editClick();
   void btn_delClick();
-
   JsonDataSet* cds_user = nullptr;
   DataGrid* DBG_user = nullptr;
   TMyspButton* btn_add = nullptr;
   TMyspButton* btn_edit = nullptr;
   TMyspButton* btn_del = nullptr;
   TMyspButton* btn_set = nullptr;
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
   int runEditor(QDialog* dlg);
   bool titleClicked_ = false;
 };

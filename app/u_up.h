@@ -14,19 +14,19 @@ class TF_up : public QDialog {
   explicit TF_up(QWidget* parent = nullptr);
   // Captions of the update and close buttons.
   void setButtonCaptions(const QString& update, const QString& close);
-  TMyspButton* updateButton() const { return btn_save; }
-  TMyspButton* closeButton() const { return btn_save1; }
   bool busy() const { return busy_; }
   // What ends the program once the apply step runs (tests replace it).
   void setTerminator(std::function<void()> terminate) { terminate_ = std::move(terminate); }
 
-  void btn_saveClick();
   void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void btn_saveClick();
+  TMyspButton* updateButton() const { return btn_save; }
+  TMyspButton* closeButton() const { return btn_save1; }
   void showProgress(int percent, const QString& kbText);
   void setMessage(const QString& text);
 

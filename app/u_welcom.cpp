@@ -200,10 +200,3 @@ void TF_welcom::AddWelcomeLink(const WelcomeLink& link) {
   lab->show();
   if (link.newLine) addLineBreaker();
 }
-
-std::vector<TLinkLabel*> TF_welcom::linkLabels() const {
-  std::vector<TLinkLabel*> out;
-  for (int i = 0; i < flow_->count(); ++i)
-    if (auto* l = qobject_cast<TLinkLabel*>(flow_->itemAt(i)->widget())) out.push_back(l);
-  return out;
-}

@@ -37,7 +37,6 @@ class TF_welcom : public QWidget {
   void AddWelcomeLink(const WelcomeLink& link);
   const std::vector<WelcomeLink>& links() const { return links_; }
   // The link labels in order (line breakers left out).
-  std::vector<TLinkLabel*> linkLabels() const;
 
  Q_SIGNALS:
   void linksLoaded();

@@ -48,15 +48,6 @@ class TCategoryPanel : public QFrame {
   // slot name; bookId: the "fjzb=" of the requests.
   TCategoryPanel(QWidget* parent, QWidget* header, std::function<QString()> bookId);
 
-  QTableWidget* sel_grid = nullptr;
-  QWidget* pnl_btn = nullptr;
-  TLinkLabel* sel_add = nullptr;
-  TLinkLabel* Label1 = nullptr;
-  TLinkLabel* sel_del = nullptr;
-  QWidget* pnl_add = nullptr;
-  QLineEdit* sel_edit = nullptr;
-  TMyspButton* sel_save = nullptr;
-
   QString targetSlot() const { return target_; }
   const QList<CategoryRow>& rows() const { return rows_; }
   int currentRow() const;
@@ -66,12 +57,20 @@ class TCategoryPanel : public QFrame {
   // Shows the slot's texts under the input (entering or typing into it).
   void ShowCategoryPopup(QWidget* input);
   void FillCategoryList(const QString& slot, const QString& text);
+
+ private:
   void PickCategory(int row);
   void AddCategory();
   void DeleteCategory();
   void HidePanel() { hide(); }
-
- private:
+  QTableWidget* sel_grid = nullptr;
+  QWidget* pnl_btn = nullptr;
+  TLinkLabel* sel_add = nullptr;
+  TLinkLabel* Label1 = nullptr;
+  TLinkLabel* sel_del = nullptr;
+  QWidget* pnl_add = nullptr;
+  QLineEdit* sel_edit = nullptr;
+  TMyspButton* sel_save = nullptr;
   void refreshGrid(int current = -1);
   void CategoryChanged(const QString& reply);
 

@@ -273,9 +273,6 @@ void ReceiptEditorForm::FormShow() {
   baseline_ = snapshot();
 }
 
-QLineEdit* ReceiptEditorForm::textInput(const QString& slot) const { return texts_.value(slot); }
-QLabel* ReceiptEditorForm::captionLabel(const QString& slot) const { return labels_.value(slot); }
-
 QMap<QString, QString> ReceiptEditorForm::InputValues() const {
   QMap<QString, QString> m;
   for (auto it = texts_.begin(); it != texts_.end(); ++it) m.insert(it.key(), it.value()->text());

@@ -63,29 +63,10 @@ class ReceiptEditorForm : public QDialog {
   // 0 new entry, 1 change (set by the receipt or payment list).
   int IsEdit = 0;
 
-  QWidget* pnlHeader = nullptr;
-  QDateEdit* f1 = nullptr;
-  QLineEdit* f28 = nullptr;
-  QLineEdit* f2 = nullptr;
-  QLineEdit* f3 = nullptr;
-  QPlainTextEdit* f21 = nullptr;
-  TMyspButton* btnSave = nullptr;
-  TMyspButton* btnSavePrint = nullptr;
-  TMyspButton* btnMobDes = nullptr;
-  TCategoryPanel* pnl_sel = nullptr;
-
-  QLineEdit* textInput(const QString& slot) const;
-  QLabel* captionLabel(const QString& slot) const;
   QMap<QString, QString> InputValues() const;
   // Fills the inputs from a list row: f3 without any "-", f1 read as
   // "yyyy-mm-dd" or today.
   void FillFromRow(const Json& row);
-
-  void btnSaveClick() { SaveEntry(QStringLiteral("no"), btnSave); }
-  void btnSavePrintClick() { SaveEntry(QStringLiteral("yes"), btnSavePrint); }
-  void btnMobDesClick();
-  void f2ButtonClick() { PickCompany(false); }
-  void f28ButtonClick();
 
   bool isSaving() const { return saving_; }
   // The inputs differ from what the editor showed when it opened.
@@ -97,6 +78,21 @@ class ReceiptEditorForm : public QDialog {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  QWidget* pnlHeader = nullptr;
+  QDateEdit* f1 = nullptr;
+  QLineEdit* f28 = nullptr;
+  QLineEdit* f2 = nullptr;
+  QLineEdit* f3 = nullptr;
+  QPlainTextEdit* f21 = nullptr;
+  TMyspButton* btnSave = nullptr;
+  TMyspButton* btnSavePrint = nullptr;
+  TMyspButton* btnMobDes = nullptr;
+  TCategoryPanel* pnl_sel = nullptr;
+  void btnSaveClick() { SaveEntry(QStringLiteral("no"), btnSave); }
+  void btnSavePrintClick() { SaveEntry(QStringLiteral("yes"), btnSavePrint); }
+  void btnMobDesClick();
+  void f2ButtonClick() { PickCompany(false); }
+  void f28ButtonClick();
   void FormCreate();
   void FormShow();
   void PickCompany(bool withSearch);

@@ -38,16 +38,6 @@ class ReceiptListPage : public PagedListPage {
 
   const ReceiptListKind& kind() const { return k_; }
 
-  TMyspButton* btn_sradd_op_add = nullptr;
-  TMyspButton* btn_sradd_op_edit = nullptr;
-  TMyspButton* btn_sradd_op_delete = nullptr;
-  TMyspButton* btn_qiankuan = nullptr;
-  TMyspButton* btn_money = nullptr;
-  TMyspButton* btn_lists = nullptr;
-
-  void NewEntry();
-  void men_editClick();
-  void MenuItem2Click();
   // The "ids=" of a delete: keys joined by commas, a key holding a blank,
   // comma or quote in double quotes (quotes doubled).
   static QString CommaText(const QStringList& keys);
@@ -56,6 +46,15 @@ class ReceiptListPage : public PagedListPage {
   void gridDoubleClick() override { men_editClick(); }
 
  private:
+  void NewEntry();
+  void men_editClick();
+  void MenuItem2Click();
+  TMyspButton* btn_sradd_op_add = nullptr;
+  TMyspButton* btn_sradd_op_edit = nullptr;
+  TMyspButton* btn_sradd_op_delete = nullptr;
+  TMyspButton* btn_qiankuan = nullptr;
+  TMyspButton* btn_money = nullptr;
+  TMyspButton* btn_lists = nullptr;
   bool RowActionAllowed(const QString& right, const char* refusal);
   void DeleteReply(const QString& reply);
   // Every reload searches with the keyword box's text.

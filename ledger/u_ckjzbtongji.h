@@ -13,22 +13,22 @@ class ReceiptStatsPage : public StatsPage {
  public:
   ReceiptStatsPage(bool payments, QWidget* owner);
 
-  QComboBox* com_group = nullptr;
   bool payments() const { return payments_; }
-  QString moneyField() const;
 
   using StatsPage::RunStatistics;
-  void RunStatistics(const QString& keyword);
   void RunStatistics(const QStringList& entries, const QString& keyword) override;
-  void BuildResultGrid(const QString& key, const QString& title);
   void StatisticsReply(const QString& reply) override;
   void ExportClick() override;
-  void ShowError(const QString& msg);
 
  protected:
   void FormShow() override;
 
  private:
+  void RunStatistics(const QString& keyword);
+  void BuildResultGrid(const QString& key, const QString& title);
+  QString moneyField() const;
+  void ShowError(const QString& msg);
+  QComboBox* com_group = nullptr;
   bool payments_;
 };
 

@@ -9,6 +9,7 @@ class TF_group_selector : public GroupSelector {
  public:
   explicit TF_group_selector(QWidget* owner = nullptr);
 
+ private:
   QLabel* GroupLabel = nullptr;
   QLabel* InfoLabel = nullptr;
 };

@@ -12,22 +12,21 @@ class TF_jzb_fieldconfig : public QDialog {
  public:
   explicit TF_jzb_fieldconfig(QWidget* owner = nullptr);
 
+  int rememberedRow() const { return row_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
   TStringGrid* grid_jzb = nullptr;
   TMyspButton* btn_cancel = nullptr;
   TMyspButton* btn_move_up = nullptr;
   TMyspButton* btn_move_down = nullptr;
   TMyspButton* btn_ok = nullptr;
   QLabel* Label1 = nullptr;
-
-  int rememberedRow() const { return row_; }
   void btn_okClick();
   void btn_move_upClick();
   void btn_move_downClick();
-
- protected:
-  void showEvent(QShowEvent* e) override;
-
- private:
   void FormCreate();
   void SetupFieldGrid();
   void FillFieldGrid();

@@ -191,9 +191,6 @@ void Tf_jzbdanx::ApplyLayout() {
   if (chrome_ > 0) setFixedSize(kBodyWidth + (width() - body_->width()), layout_.height + chrome_);
 }
 
-QWidget* Tf_jzbdanx::input(const QString& slot) const { return inputs_.value(slot); }
-QLabel* Tf_jzbdanx::captionLabel(const QString& slot) const { return labels_.value(slot); }
-
 QString Tf_jzbdanx::inputText(const QString& slot) const {
   QWidget* w = inputs_.value(slot);
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();

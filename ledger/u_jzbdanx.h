@@ -30,6 +30,24 @@ class Tf_jzbdanx : public QDialog {
   // as a date or today) and marks the editor as changing that entry.
   void FillFromRow(const Json& row);
 
+  QString inputText(const QString& slot) const;
+  QMap<QString, QString> InputValues() const;
+  int LayoutRows() const { return layout_.rows; }
+  int FormHeight() const { return layout_.height; }
+  bool isSaving() const { return saving_; }
+
+  // The inputs differ from what the editor showed when it opened.
+  bool hasUnsavedChanges() const;
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void UpdateEntryType();
+  // False (message shown, focus moved) at the first failing check.
+  bool CheckEntryInputs();
   QWidget* pnlHeader = nullptr;
   QWidget* pnlButtons = nullptr;
   QComboBox* com_jzb_s2z = nullptr;
@@ -44,31 +62,10 @@ class Tf_jzbdanx : public QDialog {
   TMyspButton* btn_fieldconfig = nullptr;
   QLabel* lab_ts = nullptr;
   TCategoryPanel* pnl_sel = nullptr;
-
-  QWidget* input(const QString& slot) const;
-  QLabel* captionLabel(const QString& slot) const;
-  QString inputText(const QString& slot) const;
-  QMap<QString, QString> InputValues() const;
-  int LayoutRows() const { return layout_.rows; }
-  int FormHeight() const { return layout_.height; }
-  bool isSaving() const { return saving_; }
-
   void btnSaveClick();
   void btnSavePrintClick();
   void btnMobDesClick();
   void btn_fieldconfigClick();
-  void UpdateEntryType();
-  // False (message shown, focus moved) at the first failing check.
-  bool CheckEntryInputs();
-  // The inputs differ from what the editor showed when it opened.
-  bool hasUnsavedChanges() const;
-  void reject() override;
-
- protected:
-  void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* o, QEvent* e) override;
-
- private:
   void FormCreate();
   void FormShow();
   void MakeInputs();

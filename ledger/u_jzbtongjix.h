@@ -21,17 +21,16 @@ class Tf_jzbtongjix : public StatsPage {
   void CloseButtonClick(int tag) override;
   void ExportClick() override;
 
+ protected:
+  void FormShow() override;
+  void PreviewMessage(const QStringList* fields) override;
+
+ private:
   void CreateCustomTabControl();
   void RemoveTabButton(int index);
   void LoadDefaultStatistics();
   void ApplyTab(const TTabButtonInfo& tab);
   // Posts the configuration after a tab was deleted (before: as it was).
   bool SaveLedgerStatConfig(const Json& before);
-
- protected:
-  void FormShow() override;
-  void PreviewMessage(const QStringList* fields) override;
-
- private:
   void RebuildTabsAfterDelete();
 };

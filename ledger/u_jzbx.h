@@ -10,21 +10,19 @@ class Tf_jzbx : public PagedListPage {
  public:
   explicit Tf_jzbx(QWidget* owner = nullptr);
 
-  QComboBox* com_s2z = nullptr;
-  TMyspButton* btn_sradd_op_add = nullptr;
-  TMyspButton* btn_sradd_op_edit = nullptr;
-  TMyspButton* btn_sradd_op_delete = nullptr;
-
-  void AddLedgerEntry();
-  void EditLedgerEntry();
-  void DeleteLedgerEntry();
-  void FieldConfigClick();
-  void ImportClick();
-
  protected:
   void gridDoubleClick() override { EditLedgerEntry(); }
 
  private:
+  void ImportClick();
+  void FieldConfigClick();
+  void AddLedgerEntry();
+  void EditLedgerEntry();
+  void DeleteLedgerEntry();
+  QComboBox* com_s2z = nullptr;
+  TMyspButton* btn_sradd_op_add = nullptr;
+  TMyspButton* btn_sradd_op_edit = nullptr;
+  TMyspButton* btn_sradd_op_delete = nullptr;
   // The right, then rows loaded, then the owner rule.
   bool RowActionAllowed(const QString& right, const char* refusal);
   void LedgerDeleted(const QString& reply);

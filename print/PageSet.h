@@ -38,14 +38,13 @@ class TFrmPageSetup : public QDialog {
   int ReturnState() const { return FReturnState; }
   bool DefaultWay() const { return FDefaultWay; }
 
-  void BtnOkClick();
-  void BtnCancelClick();
-
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  void BtnOkClick();
+  void BtnCancelClick();
   void FormShow();
   void CmbPaperChange();
   void EdtPaperWidthChange();

@@ -41,16 +41,15 @@ class TFrmToolProperty : public QDialog {
   void SetInit(TprintScene* scene, double pixelPerMmX, double pixelPerMmY);
   bool SaveCompleted = false;
 
+  // Picture file chooser (a file dialog unless a test sets one).
+  static std::function<QString(QWidget*)> AskPictureFile;
+
+ private:
   void BtnApplyClick();
   void BtnOkClick();
   void BtnCancelClick();
   void BtnupClick();
   void BtndownClick();
-
-  // Picture file chooser (a file dialog unless a test sets one).
-  static std::function<QString(QWidget*)> AskPictureFile;
-
- private:
   QWidget* BuildGuiTab();
   QWidget* BuildPositionTab();
   QWidget* BuildDataTab();

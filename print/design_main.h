@@ -31,16 +31,9 @@ class TFrmDesignMain : public QDialog {
   bool IsDefaultWay = false;
   bool MultiSelected = false;
   bool ClientSelected = false;
-  QPoint MultiSelectP;
   TToolType ToolType = ttNone;
-  int iRX0 = 0, iRY0 = 0, iRX1 = 0, iRY1 = 0;
-  TZoneDragMode FZoneDragMode = zdmNone;
-  int FZoneDragOffsetY = 0;
 
   QWidget* PanPrint() const { return panPrint_; }
-  QWidget* HeaderZoneSplitter() const { return FHeaderZoneSplitter; }
-  QWidget* FooterZoneSplitter() const { return FFooterZoneSplitter; }
-  QMenu* PmView() const { return pmView_; }
   TemplateGeometry Geometry() const { return {PixelPerMmX, PixelPerMmY}; }
   // True when reading the template failed part way (the scene is incomplete).
   bool LoadFailed() const { return loadFailed_; }
@@ -69,10 +62,34 @@ class TFrmDesignMain : public QDialog {
   void UnselectItem(TCustomTool* item);  // nullptr: all
   void DeleteItem(TCustomTool* item);    // nullptr: all
   void InsertItem(TShiftState shift, int x, int y, int width, int height);
-  void ZoomIn();
-  void ZoomOut();
+
+  // Properties of the one selected item (also what an insert without a
+  // size opens).
+  void BtnSxClick();
+
+  // The item handlers every item of the designer gets.
+  void HookItem(TCustomTool* item);
+  // The page and the zone splitters hand their mouse here.
+  void PanPrintMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void PanPrintMouseMove(TShiftState shift, int x, int y);
+  void PanPrintMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void ZoneSplitterMouseDown(QWidget* splitter, Qt::MouseButton button, int y);
+  void ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons buttons, int y);
+  void ZoneSplitterMouseUp();
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  QPoint MultiSelectP;
+  int iRX0 = 0, iRY0 = 0, iRX1 = 0, iRY1 = 0;
+  TZoneDragMode FZoneDragMode = zdmNone;
+  int FZoneDragOffsetY = 0;
 
   // Commands of the toolbars.
+  void ZoomIn();
+  void ZoomOut();
   void InsertFromToolbar(TToolType kind);
   void AlignLefts();
   void AlignRights();
@@ -86,30 +103,16 @@ class TFrmDesignMain : public QDialog {
   void SpaceVertically();
   void BringToFront();
   void SendToBack();
-  void BtnSxClick();         // properties of the one selected item
   void BtnPageSetupClick();
   void OpenHelp();
 
-  // The item handlers every item of the designer gets.
-  void HookItem(TCustomTool* item);
   void ItemMouseDown(TCustomTool* item, TMouseButton button, TShiftState shift, int x, int y);
   void ItemMouseMove(TCustomTool* item, TShiftState shift, int x, int y);
   void ItemMouseUp(TCustomTool* item, TMouseButton button, TShiftState shift, int x, int y);
   void ItemResize(TCustomTool* item);
-  void PanPrintMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-  void PanPrintMouseMove(TShiftState shift, int x, int y);
-  void PanPrintMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-  void ZoneSplitterMouseDown(QWidget* splitter, Qt::MouseButton button, int y);
-  void ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons buttons, int y);
-  void ZoneSplitterMouseUp();
   // Key handling before the focused control; true when the key was consumed.
   bool FormKeyDown(int key, TShiftState shift);
 
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-
- private:
   void ReMark();
   void MarkSaved();
   int SizeStep(bool horizontal) const;

@@ -24,16 +24,9 @@ class TFrmPreview : public QDialog {
   void BeginPrint(bool selectWay, bool showDialog);
   void RefreshPreview();
   void SetPageCount(int count);
-  void GoToPage(int page);
-  void SetPrintScale(double scale);
-  void LayoutPageFrame();
   void PrintPages(int fromPage, int toPage, const QString& printerName, double scale, int content, int copies);
-  // "复制" and "保存为图片": the current page at 100 %.
+  // The current page at 100 % (what "复制" and "保存为图片" take).
   QImage RenderCurrentPage();
-  void CopyPage();
-  void SavePage();
-  void PriorPage();
-  void NextPage();
 
   TprintScene* CurScene() const { return curScene_; }
   int PageIndex() const { return pageIndex_; }
@@ -41,12 +34,6 @@ class TFrmPreview : public QDialog {
   double PrintScale() const { return printScale_; }
   bool Printing() const { return printing_; }
   TPageRenderer& Renderer() { return renderer_; }
-  QWidget* PaintBox() const { return paintBox_; }
-  QWidget* PageFrame() const { return frame_; }
-
-  // The hidden data panel: the registered grids, and the cells of the one chosen.
-  QWidget* DataPanel() const { return dataPanel_; }
-  void ShowGrid(const QString& name);
 
   // Asks for the bitmap's file name; a file dialog unless replaced (tests).
   static std::function<QString(QWidget* parent)>& AskBitmapFileName();
@@ -59,6 +46,16 @@ class TFrmPreview : public QDialog {
 
  private:
   friend class TPreviewPaintBox;
+  void GoToPage(int page);
+  void SetPrintScale(double scale);
+  void LayoutPageFrame();
+  // "复制" and "保存为图片".
+  void CopyPage();
+  void SavePage();
+  void PriorPage();
+  void NextPage();
+  // The hidden data panel: the registered grids, and the cells of the one chosen.
+  void ShowGrid(const QString& name);
   void PaintPage(QPainter& p, const QRect& clip);
   void ZoomChanged(int index);
   void ShowStatus();

@@ -36,12 +36,12 @@ class TFrmPrint : public QDialog {
   // Fills the controls from the inputs (done when shown).
   void Prepare();
   // "确定(&O)": false (dialog stays open) when refused.
-  bool Confirm();
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
+  bool Confirm();
   QComboBox* printers_;
   QRadioButton *all_, *current_, *range_;
   QLineEdit *from_, *to_;

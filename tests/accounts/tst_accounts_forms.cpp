@@ -39,8 +39,22 @@ void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("accounts_f
 void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
 
+// The sets as the grid shows them.
+JsonDataSet* Sets(const Tf_jzbnum& d) { return Child<DataGrid>(&d, "DBG_list")->dataSet(); }
+
+// The sub-users as the grid shows them.
+JsonDataSet* Users(const TF_system_son& d) { return Child<DataGrid>(&d, "DBG_user")->dataSet(); }
+
+// The editor's right boxes in the order the service lists the rights.
+QList<QCheckBox*> RightBoxes(const TF_system_add* ed) {
+  QList<QCheckBox*> boxes;
+  const auto* group = Child<QGroupBox>(ed, "ck_auth");
+  while (auto* b = group->findChild<QCheckBox*>(QStringLiteral("ck_auth_%1").arg(boxes.size()))) boxes << b;
+  return boxes;
+}
+
 int RowOf(const Tf_jzbnum& d, const QString& id) {
-  for (int r = 0; r < d.cds_fenlei->recordCount(); ++r)
+  for (int r = 0; r < Sets(d)->recordCount(); ++r)
     if (d.fieldText(r, "jzbnum") == id) return r;
   return -1;
 }
@@ -48,16 +62,16 @@ int RowOf(const Tf_jzbnum& d, const QString& id) {
 // The centre of a cell of the set grid (scrolled into view), in viewport
 // coordinates.
 QPoint CellPoint(Tf_jzbnum& d, int row, const QString& field) {
-  const QModelIndex idx = d.DBG_list->model()->index(row, d.DBG_list->findColumn(field));
-  d.DBG_list->scrollTo(idx);
-  return d.DBG_list->visualRect(idx).center();
+  const QModelIndex idx = Child<DataGrid>(&d, "DBG_list")->model()->index(row, Child<DataGrid>(&d, "DBG_list")->findColumn(field));
+  Child<DataGrid>(&d, "DBG_list")->scrollTo(idx);
+  return Child<DataGrid>(&d, "DBG_list")->visualRect(idx).center();
 }
 
 void ClickCell(Tf_jzbnum& d, int row, const QString& field, int releaseOffset = 0) {
   xhttp::ResetDuplicateMemory();
   const QPoint p = CellPoint(d, row, field);
-  QTest::mousePress(d.DBG_list->viewport(), Qt::LeftButton, {}, p);
-  QTest::mouseRelease(d.DBG_list->viewport(), Qt::LeftButton, {}, p + QPoint(releaseOffset, 0));
+  QTest::mousePress(Child<DataGrid>(&d, "DBG_list")->viewport(), Qt::LeftButton, {}, p);
+  QTest::mouseRelease(Child<DataGrid>(&d, "DBG_list")->viewport(), Qt::LeftButton, {}, p + QPoint(releaseOffset, 0));
 }
 
 QString LogText() {
@@ -155,12 +169,12 @@ class TestAccountsForms : public QObject {
       WaitFor([&] { return sets->result() == QDialog::Accepted; });
       return sets->result();
     });
-    main->accountSetsClick();
+    main->sideItem("账套设置")->click();
     QCOMPARE(opened, QStringList{"Tf_jzbnum"});
     QCOMPARE(sysmain->kufjzb, id);
     QVERIFY(main->currentPage());
     QCOMPARE(main->currentPage(), main->page("TF_welcom"));
-    main->subUsersClick();
+    main->sideItem("子用户管理")->click();
     QCOMPARE(opened, (QStringList{"Tf_jzbnum", "TF_system_son"}));
     Tf_main::SetModalRunner({});
     WaitIdle();
@@ -202,7 +216,7 @@ class TestAccountsForms : public QObject {
         {{"fjzb", "m1"}, {"fname", "M"}, {"ftype", "mob"}, {"fpeople", ""}},
         {{"fjzb", "c1"}, {"fname", "C"}, {"ftype", "ku"}, {"fpeople", ""}},
     })));
-    QCOMPARE(d.cds_fenlei->recordCount(), 3);
+    QCOMPARE(Sets(d)->recordCount(), 3);
     QCOMPARE(d.fieldText(0, "jzbname"), QString("B"));
     QCOMPARE(d.fieldText(1, "jzbname"), QString("A"));
     QCOMPARE(d.fieldText(2, "jzbname"), QString("C"));
@@ -211,22 +225,22 @@ class TestAccountsForms : public QObject {
     QCOMPARE(d.fieldText(0, "jzbuser"), QString("tom,"));
     QCOMPARE(d.fieldText(0, "id"), QString("b1"));
     // The current ledger row (by curfjzb) is the starting row...
-    QCOMPARE(d.cds_fenlei->recNo(), 1);
+    QCOMPARE(Sets(d)->recNo(), 1);
     // ...and without one the last row stays current.
     sysmain->curfjzb = "none";
     d.SetsLoaded(ListReply(Json::array({{{"fjzb", "a1"}, {"fname", "A"}, {"ftype", "jzb"}},
                                         {{"fjzb", "c9"}, {"fname", "C"}, {"ftype", "ku"}}})));
-    QCOMPARE(d.cds_fenlei->recNo(), 1);
+    QCOMPARE(Sets(d)->recNo(), 1);
     sysmain->curfjzb = saveCur;
     // Column titles in their order; "排序" hidden.
     QStringList titles;
-    for (int c = 0; c < d.DBG_list->columnCount(); ++c)
-      if (d.DBG_list->isColumnVisible(c)) titles << d.DBG_list->gridColumn(c).title;
+    for (int c = 0; c < Child<DataGrid>(&d, "DBG_list")->columnCount(); ++c)
+      if (Child<DataGrid>(&d, "DBG_list")->isColumnVisible(c)) titles << Child<DataGrid>(&d, "DBG_list")->gridColumn(c).title;
     QCOMPARE(titles, (QStringList{"账套名称", "账套成员", "类型", "默认", "设置默认账套", "切换账套", "备注"}));
     // A refusal shows its message and keeps the list.
     d.SetsLoaded(R"({"ret":200,"msg":"","data":{"code":"500","msg":"不行"}})");
     QCOMPARE(log.last(), QString("不行"));
-    QCOMPARE(d.cds_fenlei->recordCount(), 2);
+    QCOMPARE(Sets(d)->recordCount(), 2);
     d.SetsLoaded("not json");
     QCOMPARE(log.shown.size(), 1);
   }
@@ -254,7 +268,7 @@ class TestAccountsForms : public QObject {
     const int r = RowOf(*d, id);
     QVERIFY(r >= 0);
     // Hovering the switch column draws its buttons hot.
-    QTest::mouseMove(d->DBG_list->viewport(), CellPoint(*d, r, "btn_switch"));
+    QTest::mouseMove(Child<DataGrid>(&*d, "DBG_list")->viewport(), CellPoint(*d, r, "btn_switch"));
     QCOMPARE(d->hoverKind(), 2);
     Grab(d.get(), "jzbnum_hover");
     ClickCell(*d, r, "btn_switch");
@@ -354,8 +368,8 @@ class TestAccountsForms : public QObject {
     const QString line = QStringLiteral("MouseUp btn=0 X=%1 Y=%2 Down=(%3,%4)").arg(p.x() + 6).arg(p.y()).arg(p.x()).arg(p.y());
     QVERIFY2(LogText().contains(line), qPrintable(LogText().right(300)));
     // A right-button click does nothing either.
-    QTest::mousePress(d->DBG_list->viewport(), Qt::RightButton, {}, p);
-    QTest::mouseRelease(d->DBG_list->viewport(), Qt::RightButton, {}, p);
+    QTest::mousePress(Child<DataGrid>(&*d, "DBG_list")->viewport(), Qt::RightButton, {}, p);
+    QTest::mouseRelease(Child<DataGrid>(&*d, "DBG_list")->viewport(), Qt::RightButton, {}, p);
     QVERIFY(log.shown.isEmpty());
     QVERIFY(LogText().contains(QStringLiteral("MouseUp btn=1 X=%1 Y=%2").arg(p.x()).arg(p.y())));
     // Every line: time stamp, blank, text, CR LF.
@@ -370,37 +384,37 @@ class TestAccountsForms : public QObject {
     MessageLog log;
     QVERIFY(env.newUser("member02", "pass1234") > 0);
     auto d = openSets();
-    Click(d->btn_guanli);
-    QVERIFY(d->group_save->isVisible());
-    QVERIFY(d->com_type->isEnabled());
-    QCOMPARE(d->com_type->currentText(), QString("记账本账套"));
+    Click(Child<TMyspButton>(&*d, "btn_guanli"));
+    QVERIFY(Child<QFrame>(&*d, "group_save")->isVisible());
+    QVERIFY(Child<QComboBox>(&*d, "com_type")->isEnabled());
+    QCOMPARE(Child<QComboBox>(&*d, "com_type")->currentText(), QString("记账本账套"));
     WaitIdle();
     QListWidgetItem* m = nullptr;
-    for (int i = 0; i < d->cklist_user->count(); ++i)
-      if (d->cklist_user->item(i)->text() == "member02") m = d->cklist_user->item(i);
+    for (int i = 0; i < Child<QListWidget>(&*d, "cklist_user")->count(); ++i)
+      if (Child<QListWidget>(&*d, "cklist_user")->item(i)->text() == "member02") m = Child<QListWidget>(&*d, "cklist_user")->item(i);
     QVERIFY(m);
     QCOMPARE(m->checkState(), Qt::Unchecked);
     // Only blanks: refused.
-    QTest::keyClicks(d->jzbname, "   ");
-    Click(d->BCButton5);
+    QTest::keyClicks(Child<QLineEdit>(&*d, "jzbname"), "   ");
+    Click(Child<TMyspButton>(&*d, "BCButton5"));
     QCOMPARE(log.last(), QString("请填写完整再保存"));
     QCOMPARE(xhttp::PendingRequests(), 0);
-    d->jzbname->clear();
-    TypeText(d->jzbname, " 新库存 ");
-    d->com_type->setCurrentIndex(d->com_type->findText("库存账套"));
+    Child<QLineEdit>(&*d, "jzbname")->clear();
+    TypeText(Child<QLineEdit>(&*d, "jzbname"), " 新库存 ");
+    Child<QComboBox>(&*d, "com_type")->setCurrentIndex(Child<QComboBox>(&*d, "com_type")->findText("库存账套"));
     m->setCheckState(Qt::Checked);
-    QCOMPARE(d->com_type->currentText(), QString("库存账套"));
+    QCOMPARE(Child<QComboBox>(&*d, "com_type")->currentText(), QString("库存账套"));
     // Dragging the header moves the panel.
-    const QPoint at = d->group_save->pos();
-    QTest::mousePress(d->JvGradientHeaderPanel2, Qt::LeftButton, {}, QPoint(50, 10));
-    QTest::mouseMove(d->JvGradientHeaderPanel2, QPoint(30, 5));
-    QTest::mouseRelease(d->JvGradientHeaderPanel2, Qt::LeftButton, {}, QPoint(30, 5));
-    QCOMPARE(d->group_save->pos(), at + QPoint(-20, -5));
+    const QPoint at = Child<QFrame>(&*d, "group_save")->pos();
+    QTest::mousePress(Child<QWidget>(&*d, "JvGradientHeaderPanel2"), Qt::LeftButton, {}, QPoint(50, 10));
+    QTest::mouseMove(Child<QWidget>(&*d, "JvGradientHeaderPanel2"), QPoint(30, 5));
+    QTest::mouseRelease(Child<QWidget>(&*d, "JvGradientHeaderPanel2"), Qt::LeftButton, {}, QPoint(30, 5));
+    QCOMPARE(Child<QFrame>(&*d, "group_save")->pos(), at + QPoint(-20, -5));
     Grab(d.get(), "jzbnum_editor");
-    Click(d->BCButton5);
+    Click(Child<TMyspButton>(&*d, "BCButton5"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
-    QVERIFY(!d->group_save->isVisible());
+    QVERIFY(!Child<QFrame>(&*d, "group_save")->isVisible());
     Json made;
     for (const Json& s : env.sets())
       if (s.value("fname", "") == " 新库存 ") made = s;
@@ -416,20 +430,20 @@ class TestAccountsForms : public QObject {
     QVERIFY(env.newUser("member03", "pass1234") > 0);
     QVERIFY(env.newUser("member04", "pass1234") > 0);
     auto d = openSets();
-    d->DBG_list->setCurrentRecord(RowOf(*d, id));
-    Click(d->btn_guanli1);
-    QCOMPARE(d->com_type->currentText(), QString("库存账套"));
-    QVERIFY(!d->com_type->isEnabled());
-    QCOMPARE(d->jzbname->text(), QString("改我"));
+    Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, id));
+    Click(Child<TMyspButton>(&*d, "btn_guanli1"));
+    QCOMPARE(Child<QComboBox>(&*d, "com_type")->currentText(), QString("库存账套"));
+    QVERIFY(!Child<QComboBox>(&*d, "com_type")->isEnabled());
+    QCOMPARE(Child<QLineEdit>(&*d, "jzbname")->text(), QString("改我"));
     QCOMPARE(EditSetId, id);
     WaitIdle();
-    for (int i = 0; i < d->cklist_user->count(); ++i) {
-      QListWidgetItem* it = d->cklist_user->item(i);
+    for (int i = 0; i < Child<QListWidget>(&*d, "cklist_user")->count(); ++i) {
+      QListWidgetItem* it = Child<QListWidget>(&*d, "cklist_user")->item(i);
       QCOMPARE(it->checkState() == Qt::Checked, it->text() == "member03");
       if (it->text() == "member04") it->setCheckState(Qt::Checked);
     }
-    d->jzbname->setText("改好了");
-    Click(d->BCButton5);
+    Child<QLineEdit>(&*d, "jzbname")->setText("改好了");
+    Click(Child<TMyspButton>(&*d, "BCButton5"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
     const Json set = env.setById(id);
@@ -442,12 +456,12 @@ class TestAccountsForms : public QObject {
     MessageLog log;
     const QString id = env.newSet("成员不丢", "ku", "member03,");
     auto d = openSets();
-    d->DBG_list->setCurrentRecord(RowOf(*d, id));
+    Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, id));
     xhttp::ResetDuplicateMemory();
-    d->btn_guanli1Click();  // the member list is on its way
-    d->jzbname->setText("成员不丢2");
+    QTest::mouseClick(Child<TMyspButton>(&*d, "btn_guanli1"), Qt::LeftButton);  // the member list is on its way
+    Child<QLineEdit>(&*d, "jzbname")->setText("成员不丢2");
     xhttp::ResetDuplicateMemory();
-    d->BCButton5Click();
+    QTest::mouseClick(Child<TMyspButton>(&*d, "BCButton5"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(toQ(env.setById(id)["fname"].get<std::string>()), QString("成员不丢2"));
     QCOMPARE(toQ(env.setById(id)["fpeople"].get<std::string>()), QString("member03,"));
@@ -458,18 +472,18 @@ class TestAccountsForms : public QObject {
     auto d = openSets();
     sysmain->sauth = QStringList{"0", "1", "2", "4"};
     const QString adminOnly = "【该功能仅限管理员操作】，请联系您的账本管理员。";
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(d->btn_guanli), static_cast<QAbstractButton*>(d->btn_guanli2)}) {
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli")), static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli2"))}) {
       log.shown.clear();
       Click(b);
       QCOMPARE(log.texts(), QStringList{adminOnly});
     }
-    QVERIFY(!d->group_save->isVisible());
+    QVERIFY(!Child<QFrame>(&*d, "group_save")->isVisible());
     // Editing opens for anyone; saving does not.
-    Click(d->btn_guanli1);
-    QVERIFY(d->group_save->isVisible());
+    Click(Child<TMyspButton>(&*d, "btn_guanli1"));
+    QVERIFY(Child<QFrame>(&*d, "group_save")->isVisible());
     WaitIdle();
     log.shown.clear();
-    Click(d->BCButton5);
+    Click(Child<TMyspButton>(&*d, "BCButton5"));
     QCOMPARE(log.texts(), QStringList{adminOnly});
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
@@ -479,7 +493,7 @@ class TestAccountsForms : public QObject {
     const QString id = env.newSet("删除我", "ku");
     setini->writeString("myset", "kudefault", id);
     auto d = openSets();
-    auto select = [&](const QString& setId) { d->DBG_list->setCurrentRecord(RowOf(*d, setId)); };
+    auto select = [&](const QString& setId) { Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, setId)); };
     const QString wrong = "密码验证错误！！不能删除！";
     // Cancelled, empty and wrong passwords.
     for (const std::optional<QString>& typed : {std::optional<QString>(), std::optional<QString>(""),
@@ -487,14 +501,14 @@ class TestAccountsForms : public QObject {
       Tf_jzbnum::SetPasswordPrompt([typed](QWidget*) { return typed; });
       log.shown.clear();
       select(id);
-      Click(d->btn_guanli2);
+      Click(Child<TMyspButton>(&*d, "btn_guanli2"));
       QCOMPARE(log.texts(), QStringList{wrong});
     }
     // The set in use cannot go.
     Tf_jzbnum::SetPasswordPrompt([this](QWidget*) { return std::optional<QString>(env.password); });
     log.shown.clear();
     select(sysmain->kufjzb);
-    Click(d->btn_guanli2);
+    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
     QCOMPARE(log.shown.size(), 1);
     QVERIFY(log.last().contains("当前正在使用"));
     QVERIFY(!env.setById(sysmain->kufjzb).is_null());
@@ -502,14 +516,14 @@ class TestAccountsForms : public QObject {
     log.shown.clear();
     log.answer = false;
     select(id);
-    Click(d->btn_guanli2);
+    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
     QCOMPARE(log.texts(), QStringList{"是否确认删除「删除我」\n删除账套，该账套下的数据也会删除"});
     QCOMPARE(xhttp::PendingRequests(), 0);
     // Confirmed.
     log.shown.clear();
     log.answer = true;
     select(id);
-    Click(d->btn_guanli2);
+    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
     QVERIFY(env.setById(id).is_null());
@@ -523,15 +537,15 @@ class TestAccountsForms : public QObject {
     const QString id = env.newSet("扫码删除", "jzb");
     sysmain->password.clear();  // a QR login has no password here
     auto d = openSets();
-    d->DBG_list->setCurrentRecord(RowOf(*d, id));
+    Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, id));
     Tf_jzbnum::SetPasswordPrompt([](QWidget*) { return std::optional<QString>("guessed1"); });
-    Click(d->btn_guanli2);
+    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
     WaitIdle();
     QCOMPARE(log.last(), QString("密码验证错误！！不能删除！"));
     QVERIFY(!env.setById(id).is_null());
     Tf_jzbnum::SetPasswordPrompt([](QWidget*) { return std::optional<QString>(""); });
     log.shown.clear();
-    Click(d->btn_guanli2);
+    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
     QCOMPARE(log.texts(), QStringList{"密码验证错误！！不能删除！"});
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
@@ -539,9 +553,9 @@ class TestAccountsForms : public QObject {
   void subUsersLinkOpensTheListAndReloadsMembers() {
     MessageLog log;
     auto d = openSets();
-    Click(d->btn_guanli);
+    Click(Child<TMyspButton>(&*d, "btn_guanli"));
     WaitIdle();
-    const int before = d->cklist_user->count();
+    const int before = Child<QListWidget>(&*d, "cklist_user")->count();
     QString opened;
     bool ownedByTheSetDialog = false;
     Tf_jzbnum::SetModalRunner([&](QDialog* dlg) {
@@ -550,11 +564,11 @@ class TestAccountsForms : public QObject {
       env.newUser("linkuser1", "pass1234");
       return int(QDialog::Rejected);
     });
-    QTest::mouseClick(d->Label4, Qt::LeftButton);
+    QTest::mouseClick(Child<TLinkLabel>(&*d, "Label4"), Qt::LeftButton);
     QCOMPARE(opened, QString("TF_system_son"));
     QVERIFY(ownedByTheSetDialog);
     WaitIdle();
-    QCOMPARE(d->cklist_user->count(), before + 1);
+    QCOMPARE(Child<QListWidget>(&*d, "cklist_user")->count(), before + 1);
   }
 
   // ---- sub-users ----
@@ -593,10 +607,10 @@ class TestAccountsForms : public QObject {
     MessageLog log;
     editid = "0";
     TF_system_add dlg;
-    dlg.edt_suser->setText(user);
-    dlg.edt_spwd->setText(pwd);
-    dlg.edt_pwd2->setText(pwd2);
-    Click(dlg.ColorSpeedButton1);
+    Child<QLineEdit>(&dlg, "edt_suser")->setText(user);
+    Child<QLineEdit>(&dlg, "edt_spwd")->setText(pwd);
+    Child<QLineEdit>(&dlg, "edt_pwd2")->setText(pwd2);
+    Click(Child<TMyspButton>(&dlg, "ColorSpeedButton1"));
     QCOMPARE(log.texts(), QStringList{message});
     QVERIFY(dlg.focusWidget());
     QCOMPARE(dlg.focusWidget()->objectName(), focus);
@@ -609,7 +623,7 @@ class TestAccountsForms : public QObject {
     xhttp::ResetDuplicateMemory();
     list.show();
     WaitIdle();
-    const int before = list.cds_user->recordCount();
+    const int before = Users(list)->recordCount();
     QVERIFY(before > 0);  // the members made above
 
     // Add: tick the first, second and fifth boxes.
@@ -619,31 +633,31 @@ class TestAccountsForms : public QObject {
       xhttp::ResetDuplicateMemory();
       ed->show();
       WaitIdle();
-      for (QCheckBox* b : ed->rightBoxes()) seenTicks << (b->isChecked() ? "1" : "0");
+      for (QCheckBox* b : RightBoxes(ed)) seenTicks << (b->isChecked() ? "1" : "0");
       Grab(ed, "system_add");
-      QTest::keyClicks(ed->edt_suser, "helper01");
-      TypeText(ed->edt_sname, "帮手");
-      QTest::keyClicks(ed->edt_spwd, "pass4321");
-      QTest::keyClicks(ed->edt_pwd2, "pass4321");
-      ed->rightBoxes()[0]->setChecked(true);
-      ed->rightBoxes()[1]->setChecked(true);
-      ed->rightBoxes()[4]->setChecked(true);
-      Click(ed->ColorSpeedButton1);
+      QTest::keyClicks(Child<QLineEdit>(&*ed, "edt_suser"), "helper01");
+      TypeText(Child<QLineEdit>(&*ed, "edt_sname"), "帮手");
+      QTest::keyClicks(Child<QLineEdit>(&*ed, "edt_spwd"), "pass4321");
+      QTest::keyClicks(Child<QLineEdit>(&*ed, "edt_pwd2"), "pass4321");
+      RightBoxes(ed)[0]->setChecked(true);
+      RightBoxes(ed)[1]->setChecked(true);
+      RightBoxes(ed)[4]->setChecked(true);
+      Click(Child<TMyspButton>(&*ed, "ColorSpeedButton1"));
       WaitIdle();
       return ed->result();
     });
-    Click(list.btn_add);
+    Click(Child<TMyspButton>(&list, "btn_add"));
     QCOMPARE(seenTicks, QStringList(5, "0"));
     QCOMPARE(SavedRightCodes, QString("0,1,4"));
     QCOMPARE(SavedRightNames, QString("[增加][修改][导入导出]"));
     WaitIdle();
-    QCOMPARE(list.cds_user->recordCount(), before + 1);
+    QCOMPARE(Users(list)->recordCount(), before + 1);
     int row = -1;
-    for (int r = 0; r < list.cds_user->recordCount(); ++r)
-      if (list.cds_user->text(r, "suser") == "helper01") row = r;
+    for (int r = 0; r < Users(list)->recordCount(); ++r)
+      if (Users(list)->text(r, "suser") == "helper01") row = r;
     QVERIFY(row >= 0);
-    QVERIFY(!list.cds_user->text(row, "id").isEmpty());  // reloaded: the id is known
-    QCOMPARE(list.cds_user->text(row, "xauths"), QString("[增加][修改][导入导出]"));
+    QVERIFY(!Users(list)->text(row, "id").isEmpty());  // reloaded: the id is known
+    QCOMPARE(Users(list)->text(row, "xauths"), QString("[增加][修改][导入导出]"));
     QVERIFY(!env.loginToken("helper01", "pass4321").isEmpty());
     Grab(&list, "system_son");
 
@@ -655,34 +669,34 @@ class TestAccountsForms : public QObject {
     TF_system_son::SetModalRunner([&](QDialog* dlg) {
       ++editorRuns;
       auto* ed = qobject_cast<TF_system_add*>(dlg);
-      suserLocked = !ed->edt_suser->isEnabled();
-      shownPwd = ed->edt_spwd->text();
+      suserLocked = !Child<QLineEdit>(&*ed, "edt_suser")->isEnabled();
+      shownPwd = Child<QLineEdit>(&*ed, "edt_spwd")->text();
       xhttp::ResetDuplicateMemory();
       ed->show();
       WaitIdle();
-      for (QCheckBox* b : ed->rightBoxes()) editTicks << (b->isChecked() ? "1" : "0");
-      ed->edt_sname->setText("老帮手");
-      ed->rightBoxes()[4]->setChecked(false);
-      ed->rightBoxes()[2]->setChecked(true);
-      Click(ed->ColorSpeedButton1);
+      for (QCheckBox* b : RightBoxes(ed)) editTicks << (b->isChecked() ? "1" : "0");
+      Child<QLineEdit>(&*ed, "edt_sname")->setText("老帮手");
+      RightBoxes(ed)[4]->setChecked(false);
+      RightBoxes(ed)[2]->setChecked(true);
+      Click(Child<TMyspButton>(&*ed, "ColorSpeedButton1"));
       WaitIdle();
       return ed->result();
     });
     // A double click on a title opens nothing.
-    QTest::mouseClick(list.DBG_user->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(list.DBG_user->columnViewportPosition(1) + 5, 5));
-    QTest::mouseDClick(list.DBG_user->viewport(), Qt::LeftButton, {}, QPoint(-100, -100));
+    QTest::mouseClick(Child<DataGrid>(&list, "DBG_user")->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(Child<DataGrid>(&list, "DBG_user")->columnViewportPosition(1) + 5, 5));
+    QTest::mouseDClick(Child<DataGrid>(&list, "DBG_user")->viewport(), Qt::LeftButton, {}, QPoint(-100, -100));
     QCOMPARE(editorRuns, 0);
-    const QModelIndex idx = list.DBG_user->model()->index(row, 1);
-    const QPoint cell = list.DBG_user->visualRect(idx).center();
-    QTest::mouseClick(list.DBG_user->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(list.DBG_user->viewport(), Qt::LeftButton, {}, cell);
+    const QModelIndex idx = Child<DataGrid>(&list, "DBG_user")->model()->index(row, 1);
+    const QPoint cell = Child<DataGrid>(&list, "DBG_user")->visualRect(idx).center();
+    QTest::mouseClick(Child<DataGrid>(&list, "DBG_user")->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(Child<DataGrid>(&list, "DBG_user")->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(editorRuns, 1);
     QVERIFY(suserLocked);
     QCOMPARE(shownPwd, QString("4.7-2.6"));
     QCOMPARE(editTicks, (QStringList{"1", "1", "0", "0", "1"}));
-    QCOMPARE(list.cds_user->text(row, "sname"), QString("老帮手"));
-    QCOMPARE(list.cds_user->text(row, "sauth"), QString("0,1,2"));
+    QCOMPARE(Users(list)->text(row, "sname"), QString("老帮手"));
+    QCOMPARE(Users(list)->text(row, "sauth"), QString("0,1,2"));
     QVERIFY(!env.loginToken("helper01", "pass4321").isEmpty());
     Json users = env.call({"s=Xkuser.getusers"})["data"]["items"];
     for (const Json& u : users)
@@ -695,30 +709,30 @@ class TestAccountsForms : public QObject {
       xhttp::ResetDuplicateMemory();
       ed->show();
       WaitIdle();
-      for (QCheckBox* b : ed->rightBoxes()) seenTicks << (b->isChecked() ? "1" : "0");
+      for (QCheckBox* b : RightBoxes(ed)) seenTicks << (b->isChecked() ? "1" : "0");
       return int(QDialog::Rejected);
     });
-    Click(list.btn_add);
+    Click(Child<TMyspButton>(&list, "btn_add"));
     QCOMPARE(seenTicks, QStringList(5, "0"));
-    QCOMPARE(list.cds_user->recordCount(), before + 1);
+    QCOMPARE(Users(list)->recordCount(), before + 1);
 
     // A delete reply other than "del" changes nothing and says nothing.
-    list.DBG_user->setCurrentRecord(row);
+    Child<DataGrid>(&list, "DBG_user")->setCurrentRecord(row);
     log.shown.clear();
     list.UserDeleted(R"({"ret":200,"msg":"","data":{"code":"200","msg":"nope"}})", "helper01");
     QVERIFY(log.shown.isEmpty());
-    QCOMPARE(list.cds_user->recordCount(), before + 1);
+    QCOMPARE(Users(list)->recordCount(), before + 1);
     // Declined, then confirmed.
     log.answer = false;
-    Click(list.btn_del);
+    Click(Child<TMyspButton>(&list, "btn_del"));
     QCOMPARE(log.texts(), QStringList{"是否确认删除所选用户？"});
     QCOMPARE(xhttp::PendingRequests(), 0);
     log.answer = true;
     log.shown.clear();
-    Click(list.btn_del);
+    Click(Child<TMyspButton>(&list, "btn_del"));
     WaitIdle();
     QCOMPARE(log.last(), QString("删除成功"));
-    QCOMPARE(list.cds_user->recordCount(), before);
+    QCOMPARE(Users(list)->recordCount(), before);
     QVERIFY(env.loginToken("helper01", "pass4321").isEmpty());
   }
 
@@ -742,10 +756,10 @@ class TestAccountsForms : public QObject {
     auto open = [&]() -> std::pair<std::unique_ptr<QDialog>, std::function<int()>> {
       if (dialog == "sets") {
         auto* d = new Tf_jzbnum;
-        return {std::unique_ptr<QDialog>(d), [d] { return d->cds_fenlei->recordCount(); }};
+        return {std::unique_ptr<QDialog>(d), [d] { return Sets(*d)->recordCount(); }};
       }
       auto* d = new TF_system_son;
-      return {std::unique_ptr<QDialog>(d), [d] { return d->cds_user->recordCount(); }};
+      return {std::unique_ptr<QDialog>(d), [d] { return Users(*d)->recordCount(); }};
     };
     auto [first, firstRows] = open();
     first->show();
@@ -793,9 +807,9 @@ class TestAccountsForms : public QObject {
     // Deleting a set checks the new password, and the service agrees.
     const QString id = env.newSet("改密后删除", "ku");
     auto d = openSets();
-    d->DBG_list->setCurrentRecord(RowOf(*d, id));
+    Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, id));
     Tf_jzbnum::SetPasswordPrompt([newPwd](QWidget*) { return std::optional<QString>(newPwd); });
-    Click(d->btn_guanli2);
+    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
     QVERIFY(env.setById(id).is_null());
@@ -826,18 +840,18 @@ class TestAccountsForms : public QObject {
     list.show();
     WaitIdle();
     auto rowOf = [&](const QString& u) {
-      for (int r = 0; r < list.cds_user->recordCount(); ++r)
-        if (list.cds_user->text(r, "suser") == u) return r;
+      for (int r = 0; r < Users(list)->recordCount(); ++r)
+        if (Users(list)->text(r, "suser") == u) return r;
       return -1;
     };
     QVERIFY(rowOf("delfirst1") >= 0 && rowOf("delsecond") >= 0);
-    const int before = list.cds_user->recordCount();
-    list.DBG_user->setCurrentRecord(rowOf("delfirst1"));
-    Click(list.btn_del);
-    list.DBG_user->setCurrentRecord(rowOf("delsecond"));  // moved before the reply
+    const int before = Users(list)->recordCount();
+    Child<DataGrid>(&list, "DBG_user")->setCurrentRecord(rowOf("delfirst1"));
+    Click(Child<TMyspButton>(&list, "btn_del"));
+    Child<DataGrid>(&list, "DBG_user")->setCurrentRecord(rowOf("delsecond"));  // moved before the reply
     WaitIdle();
     QCOMPARE(log.last(), QString("删除成功"));
-    QCOMPARE(list.cds_user->recordCount(), before - 1);
+    QCOMPARE(Users(list)->recordCount(), before - 1);
     QCOMPARE(rowOf("delfirst1"), -1);
     QVERIFY(rowOf("delsecond") >= 0);
     QVERIFY(env.loginToken("delfirst1", "pass1234").isEmpty());
@@ -859,8 +873,8 @@ class TestAccountsForms : public QObject {
     QCOMPARE(log.last(), QString("管理员才行"));
     EditUserRights = "1,,7";
     ed.RightsLoaded(R"({"ret":200,"msg":"","data":{"code":"200","items":["a","b","c","d","e"]}})");
-    QCOMPARE(ed.rightBoxes().size(), 5);
-    for (int i = 0; i < 5; ++i) QCOMPARE(ed.rightBoxes()[i]->isChecked(), i == 1);
+    QCOMPARE(RightBoxes(&ed).size(), 5);
+    for (int i = 0; i < 5; ++i) QCOMPARE(RightBoxes(&ed)[i]->isChecked(), i == 1);
     EditUserRights.clear();
     // A refused save keeps the editor open.
     ed.UserSaved(R"({"ret":200,"msg":"","data":{"code":"500","msg":"该用户名已被注册，请换一个用户名"}})");

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "child.h"
 #include "u_data.h"
 
 class TestSession : public QObject {
@@ -36,8 +37,8 @@ class TestSession : public QObject {
     QVERIFY(sysmain->apiurl.startsWith("https://"));
     QVERIFY(sysmain->moburl.endsWith("/mobimg"));
     QCOMPARE(setini->fileName(), dir.filePath("vantrelset.ini"));
-    QCOMPARE(f_data->LoadingTimer->interval(), 3000);
-    QVERIFY(!f_data->LoadingTimer->isActive());
+    QCOMPARE(Child<QTimer>(f_data, "LoadingTimer")->interval(), 3000);
+    QVERIFY(!Child<QTimer>(f_data, "LoadingTimer")->isActive());
     QCOMPARE(PublisherAccount(), QString("kelvo274"));
     QCOMPARE(PrintHelpUrl(), QString());
   }
@@ -65,7 +66,7 @@ class TestSession : public QObject {
     QCOMPARE(f_data->loadingCount(), 1);
     f_data->LoadingOverlay("end");
     QVERIFY(!LoadingOverlayForm);
-    QVERIFY(!f_data->LoadingTimer->isActive());
+    QVERIFY(!Child<QTimer>(f_data, "LoadingTimer")->isActive());
     f_data->LoadingOverlay("end");  // never below zero
     QCOMPARE(f_data->loadingCount(), 0);
     f_data->LoadingOverlay("other");
@@ -74,7 +75,7 @@ class TestSession : public QObject {
 
   void overlaySafetyTimerCloses() {
     f_data = new Tf_data;
-    f_data->LoadingTimer->setInterval(50);  // 3000 ms in the program
+    Child<QTimer>(f_data, "LoadingTimer")->setInterval(50);  // 3000 ms in the program
     f_data->LoadingOverlay("star");
     f_data->LoadingOverlay("star");
     QVERIFY(LoadingOverlayForm);

@@ -67,7 +67,7 @@ class TestLedgerForms : public QObject {
   }
   void save(Tf_jzbdanx* ed, QAbstractButton* button = nullptr) {
     xhttp::ResetDuplicateMemory();
-    Click(button ? button : ed->btnSave);
+    Click(button ? button : Child<TMyspButton>(&*ed, "btnSave"));
     WaitIdle();
   }
 
@@ -89,12 +89,12 @@ class TestLedgerForms : public QObject {
     MessageLog log;
     auto ed = openNew("支出");
     QVERIFY(ed);
-    QCOMPARE(ed->com_jzb_s2z->currentText(), QString("支出"));
+    QCOMPARE(Child<QComboBox>(&*ed, "com_jzb_s2z")->currentText(), QString("支出"));
     QVERIFY(ed->windowTitle().endsWith("支出记账"));
-    QVERIFY(ed->f28->text().startsWith("jzb"));
-    QCOMPARE(ed->f1->date(), QDate::currentDate());
+    QVERIFY(Child<QLineEdit>(&*ed, "f28")->text().startsWith("jzb"));
+    QCOMPARE(Child<QDateEdit>(&*ed, "f1")->date(), QDate::currentDate());
     Edit(ed.get(), "f2")->setText("供应商甲");
-    ed->f3->setText("12.5");
+    Child<QLineEdit>(&*ed, "f3")->setText("12.5");
     Edit(ed.get(), "f10")->setText("隐藏的字段");  // hidden in the default list, still sent
     Grab(ed.get(), "jzbdanx_new_expense");
     save(ed.get());
@@ -112,12 +112,12 @@ class TestLedgerForms : public QObject {
     MessageLog log;
     auto ed = openNew("支出");
     Edit(ed.get(), "f2")->setText("客户乙");
-    ed->f3->setText("");
-    ed->com_jzb_s2z->setCurrentText("收入");
+    Child<QLineEdit>(&*ed, "f3")->setText("");
+    Child<QComboBox>(&*ed, "com_jzb_s2z")->setCurrentText("收入");
     QCOMPARE(jzbs2z, QString("收入"));
     save(ed.get());
     QCOMPARE(log.last(), QString("保存成功"));
-    QCOMPARE(ed->f3->text(), QString("0"));  // empty becomes 0
+    QCOMPARE(Child<QLineEdit>(&*ed, "f3")->text(), QString("0"));  // empty becomes 0
     QCOMPARE(lastStored("f3"), QString("0"));
     QCOMPARE(lastStored("f27"), QString("收入"));
   }
@@ -142,7 +142,7 @@ class TestLedgerForms : public QObject {
     auto ed = openNew("收入");
     const qint64 before = env.scalar("SELECT COUNT(*) FROM ledger_entries").toLongLong();
     Edit(ed.get(), "f2")->setText(company);
-    ed->f3->setText(amount);
+    Child<QLineEdit>(&*ed, "f3")->setText(amount);
     save(ed.get());
     QCOMPARE(log.texts(), QStringList({message}));
     QVERIFY(!ed->isSaving());
@@ -158,12 +158,12 @@ class TestLedgerForms : public QObject {
     QCOMPARE(ed->LayoutRows(), 2);
     QCOMPARE(ed->FormHeight(), 52 * 2 + 338);
     QCOMPARE(ed->findChild<QWidget*>("pnl_body")->height(), 52 * 2 + 338);
-    QCOMPARE(ed->f1->geometry().topLeft(), QPoint(610, 20));
-    QCOMPARE(ed->input("f2")->geometry().topLeft(), QPoint(130, 72));
-    QCOMPARE(ed->captionLabel("f2")->text(), QString("单位"));
-    QVERIFY(ed->input("f2")->isVisible());
-    QVERIFY(!ed->input("f4")->isVisible());
-    QVERIFY(!ed->input("f28")->isVisible());
+    QCOMPARE(Child<QDateEdit>(&*ed, "f1")->geometry().topLeft(), QPoint(610, 20));
+    QCOMPARE(Child(&*ed, "f2")->geometry().topLeft(), QPoint(130, 72));
+    QCOMPARE(Child<QLabel>(&*ed, "lbl_f2")->text(), QString("单位"));
+    QVERIFY(Child(&*ed, "f2")->isVisible());
+    QVERIFY(!Child(&*ed, "f4")->isVisible());
+    QVERIFY(!Child(&*ed, "f28")->isVisible());
     Grab(ed.get(), "jzbdanx_three_fields");
   }
 
@@ -178,12 +178,12 @@ class TestLedgerForms : public QObject {
     ed.FillFromRow(row);
     ed.show();
     WaitIdle();
-    QCOMPARE(ed.f3->text(), QString("12.5"));
-    QCOMPARE(ed.com_jzb_s2z->currentText(), QString("支出"));
-    QCOMPARE(ed.f1->date(), QDate(2026, 2, 3));
+    QCOMPARE(Child<QLineEdit>(&ed, "f3")->text(), QString("12.5"));
+    QCOMPARE(Child<QComboBox>(&ed, "com_jzb_s2z")->currentText(), QString("支出"));
+    QCOMPARE(Child<QDateEdit>(&ed, "f1")->date(), QDate(2026, 2, 3));
     QVERIFY(ed.windowTitle().endsWith("-编辑(支出)"));
-    QCOMPARE(ed.f28->text(), QString("JZ1"));  // an edited entry keeps its number
-    ed.f3->setText("20");
+    QCOMPARE(Child<QLineEdit>(&ed, "f28")->text(), QString("JZ1"));  // an edited entry keeps its number
+    Child<QLineEdit>(&ed, "f3")->setText("20");
     save(&ed);
     QCOMPARE(log.last(), QString("保存成功"));
     QCOMPARE(env.scalar("SELECT f3 FROM ledger_entries WHERE fno = ?", {fno}).toString(), QString("-20"));
@@ -211,14 +211,14 @@ class TestLedgerForms : public QObject {
     MessageLog log;
     auto ed = openNew("收入");
     Edit(ed.get(), "f2")->setText("打印客户");
-    ed->f3->setText("3");
-    save(ed.get(), ed->btnSavePrint);
+    Child<QLineEdit>(&*ed, "f3")->setText("3");
+    save(ed.get(), Child<TMyspButton>(&*ed, "btnSavePrint"));
     QCOMPARE(log.texts(), QStringList({"文件损坏，无法加载打印模块"}));
     QCOMPARE(ed->result(), int(QDialog::Accepted));
     QCOMPARE(lastStored("f2"), QString("打印客户"));
     log.clear();
     auto ed2 = openNew("收入");
-    Click(ed2->btnMobDes);
+    Click(Child<TMyspButton>(&*ed2, "btnMobDes"));
     QCOMPARE(log.texts(), QStringList({"文件损坏，无法加载打印模块"}));
     QVERIFY(ed2->isVisible());
   }
@@ -235,10 +235,10 @@ class TestLedgerForms : public QObject {
     xhttp::SetTickSource([] { return qint64(5000); });
     sysmain->token = reader;
     xhttp::ResetDuplicateMemory();
-    Click(ed->btnSave);
+    Click(Child<TMyspButton>(&*ed, "btnSave"));
     WaitIdle();
     QCOMPARE(log.shown.size(), 1);  // refused: no right to add
-    Click(ed->btnSave);               // the same request again
+    Click(Child<TMyspButton>(&*ed, "btnSave"));               // the same request again
     WaitIdle();
     xhttp::SetWallClock(nullptr);
     xhttp::SetTickSource(nullptr);
@@ -260,11 +260,11 @@ class TestLedgerForms : public QObject {
     sysmain->fzcmob = Json{{"old", true}};
     auto ed = openNew("支出");
     Edit(ed.get(), "f2")->setText("打印对方");
-    ed->f3->setText("7");
-    Click(ed->btnMobDes);
+    Child<QLineEdit>(&*ed, "f3")->setText("7");
+    Click(Child<TMyspButton>(&*ed, "btnMobDes"));
     WaitIdle();
     QVERIFY(ed->isVisible());
-    save(ed.get(), ed->btnSavePrint);
+    save(ed.get(), Child<TMyspButton>(&*ed, "btnSavePrint"));
     QCOMPARE(ed->result(), int(QDialog::Accepted));
     PluginLibrary::setLibraryFolder(noLibrary.path());
     qunsetenv("FAKE_QUORBIN_SAVES");
@@ -301,38 +301,39 @@ class TestLedgerForms : public QObject {
     QLineEdit* f4 = Edit(ed.get(), "f4");
     f4->setFocus();
     QApplication::processEvents();
-    TCategoryPanel* panel = ed->pnl_sel;
+    TCategoryPanel* panel = Child<TCategoryPanel>(&*ed, "pnl_sel");
     if (!panel->isVisible()) panel->ShowCategoryPopup(f4);  // no focus events offscreen
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->targetSlot(), QString("f4"));
     QCOMPARE(panel->rows().size(), 3);
     QCOMPARE(panel->x(), f4->x() + 2);
-    QCOMPARE(panel->y(), f4->y() + f4->height() + 2 + ed->pnlHeader->y());
+    QCOMPARE(panel->y(), f4->y() + f4->height() + 2 + Child<QWidget>(&*ed, "pnlHeader")->y());
     QTest::keyClicks(f4, "ALI");
     QCOMPARE(panel->rows().size(), 1);
     Grab(ed.get(), "jzbdanx_category_panel");
     // A click replaces the whole input.
-    QTest::mouseClick(panel->sel_grid->viewport(), Qt::LeftButton, {}, panel->sel_grid->visualItemRect(panel->sel_grid->item(0, 0)).center());
+    auto* choices = Child<QTableWidget>(panel, "sel_grid");
+    QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, choices->visualItemRect(choices->item(0, 0)).center());
     QCOMPARE(f4->text(), QString("Alipay"));
     QVERIFY(!panel->isVisible());
     // Add a text to f4's list from the panel.
     f4->clear();
     panel->ShowCategoryPopup(f4);
-    QTest::mouseClick(panel->sel_add, Qt::LeftButton);
-    QVERIFY(panel->pnl_add->isVisibleTo(panel));
-    Click(panel->sel_save);
+    QTest::mouseClick(Child<TLinkLabel>(panel, "sel_add"), Qt::LeftButton);
+    QVERIFY(Child<QWidget>(panel, "pnl_add")->isVisibleTo(panel));
+    Click(Child<TMyspButton>(panel, "sel_save"));
     QCOMPARE(log.last(), QString("请输入内容，不能为空"));
-    panel->sel_edit->setText(" 微信 ");
-    Click(panel->sel_save);
+    Child<QLineEdit>(panel, "sel_edit")->setText(" 微信 ");
+    Click(Child<TMyspButton>(panel, "sel_save"));
     WaitIdle();
     QCOMPARE(panel->rows().size(), 4);
     QCOMPARE(panel->rows().last().fname, QString("微信"));
     QCOMPARE(FilterCategories("f4", "微").size(), 1);
     QCOMPARE(FilterCategories("f5", "微").size(), 0);
     // Delete it again: the row and the cache entry go, on the service too.
-    panel->sel_grid->setCurrentCell(3, 0);
+    Child<QTableWidget>(panel, "sel_grid")->setCurrentCell(3, 0);
     xhttp::ResetDuplicateMemory();
-    QTest::mouseClick(panel->sel_del, Qt::LeftButton);
+    QTest::mouseClick(Child<TLinkLabel>(panel, "sel_del"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(panel->rows().size(), 3);
     QCOMPARE(FilterCategories("f4", "微").size(), 0);
@@ -340,7 +341,7 @@ class TestLedgerForms : public QObject {
     // An empty list deletes nothing.
     panel->FillCategoryList("f9", "");
     QCOMPARE(panel->rows().size(), 0);
-    QTest::mouseClick(panel->sel_del, Qt::LeftButton);
+    QTest::mouseClick(Child<TLinkLabel>(panel, "sel_del"), Qt::LeftButton);
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
 
@@ -351,26 +352,26 @@ class TestLedgerForms : public QObject {
                             {"tongjijzb", Json::array({Json{{"title", "按月"}}})}};
     TF_jzb_fieldconfig dlg;
     dlg.show();
-    TStringGrid* g = dlg.grid_jzb;
+    TStringGrid* g = Child<TStringGrid>(&dlg, "grid_jzb");
     QCOMPARE(g->rowCount(), 6);
     QCOMPARE(g->cell(2, 0), QString("是否显示"));
     QVERIFY(!g->columnVisible(5));
     QVERIFY(dlg.windowTitle().endsWith("-字段配置"));
     Grab(&dlg, "jzb_fieldconfig");
     // Nothing remembered: no move.
-    Click(dlg.btn_move_up);
+    Click(Child<TMyspButton>(&dlg, "btn_move_up"));
     QCOMPARE(g->cell(5, 1), QString("f1"));
     g->setCurrentCell(1, 5);
-    Click(dlg.btn_move_down);  // the last row stays
+    Click(Child<TMyspButton>(&dlg, "btn_move_down"));  // the last row stays
     QCOMPARE(g->cell(5, 5), QString("f5"));
-    Click(dlg.btn_move_up);
+    Click(Child<TMyspButton>(&dlg, "btn_move_up"));
     QCOMPARE(g->cell(5, 4), QString("f5"));
     QCOMPARE(dlg.rememberedRow(), 4);
     g->setCell(3, 2, "abc");   // width of f2
     g->setCell(2, 3, "0");     // hide f3
     g->setCell(0, 1, "");      // f1 has no 字段: dropped
     xhttp::ResetDuplicateMemory();
-    Click(dlg.btn_ok);
+    Click(Child<TMyspButton>(&dlg, "btn_ok"));
     WaitIdle();
     QCOMPARE(log.last(), QString("设置成功，重新进入该账套生效"));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -399,18 +400,18 @@ class TestLedgerForms : public QObject {
     sysmain->fjzbset = Json();
     {
       TF_jzb_fieldconfig dlg;
-      QCOMPARE(dlg.grid_jzb->rowCount(), 1);
+      QCOMPARE(Child<TStringGrid>(&dlg, "grid_jzb")->rowCount(), 1);
       xhttp::ResetDuplicateMemory();
-      Click(dlg.btn_ok);
+      Click(Child<TMyspButton>(&dlg, "btn_ok"));
       WaitIdle();
       QCOMPARE(storedLedgerConfig(), (Json{{"jzbtitles", Json::array()}}));
     }
     sysmain->fjzbset = Json{{"tongjijzb", Json::array({Json{{"title", "t"}}})}};
     {
       TF_jzb_fieldconfig dlg;
-      QCOMPARE(dlg.grid_jzb->rowCount(), 15);
+      QCOMPARE(Child<TStringGrid>(&dlg, "grid_jzb")->rowCount(), 15);
       xhttp::ResetDuplicateMemory();
-      Click(dlg.btn_ok);
+      Click(Child<TMyspButton>(&dlg, "btn_ok"));
       WaitIdle();
       const Json stored = storedLedgerConfig();
       QCOMPARE(stored["jzbtitles"], Json::array());
@@ -420,7 +421,7 @@ class TestLedgerForms : public QObject {
     {
       TF_jzb_fieldconfig dlg;
       QVERIFY(log.last().contains("格式不正确"));
-      QVERIFY(!dlg.btn_ok->isEnabled());
+      QVERIFY(!Child<TMyspButton>(&dlg, "btn_ok")->isEnabled());
     }
     sysmain->fjzbset = defaults;
     QCOMPARE(CodeOf(env.call({"s=Xzhangtao.mobupdate", "fjzb=sys", "ftype=fjzbset", "mdata=" + dumpJsonQ(defaults)})),
@@ -439,16 +440,17 @@ class TestLedgerForms : public QObject {
       if (auto* d = dynamic_cast<TF_jzb_fieldconfig*>(QApplication::activeModalWidget())) {
         timer->stop();
         timer->deleteLater();
-        d->grid_jzb->setCell(2, 10, "1");  // show the tenth row (f9 is visible already: f10)
-        for (int r = 1; r < d->grid_jzb->rowCount(); ++r)
-          if (d->grid_jzb->cell(5, r) == "f10") d->grid_jzb->setCell(2, r, "1");
+        auto* fields = Child<TStringGrid>(d, "grid_jzb");
+        fields->setCell(2, 10, "1");  // show the tenth row (f9 is visible already: f10)
+        for (int r = 1; r < fields->rowCount(); ++r)
+          if (fields->cell(5, r) == "f10") fields->setCell(2, r, "1");
         xhttp::ResetDuplicateMemory();
-        d->btn_okClick();
+        QTest::mouseClick(Child<TMyspButton>(&*d, "btn_ok"), Qt::LeftButton);
       }
     });
     timer->start();
-    Click(ed->btn_fieldconfig);
-    QVERIFY(ed->input("f10")->isVisible());
+    Click(Child<TMyspButton>(&*ed, "btn_fieldconfig"));
+    QVERIFY(Child(&*ed, "f10")->isVisible());
     QCOMPARE(Edit(ed.get(), "f2")->text(), QString("保留"));
     QVERIFY(ed->LayoutRows() >= rowsBefore);
     sysmain->fjzbset = defaults;

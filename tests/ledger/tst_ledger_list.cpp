@@ -84,7 +84,7 @@ class TestLedgerList : public QObject {
   }
 
   void requestLines() {
-    page->com_s2z->setCurrentText("支出");
+    Child<QComboBox>(&*page, "com_s2z")->setCurrentText("支出");
     Child<QLineEdit>(page.get(), "edt_search")->setText(" 乙 ");
     const QStringList p = page->requestParams(Child<QLineEdit>(page.get(), "edt_search")->text(), 1);
     const QString d = QDate::currentDate().toString("yyyy-MM-dd");
@@ -95,7 +95,7 @@ class TestLedgerList : public QObject {
     Child<QLineEdit>(page.get(), "edt_search")->clear();
     reload();
     QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 2);
-    page->com_s2z->setCurrentText("全部");
+    Child<QComboBox>(&*page, "com_s2z")->setCurrentText("全部");
     reload();
     QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 3);
   }
@@ -137,18 +137,18 @@ class TestLedgerList : public QObject {
     });
     Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(0);
     sysmain->sauth = {"0"};
-    page->EditLedgerEntry();
-    page->DeleteLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_edit"), Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_delete"), Qt::LeftButton);
     QCOMPARE(log.texts(), QStringList({"你没有【修改权限】，请联系您的管理员分配权限。", "你没有【删除权限】，请联系您的管理员分配权限。"}));
     log.clear();
     sysmain->sauth = {"1", "2"};
-    page->AddLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_add"), Qt::LeftButton);
     QCOMPARE(log.texts(), QStringList({"你没有【增加权限】，请联系您的管理员分配权限。"}));
     // Another user's row: the owner rule, no editor.
     log.clear();
     for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
       if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "fno") == otherFno) Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
-    page->EditLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_edit"), Qt::LeftButton);
     QCOMPARE(log.texts(), QStringList({"只有管理员才可以【修改/删除】他人记账！"}));
     QCOMPARE(editors, 0);
   }
@@ -162,14 +162,14 @@ class TestLedgerList : public QObject {
       auto* ed = dynamic_cast<Tf_jzbdanx*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
-      amount = ed->f3->text();
-      type = ed->com_jzb_s2z->currentText();
+      amount = Child<QLineEdit>(&*ed, "f3")->text();
+      type = Child<QComboBox>(&*ed, "com_jzb_s2z")->currentText();
       title = ed->windowTitle();
       edit = ed->IsEdit;
       ed->hide();
       return int(QDialog::Rejected);
     });
-    page->EditLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_edit"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(amount, QString("12.5"));
     QCOMPARE(type, QString("支出"));
@@ -186,13 +186,13 @@ class TestLedgerList : public QObject {
       ed->show();
       WaitIdle();
       ed->findChild<QLineEdit*>("f2")->setText("列表新增");
-      ed->f3->setText("5");
+      Child<QLineEdit>(&*ed, "f3")->setText("5");
       xhttp::ResetDuplicateMemory();
-      ed->btnSaveClick();
+      QTest::mouseClick(Child<TMyspButton>(&*ed, "btnSave"), Qt::LeftButton);
       QTest::qWaitFor([ed] { return ed->result() != 0; }, 15000);
       return ed->result();
     });
-    page->AddLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_add"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(jzbs2z, QString("收入"));
     QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 4);
@@ -204,14 +204,14 @@ class TestLedgerList : public QObject {
     for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
       if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表新增") Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     log.answer = false;
-    page->DeleteLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_delete"), Qt::LeftButton);
     QCOMPARE(log.shown.size(), 1);
     QCOMPARE(log.shown[0].title, QString("确认删除"));
     QCOMPARE(xhttp::PendingRequests(), 0);
     log.answer = true;
     log.clear();
     xhttp::ResetDuplicateMemory();
-    page->DeleteLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_delete"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(log.texts().mid(1), QStringList({"删除成功！"}));
     QCOMPARE(Child<JsonDataSet>(page.get(), "dataset")->recordCount(), 3);

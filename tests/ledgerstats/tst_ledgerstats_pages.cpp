@@ -298,7 +298,7 @@ class TestLedgerStatsPages : public QObject {
     Grab(&page, "ckjzbtongji");
     // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
     page.lastRequest.clear();
-    page.com_group->setCurrentIndex(5);
+    Child<QComboBox>(&page, "com_group")->setCurrentIndex(5);
     QCOMPARE(page.lastRequest, QStringList());
     Child<QLineEdit>(&page, "edt_search")->setText("  客户甲 ");
     Click(Child<TMyspButton>(&page, "btn_search"));
@@ -306,7 +306,7 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest, "xlike"), QString("客户甲"));
     WaitIdle();
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
-    page.com_group->setCurrentIndex(4);
+    Child<QComboBox>(&page, "com_group")->setCurrentIndex(4);
     Child<QLineEdit>(&page, "edt_search")->setText("没有这个客户");
     Click(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();

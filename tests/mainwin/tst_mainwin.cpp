@@ -14,6 +14,7 @@
 #include "service_fixture.h"
 #include "u_pages.h"
 #include "MySpButton.h"
+#include "child.h"
 #include "u_up.h"
 #include <QTextEdit>
 #include "u_welcom.h"
@@ -152,18 +153,18 @@ class TestMainWin : public QObject {
     QVERIFY(start());
     // Without saved states every bar opens expanded.
     for (const char* n : {"bar_lefttop", "bar_left", "bar_lefttop1", "bar_lefttop2"})
-      QVERIFY2(!f_main->sideBar(n)->isCollapsed(), n);
-    f_main->sideBar("bar_left")->header()->click();
-    QVERIFY(f_main->sideBar("bar_left")->isCollapsed());
+      QVERIFY2(!Child<TSideBar>(f_main, n)->isCollapsed(), n);
+    Child<TSideBar>(f_main, "bar_left")->header()->click();
+    QVERIFY(Child<TSideBar>(f_main, "bar_left")->isCollapsed());
     QCOMPARE(setini->readString("myset", "xbar_bar_left"), QString("1"));
-    f_main->sideBar("bar_lefttop2")->header()->click();
-    f_main->sideBar("bar_lefttop2")->header()->click();
+    Child<TSideBar>(f_main, "bar_lefttop2")->header()->click();
+    Child<TSideBar>(f_main, "bar_lefttop2")->header()->click();
     QCOMPARE(setini->readString("myset", "xbar_bar_lefttop2"), QString("0"));
     QVERIFY(start());
-    QVERIFY(f_main->sideBar("bar_left")->isCollapsed());
-    QVERIFY(!f_main->sideBar("bar_lefttop2")->isCollapsed());
-    QVERIFY(!f_main->sideBar("bar_lefttop")->isCollapsed());
-    QVERIFY(!f_main->sideBar("bar_left")->item("账套设置")->isVisible());
+    QVERIFY(Child<TSideBar>(f_main, "bar_left")->isCollapsed());
+    QVERIFY(!Child<TSideBar>(f_main, "bar_lefttop2")->isCollapsed());
+    QVERIFY(!Child<TSideBar>(f_main, "bar_lefttop")->isCollapsed());
+    QVERIFY(!Child<TSideBar>(f_main, "bar_left")->item("账套设置")->isVisible());
   }
 
   void barsAndItemsInOrder() {
@@ -171,11 +172,11 @@ class TestMainWin : public QObject {
     QVERIFY(start({"99"}));
     const QStringList bars = {"记账管理", "系统设置", "出入库管理", "其它开单"};
     QStringList got;
-    for (const char* n : {"bar_lefttop", "bar_left", "bar_lefttop1", "bar_lefttop2"}) got << f_main->sideBar(n)->caption();
+    for (const char* n : {"bar_lefttop", "bar_left", "bar_lefttop1", "bar_lefttop2"}) got << Child<TSideBar>(f_main, n)->caption();
     QCOMPARE(got, bars);
-    QVERIFY(f_main->sideBar("bar_lefttop")->y() < f_main->sideBar("bar_left")->y());
-    QVERIFY(f_main->sideBar("bar_left")->y() < f_main->sideBar("bar_lefttop1")->y());
-    QVERIFY(f_main->sideBar("bar_lefttop1")->y() < f_main->sideBar("bar_lefttop2")->y());
+    QVERIFY(Child<TSideBar>(f_main, "bar_lefttop")->y() < Child<TSideBar>(f_main, "bar_left")->y());
+    QVERIFY(Child<TSideBar>(f_main, "bar_left")->y() < Child<TSideBar>(f_main, "bar_lefttop1")->y());
+    QVERIFY(Child<TSideBar>(f_main, "bar_lefttop1")->y() < Child<TSideBar>(f_main, "bar_lefttop2")->y());
     for (const char* item : {"收入记账", "支出记账", "记账管理", "记账统计", "子用户管理", "账套设置", "密码修改", "软件修复",
                              "手机版下载", "客服中心", "入库开单", "出库开单", "库存统计", "Quilvane"})
       QVERIFY2(f_main->sideItem(item), item);
@@ -186,9 +187,9 @@ class TestMainWin : public QObject {
     QVERIFY(start({"0", "1", " 99"}));  // " 99" is not "99"
     QVERIFY(!f_main->sideItem("子用户管理")->isVisible());
     QVERIFY(!f_main->sideItem("密码修改")->isVisible());
-    f_main->subUsersClick();
+    f_main->sideItem("子用户管理")->click();  // hidden, yet refused if reached
     QCOMPARE(env->lastMessage(), QString("【该功能仅限管理员操作】，请联系您的账本管理员。"));
-    f_main->passwordClick();
+    f_main->sideItem("密码修改")->click();
     QCOMPARE(env->lastMessage(), QString("【该功能仅限管理员操作】，请联系您的账本管理员帮你修改密码。"));
     QVERIFY(env->modals.isEmpty());
 
@@ -257,8 +258,8 @@ class TestMainWin : public QObject {
     QString upCaption, closeCaption, notes;
     env->answer = [&](QDialog* d) {
       if (auto* up = qobject_cast<TF_up*>(d)) {
-        upCaption = up->updateButton()->text();
-        closeCaption = up->closeButton()->text();
+        upCaption = Child<TMyspButton>(up, "btn_save")->text();
+        closeCaption = Child<TMyspButton>(up, "btn_save1")->text();
         notes = d->findChild<QTextEdit*>("meo_msg")->toPlainText();
       }
       SaveShot(d, d->objectName());
@@ -310,8 +311,8 @@ class TestMainWin : public QObject {
     QCOMPARE(ClockText(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 59))), QString("电脑时间:2026-03-05 09:07 "));
     QCOMPARE(f_main->findChild<QWidget*>("pnl_status")->height(), 42);
     QCOMPARE(f_main->findChild<QWidget*>("grip_status")->size(), QSize(30, 42));
-    QVERIFY(f_main->captionBar());
-    QVERIFY(f_main->captionBar()->hasButton(mbMin) && f_main->captionBar()->hasButton(mbMax));
+    QVERIFY(Child<TMyxTitle>(f_main, "MyxTitle"));
+    QVERIFY(Child<TMyxTitle>(f_main, "MyxTitle")->hasButton(mbMin) && Child<TMyxTitle>(f_main, "MyxTitle")->hasButton(mbMax));
   }
 
   void gripResizesSavesAndStopsAtTheMinimum() {
@@ -367,13 +368,13 @@ class TestMainWin : public QObject {
     QVERIFY(!wp->links().empty());
     QCOMPARE(f_main->windowTitle(), QString("Corbelline - demo01-") + sysmain->sname);
     QVERIFY(f_main->sideItem("子用户管理")->isVisible());
-    f_main->sideBar("bar_lefttop")->setCollapsed(true);
-    f_main->sideBar("bar_lefttop2")->setCollapsed(true);
+    Child<TSideBar>(f_main, "bar_lefttop")->setCollapsed(true);
+    Child<TSideBar>(f_main, "bar_lefttop2")->setCollapsed(true);
     f_main->resize(1280, 800);
     QTest::qWait(50);
     SaveShot(f_main, "main_welcome");
     // No child overlaps the caption bar or the status bar.
-    const QRect bar = f_main->captionBar()->geometry();
+    const QRect bar = Child<TMyxTitle>(f_main, "MyxTitle")->geometry();
     QVERIFY(!bar.intersects(f_main->findChild<QWidget*>("spl_left")->geometry()));
     QVERIFY(!f_main->findChild<QWidget*>("spl_left")->geometry().intersects(
         f_main->findChild<QWidget*>("pnl_status")->geometry()));

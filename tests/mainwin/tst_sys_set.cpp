@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "MySpButton.h"
+#include "child.h"
 #include "mainwin_env.h"
 #include "myxtitle.h"
 #include "u_sys_set.h"
@@ -109,7 +110,7 @@ class TestSysSet : public QObject {
     TF_sys_set dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    dlg.ColorSpeedButton1Click();
+    QTest::mouseClick(Child<TMyspButton>(&dlg, "ColorSpeedButton1"), Qt::LeftButton);
     QVERIFY(env->lastMessage().contains("设置保存失败"));
   }
 };

@@ -2,11 +2,17 @@
 // and the list the local service really returns.
 #include <QtTest>
 
+#include "child.h"
 #include "mainwin_env.h"
 #include "service_fixture.h"
 #include "u_welcom.h"
 #include "xhttp.h"
 #include "xlinklabel.h"
+
+// The page's links in the order shown.
+static QList<TLinkLabel*> Links(const TF_welcom& page) {
+  return Child(&page, "pnl_html")->findChildren<TLinkLabel*>("welcomeLink", Qt::FindDirectChildrenOnly);
+}
 
 namespace {
 QString Reply(const QString& ret, const QString& help) {
@@ -65,7 +71,7 @@ class TestWelcome : public QObject {
     TF_welcom page;
     const auto before = env->log.shown.size();
     page.WelcomeLinksLoaded(reply);
-    QCOMPARE(int(page.linkLabels().size()), int(titles.size()));
+    QCOMPARE(int(Links(page).size()), int(titles.size()));
     QCOMPARE(env->log.shown.size(), before);
   }
 
@@ -106,7 +112,7 @@ class TestWelcome : public QObject {
     page.AddWelcomeLink({"大", -2, "#", 0x0000FF, true, false});
     page.AddWelcomeLink({"小", 2, "https://x.example/s", 0xFF0000, false, false});
     page.AddWelcomeLink({"文件", 0, "file:///etc/passwd", 0, false, false});
-    const auto labels = page.linkLabels();
+    const auto labels = Links(page);
     QCOMPARE(int(labels.size()), 3);
     TLinkLabel* big = labels[0];
     TLinkLabel* small = labels[1];
@@ -149,7 +155,7 @@ class TestWelcome : public QObject {
     page.AddWelcomeLink({"三", 0, "#", 0, false, false});
     page.AddWelcomeLink({"四", 0, "#", 0, false, false});
     QTest::qWait(10);
-    const auto l = page.linkLabels();
+    const auto l = Links(page);
     QTRY_VERIFY(l[1]->y() > l[0]->y());
     QVERIFY(l[2]->y() > l[1]->y());
     QCOMPARE(l[3]->y(), l[2]->y());
@@ -168,7 +174,7 @@ class TestWelcome : public QObject {
     QSignalSpy loaded(&page, &TF_welcom::linksLoaded);
     QVERIFY(loaded.wait(15000));
     QVERIFY(page.links().size() >= 2);
-    const auto labels = page.linkLabels();
+    const auto labels = Links(page);
     QCOMPARE(labels.size(), page.links().size());
     for (size_t i = 0; i < labels.size(); ++i) {
       const WelcomeLink& l = page.links()[i];

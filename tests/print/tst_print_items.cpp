@@ -1,6 +1,7 @@
 // Scene and items: defaults, the Scale and Angle writers, hit zones and
 // drags, the text offset table, lists, picture turns, the table item, and
 // moving and sizing items with the mouse on the designer's page.
+#include "child.h"
 #include "design_main.h"
 #include "engine.h"
 #include "scene_view.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -653,15 +655,9 @@ void TestPrintItems::designerReleasesState() {
     TFrmDesignMain frm;
     QCOMPARE(frm.CurView->ToolList.Count(), 1);
     QCOMPARE(frm.CurView->ViewScale(), 1.0);
-    frm.ZoomIn();
-    frm.ZoomIn();
-    frm.ZoomIn();
-    frm.ZoomIn();
+    for (int i = 0; i < 4; ++i) QTest::mouseClick(Child<QPushButton>(&frm, "BtnZoomIn"), Qt::LeftButton);
     QCOMPARE(frm.CurView->ViewScale(), 8.0);
-    frm.ZoomOut();
-    frm.ZoomOut();
-    frm.ZoomOut();
-    frm.ZoomOut();
+    for (int i = 0; i < 4; ++i) QTest::mouseClick(Child<QPushButton>(&frm, "BtnZoomOut"), Qt::LeftButton);
     QCOMPARE(frm.CurView->ViewScale(), 1.0);
   }
   QVERIFY(GridRegistry().empty());

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -185,7 +186,7 @@ void TestPrintDesign::insertFromPopupMenu() {
   frm.show();
   QVERIFY(QTest::qWaitForWindowExposed(&frm));
   QTest::mouseClick(frm.PanPrint(), Qt::RightButton, {}, QPoint(400, 500));
-  QMenu* menu = frm.PmView();
+  QMenu* menu = Child<QMenu>(&frm, "PmView");
   QTRY_VERIFY(menu->isVisible());
   QStringList texts;
   for (QAction* a : menu->actions())
@@ -281,7 +282,7 @@ void TestPrintDesign::positionMillimetres() {
   QCOMPARE(Child<QLineEdit>(&dlg, "EdtLeft")->text(), shown);
   // Applying what is shown gives the same control position back.
   Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabPosition"));
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(t->Left(), left);
   QCOMPARE(t->Width(), 121);
@@ -298,7 +299,7 @@ void TestPrintDesign::dataSourceValidation() {
     TFrmToolProperty dlg;
     dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
     Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(c.source);
-    dlg.BtnOkClick();
+    QTest::mouseClick(Child<QPushButton>(&dlg, "BtnOk"), Qt::LeftButton);
     QCOMPARE(g_messages, QStringList{QString::fromUtf8(c.message)});
     QVERIFY(!dlg.SaveCompleted);
     QCOMPARE(t->TextSource(), tsConst);  // nothing written
@@ -306,7 +307,7 @@ void TestPrintDesign::dataSourceValidation() {
     // item without its table would print nothing.
     Child<QTabWidget>(&dlg, "PageMain")->setCurrentWidget(Child(&dlg, "TabPosition"));
     g_messages.clear();
-    dlg.BtnApplyClick();
+    QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
     QCOMPARE(g_messages, QStringList{QString::fromUtf8(c.message)});
     QVERIFY(!dlg.SaveCompleted);
     QCOMPARE(t->TextSource(), tsConst);
@@ -320,16 +321,16 @@ void TestPrintDesign::dataSourceValidation() {
   Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(1);
   auto* table = Child<QComboBox>(&dlg, "CmbTextTable");
   table->setCurrentIndex(table->findText(QStringLiteral("空表")));
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QCOMPARE(g_messages.last(), QStringLiteral("请选择字段名!"));
   Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(3);
   auto* cond = Child<QComboBox>(&dlg, "CmbConditionTable");
   cond->setCurrentIndex(cond->findText(QStringLiteral("明细表")));
   QCOMPARE(Child<QPlainTextEdit>(&dlg, "meField")->toPlainText(), QStringLiteral("商品\n数量\n金额"));
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QCOMPARE(g_messages.last(), QStringLiteral("请填写条件!"));
   Child<QPlainTextEdit>(&dlg, "MmoTextCondition")->setPlainText(QStringLiteral("数量>0"));
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(t->Caption(), QStringLiteral("条件判断"));
   QCOMPARE(t->Grid, QStringLiteral("明细表"));
@@ -337,7 +338,7 @@ void TestPrintDesign::dataSourceValidation() {
   // Date source caption.
   Child<QComboBox>(&dlg, "CmbTextDataSource")->setCurrentIndex(4);
   Child<QComboBox>(&dlg, "CmbTextFormat")->setCurrentIndex(0);
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QCOMPARE(t->Caption(), QStringLiteral("日期YYYY-MM-DD"));
   QCOMPARE(t->DateFormat, QStringLiteral("YYYY-MM-DD"));
 }
@@ -378,13 +379,13 @@ void TestPrintDesign::columnEditor() {
   // Moving: the first row cannot go up; row 3 up swaps with row 2.
   grid->setCurrentCell(0, 1);
   g_messages.clear();
-  dlg.BtnupClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "Btnup"), Qt::LeftButton);
   QCOMPARE(g_messages, QStringList{QStringLiteral("已经到达第一行!")});
   grid->setCurrentCell(4, 1);
-  dlg.BtndownClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "Btndown"), Qt::LeftButton);
   QCOMPARE(g_messages.last(), QStringLiteral("已经到达最后一行!"));
   grid->setCurrentCell(2, 1);
-  dlg.BtnupClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "Btnup"), Qt::LeftButton);
   QCOMPARE(grid->currentRow(), 1);
   QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("f2"));
   QCOMPARE(grid->item(1, 7)->checkState(), Qt::Checked);
@@ -403,7 +404,7 @@ void TestPrintDesign::columnEditor() {
   Child<QLineEdit>(&dlg, "EdtGridHeadHeight")->setText(QStringLiteral("8.5"));
   autoRows->setChecked(false);
   Child<QSpinBox>(&dlg, "EdtGridRowCount")->setValue(12);
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(g->ColCount(), 5);
   QCOMPARE(g->Columns(0).Width, 12.6);  // as typed, not rounded to whole mm
@@ -419,7 +420,7 @@ void TestPrintDesign::columnEditor() {
   // Lowering to 2 drops the rows; Apply leaves two columns.
   cols->setValue(2);
   QCOMPARE(grid->rowCount(), 2);
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QCOMPARE(g->ColCount(), 2);
 }
 
@@ -437,7 +438,7 @@ void TestPrintDesign::barcodeAndAngle() {
   QCOMPARE(Child<QComboBox>(&dlg, "CmbBarModul")->currentText(), QStringLiteral("3"));
   type->setCurrentIndex(0);  // "Code128A"
   Child<QComboBox>(&dlg, "CmbAngle")->setCurrentIndex(1);
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QCOMPARE(b->BarType(), 5);  // the Code128A symbology, not list position 0
   QCOMPARE(b->Angle(), r090);
   QCOMPARE(b->ShowTextPosition(), 1);
@@ -465,11 +466,11 @@ void TestPrintDesign::pictureDownscale() {
   dlg.SetInit(&scene, 96 / 25.4, 96 / 25.4);
   QCOMPARE(dlg.windowTitle(), QStringLiteral("项目属性-[图片]"));
   g_messages.clear();
-  dlg.BtnApplyClick();  // no picture yet
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);  // no picture yet
   QCOMPARE(g_messages, QStringList{QStringLiteral("请选择图片!")});
   TFrmToolProperty::AskPictureFile = [&](QWidget*) { return path; };
   Click(&dlg, "BtnPicFile");
-  dlg.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(img->Picture().Image.size(), QSize(500, 200));
 
@@ -485,7 +486,7 @@ void TestPrintDesign::pictureDownscale() {
   QVERIFY(!Child<QLineEdit>(&dlg3, "EdtPicFile")->isHidden());
   QCOMPARE(Child<QLabel>(&dlg3, "Image")->pixmap().size(), QSize(1000, 400));
   QVERIFY(!Child<QComboBox>(&dlg3, "CmbPicSource")->isEnabled());
-  dlg3.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg3, "BtnApply"), Qt::LeftButton);
   QVERIFY(dlg3.SaveCompleted);
   QCOMPARE(local->PicDataSource(), 3);
   QCOMPARE(local->Picture().Image.size(), QSize(1000, 400));
@@ -606,7 +607,7 @@ void TestPrintDesign::pageSetupPaperCascade() {
   // No printers: OK stores an empty printer and still writes the key.
   SetPrinterListProvider([] { return TPrinterList{}; });
   dlg.show();
-  dlg.BtnOkClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnOk"), Qt::LeftButton);
   QCOMPARE(dlg.ReturnState(), 1);
   QVERIFY(dlg.DefaultWay());
   QCOMPARE(scene.Width, 100.0);
@@ -649,7 +650,7 @@ void TestPrintDesign::pageSetupLabelSheet() {
       {"EdtWidth", "50"}, {"EdtHeight", "30"}, {"EdtColCount", "3"}, {"EdtRowCount", "4"}, {"Edth", "2"},
       {"Edtz", "3"}, {"EdtLeftMargin", "5"}, {"EdtRightMargin", "5"}, {"EdtTopMargin", "5"}, {"EdtBottomMargin", "5"}};
   for (const auto& [name, value] : edits) Child<QLineEdit>(&dlg, name)->setText(QString::fromLatin1(value));
-  dlg.BtnOkClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnOk"), Qt::LeftButton);
   QCOMPARE(Child<QLineEdit>(&dlg, "EdtPaperWidth")->text(), QStringLiteral("164"));
   QCOMPARE(Child<QLineEdit>(&dlg, "EdtPaperHeight")->text(), QStringLiteral("139"));
   QCOMPARE(scene.Width, 164.0);
@@ -667,7 +668,7 @@ void TestPrintDesign::pageSetupLabelSheet() {
     dlg2.SetInit(&scene, true, false);
     Child<QLineEdit>(&dlg2, count)->setText(QStringLiteral("0"));
     Child<QLineEdit>(&dlg2, "EdtPaperWidth")->setText(QStringLiteral("100"));
-    dlg2.BtnOkClick();
+    QTest::mouseClick(Child<QPushButton>(&dlg2, "BtnOk"), Qt::LeftButton);
     QCOMPARE(g_messages, QStringList{QStringLiteral("标签的行数和列数至少为 1")});
     QCOMPARE(dlg2.ReturnState(), 0);
     QCOMPARE(scene.LbRowCount, 4);
@@ -965,8 +966,8 @@ void TestPrintDesign::splitterDrag() {
   TFrmDesignMain frm;
   frm.show();
   QVERIFY(QTest::qWaitForWindowExposed(&frm));
-  QWidget* hs = frm.HeaderZoneSplitter();
-  QWidget* fs = frm.FooterZoneSplitter();
+  QWidget* hs = Child(&frm, "FHeaderZoneSplitter");
+  QWidget* fs = Child(&frm, "FFooterZoneSplitter");
   QVERIFY(hs->isVisible() && fs->isVisible());
   const double k = frm.PixelPerMmY;
   const int page = frm.PanPrint()->y();
@@ -1005,14 +1006,14 @@ void TestPrintDesign::smallPageZoneLines() {
   frm.LayoutPage();
   const int page = frm.PanPrint()->y();
   const int H = int(15 * frm.PixelPerMmY);
-  QCOMPARE(frm.HeaderZoneSplitter()->y() - page, H - 40 - 4);  // the header bounds cross: H - 40 wins
-  QCOMPARE(frm.FooterZoneSplitter()->y() - page, H - 20 - 4);
+  QCOMPARE(Child(&frm, "FHeaderZoneSplitter")->y() - page, H - 40 - 4);  // the header bounds cross: H - 40 wins
+  QCOMPARE(Child(&frm, "FFooterZoneSplitter")->y() - page, H - 20 - 4);
   // Inserted items of every kind and a zoom, to look at.
   for (const char* b : {"BtnAddText", "BtnAddGrid", "BtnAddPic", "BtnAddShape"}) Click(&frm, b);
   frm.CurView->Height = frm.CurView->LbHeight = 297;
   Click(&frm, "BtnZoomIn");
   QVERIFY(frm.grab().save(QDir::temp().filePath("quorbin_designer_zoom2.png")));
-  QCOMPARE(frm.HeaderZoneSplitter()->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
+  QCOMPARE(Child(&frm, "FHeaderZoneSplitter")->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
 }
 
 void TestPrintDesign::landscapeZoneLines() {
@@ -1028,8 +1029,8 @@ void TestPrintDesign::landscapeZoneLines() {
   const int page = frm.PanPrint()->y();
   QCOMPARE(frm.PanPrint()->height(), int(210 * frm.PixelPerMmY));
   const int H = int(210 * frm.PixelPerMmY);
-  QCOMPARE(frm.FooterZoneSplitter()->y() - page, H - RoundEven(30 * frm.PixelPerMmY) - 4);
-  QVERIFY(frm.FooterZoneSplitter()->y() + 4 < page + frm.PanPrint()->height());
+  QCOMPARE(Child(&frm, "FFooterZoneSplitter")->y() - page, H - RoundEven(30 * frm.PixelPerMmY) - 4);
+  QVERIFY(Child(&frm, "FFooterZoneSplitter")->y() + 4 < page + frm.PanPrint()->height());
 }
 
 void TestPrintDesign::rulerTicks() {
@@ -1133,7 +1134,7 @@ void TestPrintDesign::tabsByKind() {
   if (kind == ttImage) {
     pages->setCurrentIndex(0);  // no picture: only the picture tab refuses
   }
-  dlg.BtnOkClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnOk"), Qt::LeftButton);
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(t->BoundsRect(), before);
 }
@@ -1174,7 +1175,7 @@ void TestPrintDesign::lookTabDetails() {
   TFrmToolProperty dlg2;
   dlg2.SetInit(&scene, 96 / 25.4, 96 / 25.4);
   Child<QSpinBox>(&dlg2, "EdtBorderWidth")->setValue(3);
-  dlg2.BtnApplyClick();
+  QTest::mouseClick(Child<QPushButton>(&dlg2, "BtnApply"), Qt::LeftButton);
   QCOMPARE(t->Pen().Width, 3);
   QCOMPARE(t->Pen().Color, TColor(0x123456));
 
@@ -1374,8 +1375,8 @@ void TestPrintDesign::propertyDialogKeepsWhatWasTyped() {
   cols->item(1, 3)->setText(QStringLiteral("20.5"));
   QVERIFY(hint->isHidden());
   // The data source is checked on Apply whichever tab is showing.
-  dlg.BtnApplyClick();
-  dlg.BtnApplyClick();  // a second Apply does not round the widths either
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);  // a second Apply does not round the widths either
   QCOMPARE(g->GridHeadHeight, 8.5);
   QCOMPARE(g->Columns(0).Width, 30.25);
   QCOMPARE(g->Columns(1).Width, 20.5);

@@ -147,7 +147,7 @@ void TestPrint::statusAndNavigation() {
   f.findChild<QPushButton*>("BtnPrior")->click();
   QCOMPARE(f.PageIndex(), 2);
   // The hidden data panel lists the grids and shows the first one's cells.
-  QVERIFY(!f.DataPanel()->isVisibleTo(&f));
+  QVERIFY(!Child(&f, "PanData")->isVisibleTo(&f));
   QCOMPARE(f.findChild<QComboBox*>("CmbGrids")->currentText(), QStringLiteral("主表"));
   auto* cells = f.findChild<QTableWidget*>("GridData");
   QCOMPARE(cells->rowCount(), 4);
@@ -174,15 +174,15 @@ void TestPrint::zoomAndFrame() {
   auto s = Scene(false);
   if (landscape) s->Orientation = poLandscape;
   TFrmPreview f;
-  QCOMPARE(f.PaintBox()->logicalDpiY(), 96);
+  QCOMPARE(Child(&f, "PaintBox")->logicalDpiY(), 96);
   f.SetInit(s.get());
   auto* zoom = f.findChild<QComboBox*>("CmbZoom");
   zoom->setCurrentIndex(index);
   emit zoom->activated(index);
-  QCOMPARE(f.PageFrame()->size(), frame);
+  QCOMPARE(Child(&f, "PageFrame")->size(), frame);
   QTEST(Status(f, "StatusScale"), "status");
   const int band = int(3.7795275590551185 * 5 * f.PrintScale());
-  QCOMPARE(f.PaintBox()->geometry(), QRect(0, band, frame.width(), frame.height() - 2 * band));
+  QCOMPARE(Child(&f, "PaintBox")->geometry(), QRect(0, band, frame.width(), frame.height() - 2 * band));
 }
 
 void TestPrint::copyAndSaveAtFullSize() {
@@ -267,7 +267,7 @@ void TestPrint::failureMidJobEndsTheJob() {
   QCOMPARE(backend_.ended, 1);
   QCOMPARE(g_messages, QStringList{kPrinterPaperError + "打印机A"});
   QVERIFY(f.isEnabled());
-  QVERIFY(f.PaintBox()->isVisibleTo(&f));
+  QVERIFY(Child(&f, "PaintBox")->isVisibleTo(&f));
   // A document that cannot start: the same message, once.
   g_messages.clear();
   backend_ = TRecordingPrintBackend();

@@ -77,30 +77,30 @@ class TestReceiptsForms : public QObject {
     ed.show();
     WaitIdle();
     QCOMPARE(ed.windowTitle(), sysmain->kufname + "-销售收款");
-    QCOMPARE(ed.f1->date(), QDate::currentDate());
+    QCOMPARE(Child<QDateEdit>(&ed, "f1")->date(), QDate::currentDate());
     // A money entry's number, whichever page was opened last.
-    QVERIFY(QRegularExpression("^jzb\\d{14}$").match(ed.f28->text()).hasMatch());
-    QCOMPARE(ed.f3->text(), QString("0"));
-    QCOMPARE(ed.captionLabel("f28")->text(), QString("收款单号"));
-    QCOMPARE(ed.captionLabel("f2")->text(), QString("客户名称"));
+    QVERIFY(QRegularExpression("^jzb\\d{14}$").match(Child<QLineEdit>(&ed, "f28")->text()).hasMatch());
+    QCOMPARE(Child<QLineEdit>(&ed, "f3")->text(), QString("0"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f28")->text(), QString("收款单号"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f2")->text(), QString("客户名称"));
     QCOMPARE(ed.size(), QSize(982, 738));
     Shot(&ed, "ckjzbedit");
     // Nothing is checked in the editor: the service refuses an empty customer.
-    save(&ed, ed.btnSave);
+    save(&ed, Child<TMyspButton>(&ed, "btnSave"));
     QCOMPARE(log.last(), QString("保存失败：客户名称不能为空"));
     QCOMPARE(ed.result(), 0);
-    QVERIFY(ed.btnSave->isEnabled());
-    ed.f2->setText("界面客户");
-    ed.f3->clear();
-    QTest::keyClicks(ed.f3, "12.5");
-    QTest::keyClicks(ed.textInput("f4"), "cash");
-    QVERIFY(ed.pnl_sel->isVisible());  // typing opens the pick list
-    ed.f21->setPlainText("第一行\n第二行");
-    save(&ed, ed.btnSave);
+    QVERIFY(Child<TMyspButton>(&ed, "btnSave")->isEnabled());
+    Child<QLineEdit>(&ed, "f2")->setText("界面客户");
+    Child<QLineEdit>(&ed, "f3")->clear();
+    QTest::keyClicks(Child<QLineEdit>(&ed, "f3"), "12.5");
+    QTest::keyClicks(Child<QLineEdit>(&ed, "f4"), "cash");
+    QVERIFY(Child<TCategoryPanel>(&ed, "pnl_sel")->isVisible());  // typing opens the pick list
+    Child<QPlainTextEdit>(&ed, "f21")->setPlainText("第一行\n第二行");
+    save(&ed, Child<TMyspButton>(&ed, "btnSave"));
     QCOMPARE(log.last(), QString("保存成功"));
     QCOMPARE(ed.result(), int(QDialog::Accepted));
     QCOMPARE(stored("界面客户", "f27 || '|' || f3 || '|' || f4 || '|' || f21 || '|' || f28"),
-             "xssr|12.5|cash|第一行\n第二行|" + ed.f28->text());
+             "xssr|12.5|cash|第一行\n第二行|" + Child<QLineEdit>(&ed, "f28")->text());
   }
 
   void paymentEditorDiffers() {
@@ -110,28 +110,28 @@ class TestReceiptsForms : public QObject {
     ed.show();
     WaitIdle();
     QCOMPARE(ed.windowTitle(), sysmain->kufname + "-采购付款");
-    QCOMPARE(ed.captionLabel("f28")->text(), QString("付款单号"));
-    QCOMPARE(ed.captionLabel("f2")->text(), QString("供应商"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f28")->text(), QString("付款单号"));
+    QCOMPARE(Child<QLabel>(&ed, "lab_f2")->text(), QString("供应商"));
     QCOMPARE(ed.size(), QSize(982, 743));
     Shot(&ed, "rkjzbedit");
-    ed.f2->setText("界面供应商");
-    ed.f3->setText("7");
-    save(&ed, ed.btnSave);
+    Child<QLineEdit>(&ed, "f2")->setText("界面供应商");
+    Child<QLineEdit>(&ed, "f3")->setText("7");
+    save(&ed, Child<TMyspButton>(&ed, "btnSave"));
     QCOMPARE(log.last(), QString("保存成功"));
     QCOMPARE(stored("界面供应商", "f27"), QString("cgfk"));
     // Without print data the design is refused in the payment's words.
     sysmain->fjzbset = Json::object();
     Tf_rkjzbedit ed2;
     ed2.show();
-    Click(ed2.btnMobDes);
+    Click(Child<TMyspButton>(&ed2, "btnMobDes"));
     QCOMPARE(log.last(), QString("请填写付款单数据后再进行模板设计"));
     QVERIFY(ed2.isVisible());
     // A reply that comes after the editor closed reaches nothing.
     log.clear();
     auto* gone = new Tf_ckjzbedit;
     gone->show();
-    gone->f2->setText("关闭之后");
-    Click(gone->btnSave);
+    Child<QLineEdit>(&*gone, "f2")->setText("关闭之后");
+    Click(Child<TMyspButton>(&*gone, "btnSave"));
     delete gone;
     WaitIdle();
     QTest::qWait(50);
@@ -152,7 +152,7 @@ class TestReceiptsForms : public QObject {
     Tf_rkjzbedit ed;
     ed.show();
     WaitIdle();
-    ed.f2->setText("华南");
+    Child<QLineEdit>(&ed, "f2")->setText("华南");
     QString search;
     QStringList listed;
     WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->companies()->recordCount() > 0; },
@@ -164,17 +164,17 @@ class TestReceiptsForms : public QObject {
                                    QTest::mouseClick(p->btnSelect, Qt::LeftButton);
                                  });
     xhttp::ResetDuplicateMemory();
-    QTest::keyClick(ed.f2, Qt::Key_Return);
+    QTest::keyClick(Child<QLineEdit>(&ed, "f2"), Qt::Key_Return);
     QCOMPARE(search, QString("华南"));
     QCOMPARE(listed, QStringList({"华南供应"}));
-    QCOMPARE(ed.f2->text(), QString("华南供应"));
-    QVERIFY(ed.pnl_sel->isVisible());
-    QCOMPARE(ed.pnl_sel->targetSlot(), QString("f2"));
+    QCOMPARE(Child<QLineEdit>(&ed, "f2")->text(), QString("华南供应"));
+    QVERIFY(Child<TCategoryPanel>(&ed, "pnl_sel")->isVisible());
+    QCOMPARE(Child<TCategoryPanel>(&ed, "pnl_sel")->targetSlot(), QString("f2"));
     QVERIFY(ed.isVisible());  // Enter did not reach the dialog's default button
-    ed.f28ButtonClick();
-    QVERIFY(ed.f28->text().startsWith("JZ"));
-    QTest::mouseClick(ed.pnlHeader, Qt::LeftButton);
-    QVERIFY(!ed.pnl_sel->isVisible());
+    Child<QAction>(&ed, "f28_button")->trigger();
+    QVERIFY(Child<QLineEdit>(&ed, "f28")->text().startsWith("JZ"));
+    QTest::mouseClick(Child<QWidget>(&ed, "pnlHeader"), Qt::LeftButton);
+    QVERIFY(!Child<TCategoryPanel>(&ed, "pnl_sel")->isVisible());
   }
 
   void saveReplies_data() {
@@ -243,12 +243,12 @@ class TestReceiptsForms : public QObject {
       Tf_ckjzbedit ed;
       ed.show();
       WaitIdle();
-      ed.f2->setText("打印客户");
-      ed.f3->setText("9");
-      Click(ed.btnMobDes);
+      Child<QLineEdit>(&ed, "f2")->setText("打印客户");
+      Child<QLineEdit>(&ed, "f3")->setText("9");
+      Click(Child<TMyspButton>(&ed, "btnMobDes"));
       WaitIdle();
       QVERIFY(ed.isVisible());
-      save(&ed, ed.btnSavePrint);
+      save(&ed, Child<TMyspButton>(&ed, "btnSavePrint"));
       QCOMPARE(ed.result(), int(QDialog::Accepted));
     }
     PluginLibrary::setLibraryFolder(noLibrary.path());
@@ -275,8 +275,8 @@ class TestReceiptsForms : public QObject {
       Tf_ckjzbedit ed;
       ed.show();
       WaitIdle();
-      ed.f2->setText("无库客户");
-      save(&ed, ed.btnSavePrint);
+      Child<QLineEdit>(&ed, "f2")->setText("无库客户");
+      save(&ed, Child<TMyspButton>(&ed, "btnSavePrint"));
       QCOMPARE(log.last(), QString("文件损坏，无法加载打印模块"));
       QCOMPARE(ed.result(), int(QDialog::Accepted));
     }
@@ -290,9 +290,9 @@ class TestReceiptsForms : public QObject {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
-      f2 = ed->f2->text();
-      f3 = ed->f3->text();
-      f21 = ed->f21->toPlainText();
+      f2 = Child<QLineEdit>(&*ed, "f2")->text();
+      f3 = Child<QLineEdit>(&*ed, "f3")->text();
+      f21 = Child<QPlainTextEdit>(&*ed, "f21")->toPlainText();
       title = ed->windowTitle();
       ed->hide();
       return int(QDialog::Rejected);
@@ -355,16 +355,16 @@ class TestReceiptsForms : public QObject {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
-      amount = ed->f3->text();
-      date = ed->f1->date().toString("yyyy-MM-dd");
+      amount = Child<QLineEdit>(&*ed, "f3")->text();
+      date = Child<QDateEdit>(&*ed, "f1")->date().toString("yyyy-MM-dd");
       title = ed->windowTitle();
       isEdit = ed->IsEdit;
-      ed->textInput("f4")->setText("改过");
-      ed->f1->setDate(QDate::currentDate());
-      save(ed, ed->btnSave);
+      Child<QLineEdit>(ed, "f4")->setText("改过");
+      Child<QDateEdit>(&*ed, "f1")->setDate(QDate::currentDate());
+      save(ed, Child<TMyspButton>(&*ed, "btnSave"));
       return ed->result();
     });
-    page.men_editClick();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_edit"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(amount, QString("100"));
     QCOMPARE(date, QDate::currentDate().toString("yyyy-MM-dd"));
@@ -378,10 +378,10 @@ class TestReceiptsForms : public QObject {
     // Rights and the owner rule.
     log.clear();
     sysmain->sauth = {"0"};
-    page.men_editClick();
-    page.MenuItem2Click();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_edit"), Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_delete"), Qt::LeftButton);
     sysmain->sauth = {"1", "2"};
-    page.NewEntry();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_add"), Qt::LeftButton);
     QCOMPARE(log.texts(), QStringList({"你没有【修改权限】，请联系您的管理员分配权限。",
                                        "你没有【删除权限】，请联系您的管理员分配权限。",
                                        "你没有【增加权限】，请联系您的管理员分配权限。"}));
@@ -391,7 +391,7 @@ class TestReceiptsForms : public QObject {
     Click(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     Child<DataGrid>(&page, "grid_ckjzblist")->setCurrentRecord(0);
-    page.MenuItem2Click();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_delete"), Qt::LeftButton);
     QCOMPARE(log.texts(), QStringList({"只有管理员才可以【修改/删除】他人记账！"}));
     sysmain->sauth = rights;
     env.sql("UPDATE ledger_entries SET fuser = ? WHERE f2 = '带符号'", {env.suser});
@@ -399,21 +399,21 @@ class TestReceiptsForms : public QObject {
     // Delete: asked, "No" sends nothing; "Yes" deletes and reloads.
     log.clear();
     log.answer = false;
-    page.MenuItem2Click();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_delete"), Qt::LeftButton);
     QCOMPARE(log.shown.size(), 1);
     QCOMPARE(log.shown[0].title, QString("确认删除"));
     QCOMPARE(xhttp::PendingRequests(), 0);
     log.answer = true;
     log.clear();
     xhttp::ResetDuplicateMemory();
-    page.MenuItem2Click();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_delete"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(log.texts().mid(1), QStringList({"删除成功！"}));
     QCOMPARE(Child<JsonDataSet>(&page, "js_ckjzblist")->recordCount(), 0);
     // An empty list: edit and delete do nothing at all.
     log.clear();
-    page.men_editClick();
-    page.MenuItem2Click();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_edit"), Qt::LeftButton);
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_delete"), Qt::LeftButton);
     QCOMPARE(log.shown.size(), 0);
 
     // New entry from the list: the editor is new, the list reloads.
@@ -424,12 +424,12 @@ class TestReceiptsForms : public QObject {
       ed->show();
       WaitIdle();
       isEdit = ed->IsEdit;
-      ed->f2->setText("列表新收款");
-      ed->f3->setText("3");
-      save(ed, ed->btnSave);
+      Child<QLineEdit>(&*ed, "f2")->setText("列表新收款");
+      Child<QLineEdit>(&*ed, "f3")->setText("3");
+      save(ed, Child<TMyspButton>(&*ed, "btnSave"));
       return ed->result();
     });
-    page.NewEntry();
+    QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_add"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(isEdit, 0);
     QCOMPARE(editid, QString());
@@ -444,9 +444,9 @@ class TestReceiptsForms : public QObject {
     WaitIdle();
     QCOMPARE(Child<QLabel>(&page, "lab_title")->text(), QString("付款管理"));
     QCOMPARE(Child<DataGrid>(&page, "grid_rkjzblist")->objectName(), QString("grid_rkjzblist"));
-    QCOMPARE(page.btn_qiankuan->text(), QString("供应商对账"));
-    QCOMPARE(page.btn_money->text(), QString("入库开单"));
-    QCOMPARE(page.btn_lists->text(), QString("入库明细"));
+    QCOMPARE(Child<TMyspButton>(&page, "btn_qiankuan")->text(), QString("供应商对账"));
+    QCOMPARE(Child<TMyspButton>(&page, "btn_money")->text(), QString("入库开单"));
+    QCOMPARE(Child<TMyspButton>(&page, "btn_lists")->text(), QString("入库明细"));
     QVERIFY(page.requestParams(QString(), 1).contains("fs2z=cgfk"));
     QCOMPARE(ReceiptTypeText(page.kind(), "cgfk"), QString("采购付款"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xszc"), QString("采购退款"));

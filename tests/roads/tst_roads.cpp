@@ -177,16 +177,16 @@ class TestRoads : public QObject {
       if (!ed) return int(QDialog::Rejected);
       ed->show();
       WaitIdle();  // its categories
-      ed->com_jzb_s2z->setCurrentText("收入");
+      Child<QComboBox>(&*ed, "com_jzb_s2z")->setCurrentText("收入");
       ed->findChild<QLineEdit*>("f2")->setText("路收入");
-      ed->f3->setText("1200");
-      number = ed->f28->text();
-      Click(ed->btnSave);
+      Child<QLineEdit>(&*ed, "f3")->setText("1200");
+      number = Child<QLineEdit>(&*ed, "f28")->text();
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
     billkind = "ck";  // an outbound page was the last one opened
-    ledger.AddLedgerEntry();
+    QTest::mouseClick(Child<TMyspButton>(&ledger, "btn_sradd_op_add"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
     QVERIFY2(number.startsWith("jzb"), qPrintable(number));
@@ -215,7 +215,7 @@ class TestRoads : public QObject {
       if (!ed) return int(QDialog::Rejected);
       ed->show();
       WaitIdle();
-      ed->f2->setText("路");
+      Child<QLineEdit>(&*ed, "f2")->setText("路");
       WhenModal<Tf_company_select>([](Tf_company_select* p) { return p->companies()->recordCount() > 0; },
                                    [&](Tf_company_select* p) {
                                      pickerTitle = p->windowTitle();
@@ -226,20 +226,20 @@ class TestRoads : public QObject {
                                      QTest::mouseClick(p->btnSelect, Qt::LeftButton);
                                    });
       xhttp::ResetDuplicateMemory();
-      QTest::keyClick(ed->f2, Qt::Key_Return);
+      QTest::keyClick(Child<QLineEdit>(&*ed, "f2"), Qt::Key_Return);
       // The pick list after the pick leaves the amount, the next input, free.
       Shot(ed, "road_receipt_after_pick");
-      if (ed->pnl_sel->isVisible() &&
-          ed->pnl_sel->geometry().intersects(ed->f3->geometry().translated(0, ed->pnlHeader->y())))
+      if (Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible() &&
+          Child<TCategoryPanel>(&*ed, "pnl_sel")->geometry().intersects(Child<QLineEdit>(&*ed, "f3")->geometry().translated(0, Child<QWidget>(&*ed, "pnlHeader")->y())))
         number = "covered";
-      ed->f3->setText("300");
-      if (number != "covered") number = ed->f28->text();
+      Child<QLineEdit>(&*ed, "f3")->setText("300");
+      if (number != "covered") number = Child<QLineEdit>(&*ed, "f28")->text();
       Shot(ed, "road_receipt_editor");
-      Click(ed->btnSave);
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
-    receipts.NewEntry();
+    QTest::mouseClick(Child<TMyspButton>(&receipts, "btn_sradd_op_add"), Qt::LeftButton);
     WaitIdle();
     QCOMPARE(pickerKind, QString("ck"));
     QCOMPARE(pickerTitle, QString("选择客户"));
@@ -291,8 +291,8 @@ class TestRoads : public QObject {
       if (!ed) return int(QDialog::Rejected);
       ed->show();
       WaitIdle();
-      handed = ed->f2->text() + "|" + ed->f3->text();
-      Click(ed->btnSave);
+      handed = Child<QLineEdit>(&*ed, "f2")->text() + "|" + Child<QLineEdit>(&*ed, "f3")->text();
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
@@ -347,8 +347,8 @@ class TestRoads : public QObject {
       ed->show();
       WaitIdle();
       ed->findChild<QLineEdit*>("f2")->setText("第二本支出");
-      ed->f3->setText("8");
-      Click(ed->btnSave);
+      Child<QLineEdit>(&*ed, "f3")->setText("8");
+      Click(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       QCOMPARE(ed->result(), int(QDialog::Accepted));
     }
@@ -382,15 +382,16 @@ class TestRoads : public QObject {
     Tf_ckjzbedit ed;
     ed.show();
     WaitIdle();
-    ed.f2->setText("双击客户");
-    ed.f3->setText("50");
+    Child<QLineEdit>(&ed, "f2")->setText("双击客户");
+    Child<QLineEdit>(&ed, "f3")->setText("50");
     xhttp::ResetDuplicateMemory();
-    QTest::mouseClick(ed.btnSave, Qt::LeftButton);
-    QVERIFY(!ed.btnSave->isEnabled());
-    QVERIFY(!ed.btnSavePrint->isEnabled());
+    QTest::mouseClick(Child<TMyspButton>(&ed, "btnSave"), Qt::LeftButton);
+    QVERIFY(!Child<TMyspButton>(&ed, "btnSave")->isEnabled());
+    QVERIFY(!Child<TMyspButton>(&ed, "btnSavePrint")->isEnabled());
     xhttp::ResetDuplicateMemory();
-    ed.btnSaveClick();  // a second press that reaches the handler
-    ed.btnSavePrintClick();
+    // A second press that gets past the disabled buttons still reaches the handler.
+    emit Child<TMyspButton>(&ed, "btnSave")->clicked();
+    emit Child<TMyspButton>(&ed, "btnSavePrint")->clicked();
     WaitIdle();
     QCOMPARE(entryCount("f2 = '双击客户'"), 1);
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
@@ -409,7 +410,7 @@ class TestRoads : public QObject {
                                    title = p->windowTitle();
                                    p->reject();
                                  });
-    ed.f2ButtonClick();
+    Child<QAction>(&ed, "f2_button")->trigger();
     QCOMPARE(kind, QString("rk"));
     QCOMPARE(title, QString("选择供应商"));
   }
@@ -463,7 +464,7 @@ class TestRoads : public QObject {
       Tf_ckjzbedit ed;
       ed.show();
       WaitIdle();
-      ed.f2->setText("问过再存");
+      Child<QLineEdit>(&ed, "f2")->setText("问过再存");
       answer = CloseChoice::Save;
       xhttp::ResetDuplicateMemory();
       QTest::keyClick(&ed, Qt::Key_Escape);
@@ -479,7 +480,7 @@ class TestRoads : public QObject {
       auto* ed = dynamic_cast<Tf_jzbdanx*>(d.get());
       ed->show();
       WaitIdle();
-      ed->f3->setText("3");
+      Child<QLineEdit>(&*ed, "f3")->setText("3");
       answer = CloseChoice::Cancel;
       QTest::keyClick(ed, Qt::Key_Escape);
       QCOMPARE(asked.size(), 1);
@@ -491,7 +492,7 @@ class TestRoads : public QObject {
     Tf_rkjzbedit pay;
     pay.show();
     WaitIdle();
-    pay.f3->setText("9");
+    Child<QLineEdit>(&pay, "f3")->setText("9");
     QTest::keyClick(&pay, Qt::Key_Escape);
     QVERIFY(pay.isVisible());
     QCOMPARE(log.texts(), QStringList({QString::fromUtf8(kUnsavedCloseText)}));
@@ -569,7 +570,7 @@ class TestRoads : public QObject {
     WaitIdle();
     log.clear();
     QCOMPARE(int(stats.Tabs().size()), 1);
-    stats.RemoveTabButton(0);
+    QTest::mouseClick(Child<TMyspButton>(&stats, "tabclose_0"), Qt::LeftButton);  // and yes to the question
     WaitIdle();
     QVERIFY2(log.texts().filter("保存失败：").size() == 1, qPrintable(log.texts().join('|')));
     QCOMPARE(sysmain->fjzbset, cfg);
@@ -632,8 +633,8 @@ class TestRoads : public QObject {
       Tf_ckjzbedit ed;
       ed.show();
       WaitIdle();
-      ed.f2->setText("模板客户");
-      Click(ed.btnMobDes);
+      Child<QLineEdit>(&ed, "f2")->setText("模板客户");
+      Click(Child<TMyspButton>(&ed, "btnMobDes"));
       WaitIdle();
     }
     PluginLibrary::setLibraryFolder(noLibrary.path());
@@ -711,12 +712,12 @@ class TestRoads : public QObject {
     ed->show();
     QApplication::setActiveWindow(ed);
     WaitIdle();
-    auto* f2 = qobject_cast<QLineEdit*>(ed->input("f2"));
+    auto* f2 = Child<QLineEdit>(&*ed, "f2");
     QTest::keyClicks(f2, "ab");
-    QVERIFY(ed->pnl_sel->isVisible());
+    QVERIFY(Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible());
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(ed->f28, &in);  // tabbed on to the number
-    QVERIFY(!ed->pnl_sel->isVisible());
+    QApplication::sendEvent(Child<QLineEdit>(&*ed, "f28"), &in);  // tabbed on to the number
+    QVERIFY(!Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible());
     Shot(ed, "ledger_editor_focus");
   }
 

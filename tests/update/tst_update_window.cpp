@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "MySpButton.h"
+#include "child.h"
 #include "signature_check.h"
 #include "u_data.h"
 #include "u_up.h"
@@ -62,8 +63,8 @@ class TestUpdateWindow : public QObject {
     QVERIFY(caption);
     QVERIFY(w.grab().save(QDir::temp().filePath("tst_update_window_TF_up.png")));
     w.setButtonCaptions("立即强制升级修复", "关闭");
-    QCOMPARE(w.updateButton()->text(), QString("立即强制升级修复"));
-    QCOMPARE(w.closeButton()->text(), QString("关闭"));
+    QCOMPARE(Child<TMyspButton>(&w, "btn_save")->text(), QString("立即强制升级修复"));
+    QCOMPARE(Child<TMyspButton>(&w, "btn_save1")->text(), QString("关闭"));
     save1->click();
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QVERIFY(!w.isVisible());
@@ -103,15 +104,15 @@ class TestUpdateWindow : public QObject {
       w.close();
       w.reject();
       closedWhileBusy = !w.isVisible();
-      seen << QString::number(w.updateButton()->isEnabled()) + QString::number(w.closeButton()->isEnabled());
+      seen << QString::number(Child<TMyspButton>(&w, "btn_save")->isEnabled()) + QString::number(Child<TMyspButton>(&w, "btn_save1")->isEnabled());
     });
     QStringList texts;
     connect(memo, &QTextEdit::textChanged, &w, [&] { texts << memo->toPlainText(); });
-    w.updateButton()->click();
+    Child<TMyspButton>(&w, "btn_save")->click();
     upd::SetExtraCaCertificates({});
     QCOMPARE(memo->toPlainText(), message);
     QVERIFY(!terminated);
-    QVERIFY(w.updateButton()->isEnabled() && w.closeButton()->isEnabled());
+    QVERIFY(Child<TMyspButton>(&w, "btn_save")->isEnabled() && Child<TMyspButton>(&w, "btn_save1")->isEnabled());
     QVERIFY(!w.busy());
     QVERIFY(updateFolders().isEmpty());
     if (kind != "http") {
