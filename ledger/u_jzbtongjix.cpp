@@ -40,6 +40,7 @@ Tf_jzbtongjix::Tf_jzbtongjix(QWidget* owner)
   // "记账管理" goes back to the ledger list instead of a statistics list.
   mtongji->setButton(nullptr);
   btn_tongji->setText(QStringLiteral("记账管理"));
+  btn_tongji->setEnabled(true);  // the frame disables it for want of statistics items
   connect(btn_tongji, &QToolButton::clicked, this, [] {
     if (f_main) f_main->OpenPageByKind(19, QStringLiteral("记账管理"));
   });

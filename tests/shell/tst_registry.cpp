@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <typeinfo>
 
+#include "MySpButton.h"
 #include "child.h"
 #include "login_helper.h"
 #include "message_log.h"
@@ -237,6 +238,21 @@ class TestRegistry : public QObject {
     verifyForm(p, *FormNamed(kPages, cls));
     WaitIdle();  // whatever its creation asked of the service is answered first
     delete p;
+  }
+
+  // The title bar's jumps lead to pages the program has: none is shown
+  // disabled, whatever the page did with its bar.
+  void titleBarJumpsAreLive_data() { everyPageIsItsForm_data(); }
+  void titleBarJumpsAreLive() {
+    QFETCH(QString, cls);
+    w->OpenPage(cls);
+    WaitIdle();
+    QWidget* page = w->currentPage();
+    verifyForm(page, *FormNamed(kPages, cls));
+    auto* bar = page->findChild<QWidget*>(QStringLiteral("pnl_title"));
+    if (!bar) return;
+    for (auto* b : bar->findChildren<TMyspButton*>())
+      if (b->isVisibleTo(page)) QVERIFY2(b->isEnabled(), qPrintable(cls + QStringLiteral(": ") + b->text()));
   }
 
   void everyDialogIsItsForm_data() {
