@@ -1,4 +1,5 @@
 #include "u_jzbtongjix.h"
+#include "dialog_place.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -51,7 +52,7 @@ Tf_jzbtongjix::Tf_jzbtongjix(QWidget* owner)
   mmore->Items.clear();
   mmore->addItem(QStringLiteral("系统设置"), [](TMybtnPoP*) {
     auto* dlg = new TF_sys_set(nullptr);
-    Tf_main::RunModal(dlg);
+    RunModal(dlg);
     delete dlg;
   });
   mmore->addItem(QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); });
@@ -217,7 +218,7 @@ void Tf_jzbtongjix::StatisticsReply(const QString& reply) {
 void Tf_jzbtongjix::OpenGroupSelector() {
   auto* dlg = new TF_group_selector(this);
   dlg->ParentPage = this;
-  const int r = Tf_main::RunModal(dlg);
+  const int r = RunModal(dlg);
   delete dlg;
   if (r == QDialog::Accepted) CreateCustomTabControl();
 }

@@ -1,4 +1,5 @@
 #include "list_page.h"
+#include "dialog_place.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -386,7 +387,7 @@ void PagedListPage::ExportClick() { ExportGridToExcel(grid, p_.sheetName); }
 
 void PagedListPage::SettingsClick() {
   auto* dlg = new TF_sys_set(this);
-  Tf_main::RunModal(dlg);
+  RunModal(dlg);
   delete dlg;
 }
 

@@ -1,4 +1,5 @@
 #include "u_kucun.h"
+#include "dialog_place.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -200,7 +201,7 @@ void Tf_kucun::btn_field_configClick() {
   connect(ok, &QToolButton::clicked, &dlg, &QDialog::accept);
   connect(cancel, &QToolButton::clicked, &dlg, &QDialog::reject);
   lay->addWidget(bottom);
-  const int r = Tf_main::RunModal(&dlg);
+  const int r = RunModal(&dlg);
   if (r != QDialog::Accepted || !hasConfig) return;
   try {
     std::vector<CheckLine> chosen;

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "child.h"
+#include "dialog_place.h"
 #include "login_helper.h"
 #include "message_log.h"
 #include "program_pages.h"
@@ -196,7 +197,7 @@ class TestRegistry : public QObject {
     QString err;
     QVERIFY2(RegisterAndLogin(svc, QStringLiteral("registry01"), QStringLiteral("secret01"), &err), qPrintable(err));
     log.answer = false;
-    Tf_main::SetModalRunner([this](QDialog* d) {
+    SetModalRunner([this](QDialog* d) {
       modalType = &typeid(*d);
       return int(QDialog::Rejected);
     });
@@ -210,7 +211,7 @@ class TestRegistry : public QObject {
     WaitIdle();
   }
   void cleanupTestCase() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     f_main = nullptr;
     delete w;
   }
