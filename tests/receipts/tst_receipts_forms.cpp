@@ -162,7 +162,7 @@ class TestReceiptsForms : public QObject {
                                    for (int r = 0; r < p->companies()->recordCount(); ++r)
                                      listed << p->companies()->text(r, "f2");
                                    Child<DataGrid>(p, "gridCompanies")->setCurrentRecord(0);
-                                   QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                   QTest::mouseClick(Child<TMyspButton>(p, "btnSelect"), Qt::LeftButton);
                                  });
     xhttp::ResetDuplicateMemory();
     QTest::keyClick(Child<QLineEdit>(&ed, "f2"), Qt::Key_Return);

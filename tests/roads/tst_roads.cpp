@@ -224,7 +224,7 @@ class TestRoads : public QObject {
                                      for (int r = 0; r < p->companies()->recordCount(); ++r)
                                        listed << p->companies()->text(r, "f2");
                                      Child<DataGrid>(p, "gridCompanies")->setCurrentRecord(0);
-                                     QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                     QTest::mouseClick(Child<TMyspButton>(p, "btnSelect"), Qt::LeftButton);
                                    });
       xhttp::ResetDuplicateMemory();
       QTest::keyClick(Child<QLineEdit>(&*ed, "f2"), Qt::Key_Return);
@@ -694,7 +694,7 @@ class TestRoads : public QObject {
     WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return p->products()->recordCount() > 0; },
                                  [](TfrmProductSelect* p) {
                                    Child<DataGrid>(p, "gridProducts")->setCurrentRecord(0);
-                                   QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                   QTest::mouseClick(Child<TMyspButton>(p, "btnSelect"), Qt::LeftButton);
                                  });
     xhttp::ResetDuplicateMemory();
     // The product button at the right end of row 2's product cell.
