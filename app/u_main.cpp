@@ -1,5 +1,4 @@
 #include "u_main.h"
-#include "dialog_place.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "dialogs.h"
 #include "mycolors.h"
 #include "myxtitle.h"

@@ -1,5 +1,4 @@
 #include "receipt_list_page.h"
-#include "dialog_place.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QPointer>
 #include <QStyleOptionViewItem>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"

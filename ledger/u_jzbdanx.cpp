@@ -1,5 +1,4 @@
 #include "u_jzbdanx.h"
-#include "dialog_place.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "category_panel.h"
 #include "dialogs.h"

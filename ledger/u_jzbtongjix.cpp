@@ -1,10 +1,10 @@
 #include "u_jzbtongjix.h"
-#include "dialog_place.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "dialogs.h"

@@ -1,5 +1,4 @@
 #include "u_jzbx.h"
-#include "dialog_place.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,6 +6,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"

@@ -1,5 +1,4 @@
 #include "u_xeditonelist.h"
-#include "dialog_place.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "data_grid.h"
 #include "dialogs.h"

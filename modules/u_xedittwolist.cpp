@@ -1,5 +1,4 @@
 #include "u_xedittwolist.h"
-#include "dialog_place.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "data_grid.h"
 #include "dialogs.h"

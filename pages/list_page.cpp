@@ -1,5 +1,4 @@
 #include "list_page.h"
-#include "dialog_place.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "dialogs.h"

@@ -1,5 +1,4 @@
 #include "stats_page.h"
-#include "dialog_place.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -8,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "api_reply.h"

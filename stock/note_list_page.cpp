@@ -1,5 +1,4 @@
 #include "note_list_page.h"
-#include "dialog_place.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -7,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "dialogs.h"
 #include "grid_helpers.h"

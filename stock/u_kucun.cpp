@@ -1,5 +1,4 @@
 #include "u_kucun.h"
-#include "dialog_place.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "api_reply.h"
