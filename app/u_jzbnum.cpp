@@ -47,10 +47,6 @@ Tf_jzbnum::PasswordPrompt& passwordPrompt() {
   static Tf_jzbnum::PasswordPrompt p;
   return p;
 }
-std::function<int(QDialog*)>& modalRunner() {
-  static std::function<int(QDialog*)> r;
-  return r;
-}
 
 // The unit globals end with the program.
 struct ClearGlobals {
@@ -94,7 +90,6 @@ void WriteDefaultSet(const QString& id, const QString& kind) {
 }
 
 void Tf_jzbnum::SetPasswordPrompt(PasswordPrompt prompt) { passwordPrompt() = std::move(prompt); }
-void Tf_jzbnum::SetModalRunner(std::function<int(QDialog*)> runner) { modalRunner() = std::move(runner); }
 
 Tf_jzbnum::Tf_jzbnum(QWidget* parent) : QDialog(parent) { FormCreate(); }
 
@@ -721,10 +716,7 @@ void Tf_jzbnum::Label4Click() {
   if (!RequireAdministrator()) return;
   TF_system_son dlg(this);
   CentreOverMainForm(&dlg);
-  if (modalRunner())
-    modalRunner()(&dlg);
-  else
-    dlg.exec();
+  RunModal(&dlg);
   postMembers();
 }
 

@@ -37,11 +37,9 @@ class Tf_jzbnum : public QDialog {
   explicit Tf_jzbnum(QWidget* parent = nullptr);
   ~Tf_jzbnum() override;
 
-  // Test seams: the password prompt of a delete (nullopt: cancelled) and
-  // the runner of the sub-user dialog (nullptr: exec()).
+  // Test seam: the password prompt of a delete (nullopt: cancelled).
   using PasswordPrompt = std::function<std::optional<QString>(QWidget* parent)>;
   static void SetPasswordPrompt(PasswordPrompt prompt);
-  static void SetModalRunner(std::function<int(QDialog*)> runner);
 
   // Replies of the set list and of a switch.
   void SetsLoaded(const QString& reply);

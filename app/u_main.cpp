@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "dialogs.h"
 #include "mycolors.h"
 #include "myxtitle.h"
@@ -40,11 +41,6 @@ const QString kAdminOnlyPwd = QStringLiteral("【该功能仅限管理员操作�
 const QString kNoAddRight = QStringLiteral("你没有【增加权限】，请联系您的管理员分配权限。");
 const QString kRepairNotice =
     QStringLiteral("当出现异常时，可点击下面[立即强制升级修复]，可以修复软件安装异常带来的问题");
-
-std::function<int(QDialog*)>& modalRunner() {
-  static std::function<int(QDialog*)> f;
-  return f;
-}
 
 // The program's icon: a rounded tile in the caption colour with a "C".
 QIcon AppIcon() {
@@ -92,14 +88,6 @@ int RestoredSplitterWidth(int saved) { return std::clamp(saved, 100, 600); }
 
 QString ClockText(const QDateTime& t) {
   return QStringLiteral("电脑时间:") + t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char(' ');
-}
-
-void Tf_main::SetModalRunner(std::function<int(QDialog*)> runner) { modalRunner() = std::move(runner); }
-
-int Tf_main::RunModal(QDialog* dlg) {
-  if (!dlg) return QDialog::Rejected;
-  if (modalRunner()) return modalRunner()(dlg);
-  return dlg->exec();
 }
 
 Tf_main::Tf_main(QWidget* parent) : QWidget(parent) {

@@ -55,11 +55,6 @@ class Tf_main : public QWidget {
   // A side-bar item by its caption (any bar).
   class QAbstractButton* sideItem(const QString& caption) const;
 
-  // Every modal dialog opened here runs through this (tests replace it to
-  // see and answer the dialogs); returns the dialog's result.
-  static void SetModalRunner(std::function<int(QDialog*)> runner);
-  static int RunModal(QDialog* dlg);
-
  protected:
   void showEvent(QShowEvent*) override;
 

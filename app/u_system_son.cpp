@@ -21,14 +21,8 @@ namespace {
 
 const QString kNetworkDown = QStringLiteral("网络开小差啦，请检测网络！");
 
-std::function<int(QDialog*)>& modalRunner() {
-  static std::function<int(QDialog*)> r;
-  return r;
-}
-
 }  // namespace
 
-void TF_system_son::SetModalRunner(std::function<int(QDialog*)> runner) { modalRunner() = std::move(runner); }
 
 TF_system_son::TF_system_son(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TF_system_son"));
@@ -106,7 +100,7 @@ void TF_system_son::UsersLoaded(const QString& reply) {
 
 int TF_system_son::runEditor(QDialog* dlg) {
   CentreOverMainForm(dlg);
-  return modalRunner() ? modalRunner()(dlg) : dlg->exec();
+  return RunModal(dlg);
 }
 
 void TF_system_son::btn_addClick() {

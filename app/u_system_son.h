@@ -13,9 +13,6 @@ class TF_system_son : public QDialog {
  public:
   explicit TF_system_son(QWidget* parent = nullptr);
 
-  // Test seam: runs the editor modally (nullptr: exec()).
-  static void SetModalRunner(std::function<int(QDialog*)> runner);
-
   void UsersLoaded(const QString& reply);
   void UserDeleted(const QString& reply, const QString& suser);  // suser: the row deleted
 

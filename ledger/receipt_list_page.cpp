@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStyleOptionViewItem>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
@@ -130,7 +131,7 @@ void ReceiptListPage::NewEntry() {
   k_.typeGlobal->clear();
   std::unique_ptr<ReceiptEditorForm> ed(k_.newEditor(this));
   ed->IsEdit = 0;
-  if (Tf_main::RunModal(ed.get()) == QDialog::Accepted) Reload(1);
+  if (RunModal(ed.get()) == QDialog::Accepted) Reload(1);
 }
 
 bool ReceiptListPage::RowActionAllowed(const QString& right, const char* refusal) {
@@ -154,7 +155,7 @@ void ReceiptListPage::men_editClick() {
   std::unique_ptr<ReceiptEditorForm> ed(k_.newEditor(this));
   ed->IsEdit = 1;
   ed->FillFromRow(row);
-  if (Tf_main::RunModal(ed.get()) == QDialog::Accepted) Reload(1);
+  if (RunModal(ed.get()) == QDialog::Accepted) Reload(1);
 }
 
 QString ReceiptListPage::CommaText(const QStringList& keys) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "category_panel.h"
 #include "dialogs.h"
@@ -370,7 +371,7 @@ void Tf_jzbdanx::btnMobDesClick() {
 
 void Tf_jzbdanx::btn_fieldconfigClick() {
   TF_jzb_fieldconfig dlg(this);
-  if (Tf_main::RunModal(&dlg) != QDialog::Accepted) return;
+  if (RunModal(&dlg) != QDialog::Accepted) return;
   ApplyLayout();
   if (!EntryId.isEmpty()) pnl_sel->hide();
   lab_ts->show();

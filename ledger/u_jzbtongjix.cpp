@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "dialogs.h"
@@ -52,7 +53,7 @@ Tf_jzbtongjix::Tf_jzbtongjix(QWidget* owner)
   mmore->Items.clear();
   mmore->addItem(QStringLiteral("系统设置"), [](TMybtnPoP*) {
     auto* dlg = new TF_sys_set(nullptr);
-    Tf_main::RunModal(dlg);
+    RunModal(dlg);
     delete dlg;
   });
   mmore->addItem(QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); });
@@ -218,7 +219,7 @@ void Tf_jzbtongjix::StatisticsReply(const QString& reply) {
 void Tf_jzbtongjix::OpenGroupSelector() {
   auto* dlg = new TF_group_selector(this);
   dlg->ParentPage = this;
-  const int r = Tf_main::RunModal(dlg);
+  const int r = RunModal(dlg);
   delete dlg;
   if (r == QDialog::Accepted) CreateCustomTabControl();
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
@@ -135,7 +136,7 @@ void Tf_jzbx::AddLedgerEntry() {
   editid.clear();
   jzbs2z.clear();
   Tf_jzbdanx ed(this);
-  if (Tf_main::RunModal(&ed) == QDialog::Accepted) LoadListPage(edt_search->text(), 1);
+  if (RunModal(&ed) == QDialog::Accepted) LoadListPage(edt_search->text(), 1);
 }
 
 bool Tf_jzbx::RowActionAllowed(const QString& right, const char* refusal) {
@@ -158,7 +159,7 @@ void Tf_jzbx::EditLedgerEntry() {
   editid = JsonValueAsText(row, "fno");
   Tf_jzbdanx ed(this);
   ed.FillFromRow(row);
-  if (Tf_main::RunModal(&ed) == QDialog::Accepted) LoadListPage(edt_search->text(), 1);
+  if (RunModal(&ed) == QDialog::Accepted) LoadListPage(edt_search->text(), 1);
 }
 
 void Tf_jzbx::DeleteLedgerEntry() {
@@ -189,7 +190,7 @@ void Tf_jzbx::LedgerDeleted(const QString& reply) {
 
 void Tf_jzbx::FieldConfigClick() {
   TF_jzb_fieldconfig dlg(this);
-  if (Tf_main::RunModal(&dlg) == QDialog::Accepted) BuildListColumns();
+  if (RunModal(&dlg) == QDialog::Accepted) BuildListColumns();
 }
 
 void Tf_jzbx::ImportClick() {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "data_grid.h"
 #include "dialogs.h"
@@ -30,7 +31,6 @@
 
 using namespace modrec;
 
-std::function<int(QDialog*)> TF_editonelistx::modalRunner;
 std::function<void(int, const QString&)> TF_editonelistx::pageOpener;
 
 namespace {
@@ -87,7 +87,7 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
   addItem(QStringLiteral("MenuItem1"), QStringLiteral("导出Excel表格"), &TF_editonelistx::MenuItem1Click);
   addItem(QStringLiteral("MenuItem3"), QStringLiteral("表格通用设置"), [this] {
     if (QDialog* d = CreateDialogOfClass(QStringLiteral("TF_sys_set"), nullptr)) {
-      runModal(d);
+      RunModal(d);
       delete d;
     }
   });
@@ -95,7 +95,7 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
   Pop_gridset->addSeparator();
   addItem(QStringLiteral("MenuItem4"), QStringLiteral("从Excel文件导入数据"), [this] {
     if (QDialog* d = CreateDialogOfClass(QStringLiteral("TF_editoneimp"), nullptr)) {
-      runModal(d);
+      RunModal(d);
       delete d;
     }
   });
@@ -117,8 +117,6 @@ TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owne
     ShowMessage(this, QStringLiteral("捕获到异常: ") + QString::fromUtf8(e.what()));
   }
 }
-
-int TF_editonelistx::runModal(QDialog* d) { return modalRunner ? modalRunner(d) : d->exec(); }
 
 void TF_editonelistx::FormCreate() {
   SetDateFormats();
@@ -188,7 +186,7 @@ void TF_editonelistx::btn_addClick() {
   editid.clear();
   mobtitle = sysmain->curfname;
   auto* ed = new Tf_xeditone(nullptr);
-  const int res = runModal(ed);
+  const int res = RunModal(ed);
   delete ed;
   if (res == QDialog::Accepted) btn_searchClick();
 }
@@ -204,7 +202,7 @@ void TF_editonelistx::btn_editClick() {
   }
   for (int i = 1; i <= kSlots; ++i) ed->setFieldText(i, rowText(SlotName(i).toLatin1().constData()));
   mobtitle = sysmain->curfname;
-  const int res = runModal(ed);
+  const int res = RunModal(ed);
   delete ed;
   if (res == QDialog::Accepted) btn_searchClick();
 }

@@ -34,9 +34,7 @@ class TF_editonelistx : public ModuleListBase {
  public:
   explicit TF_editonelistx(QWidget* owner = nullptr);
 
-  // Test seams: how the editor runs (default exec) and how a page kind
-  // opens (default the main window).
-  static std::function<int(QDialog*)> modalRunner;
+  // Test seam: how a page kind opens (default the main window).
   static std::function<void(int kind, const QString& title)> pageOpener;
 
  protected:
@@ -56,7 +54,6 @@ class TF_editonelistx : public ModuleListBase {
   void FormCreate();
   void TakeModule();
   void ApplyLayout(const Json& mjson);
-  int runModal(QDialog* d);
 
   QMenu* Pop_gridset = nullptr;
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "data_grid.h"
 #include "dialogs.h"
@@ -29,7 +30,6 @@
 
 using namespace modrec;
 
-std::function<int(QDialog*)> TF_xedittwolist::modalRunner;
 std::function<void(int, const QString&)> TF_xedittwolist::pageOpener;
 
 namespace {
@@ -97,7 +97,7 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owne
       ->setObjectName(QStringLiteral("MenuItem1"));
   Pop_gridset->addAction(QStringLiteral("表格常用设置"), this, [this] {
     if (QDialog* d = CreateDialogOfClass(QStringLiteral("TF_sys_set"), nullptr)) {
-      runModal(d);
+      RunModal(d);
       delete d;
     }
   })->setObjectName(QStringLiteral("MenuItem3"));
@@ -120,8 +120,6 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owne
   initDates();
   if (sysmain) TakeModule();
 }
-
-int TF_xedittwolist::runModal(QDialog* d) { return modalRunner ? modalRunner(d) : d->exec(); }
 
 void TF_xedittwolist::TakeModule() {
   module_ = sysmain->curmodule;
@@ -212,7 +210,7 @@ void TF_xedittwolist::openEditor(bool existing) {
     for (int n = 1; n <= kSlots; ++n) ed->setFieldText(n, rowText(SlotName(n).toLatin1().constData()));
   }
   ed->hide();
-  if (runModal(ed) == QDialog::Accepted) btn_searchClick();
+  if (RunModal(ed) == QDialog::Accepted) btn_searchClick();
   delete ed;
 }
 

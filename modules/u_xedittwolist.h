@@ -33,9 +33,7 @@ class TF_xedittwolist : public ModuleListBase {
  public:
   explicit TF_xedittwolist(QWidget* owner = nullptr);
 
-  // Test seams: how the editor runs (default exec) and how a page kind
-  // opens (default the main window).
-  static std::function<int(QDialog*)> modalRunner;
+  // Test seam: how a page kind opens (default the main window).
   static std::function<void(int kind, const QString& title)> pageOpener;
   // The detail panel's height for a number of detail rows.
   static int DetailPanelHeight(int rows, int rowHeight);
@@ -54,7 +52,6 @@ class TF_xedittwolist : public ModuleListBase {
   void ModuleReply(const QString& reply);
   void ApplyLayout(const Json& mjson);
   void openEditor(bool existing);
-  int runModal(QDialog* d);
 
   QWidget* pnl_detail = nullptr;
   DataGrid* dbg_dans = nullptr;

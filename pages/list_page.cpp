@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "dialogs.h"
@@ -386,7 +387,7 @@ void PagedListPage::ExportClick() { ExportGridToExcel(grid, p_.sheetName); }
 
 void PagedListPage::SettingsClick() {
   auto* dlg = new TF_sys_set(this);
-  Tf_main::RunModal(dlg);
+  RunModal(dlg);
   delete dlg;
 }
 

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "api_reply.h"
@@ -112,7 +113,7 @@ StatsPage::StatsPage(StatPageParams params, QWidget* owner) : QWidget(owner), p_
   if (p_.settingsItem)
     mmore->addItem(QStringLiteral("系统设置"), [this](TMybtnPoP*) {
       auto* dlg = new TF_sys_set(nullptr);
-      Tf_main::RunModal(dlg);
+      RunModal(dlg);
       delete dlg;
     });
   mmore->setButton(btn_more);
@@ -325,7 +326,7 @@ void StatsPage::OpenGroupSelector() {
   if (!p_.newSelector) return;
   GroupSelector* dlg = p_.newSelector(this);
   dlg->ParentPage = this;
-  const int r = Tf_main::RunModal(dlg);
+  const int r = RunModal(dlg);
   delete dlg;
   if (r != QDialog::Accepted) return;
   RefreshTabs();

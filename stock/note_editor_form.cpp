@@ -523,7 +523,7 @@ void NoteEditorForm::PickProduct(const QString& text) {
   postCurrentRow();
   const int row = currentRow();
   auto* picker = new TfrmProductSelect(nullptr);
-  picker->edtSearch->setText(text);
+  picker->setSearchText(text);
   if (!SelectProduct(picker)) {
     delete picker;
     return;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "dialogs.h"
 #include "grid_helpers.h"
@@ -119,7 +120,7 @@ void NoteListPage::openEditor(int mode, const QString& noteNo) {
                                                         : static_cast<NoteEditorForm*>(new Tf_ckdan(this));
   dlg->OpenMode = mode;
   dlg->NoteNo = noteNo;
-  const int r = Tf_main::RunModal(dlg);
+  const int r = RunModal(dlg);
   delete dlg;
   if (r == QDialog::Accepted) PlainReload();
 }
@@ -218,7 +219,7 @@ int OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, 
   setText(QStringLiteral("f2"), company, false);
   setText(QStringLiteral("f3"), amount, false);
   if (!memoLine.isEmpty()) setText(QStringLiteral("f21"), memoLine, true);
-  const int result = Tf_main::RunModal(dlg);
+  const int result = RunModal(dlg);
   delete dlg;
   return result;
 }

@@ -90,6 +90,8 @@ std::vector<ImportGridColumn> StockBasePicker::importColumns() const {
   return cols;
 }
 
+void StockBasePicker::setSearchText(const QString& text) { edtSearch->setText(text); }
+
 int StockBasePicker::currentRecord() const {
   if (!ds_->isActive() || ds_->isEmpty()) return -1;
   const int r = ds_->recNo();

@@ -19,13 +19,8 @@ class TMyspButton;
 class StockBasePicker : public QDialog {
   Q_OBJECT
  public:
-  QLineEdit* edtSearch = nullptr;
-  TMyspButton* btnSearch = nullptr;
-  TMyspButton* btn_more = nullptr;
-  TMybtnPoP* moreList = nullptr;  // the twin gives it its own name
-  TMyspButton* btnCancel = nullptr;
-  TMyspButton* btnSelect = nullptr;
-  QLabel* lab_search = nullptr;
+  // The search text the next load asks for.
+  void setSearchText(const QString& text);
 
   // The grid's columns, hidden ones included, as the import maps titles.
   std::vector<ImportGridColumn> importColumns() const;
@@ -46,6 +41,15 @@ class StockBasePicker : public QDialog {
   DataGrid* grid_ = nullptr;
   JsonDataSet* ds_ = nullptr;
   QWidget* bottom_ = nullptr;
+  QLineEdit* edtSearch = nullptr;
+  TMyspButton* btnSearch = nullptr;
+  TMybtnPoP* moreList = nullptr;  // the twin gives it its own name
+  TMyspButton* btnSelect = nullptr;
+
+ private:
+  TMyspButton* btn_more = nullptr;
+  TMyspButton* btnCancel = nullptr;
+  QLabel* lab_search = nullptr;
 };
 
 // The sessions's right check of the base pages.

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "api_reply.h"
@@ -200,7 +201,7 @@ void Tf_kucun::btn_field_configClick() {
   connect(ok, &QToolButton::clicked, &dlg, &QDialog::accept);
   connect(cancel, &QToolButton::clicked, &dlg, &QDialog::reject);
   lay->addWidget(bottom);
-  const int r = Tf_main::RunModal(&dlg);
+  const int r = RunModal(&dlg);
   if (r != QDialog::Accepted || !hasConfig) return;
   try {
     std::vector<CheckLine> chosen;

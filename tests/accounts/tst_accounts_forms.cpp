@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "fresh_click.h"
+#include "dialog_place.h"
 #include "save_shot.h"
 #include "MySpButton.h"
 #include "accounts_env.h"
@@ -136,8 +137,7 @@ class TestAccountsForms : public QObject {
     sysmain->suser = adminUser;
     sysmain->password = env.password;
     Tf_jzbnum::SetPasswordPrompt({});
-    Tf_jzbnum::SetModalRunner({});
-    TF_system_son::SetModalRunner({});
+    SetModalRunner({});
     loginBooks.restore();
   }
 
@@ -158,7 +158,7 @@ class TestAccountsForms : public QObject {
     auto* main = new Tf_main(nullptr);
     f_main = main;
     QStringList opened;
-    Tf_main::SetModalRunner([&](QDialog* dlg) {
+    SetModalRunner([&](QDialog* dlg) {
       opened << dlg->objectName();
       auto* sets = qobject_cast<Tf_jzbnum*>(dlg);
       if (!sets) return int(QDialog::Rejected);
@@ -176,7 +176,7 @@ class TestAccountsForms : public QObject {
     QCOMPARE(main->currentPage(), main->page("TF_welcom"));
     main->sideItem("子用户管理")->click();
     QCOMPARE(opened, (QStringList{"Tf_jzbnum", "TF_system_son"}));
-    Tf_main::SetModalRunner({});
+    SetModalRunner({});
     WaitIdle();
     f_main = nullptr;
     delete main;
@@ -558,7 +558,7 @@ class TestAccountsForms : public QObject {
     const int before = Child<QListWidget>(&*d, "cklist_user")->count();
     QString opened;
     bool ownedByTheSetDialog = false;
-    Tf_jzbnum::SetModalRunner([&](QDialog* dlg) {
+    SetModalRunner([&](QDialog* dlg) {
       opened = dlg->objectName();
       ownedByTheSetDialog = dlg->parent() == d.get();
       env.newUser("linkuser1", "pass1234");
@@ -628,7 +628,7 @@ class TestAccountsForms : public QObject {
 
     // Add: tick the first, second and fifth boxes.
     QStringList seenTicks;
-    TF_system_son::SetModalRunner([&](QDialog* dlg) {
+    SetModalRunner([&](QDialog* dlg) {
       auto* ed = qobject_cast<TF_system_add*>(dlg);
       xhttp::ResetDuplicateMemory();
       ed->show();
@@ -666,7 +666,7 @@ class TestAccountsForms : public QObject {
     bool suserLocked = false;
     QString shownPwd;
     int editorRuns = 0;
-    TF_system_son::SetModalRunner([&](QDialog* dlg) {
+    SetModalRunner([&](QDialog* dlg) {
       ++editorRuns;
       auto* ed = qobject_cast<TF_system_add*>(dlg);
       suserLocked = !Child<QLineEdit>(&*ed, "edt_suser")->isEnabled();
@@ -704,7 +704,7 @@ class TestAccountsForms : public QObject {
 
     // Adding right after an edit starts with nothing ticked.
     seenTicks.clear();
-    TF_system_son::SetModalRunner([&](QDialog* dlg) {
+    SetModalRunner([&](QDialog* dlg) {
       auto* ed = qobject_cast<TF_system_add*>(dlg);
       xhttp::ResetDuplicateMemory();
       ed->show();

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "child.h"
+#include "dialog_place.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
@@ -59,10 +60,10 @@ class TestLedgerList : public QObject {
   void init() {
     sysmain->fjzbset = defaults;
     sysmain->sauth = savedRights;
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
   }
   void cleanupTestCase() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     page.reset();
   }
 
@@ -131,7 +132,7 @@ class TestLedgerList : public QObject {
   void rowGates() {
     MessageLog log;
     int editors = 0;
-    Tf_main::SetModalRunner([&editors](QDialog*) {
+    SetModalRunner([&editors](QDialog*) {
       ++editors;
       return int(QDialog::Rejected);
     });
@@ -158,7 +159,7 @@ class TestLedgerList : public QObject {
       if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表乙") Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     QString amount, type, title;
     bool edit = false;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_jzbdanx*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
@@ -180,7 +181,7 @@ class TestLedgerList : public QObject {
 
   void addThenReload() {
     MessageLog log;
-    Tf_main::SetModalRunner([](QDialog* d) -> int {
+    SetModalRunner([](QDialog* d) -> int {
       auto* ed = dynamic_cast<Tf_jzbdanx*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();

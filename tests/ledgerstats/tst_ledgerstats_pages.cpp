@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "fresh_click.h"
+#include "dialog_place.h"
 #include "save_shot.h"
 #include "child.h"
 #include "wait_idle.h"
@@ -74,7 +75,7 @@ class TestLedgerStatsPages : public QObject {
     sysmain->curfjzb = "sys";
     sysmain->jzbfname = "系统主账套";
     defaults = sysmain->fjzbset;
-    Tf_main::SetModalRunner([this](QDialog* d) { return runner ? runner(d) : int(QDialog::Rejected); });
+    SetModalRunner([this](QDialog* d) { return runner ? runner(d) : int(QDialog::Rejected); });
     for (const auto& [company, amount, type] :
          {std::tuple{"甲公司", "100", "收入"}, {"甲公司", "30", "支出"}, {"乙公司", "45.5", "收入"}})
       QVERIFY(!env.addEntry(Entry(today, company, amount, type)).isEmpty());
@@ -83,7 +84,7 @@ class TestLedgerStatsPages : public QObject {
     addReceipt("xssr", "客户乙", "12.5");
     addReceipt("cgfk", "供应商甲", "80");
   }
-  void cleanupTestCase() { Tf_main::SetModalRunner(nullptr); }
+  void cleanupTestCase() { SetModalRunner(nullptr); }
   void init() {
     sysmain->fjzbset = defaults;
     sysmain->fjzbset["tongjijzb"] = Json::array({Tab("按类型", Json::array({"类型-f27"})),

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "stock_pages.h"
+#include "dialog_place.h"
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "child.h"
@@ -134,7 +135,7 @@ class TestListPages : public QObject {
     QVERIFY2(env_.start(&err), qPrintable(err));
     adminAuth_ = sysmain->sauth;
     adminUser_ = sysmain->suser;
-    Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+    SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
 
     // 45 outbound notes this month (one or two lines each), three inbound,
     // two outbound of last month.
@@ -157,7 +158,7 @@ class TestListPages : public QObject {
     sysmain->dateset = 3;  // the pages start on the first of the month
   }
   void cleanupTestCase() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     SetDialogSink(nullptr);
   }
   void init() {
@@ -518,7 +519,7 @@ class TestListPages : public QObject {
     page.show();
     WaitIdle();
     QStringList opened;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = qobject_cast<NoteEditorForm*>(d);
       opened << d->objectName() + QLatin1Char(':') + QString::number(ed ? ed->OpenMode : -1) + QLatin1Char(':') +
                     (ed ? ed->NoteNo : QString());
@@ -550,7 +551,7 @@ class TestListPages : public QObject {
     sysmain->sauth = adminAuth_;
 
     // "开单": a note written in the editor appears after it closes with OK.
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = qobject_cast<NoteEditorForm*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
@@ -566,7 +567,7 @@ class TestListPages : public QObject {
     log_.answer = true;
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_add"), Qt::LeftButton);
     WaitIdle();
-    Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+    SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
     QCOMPARE(billkind, QStringLiteral("rk"));
     QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("f2")), QStringLiteral("编辑器供应商"));
     QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("f3")), QStringLiteral("10.00"));
@@ -641,7 +642,7 @@ class TestListPages : public QObject {
   // row; the page does not reload afterwards.
   void entryEditors() {
     QStringList opened;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       opened << EntryInputs(d);
       return int(QDialog::Accepted);
     });
@@ -687,7 +688,7 @@ class TestListPages : public QObject {
     Child<DataGrid>(&rq, "grid_rkqiankuan")->setCurrentRecord(1);
     emit Child<DataGrid>(&rq, "grid_rkqiankuan")->recordDoubleClicked(1);
     QCOMPARE(opened.last(), QStringLiteral("Tf_rkjzbedit|供乙|0|摘要"));
-    Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+    SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
   }
 
   // Jumps open the sibling pages in the main window.

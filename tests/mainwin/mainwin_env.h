@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs.h"
+#include "dialog_place.h"
 #include "message_log.h"
 #include "save_shot.h"
 #include "u_data.h"
@@ -22,13 +23,13 @@ struct MainWinEnv {
 
   MainWinEnv() {
     qputenv("VANTREL_CONFIG_DIR", dir.path().toUtf8());
-    Tf_main::SetModalRunner([this](QDialog* d) {
+    SetModalRunner([this](QDialog* d) {
       modals << d->objectName();
       return answer ? answer(d) : int(QDialog::Rejected);
     });
   }
   ~MainWinEnv() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
   }
 
   // A new data module (the settings file is read again), pointed at url.

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "MySpButton.h"
+#include "dialog_place.h"
 #include "click.h"
 #include "data_grid.h"
 #include "save_shot.h"
@@ -100,7 +101,7 @@ class TestModListsPages : public QObject {
     sysmain->token = env_.adminToken;
     sysmain->sauth = QStringList{"0", "1", "2", "4", "99"};
     xhttp::ResetDuplicateMemory();
-    TF_editonelistx::modalRunner = nullptr;
+    SetModalRunner(nullptr);
     TF_editonelistx::pageOpener = nullptr;
   }
 
@@ -583,13 +584,13 @@ class TestModListsPages : public QObject {
     // Without "99", another user's bill opens for preview only.
     sysmain->sauth = QStringList{"0", "1", "2"};
     QString f2, saveEnabled, print;
-    TF_editonelistx::modalRunner = [&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = qobject_cast<Tf_xeditone*>(d);
       f2 = ed->fieldText(2);
       saveEnabled = Child<QPushButton>(d, "btn_save")->isEnabled() ? "yes" : "no";
       print = Child<QPushButton>(d, "btn_print")->text();
       return int(QDialog::Rejected);
-    };
+    });
     const int shown = dbg_danf->horizontalHeader()->logicalIndexAt(5);
     QTest::mouseDClick(dbg_danf->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));  // the title row: nothing
     QVERIFY(f2.isEmpty());

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "../modules/module_env.h"
+#include "dialog_place.h"
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "MySpButton.h"
@@ -113,7 +114,7 @@ class TstTwoList : public QObject {
     // Modify: the editor gets the header values and loads the rows itself.
     QString seenF2;
     int seenRows = -1;
-    TF_xedittwolist::modalRunner = [&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* e = static_cast<Tf_xedittwo*>(d);
       e->show();
       WaitFor([e] { return e->layoutApplied(); });
@@ -122,7 +123,7 @@ class TstTwoList : public QObject {
       for (int r = 1; r < Child<TStringGrid>(e, "GM")->rowCount(); ++r)
         if (!Child<TStringGrid>(e, "GM")->cell(0, r).isEmpty()) ++seenRows;
       return int(QDialog::Rejected);
-    };
+    });
     ClickChild(&page, "btn_edit");
     QCOMPARE(seenF2, QStringLiteral("NO5"));
     QCOMPARE(seenRows, 5);
@@ -135,7 +136,7 @@ class TstTwoList : public QObject {
     QCOMPARE(log.texts().last(), QStringLiteral("删除成功"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong(), before - 1);
     QCOMPARE(grid->dataSet()->recordCount(), 1);
-    TF_xedittwolist::modalRunner = nullptr;
+    SetModalRunner(nullptr);
 
     // The totals column: none at first, then 单号 (a text column totals 0).
     QVERIFY(Child<QLabel>(&page, "lab_issum")->isVisible());

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "ledger_pages.h"
+#include "dialog_place.h"
 #include "save_shot.h"
 #include "fresh_click.h"
 #include "child.h"
@@ -67,7 +68,7 @@ class TestReceiptsForms : public QObject {
   void init() {
     sysmain->fjzbset = ledgerSet;
     sysmain->sauth = rights;
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
   }
 
   void newReceiptEditor() {
@@ -161,7 +162,7 @@ class TestReceiptsForms : public QObject {
                                    for (int r = 0; r < p->companies()->recordCount(); ++r)
                                      listed << p->companies()->text(r, "f2");
                                    Child<DataGrid>(p, "gridCompanies")->setCurrentRecord(0);
-                                   QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                   QTest::mouseClick(Child<TMyspButton>(p, "btnSelect"), Qt::LeftButton);
                                  });
     xhttp::ResetDuplicateMemory();
     QTest::keyClick(Child<QLineEdit>(&ed, "f2"), Qt::Key_Return);
@@ -286,7 +287,7 @@ class TestReceiptsForms : public QObject {
   // summary line by control name.
   void noteListHandOver() {
     QString f2, f3, f21, title;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
@@ -351,7 +352,7 @@ class TestReceiptsForms : public QObject {
     Child<DataGrid>(&page, "grid_ckjzblist")->setCurrentRecord(0);
     QString amount, date, title;
     int isEdit = -1;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
@@ -418,7 +419,7 @@ class TestReceiptsForms : public QObject {
 
     // New entry from the list: the editor is new, the list reloads.
     Child<QLineEdit>(&page, "edt_search")->clear();
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();

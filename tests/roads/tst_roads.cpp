@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "ledger_pages.h"
+#include "dialog_place.h"
 #include "fresh_click.h"
 #include "save_shot.h"
 #include "MySpButton.h"
@@ -126,12 +127,12 @@ class TestRoads : public QObject {
     sysmain->fjzbset = ledgerSet;
     sysmain->fkuset = stockSet;
     sysmain->sauth = rights;
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     SetUnsavedCloseAnswer(nullptr);
     xhttp::ResetDuplicateMemory();
   }
   void cleanup() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     SetUnsavedCloseAnswer(nullptr);
     Tf_indexx::pageOpener = nullptr;
   }
@@ -172,7 +173,7 @@ class TestRoads : public QObject {
     WaitIdle();
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join('|')));
     QString number;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_jzbdanx*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
@@ -210,7 +211,7 @@ class TestRoads : public QObject {
     WaitIdle();
     QString pickerTitle, pickerKind;
     QStringList listed;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
@@ -223,7 +224,7 @@ class TestRoads : public QObject {
                                      for (int r = 0; r < p->companies()->recordCount(); ++r)
                                        listed << p->companies()->text(r, "f2");
                                      Child<DataGrid>(p, "gridCompanies")->setCurrentRecord(0);
-                                     QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                     QTest::mouseClick(Child<TMyspButton>(p, "btnSelect"), Qt::LeftButton);
                                    });
       xhttp::ResetDuplicateMemory();
       QTest::keyClick(Child<QLineEdit>(&*ed, "f2"), Qt::Key_Return);
@@ -286,7 +287,7 @@ class TestRoads : public QObject {
     QCOMPARE(Cell(Child<DataGrid>(&arrears, "grid_ckqiankuan"), ar, "mon2"), QString("300.00"));
     QCOMPARE(Cell(Child<DataGrid>(&arrears, "grid_ckqiankuan"), ar, "mon3"), QString("700.00"));
     QString handed;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       auto* ed = dynamic_cast<Tf_ckjzbedit*>(d);
       if (!ed) return int(QDialog::Rejected);
       ed->show();
@@ -666,7 +667,7 @@ class TestRoads : public QObject {
   void entryButtonsNeedTheRight() {
     MessageLog log;
     QStringList opened;
-    Tf_main::SetModalRunner([&](QDialog* d) {
+    SetModalRunner([&](QDialog* d) {
       opened << d->objectName();
       return int(QDialog::Rejected);
     });
@@ -693,7 +694,7 @@ class TestRoads : public QObject {
     WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return p->products()->recordCount() > 0; },
                                  [](TfrmProductSelect* p) {
                                    Child<DataGrid>(p, "gridProducts")->setCurrentRecord(0);
-                                   QTest::mouseClick(p->btnSelect, Qt::LeftButton);
+                                   QTest::mouseClick(Child<TMyspButton>(p, "btnSelect"), Qt::LeftButton);
                                  });
     xhttp::ResetDuplicateMemory();
     // The product button at the right end of row 2's product cell.

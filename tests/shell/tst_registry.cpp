@@ -9,6 +9,7 @@
 
 #include "MySpButton.h"
 #include "child.h"
+#include "dialog_place.h"
 #include "login_helper.h"
 #include "message_log.h"
 #include "program_pages.h"
@@ -197,7 +198,7 @@ class TestRegistry : public QObject {
     QString err;
     QVERIFY2(RegisterAndLogin(svc, QStringLiteral("registry01"), QStringLiteral("secret01"), &err), qPrintable(err));
     log.answer = false;
-    Tf_main::SetModalRunner([this](QDialog* d) {
+    SetModalRunner([this](QDialog* d) {
       modalType = &typeid(*d);
       return int(QDialog::Rejected);
     });
@@ -211,7 +212,7 @@ class TestRegistry : public QObject {
     WaitIdle();
   }
   void cleanupTestCase() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     f_main = nullptr;
     delete w;
   }

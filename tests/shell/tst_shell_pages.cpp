@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "dialogs.h"
+#include "dialog_place.h"
 #include "login_helper.h"
 #include "message_log.h"
 #include "mycolors.h"
@@ -29,11 +30,11 @@ class TestShellPages : public QObject {
     QString err;
     QVERIFY2(RegisterAndLogin(svc, QStringLiteral("sidebar01"), QStringLiteral("secret01"), &err), qPrintable(err));
     log.answer = false;
-    Tf_main::SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
+    SetModalRunner([](QDialog*) { return int(QDialog::Rejected); });
     RegisterSubsystemPages();
   }
   void cleanupTestCase() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     SetDialogSink(nullptr);
     SetWorkAreaOverride(QRect());
   }

@@ -356,12 +356,12 @@ class TestStockForms : public QObject {
     QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).title, QString("入库单价"));
     QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt4"), -1);
     QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt6"), -1);
-    picker.edtSearch->setText("无此商品");
+    Child<QLineEdit>(&picker, "edtSearch")->setText("无此商品");
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QTest::qWait(300);
     QCOMPARE(picker.products()->recordCount(), 0);
-    Click(picker.btnSelect);
+    Click(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(log.last(), QString("请先选择一个商品"));
     ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
     QCOMPARE(log.last(), QString("请先选择要编辑的商品记录！"));
@@ -386,7 +386,7 @@ class TestStockForms : public QObject {
     QCOMPARE(added["ckprice"].get<std::string>(), std::string("0"));
     // The reload after adding runs without the search text.
     QTRY_VERIFY_WITH_TIMEOUT(picker.products()->recordCount() >= 1, 10000);
-    QCOMPARE(picker.edtSearch->text(), QString("无此商品"));
+    QCOMPARE(Child<QLineEdit>(&picker, "edtSearch")->text(), QString("无此商品"));
     Grab(&picker, "product_select");
 
     // A hidden field goes back with the value loaded.
@@ -413,7 +413,7 @@ class TestStockForms : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(picker.products()->text(picker.products()->recordCount() - 1, "txt1"),
                               QString("表单螺丝改"), 10000);
     picker.products()->setRecNo(picker.products()->recordCount() - 1);
-    Click(picker.btnSelect);
+    Click(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QCOMPARE(picker.products()->text(picker.products()->recNo(), "txt1"), QString("表单螺丝改"));
 
@@ -538,7 +538,7 @@ class TestStockForms : public QObject {
     Tf_company_select picker;
     picker.SearchText = "表单";
     picker.show();
-    QCOMPARE(picker.edtSearch->text(), QString("表单"));
+    QCOMPARE(Child<QLineEdit>(&picker, "edtSearch")->text(), QString("表单"));
     QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() == 1, 10000);
     xhttp::ResetDuplicateMemory();
     OnModal<TF_company_edit>([](TF_company_edit* ed) {
@@ -557,14 +557,14 @@ class TestStockForms : public QObject {
 
     // Choosing gives id and name; a company without a name cannot be chosen.
     QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() == 1, 10000);
-    Click(picker.btnSelect);
+    Click(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QCOMPARE(picker.SelectedId, id);
     QCOMPARE(picker.SelectedName, QString("表单供应商"));
     picker.show();
     picker.companies()->setText(0, picker.companies()->fieldIndex("f2"), "");
     log.clear();
-    Click(picker.btnSelect);
+    Click(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(log.texts(), QStringList{"无法获取供应商名称名称"});
     QVERIFY(picker.isVisible());
 
@@ -602,7 +602,7 @@ class TestStockForms : public QObject {
     TfrmProductSelect picker;
     picker.show();
     QTRY_VERIFY_WITH_TIMEOUT(picker.products()->recordCount() > 0, 10000);
-    Click(picker.btnSelect);
+    Click(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(log.last(), QString("无法获取商品名称"));
     QVERIFY(picker.isVisible());
 
@@ -619,7 +619,7 @@ class TestStockForms : public QObject {
       }
     });
     timer->start();
-    Click(picker.btn_more);
+    Click(Child<TMyspButton>(&picker, "btn_more"));
     QTRY_COMPARE_WITH_TIMEOUT(log.fileCaptions.size(), 1, 5000);
     QCOMPARE(log.fileCaptions.first(), QString("表格另存为"));
   }
@@ -631,9 +631,9 @@ class TestStockForms : public QObject {
     env.call({"s=Xspbase.insert", "fjzb=" + env.kufjzb, "jdata={\"txt1\":\"回车检索件\"}"});
     env.call({"s=Xcompany.insert", "fjzb=" + env.kufjzb, "ftype=ck", "jdata={\"f2\":\"回车检索客户\"}"});
     auto search = [](StockBasePicker* picker, JsonDataSet* ds, const QString& text, int want) {
-      picker->edtSearch->setText(text);
+      Child<QLineEdit>(picker, "edtSearch")->setText(text);
       xhttp::ResetDuplicateMemory();
-      QTest::keyClick(picker->edtSearch, Qt::Key_Return);
+      QTest::keyClick(Child<QLineEdit>(picker, "edtSearch"), Qt::Key_Return);
       QTRY_COMPARE_WITH_TIMEOUT(ds->isActive() ? ds->recordCount() : 0, want, 10000);
       QVERIFY(picker->isVisible());
       QCOMPARE(picker->result(), 0);

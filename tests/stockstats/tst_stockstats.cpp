@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "MySpButton.h"
+#include "dialog_place.h"
 #include "MybtnPoP.h"
 #include "child.h"
 #include "grid_helpers.h"
@@ -121,7 +122,7 @@ class TestStockStats : public QObject {
   void initTestCase() {
     QString err;
     QVERIFY2(env_.start(&err), qPrintable(err));
-    Tf_main::SetModalRunner([this](QDialog* d) { return runner_ ? runner_(d) : int(QDialog::Rejected); });
+    SetModalRunner([this](QDialog* d) { return runner_ ? runner_(d) : int(QDialog::Rejected); });
     seededConfig_ = sysmain->fkuset;
 
     const QString ck = QStringLiteral("ck"), rk = QStringLiteral("rk");
@@ -152,7 +153,7 @@ class TestStockStats : public QObject {
     QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM kunote WHERE fjzb = ?"), {sysmain->kufjzb}).toInt(), 6);
   }
   void cleanupTestCase() {
-    Tf_main::SetModalRunner(nullptr);
+    SetModalRunner(nullptr);
     SetDialogSink(nullptr);
   }
   void init() {
