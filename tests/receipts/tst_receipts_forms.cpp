@@ -50,7 +50,7 @@ class TestReceiptsForms : public QObject {
   }
   // Saves and waits for the reply.
   void save(ReceiptEditorForm* ed, QAbstractButton* b) {
-    Click(b);
+    FreshClick(b);
     WaitIdle();
     QTest::qWait(20);
   }
@@ -123,7 +123,7 @@ class TestReceiptsForms : public QObject {
     sysmain->fjzbset = Json::object();
     Tf_rkjzbedit ed2;
     ed2.show();
-    Click(Child<TMyspButton>(&ed2, "btnMobDes"));
+    FreshClick(Child<TMyspButton>(&ed2, "btnMobDes"));
     QCOMPARE(log.last(), QString("请填写付款单数据后再进行模板设计"));
     QVERIFY(ed2.isVisible());
     // A reply that comes after the editor closed reaches nothing.
@@ -131,7 +131,7 @@ class TestReceiptsForms : public QObject {
     auto* gone = new Tf_ckjzbedit;
     gone->show();
     Child<QLineEdit>(&*gone, "f2")->setText("关闭之后");
-    Click(Child<TMyspButton>(&*gone, "btnSave"));
+    FreshClick(Child<TMyspButton>(&*gone, "btnSave"));
     delete gone;
     WaitIdle();
     QTest::qWait(50);
@@ -245,7 +245,7 @@ class TestReceiptsForms : public QObject {
       WaitIdle();
       Child<QLineEdit>(&ed, "f2")->setText("打印客户");
       Child<QLineEdit>(&ed, "f3")->setText("9");
-      Click(Child<TMyspButton>(&ed, "btnMobDes"));
+      FreshClick(Child<TMyspButton>(&ed, "btnMobDes"));
       WaitIdle();
       QVERIFY(ed.isVisible());
       save(&ed, Child<TMyspButton>(&ed, "btnSavePrint"));
@@ -343,7 +343,7 @@ class TestReceiptsForms : public QObject {
     QVERIFY(p.contains("fs2z=xssr"));
     QVERIFY(p.contains("fjzb=" + env.kufjzb));
     QVERIFY(p.contains("xlike=带符"));
-    Click(Child<TMyspButton>(&page, "btn_search"));
+    FreshClick(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     QCOMPARE(Child<JsonDataSet>(&page, "js_ckjzblist")->recordCount(), 1);
 
@@ -388,7 +388,7 @@ class TestReceiptsForms : public QObject {
     log.clear();
     sysmain->sauth = {"0", "1", "2"};
     env.sql("UPDATE ledger_entries SET fuser = 'someoneelse' WHERE f2 = '带符号'");
-    Click(Child<TMyspButton>(&page, "btn_search"));
+    FreshClick(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     Child<DataGrid>(&page, "grid_ckjzblist")->setCurrentRecord(0);
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_delete"), Qt::LeftButton);
