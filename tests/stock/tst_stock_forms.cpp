@@ -16,6 +16,7 @@
 #include "child.h"
 #include "click.h"
 #include "pop_list.h"
+#include "save_shot.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
 #include "json_dataset.h"
@@ -42,11 +43,7 @@ QLabel* Caption(QWidget* form, const QString& slot) { return Child<QLabel>(form,
 QTableWidget* Grid(QWidget* form, const char* name) { return Child<QTableWidget>(form, name); }
 TMyspButton* Button(QWidget* form, const char* name) { return Child<TMyspButton>(form, name); }
 
-void Grab(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("stock_forms_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("stock_forms_png"), w, name); }
 
 Json Item(const Json& list, const std::string& name) {
   for (const Json& e : list)
