@@ -251,12 +251,8 @@ class TestLedgerForms : public QObject {
 
   void printAndDesignThroughTheLibrary() {
     MessageLog log;
-    QTemporaryDir tmp;
-    const QString logFile = tmp.filePath("calls.jsonl");
-    qputenv("FAKE_QUORBIN_LOG", logFile.toUtf8());
     const QString saved = R"({"v_module":"jzb","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
-    qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8() + "\x1e" + "not json");
-    PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
+    FakeQuorbinRun fake(FAKE_QUORBIN_DIR, saved.toUtf8() + "\x1e" + "not json", noLibrary.path());
     sysmain->fzcmob = Json{{"old", true}};
     auto ed = openNew("支出");
     Edit(ed.get(), "f2")->setText("打印对方");
@@ -266,10 +262,7 @@ class TestLedgerForms : public QObject {
     QVERIFY(ed->isVisible());
     save(ed.get(), Child<TMyspButton>(&*ed, "btnSavePrint"));
     QCOMPARE(ed->result(), int(QDialog::Accepted));
-    PluginLibrary::setLibraryFolder(noLibrary.path());
-    qunsetenv("FAKE_QUORBIN_SAVES");
-    qunsetenv("FAKE_QUORBIN_LOG");
-    const QList<Json> calls = FakeQuorbinCalls(logFile);
+    const QList<Json> calls = fake.end();
     QCOMPARE(calls.size(), 2);
     const Json& design = calls[0];
     const Json& preview = calls[1];

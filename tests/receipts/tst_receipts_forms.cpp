@@ -229,12 +229,8 @@ class TestReceiptsForms : public QObject {
   // reaches the stock book; a template without "v_module" is dropped.
   void printAndDesign() {
     MessageLog log;
-    QTemporaryDir tmp;
-    const QString logFile = tmp.filePath("calls.jsonl");
-    qputenv("FAKE_QUORBIN_LOG", logFile.toUtf8());
     const QString saved = R"({"v_module":"sk","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
-    qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8() + "\x1e" + R"({"no_module":1})");
-    PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
+    FakeQuorbinRun fake(FAKE_QUORBIN_DIR, saved.toUtf8() + "\x1e" + R"({"no_module":1})", noLibrary.path());
     sysmain->kusrmob = Json{{"old", true}};
     sysmain->fzcmob = Json{{"expense", true}};
     sysmain->fsrmob = Json{{"income", true}};
@@ -251,10 +247,7 @@ class TestReceiptsForms : public QObject {
       save(&ed, Child<TMyspButton>(&ed, "btnSavePrint"));
       QCOMPARE(ed.result(), int(QDialog::Accepted));
     }
-    PluginLibrary::setLibraryFolder(noLibrary.path());
-    qunsetenv("FAKE_QUORBIN_SAVES");
-    qunsetenv("FAKE_QUORBIN_LOG");
-    const QList<Json> calls = FakeQuorbinCalls(logFile);
+    const QList<Json> calls = fake.end();
     QCOMPARE(calls.size(), 2);
     const Json& design = calls[0];
     const Json& preview = calls[1];

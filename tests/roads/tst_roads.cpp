@@ -623,11 +623,8 @@ class TestRoads : public QObject {
   // ledger's, and come back after a new login.
   void receiptTemplates() {
     MessageLog log;
-    QTemporaryDir tmp;
     const QString saved = R"({"v_module":"收款模板","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
-    qputenv("FAKE_QUORBIN_LOG", tmp.filePath("calls.jsonl").toUtf8());
-    qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8());
-    PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
+    FakeQuorbinRun fake(FAKE_QUORBIN_DIR, saved.toUtf8(), noLibrary.path());
     const Json ledgerExpense = sysmain->fzcmob;
     {
       Tf_ckjzbedit ed;
@@ -637,9 +634,7 @@ class TestRoads : public QObject {
       FreshClick(Child<TMyspButton>(&ed, "btnMobDes"));
       WaitIdle();
     }
-    PluginLibrary::setLibraryFolder(noLibrary.path());
-    qunsetenv("FAKE_QUORBIN_SAVES");
-    qunsetenv("FAKE_QUORBIN_LOG");
+    fake.end();
     QCOMPARE(sysmain->kusrmob["v_module"], Json("收款模板"));
     QCOMPARE(sysmain->fzcmob, ledgerExpense);
     QVERIFY(env.scalar("SELECT fsrmob FROM books WHERE fjzb = ?", {env.kufjzb}).toString().contains("收款模板"));
