@@ -78,3 +78,16 @@ const Json* ApiReply::dataOrShow(QWidget* parent, const ReplyTexts& texts) const
   if (!text.isEmpty()) ShowMessage(parent, text);
   return nullptr;
 }
+
+const Json* ApiReply::dataOrShowServiceMsg(QWidget* parent) const {
+  if (!retOk()) {
+    ShowMessage(parent, msg());
+    return nullptr;
+  }
+  const Json& d = root_.at("data");
+  if (!codeOk()) {
+    ShowMessage(parent, JsonValueAsText(d, "msg"));
+    return nullptr;
+  }
+  return &d;
+}

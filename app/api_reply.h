@@ -70,6 +70,11 @@ class ApiReply {
   // The one way a failed reply is shown: data on success; else the
   // failure text (nothing when empty) on parent and nullptr.
   const Json* dataOrShow(QWidget* parent, const ReplyTexts& texts) const;
+  // The older pages' way, for a reply already known to be an object: the
+  // envelope's or data's own "msg" (even an empty one) at a refusal, and
+  // nullptr; a reply without "data" throws, so the page's catch names what
+  // failed.
+  const Json* dataOrShowServiceMsg(QWidget* parent) const;
 
  private:
   Json root_;

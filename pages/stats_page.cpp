@@ -381,10 +381,11 @@ void StatsPage::RunStatistics(const QStringList& entries, const QString& keyword
 }
 
 void StatsPage::PostStatistics(const QStringList& params) {
-  lastRequest = params;
-  const QString key = lastRequest.join(QLatin1Char('\n'));
+  lastRequest_ = params;
+  ++requestsPosted_;
+  const QString key = lastRequest_.join(QLatin1Char('\n'));
   latestRequest_ = key;
-  PostApi(lastRequest + QStringList{QStringLiteral("t=") + ApiTimestamp()}, this, [this, key](const QString& reply) {
+  PostApi(lastRequest_ + QStringList{QStringLiteral("t=") + ApiTimestamp()}, this, [this, key](const QString& reply) {
     if (key == latestRequest_) StatisticsReply(reply);
   });
 }
@@ -440,16 +441,9 @@ void StatsPage::StatisticsReply(const QString& reply) {
     return;
   }
   try {
-    if (!checked.retOk()) {
-      ShowMessage(this, checked.msg());
-      return;
-    }
-    const Json& data = checked.root().at("data");
-    if (!checked.codeOk()) {
-      ShowMessage(this, JsonValueAsText(data, "msg"));
-      return;
-    }
-    const Json& list = data.at("list");
+    const Json* data = checked.dataOrShowServiceMsg(this);
+    if (!data) return;
+    const Json& list = data->at("list");
     if (!list.is_array()) throw std::runtime_error("list is not an array");
     FillResultGrid(list);
   } catch (const std::exception& e) {

@@ -82,8 +82,9 @@ class StatsPage : public QWidget {
   // The date range as sent: an empty box counts as today.
   QDate startDate() const;
   QDate endDate() const;
-  // The last request posted (without "t="), for tests.
-  QStringList lastRequest;
+  // The last request posted (without "t=") and how many were posted.
+  const QStringList& lastRequest() const { return lastRequest_; }
+  int requestsPosted() const { return requestsPosted_; }
 
  protected:
   // ---- controls (objectName = member name) ----
@@ -130,5 +131,7 @@ class StatsPage : public QWidget {
   TTabButtonArray tabs_;
   int currentTab_ = -1;
   bool rebuildingTabs_ = false;
+  QStringList lastRequest_;
+  int requestsPosted_ = 0;
   QString latestRequest_;  // a reply to an older grouping would land under the wrong columns
 };

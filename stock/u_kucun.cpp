@@ -132,16 +132,9 @@ void Tf_kucun::StockReply(const QString& reply) {
   try {
     const ApiReply checked = ApiReply::read(reply);
     if (!checked.isObject()) throw std::runtime_error("reply is not a JSON object");
-    if (!checked.retOk()) {
-      ShowMessage(this, checked.msg());
-      return;
-    }
-    const Json& data = checked.root().at("data");
-    if (!checked.codeOk()) {
-      ShowMessage(this, JsonValueAsText(data, "msg"));
-      return;
-    }
-    LoadStockRows(data.at("list"));
+    const Json* data = checked.dataOrShowServiceMsg(this);
+    if (!data) return;
+    LoadStockRows(data->at("list"));
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("获取库存数据失败：") + What(e));
   }

@@ -384,7 +384,7 @@ class TestAccountsForms : public QObject {
     MessageLog log;
     QVERIFY(env.newUser("member02", "pass1234") > 0);
     auto d = openSets();
-    Click(Child<TMyspButton>(&*d, "btn_guanli"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli"));
     QVERIFY(Child<QFrame>(&*d, "group_save")->isVisible());
     QVERIFY(Child<QComboBox>(&*d, "com_type")->isEnabled());
     QCOMPARE(Child<QComboBox>(&*d, "com_type")->currentText(), QString("记账本账套"));
@@ -396,7 +396,7 @@ class TestAccountsForms : public QObject {
     QCOMPARE(m->checkState(), Qt::Unchecked);
     // Only blanks: refused.
     QTest::keyClicks(Child<QLineEdit>(&*d, "jzbname"), "   ");
-    Click(Child<TMyspButton>(&*d, "BCButton5"));
+    FreshClick(Child<TMyspButton>(&*d, "BCButton5"));
     QCOMPARE(log.last(), QString("请填写完整再保存"));
     QCOMPARE(xhttp::PendingRequests(), 0);
     Child<QLineEdit>(&*d, "jzbname")->clear();
@@ -411,7 +411,7 @@ class TestAccountsForms : public QObject {
     QTest::mouseRelease(Child<QWidget>(&*d, "JvGradientHeaderPanel2"), Qt::LeftButton, {}, QPoint(30, 5));
     QCOMPARE(Child<QFrame>(&*d, "group_save")->pos(), at + QPoint(-20, -5));
     Grab(d.get(), "jzbnum_editor");
-    Click(Child<TMyspButton>(&*d, "BCButton5"));
+    FreshClick(Child<TMyspButton>(&*d, "BCButton5"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
     QVERIFY(!Child<QFrame>(&*d, "group_save")->isVisible());
@@ -431,7 +431,7 @@ class TestAccountsForms : public QObject {
     QVERIFY(env.newUser("member04", "pass1234") > 0);
     auto d = openSets();
     Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, id));
-    Click(Child<TMyspButton>(&*d, "btn_guanli1"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli1"));
     QCOMPARE(Child<QComboBox>(&*d, "com_type")->currentText(), QString("库存账套"));
     QVERIFY(!Child<QComboBox>(&*d, "com_type")->isEnabled());
     QCOMPARE(Child<QLineEdit>(&*d, "jzbname")->text(), QString("改我"));
@@ -443,7 +443,7 @@ class TestAccountsForms : public QObject {
       if (it->text() == "member04") it->setCheckState(Qt::Checked);
     }
     Child<QLineEdit>(&*d, "jzbname")->setText("改好了");
-    Click(Child<TMyspButton>(&*d, "BCButton5"));
+    FreshClick(Child<TMyspButton>(&*d, "BCButton5"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
     const Json set = env.setById(id);
@@ -474,16 +474,16 @@ class TestAccountsForms : public QObject {
     const QString adminOnly = "【该功能仅限管理员操作】，请联系您的账本管理员。";
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli")), static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli2"))}) {
       log.shown.clear();
-      Click(b);
+      FreshClick(b);
       QCOMPARE(log.texts(), QStringList{adminOnly});
     }
     QVERIFY(!Child<QFrame>(&*d, "group_save")->isVisible());
     // Editing opens for anyone; saving does not.
-    Click(Child<TMyspButton>(&*d, "btn_guanli1"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli1"));
     QVERIFY(Child<QFrame>(&*d, "group_save")->isVisible());
     WaitIdle();
     log.shown.clear();
-    Click(Child<TMyspButton>(&*d, "BCButton5"));
+    FreshClick(Child<TMyspButton>(&*d, "BCButton5"));
     QCOMPARE(log.texts(), QStringList{adminOnly});
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
@@ -501,14 +501,14 @@ class TestAccountsForms : public QObject {
       Tf_jzbnum::SetPasswordPrompt([typed](QWidget*) { return typed; });
       log.shown.clear();
       select(id);
-      Click(Child<TMyspButton>(&*d, "btn_guanli2"));
+      FreshClick(Child<TMyspButton>(&*d, "btn_guanli2"));
       QCOMPARE(log.texts(), QStringList{wrong});
     }
     // The set in use cannot go.
     Tf_jzbnum::SetPasswordPrompt([this](QWidget*) { return std::optional<QString>(env.password); });
     log.shown.clear();
     select(sysmain->kufjzb);
-    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli2"));
     QCOMPARE(log.shown.size(), 1);
     QVERIFY(log.last().contains("当前正在使用"));
     QVERIFY(!env.setById(sysmain->kufjzb).is_null());
@@ -516,14 +516,14 @@ class TestAccountsForms : public QObject {
     log.shown.clear();
     log.answer = false;
     select(id);
-    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli2"));
     QCOMPARE(log.texts(), QStringList{"是否确认删除「删除我」\n删除账套，该账套下的数据也会删除"});
     QCOMPARE(xhttp::PendingRequests(), 0);
     // Confirmed.
     log.shown.clear();
     log.answer = true;
     select(id);
-    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli2"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
     QVERIFY(env.setById(id).is_null());
@@ -539,13 +539,13 @@ class TestAccountsForms : public QObject {
     auto d = openSets();
     Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, id));
     Tf_jzbnum::SetPasswordPrompt([](QWidget*) { return std::optional<QString>("guessed1"); });
-    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli2"));
     WaitIdle();
     QCOMPARE(log.last(), QString("密码验证错误！！不能删除！"));
     QVERIFY(!env.setById(id).is_null());
     Tf_jzbnum::SetPasswordPrompt([](QWidget*) { return std::optional<QString>(""); });
     log.shown.clear();
-    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli2"));
     QCOMPARE(log.texts(), QStringList{"密码验证错误！！不能删除！"});
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
@@ -553,7 +553,7 @@ class TestAccountsForms : public QObject {
   void subUsersLinkOpensTheListAndReloadsMembers() {
     MessageLog log;
     auto d = openSets();
-    Click(Child<TMyspButton>(&*d, "btn_guanli"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli"));
     WaitIdle();
     const int before = Child<QListWidget>(&*d, "cklist_user")->count();
     QString opened;
@@ -610,7 +610,7 @@ class TestAccountsForms : public QObject {
     Child<QLineEdit>(&dlg, "edt_suser")->setText(user);
     Child<QLineEdit>(&dlg, "edt_spwd")->setText(pwd);
     Child<QLineEdit>(&dlg, "edt_pwd2")->setText(pwd2);
-    Click(Child<TMyspButton>(&dlg, "ColorSpeedButton1"));
+    FreshClick(Child<TMyspButton>(&dlg, "ColorSpeedButton1"));
     QCOMPARE(log.texts(), QStringList{message});
     QVERIFY(dlg.focusWidget());
     QCOMPARE(dlg.focusWidget()->objectName(), focus);
@@ -642,11 +642,11 @@ class TestAccountsForms : public QObject {
       RightBoxes(ed)[0]->setChecked(true);
       RightBoxes(ed)[1]->setChecked(true);
       RightBoxes(ed)[4]->setChecked(true);
-      Click(Child<TMyspButton>(&*ed, "ColorSpeedButton1"));
+      FreshClick(Child<TMyspButton>(&*ed, "ColorSpeedButton1"));
       WaitIdle();
       return ed->result();
     });
-    Click(Child<TMyspButton>(&list, "btn_add"));
+    FreshClick(Child<TMyspButton>(&list, "btn_add"));
     QCOMPARE(seenTicks, QStringList(5, "0"));
     QCOMPARE(SavedRightCodes, QString("0,1,4"));
     QCOMPARE(SavedRightNames, QString("[增加][修改][导入导出]"));
@@ -678,7 +678,7 @@ class TestAccountsForms : public QObject {
       Child<QLineEdit>(&*ed, "edt_sname")->setText("老帮手");
       RightBoxes(ed)[4]->setChecked(false);
       RightBoxes(ed)[2]->setChecked(true);
-      Click(Child<TMyspButton>(&*ed, "ColorSpeedButton1"));
+      FreshClick(Child<TMyspButton>(&*ed, "ColorSpeedButton1"));
       WaitIdle();
       return ed->result();
     });
@@ -712,7 +712,7 @@ class TestAccountsForms : public QObject {
       for (QCheckBox* b : RightBoxes(ed)) seenTicks << (b->isChecked() ? "1" : "0");
       return int(QDialog::Rejected);
     });
-    Click(Child<TMyspButton>(&list, "btn_add"));
+    FreshClick(Child<TMyspButton>(&list, "btn_add"));
     QCOMPARE(seenTicks, QStringList(5, "0"));
     QCOMPARE(Users(list)->recordCount(), before + 1);
 
@@ -724,12 +724,12 @@ class TestAccountsForms : public QObject {
     QCOMPARE(Users(list)->recordCount(), before + 1);
     // Declined, then confirmed.
     log.answer = false;
-    Click(Child<TMyspButton>(&list, "btn_del"));
+    FreshClick(Child<TMyspButton>(&list, "btn_del"));
     QCOMPARE(log.texts(), QStringList{"是否确认删除所选用户？"});
     QCOMPARE(xhttp::PendingRequests(), 0);
     log.answer = true;
     log.shown.clear();
-    Click(Child<TMyspButton>(&list, "btn_del"));
+    FreshClick(Child<TMyspButton>(&list, "btn_del"));
     WaitIdle();
     QCOMPARE(log.last(), QString("删除成功"));
     QCOMPARE(Users(list)->recordCount(), before);
@@ -792,7 +792,7 @@ class TestAccountsForms : public QObject {
       edit("edt_sys_pwd1")->setText(" " + to + " ");  // the service trims
       edit("edt_sys_pwd2")->setText(" " + to + " ");
       edit("edt_email")->setText(email);
-      Click(dlg.findChild<QPushButton*>("btn_ok1"));
+      FreshClick(dlg.findChild<QPushButton*>("btn_ok1"));
       WaitFor([&] { return dlg.result() == QDialog::Accepted; });
       QCOMPARE(dlg.result(), int(QDialog::Accepted));
     };
@@ -809,7 +809,7 @@ class TestAccountsForms : public QObject {
     auto d = openSets();
     Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, id));
     Tf_jzbnum::SetPasswordPrompt([newPwd](QWidget*) { return std::optional<QString>(newPwd); });
-    Click(Child<TMyspButton>(&*d, "btn_guanli2"));
+    FreshClick(Child<TMyspButton>(&*d, "btn_guanli2"));
     WaitIdle();
     QCOMPARE(log.last(), QString("操作成功"));
     QVERIFY(env.setById(id).is_null());
@@ -820,7 +820,7 @@ class TestAccountsForms : public QObject {
       dlg.findChild<QLineEdit*>("edt_sys_pwd1")->setText("other123");
       dlg.findChild<QLineEdit*>("edt_sys_pwd2")->setText("other123");
       dlg.findChild<QLineEdit*>("edt_email")->setText("x@example.org");
-      Click(dlg.findChild<QPushButton*>("btn_ok1"));
+      FreshClick(dlg.findChild<QPushButton*>("btn_ok1"));
       WaitIdle();
       QVERIFY(dlg.result() != QDialog::Accepted);
       QCOMPARE(sysmain->password, newPwd);
@@ -847,7 +847,7 @@ class TestAccountsForms : public QObject {
     QVERIFY(rowOf("delfirst1") >= 0 && rowOf("delsecond") >= 0);
     const int before = Users(list)->recordCount();
     Child<DataGrid>(&list, "DBG_user")->setCurrentRecord(rowOf("delfirst1"));
-    Click(Child<TMyspButton>(&list, "btn_del"));
+    FreshClick(Child<TMyspButton>(&list, "btn_del"));
     Child<DataGrid>(&list, "DBG_user")->setCurrentRecord(rowOf("delsecond"));  // moved before the reply
     WaitIdle();
     QCOMPARE(log.last(), QString("删除成功"));

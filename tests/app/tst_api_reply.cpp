@@ -137,6 +137,42 @@ class TestApiReply : public QObject {
                  .failure(ReplyTexts::serviceWords(std::nullopt)),
              QString("无权限"));
   }
+
+  // The older pages' reading: the service's own "msg" at a refusal, shown
+  // even when empty; a reply without "data" throws for the page's catch.
+  void serviceMsg_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("throws");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("success") << R"({"ret":200,"data":{"code":200,"list":[]}})" << true << false << QStringList();
+    QTest::newRow("refused with msg") << R"({"ret":500,"msg":"忙"})" << false << false << QStringList{"忙"};
+    QTest::newRow("refused without msg") << R"({"ret":500})" << false << false << QStringList{""};
+    QTest::newRow("no data") << R"({"ret":200})" << false << true << QStringList();
+    QTest::newRow("data refused") << R"({"ret":200,"data":{"code":1,"msg":"无权限"}})" << false << false
+                                  << QStringList{"无权限"};
+    QTest::newRow("data refused without msg") << R"({"ret":200,"data":{"code":1}})" << false << false
+                                              << QStringList{""};
+  }
+  void serviceMsg() {
+    QFETCH(QString, reply);
+    QFETCH(bool, ok);
+    QFETCH(bool, throws);
+    QFETCH(QStringList, shown);
+    MessageLog log;
+    const ApiReply r = ApiReply::read(reply);
+    bool threw = false;
+    const Json* data = nullptr;
+    try {
+      data = r.dataOrShowServiceMsg(nullptr);
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    QCOMPARE(threw, throws);
+    QCOMPARE(data != nullptr, ok);
+    if (ok) QCOMPARE(data, r.data());
+    QCOMPARE(log.texts(), shown);
+  }
 };
 
 QTEST_MAIN(TestApiReply)

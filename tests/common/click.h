@@ -2,20 +2,24 @@
 // Driving a form's controls by objectName the way the user does: a mouse
 // click on a button, a key on a line edit's button (its action), a click or
 // double click on a grid cell, the choice of an item in a pop-up menu.
+// Drop-down lists of the own buttons: pop_list.h.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
 #include "child.h"
-#include "string_grid.h"
 
-inline void ClickChild(const QObject* form, const QString& name) {
-  QTest::mouseClick(Child<QAbstractButton>(form, name), Qt::LeftButton);
+// A plain click (fresh_click.h: one that may repeat the last request).
+inline void ClickButton(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// A button by default; T = QWidget for a click label or another widget.
+template <class T = QAbstractButton>
+void ClickChild(const QObject* form, const QString& name) {
+  QTest::mouseClick(Child<T>(form, name), Qt::LeftButton);
 }
 
 // The button inside a line edit (an action of it).
@@ -50,10 +54,4 @@ inline void ChooseNextMenuItem(const QString& text) {
     menu->close();
   });
   timer->start(20);
-}
-
-// A click on a row of a string grid (grid rows: the fixed rows count), in
-// its first shown column.
-inline void ClickGridRow(TStringGrid* g, int gridRow) {
-  ClickCell(g, gridRow - g->fixedRows(), g->horizontalHeader()->logicalIndexAt(2));
 }

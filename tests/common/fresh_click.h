@@ -7,7 +7,7 @@
 
 #include "xhttp.h"
 
-inline void Click(QAbstractButton* b) {
+inline void FreshClick(QAbstractButton* b) {
   QVERIFY(b);
   xhttp::ResetDuplicateMemory();
   QTest::mouseClick(b, Qt::LeftButton);

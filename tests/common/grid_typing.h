@@ -1,11 +1,13 @@
 #pragma once
 // Typing into fields and string-grid cells the way a keyboard (or input
-// method) delivers the text.
+// method) delivers the text, and clicking a grid row.
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QtTest>
 
+#include "click.h"
 #include "string_grid.h"
 
 // Each character as a key press; with release, each key is let go too.
@@ -32,4 +34,10 @@ inline void TypeGridCell(TStringGrid* g, int col, int row, const QString& text) 
   QTest::keyClick(ed, Qt::Key_Tab);
   g->closePersistentEditor(g->currentIndex());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A click on a row of a string grid (grid rows: the fixed rows count), in
+// its first shown column.
+inline void ClickGridRow(TStringGrid* g, int gridRow) {
+  ClickCell(g, gridRow - g->fixedRows(), g->horizontalHeader()->logicalIndexAt(2));
 }

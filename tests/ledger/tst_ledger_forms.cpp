@@ -15,6 +15,7 @@
 #include "ledger_pages.h"
 #include "save_shot.h"
 #include "child.h"
+#include "click.h"
 #include "wait_idle.h"
 #include "MySpButton.h"
 #include "fake_quorbin_log.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("ledger_forms_png"), w, name); }
 
@@ -67,7 +67,7 @@ class TestLedgerForms : public QObject {
   }
   void save(Tf_jzbdanx* ed, QAbstractButton* button = nullptr) {
     xhttp::ResetDuplicateMemory();
-    Click(button ? button : Child<TMyspButton>(&*ed, "btnSave"));
+    ClickButton(button ? button : Child<TMyspButton>(&*ed, "btnSave"));
     WaitIdle();
   }
 
@@ -218,7 +218,7 @@ class TestLedgerForms : public QObject {
     QCOMPARE(lastStored("f2"), QString("打印客户"));
     log.clear();
     auto ed2 = openNew("收入");
-    Click(Child<TMyspButton>(&*ed2, "btnMobDes"));
+    ClickButton(Child<TMyspButton>(&*ed2, "btnMobDes"));
     QCOMPARE(log.texts(), QStringList({"文件损坏，无法加载打印模块"}));
     QVERIFY(ed2->isVisible());
   }
@@ -235,10 +235,10 @@ class TestLedgerForms : public QObject {
     xhttp::SetTickSource([] { return qint64(5000); });
     sysmain->token = reader;
     xhttp::ResetDuplicateMemory();
-    Click(Child<TMyspButton>(&*ed, "btnSave"));
+    ClickButton(Child<TMyspButton>(&*ed, "btnSave"));
     WaitIdle();
     QCOMPARE(log.shown.size(), 1);  // refused: no right to add
-    Click(Child<TMyspButton>(&*ed, "btnSave"));               // the same request again
+    ClickButton(Child<TMyspButton>(&*ed, "btnSave"));               // the same request again
     WaitIdle();
     xhttp::SetWallClock(nullptr);
     xhttp::SetTickSource(nullptr);
@@ -251,25 +251,18 @@ class TestLedgerForms : public QObject {
 
   void printAndDesignThroughTheLibrary() {
     MessageLog log;
-    QTemporaryDir tmp;
-    const QString logFile = tmp.filePath("calls.jsonl");
-    qputenv("FAKE_QUORBIN_LOG", logFile.toUtf8());
     const QString saved = R"({"v_module":"jzb","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
-    qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8() + "\x1e" + "not json");
-    PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
+    FakeQuorbinRun fake(FAKE_QUORBIN_DIR, saved.toUtf8() + "\x1e" + "not json", noLibrary.path());
     sysmain->fzcmob = Json{{"old", true}};
     auto ed = openNew("支出");
     Edit(ed.get(), "f2")->setText("打印对方");
     Child<QLineEdit>(&*ed, "f3")->setText("7");
-    Click(Child<TMyspButton>(&*ed, "btnMobDes"));
+    ClickButton(Child<TMyspButton>(&*ed, "btnMobDes"));
     WaitIdle();
     QVERIFY(ed->isVisible());
     save(ed.get(), Child<TMyspButton>(&*ed, "btnSavePrint"));
     QCOMPARE(ed->result(), int(QDialog::Accepted));
-    PluginLibrary::setLibraryFolder(noLibrary.path());
-    qunsetenv("FAKE_QUORBIN_SAVES");
-    qunsetenv("FAKE_QUORBIN_LOG");
-    const QList<Json> calls = FakeQuorbinCalls(logFile);
+    const QList<Json> calls = fake.end();
     QCOMPARE(calls.size(), 2);
     const Json& design = calls[0];
     const Json& preview = calls[1];
@@ -321,10 +314,10 @@ class TestLedgerForms : public QObject {
     panel->ShowCategoryPopup(f4);
     QTest::mouseClick(Child<TLinkLabel>(panel, "sel_add"), Qt::LeftButton);
     QVERIFY(Child<QWidget>(panel, "pnl_add")->isVisibleTo(panel));
-    Click(Child<TMyspButton>(panel, "sel_save"));
+    ClickButton(Child<TMyspButton>(panel, "sel_save"));
     QCOMPARE(log.last(), QString("请输入内容，不能为空"));
     Child<QLineEdit>(panel, "sel_edit")->setText(" 微信 ");
-    Click(Child<TMyspButton>(panel, "sel_save"));
+    ClickButton(Child<TMyspButton>(panel, "sel_save"));
     WaitIdle();
     QCOMPARE(panel->rows().size(), 4);
     QCOMPARE(panel->rows().last().fname, QString("微信"));
@@ -359,19 +352,19 @@ class TestLedgerForms : public QObject {
     QVERIFY(dlg.windowTitle().endsWith("-字段配置"));
     Grab(&dlg, "jzb_fieldconfig");
     // Nothing remembered: no move.
-    Click(Child<TMyspButton>(&dlg, "btn_move_up"));
+    ClickButton(Child<TMyspButton>(&dlg, "btn_move_up"));
     QCOMPARE(g->cell(5, 1), QString("f1"));
     g->setCurrentCell(1, 5);
-    Click(Child<TMyspButton>(&dlg, "btn_move_down"));  // the last row stays
+    ClickButton(Child<TMyspButton>(&dlg, "btn_move_down"));  // the last row stays
     QCOMPARE(g->cell(5, 5), QString("f5"));
-    Click(Child<TMyspButton>(&dlg, "btn_move_up"));
+    ClickButton(Child<TMyspButton>(&dlg, "btn_move_up"));
     QCOMPARE(g->cell(5, 4), QString("f5"));
     QCOMPARE(dlg.rememberedRow(), 4);
     g->setCell(3, 2, "abc");   // width of f2
     g->setCell(2, 3, "0");     // hide f3
     g->setCell(0, 1, "");      // f1 has no 字段: dropped
     xhttp::ResetDuplicateMemory();
-    Click(Child<TMyspButton>(&dlg, "btn_ok"));
+    ClickButton(Child<TMyspButton>(&dlg, "btn_ok"));
     WaitIdle();
     QCOMPARE(log.last(), QString("设置成功，重新进入该账套生效"));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -402,7 +395,7 @@ class TestLedgerForms : public QObject {
       TF_jzb_fieldconfig dlg;
       QCOMPARE(Child<TStringGrid>(&dlg, "grid_jzb")->rowCount(), 1);
       xhttp::ResetDuplicateMemory();
-      Click(Child<TMyspButton>(&dlg, "btn_ok"));
+      ClickButton(Child<TMyspButton>(&dlg, "btn_ok"));
       WaitIdle();
       QCOMPARE(storedLedgerConfig(), (Json{{"jzbtitles", Json::array()}}));
     }
@@ -411,7 +404,7 @@ class TestLedgerForms : public QObject {
       TF_jzb_fieldconfig dlg;
       QCOMPARE(Child<TStringGrid>(&dlg, "grid_jzb")->rowCount(), 15);
       xhttp::ResetDuplicateMemory();
-      Click(Child<TMyspButton>(&dlg, "btn_ok"));
+      ClickButton(Child<TMyspButton>(&dlg, "btn_ok"));
       WaitIdle();
       const Json stored = storedLedgerConfig();
       QCOMPARE(stored["jzbtitles"], Json::array());
@@ -449,7 +442,7 @@ class TestLedgerForms : public QObject {
       }
     });
     timer->start();
-    Click(Child<TMyspButton>(&*ed, "btn_fieldconfig"));
+    ClickButton(Child<TMyspButton>(&*ed, "btn_fieldconfig"));
     QVERIFY(Child(&*ed, "f10")->isVisible());
     QCOMPARE(Edit(ed.get(), "f2")->text(), QString("保留"));
     QVERIFY(ed->LayoutRows() >= rowsBefore);

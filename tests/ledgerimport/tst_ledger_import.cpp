@@ -14,6 +14,7 @@
 #include "child.h"
 #include "data_grid.h"
 #include "json_dataset.h"
+#include "pop_list.h"
 #include "u_jzbimp.h"
 #include "u_jzbx.h"
 #include "u_main.h"
@@ -23,27 +24,6 @@
 
 namespace {
 
-// Chooses an item of a page's "更多" list as the user does: the button
-// opens the list, a click on the item chooses it.
-void ChooseMore(QWidget* page, const QString& caption) {
-  auto* t = new QTimer(page);
-  t->setInterval(5);
-  QObject::connect(t, &QTimer::timeout, [t, caption] {
-    TMyPopForm* list = TMybtnPoP::activePopup();
-    if (!list) return;
-    t->stop();
-    t->deleteLater();
-    const auto& items = list->owner()->Items;
-    for (size_t i = 0; i < items.size(); ++i)
-      if (items[i].Caption == caption) {
-        QTest::mouseClick(list, Qt::LeftButton, {}, list->itemRects()[i].center());
-        return;
-      }
-    qFatal("no item \"%s\" in the list", qPrintable(caption));
-  });
-  t->start();
-  QTest::mouseClick(Child<TMyspButton>(page, "btn_more"), Qt::LeftButton);
-}
 const std::vector<ImportGridColumn> kCols{{"f27", "类型"}, {"f1", "日期"}, {"f2", "公司/备注"},
                                           {"f3", "金额"},  {"f4", "Memo Text"}, {"fuser", "操作员"}};
 
@@ -205,7 +185,7 @@ class TestLedgerImport : public QObject {
       log.clear();
       log.file = path;
       xhttp::ResetDuplicateMemory();
-      ChooseMore(&page, "从Excel导入数据");
+      ClickListItem(Child<TMyspButton>(&page, "btn_more"), "从Excel导入数据");
       WaitIdle();
     };
     // A faulty row: nothing sent.

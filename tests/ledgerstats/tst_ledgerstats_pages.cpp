@@ -100,11 +100,11 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(Child<QLabel>(page.get(), "lab_zt")->text(), QString("系统主账套"));
     QCOMPARE(page->Tabs().size(), size_t(4));
     QCOMPARE(page->CurrentTab(), 0);
-    QCOMPARE(RequestValue(page->lastRequest, "s"), QString("Xdanf.gettongji"));
-    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27"));
-    QCOMPARE(RequestValue(page->lastRequest, "fjzb"), QString("sys"));
-    QCOMPARE(RequestValue(page->lastRequest, "edate"), today);
-    QCOMPARE(RequestKeys(page->lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page->lastRequest(), "s"), QString("Xdanf.gettongji"));
+    QCOMPARE(RequestValue(page->lastRequest(), "xgroup"), QString("f27"));
+    QCOMPARE(RequestValue(page->lastRequest(), "fjzb"), QString("sys"));
+    QCOMPARE(RequestValue(page->lastRequest(), "edate"), today);
+    QCOMPARE(RequestKeys(page->lastRequest()), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
     QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
@@ -127,36 +127,36 @@ class TestLedgerStatsPages : public QObject {
     auto page = openLedgerPage();
     WaitIdle();
     Child<QLineEdit>(page.get(), "edt_search")->setText("  甲公司 ");
-    Click(page->findChild<TMyspButton*>("tab_1"));
+    FreshClick(page->findChild<TMyspButton*>("tab_1"));
     // A chosen tab runs without the search text.
-    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f2,yymm"));
-    QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString(""));
+    QCOMPARE(RequestValue(page->lastRequest(), "xgroup"), QString("f2,yymm"));
+    QCOMPARE(RequestValue(page->lastRequest(), "xlike"), QString(""));
     WaitIdle();
     const QString month = today.left(7);
     QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
                                                 "甲公司|" + month + "|100.00|30.00|70.00", "||145.50|30.00|115.50"}));
     // The highlighted tab is not run again.
-    page->lastRequest.clear();
-    Click(page->findChild<TMyspButton*>("tab_1"));
-    QCOMPARE(page->lastRequest, QStringList());
+    int posted = page->requestsPosted();
+    FreshClick(page->findChild<TMyspButton*>("tab_1"));
+    QCOMPARE(page->requestsPosted(), posted);
     // "搜索" runs it with the trimmed search text.
-    Click(Child<TMyspButton>(page.get(), "btn_search"));
-    QCOMPARE(RequestValue(page->lastRequest, "xlike"), QString("甲公司"));
+    FreshClick(Child<TMyspButton>(page.get(), "btn_search"));
+    QCOMPARE(RequestValue(page->lastRequest(), "xlike"), QString("甲公司"));
     WaitIdle();
     QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount(), 1);
     // A statistic without groups posts nothing.
-    page->lastRequest.clear();
-    Click(page->findChild<TMyspButton*>("tab_2"));
+    posted = page->requestsPosted();
+    FreshClick(page->findChild<TMyspButton*>("tab_2"));
     QCOMPARE(log.last(), QString("错误1：没有有效的分组字段可以进行统计！"));
-    QCOMPARE(page->lastRequest, QStringList());
+    QCOMPARE(page->requestsPosted(), posted);
     // A blank entry: left out when the tab is chosen, sent quoted by the search.
-    Click(page->findChild<TMyspButton*>("tab_3"));
-    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27"));
+    FreshClick(page->findChild<TMyspButton*>("tab_3"));
+    QCOMPARE(RequestValue(page->lastRequest(), "xgroup"), QString("f27"));
     WaitIdle();
     log.clear();
     Child<QLineEdit>(page.get(), "edt_search")->clear();
-    Click(Child<TMyspButton>(page.get(), "btn_search"));
-    QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("\"   \",f27"));
+    FreshClick(Child<TMyspButton>(page.get(), "btn_search"));
+    QCOMPARE(RequestValue(page->lastRequest(), "xgroup"), QString("\"   \",f27"));
     WaitIdle();
     QVERIFY2(log.last().startsWith("统计分组字段不正确"), qPrintable(log.last()));
     QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount(), 0);
@@ -167,11 +167,11 @@ class TestLedgerStatsPages : public QObject {
     auto page = openLedgerPage();
     WaitIdle();
     log.answer = false;
-    Click(page->findChild<TMyspButton*>("tabclose_1"));
+    FreshClick(page->findChild<TMyspButton*>("tabclose_1"));
     QCOMPARE(log.last(), QString("确定要删除选中的自定义统计吗?"));
     QCOMPARE(sysmain->fjzbset["tongjijzb"].size(), size_t(4));
     log.answer = true;
-    Click(page->findChild<TMyspButton*>("tabclose_1"));
+    FreshClick(page->findChild<TMyspButton*>("tabclose_1"));
     WaitIdle();
     QCOMPARE(page->Tabs().size(), size_t(3));
     QCOMPARE(page->Tabs()[1].Title, QString("空统计"));
@@ -181,13 +181,13 @@ class TestLedgerStatsPages : public QObject {
     // Deleting every tab leaves the rows and no highlighted tab.
     const int rows = Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount();
     for (int i = 0; i < 3; ++i) {
-      Click(page->findChild<TMyspButton*>("tabclose_0"));
+      FreshClick(page->findChild<TMyspButton*>("tabclose_0"));
       WaitIdle();
     }
     QCOMPARE(page->Tabs().size(), size_t(0));
     QCOMPARE(page->CurrentTab(), -1);
     QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->dataSet()->recordCount(), rows);
-    Click(Child<TMyspButton>(page.get(), "btn_search"));
+    FreshClick(Child<TMyspButton>(page.get(), "btn_search"));
     QCOMPARE(log.last(), QString("请先创建自定义统计配置后再使用搜索功能！"));
     QCOMPARE(storedLedgerConfig()["tongjijzb"], Json::array());
   }
@@ -198,7 +198,7 @@ class TestLedgerStatsPages : public QObject {
     auto page = openLedgerPage();
     QCOMPARE(page->Tabs().size(), size_t(0));
     QCOMPARE(log.last(), QString("统计配置不存在，请检查系统配置。"));
-    Click(Child<TMyspButton>(page.get(), "btn_search"));
+    FreshClick(Child<TMyspButton>(page.get(), "btn_search"));
     QCOMPARE(log.last(), QString("请先创建自定义统计配置后再使用搜索功能！"));
   }
 
@@ -231,27 +231,27 @@ class TestLedgerStatsPages : public QObject {
       list->item(n - 3)->setCheckState(Qt::Checked);  // 年月-yymm
       list->item(n - 1)->setCheckState(Qt::Checked);  // 类型-f27
       list->setCurrentRow(n - 1);
-      Click(Child<TMyspButton>(dlg, "MoveUpButton"));
-      Click(Child<TMyspButton>(dlg, "MoveUpButton"));
-      Click(Child<TMyspButton>(dlg, "PreviewButton"));
-      [&] { QCOMPARE(RequestValue(page->lastRequest, "xgroup"), QString("f27,yymm")); }();
+      FreshClick(Child<TMyspButton>(dlg, "MoveUpButton"));
+      FreshClick(Child<TMyspButton>(dlg, "MoveUpButton"));
+      FreshClick(Child<TMyspButton>(dlg, "PreviewButton"));
+      [&] { QCOMPARE(RequestValue(page->lastRequest(), "xgroup"), QString("f27,yymm")); }();
       WaitIdle();
       [&] { QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbtongjix")->gridColumn(0).title, QString("类型")); }();
       Grab(dlg, "group_selector");
       // Failed checks keep the dialog open with the input.
-      Click(Child<TMyspButton>(dlg, "SaveButton"));
+      FreshClick(Child<TMyspButton>(dlg, "SaveButton"));
       [&] { QCOMPARE(log.last(), QString("请输入统计名称！")); }();
       Child<QLineEdit>(dlg, "SettingNameEdit")->setText("按类型");
-      Click(Child<TMyspButton>(dlg, "SaveButton"));
+      FreshClick(Child<TMyspButton>(dlg, "SaveButton"));
       [&] { QCOMPARE(log.last(), QString("统计名称\"按类型\"已存在，请使用其他名称！")); }();
       [&] { QVERIFY(dlg->isVisible()); }();
       Child<QLineEdit>(dlg, "SettingNameEdit")->setText("按类型 ");  // trailing blank: another name
-      Click(Child<TMyspButton>(dlg, "SaveButton"));
+      FreshClick(Child<TMyspButton>(dlg, "SaveButton"));
       WaitIdle();
       return dlg->result();
     };
     const size_t tabsBefore = page->Tabs().size();
-    Click(Child<TMyspButton>(page.get(), "btn_custom_stats"));
+    FreshClick(Child<TMyspButton>(page.get(), "btn_custom_stats"));
     QVERIFY(ran);
     QCOMPARE(page->Tabs().size(), tabsBefore + 1);
     QCOMPARE(page->Tabs().back().Title, QString("按类型 "));
@@ -267,15 +267,15 @@ class TestLedgerStatsPages : public QObject {
     MessageLog log;
     TF_group_selector dlg;
     dlg.show();
-    Click(Child<TMyspButton>(&dlg, "PreviewButton"));
+    FreshClick(Child<TMyspButton>(&dlg, "PreviewButton"));
     QCOMPARE(log.last(), QString("未设置父窗体"));
     QWidget other;
     dlg.ParentPage = &other;
-    Click(Child<TMyspButton>(&dlg, "PreviewButton"));
+    FreshClick(Child<TMyspButton>(&dlg, "PreviewButton"));
     QCOMPARE(log.last(), QString("预览功能仅在统计窗体中可用"));
     Tf_jzbtongjix page;
     dlg.ParentPage = &page;
-    Click(Child<TMyspButton>(&dlg, "PreviewButton"));
+    FreshClick(Child<TMyspButton>(&dlg, "PreviewButton"));
     QCOMPARE(log.last(), QString("请至少选择一个分组字段进行预览！"));
   }
 
@@ -288,28 +288,28 @@ class TestLedgerStatsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(Child<QLabel>(&page, "lab_title")->text(), QString("收款单统计"));
-    QCOMPARE(RequestKeys(page.lastRequest), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
-    QCOMPARE(RequestValue(page.lastRequest, "s"), QString("Xdanf.getkujzbtongji"));
-    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("f2"));
-    QCOMPARE(RequestValue(page.lastRequest, "fjzb"), env.kufjzb);
-    QCOMPARE(RequestValue(page.lastRequest, "edate"), today);
+    QCOMPARE(RequestKeys(page.lastRequest()), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page.lastRequest(), "s"), QString("Xdanf.getkujzbtongji"));
+    QCOMPARE(RequestValue(page.lastRequest(), "xgroup"), QString("f2"));
+    QCOMPARE(RequestValue(page.lastRequest(), "fjzb"), env.kufjzb);
+    QCOMPARE(RequestValue(page.lastRequest(), "edate"), today);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
     Grab(&page, "ckjzbtongji");
     // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
-    page.lastRequest.clear();
+    const int posted = page.requestsPosted();
     Child<QComboBox>(&page, "com_group")->setCurrentIndex(5);
-    QCOMPARE(page.lastRequest, QStringList());
+    QCOMPARE(page.requestsPosted(), posted);
     Child<QLineEdit>(&page, "edt_search")->setText("  客户甲 ");
-    Click(Child<TMyspButton>(&page, "btn_search"));
-    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("yymm"));
-    QCOMPARE(RequestValue(page.lastRequest, "xlike"), QString("客户甲"));
+    FreshClick(Child<TMyspButton>(&page, "btn_search"));
+    QCOMPARE(RequestValue(page.lastRequest(), "xgroup"), QString("yymm"));
+    QCOMPARE(RequestValue(page.lastRequest(), "xlike"), QString("客户甲"));
     WaitIdle();
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
     Child<QComboBox>(&page, "com_group")->setCurrentIndex(4);
     Child<QLineEdit>(&page, "edt_search")->setText("没有这个客户");
-    Click(Child<TMyspButton>(&page, "btn_search"));
+    FreshClick(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     QCOMPARE(Child<DataGrid>(&page, "grid_ckjzbtongji")->gridColumn(0).title, QString("日期"));
     QCOMPARE(Child<DataGrid>(&page, "grid_ckjzbtongji")->dataSet()->recordCount(), 0);
@@ -327,9 +327,9 @@ class TestLedgerStatsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(page.windowTitle(), QString("付款单统计分析"));
-    QCOMPARE(RequestKeys(page.lastRequest), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
-    QCOMPARE(RequestValue(page.lastRequest, "fs2z"), QString("cgfk"));
-    QCOMPARE(RequestValue(page.lastRequest, "edate"), monthEnd);
+    QCOMPARE(RequestKeys(page.lastRequest()), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestValue(page.lastRequest(), "fs2z"), QString("cgfk"));
+    QCOMPARE(RequestValue(page.lastRequest(), "edate"), monthEnd);
     WaitIdle();
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rkjzbtongji"), FooterLine::With), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
     QVERIFY(page.findChild<QObject*>("grid_rkjzbtongji"));

@@ -9,23 +9,10 @@
 #include "MySpButton.h"
 #include "MybtnPoP.h"
 #include "myObjectPanel.h"
+#include "pop_list.h"
 
 class TestOwnControls : public QObject {
   Q_OBJECT
-
-  // Runs keys (or a click outside) on the list once it is open.
-  void whenOpen(std::function<void(TMyPopForm*)> act) {
-    auto* t = new QTimer(this);
-    t->setInterval(5);
-    connect(t, &QTimer::timeout, this, [t, act] {
-      if (TMyPopForm* f = TMybtnPoP::activePopup()) {
-        t->stop();
-        t->deleteLater();
-        act(f);
-      }
-    });
-    t->start();
-  }
 
  private Q_SLOTS:
   void tints_data() {
@@ -188,7 +175,7 @@ class TestOwnControls : public QObject {
         QVERIFY(!TMybtnPoP::activePopup());  // the list is gone first
       });
     pop.OnButtonClick = [&calls] { calls << "button"; };
-    whenOpen([keys](TMyPopForm* f) {
+    WhenListOpen([keys](TMyPopForm* f) {
       for (QChar k : keys) {
         if (k == 'O') {
           QTest::mousePress(f, Qt::LeftButton, {}, QPoint(-20, -20));
@@ -215,7 +202,7 @@ class TestOwnControls : public QObject {
     int chosen = -1;
     for (int i = 0; i < 4; ++i) pop.addItem(QString("项%1").arg(i), [&chosen, i](TMybtnPoP*) { chosen = i; });
     pop.Items[1].Checked = true;
-    whenOpen([](TMyPopForm* f) {
+    WhenListOpen([](TMyPopForm* f) {
       const QPoint p = f->itemRects()[2].center();
       QTest::mouseMove(f, p);
       QCOMPARE(f->hoverIndex(), 2);
@@ -240,7 +227,7 @@ class TestOwnControls : public QObject {
     pop->addItem(QString("项"), [&ran](TMybtnPoP*) { ran = true; });
     pop->OnButtonClick = [&ran] { ran = true; };
     bool gone = false;
-    whenOpen([&](TMyPopForm* f) {
+    WhenListOpen([&](TMyPopForm* f) {
       delete owner;  // takes the TMybtnPoP with it
       QVERIFY(!f->owner());
       f->repaint();  // a paint after the owner is gone

@@ -16,6 +16,7 @@
 #include "data_grid.h"
 #include "editor_guards.h"
 #include "excel_helpers.h"
+#include "grid_typing.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
 #include "module_env.h"

@@ -14,6 +14,7 @@
 
 #include "MySpButton.h"
 #include "child.h"
+#include "click.h"
 #include "data_grid.h"
 #include "json_dataset.h"
 #include "lib_loader.h"
@@ -47,7 +48,6 @@ QString Cell(NoteEditorForm& ed, int row, const QString& field) { return Rows(ed
 QLineEdit* Edit(NoteEditorForm& ed, const QString& slot) { return Child<QLineEdit>(&ed, slot); }
 // The caption of a header slot.
 QLabel* Caption(NoteEditorForm& ed, const QString& slot) { return Child<QLabel>(&ed, "lbl_" + slot); }
-void Click(QWidget& form, const QString& name) { QTest::mouseClick(Child<QWidget>(&form, name), Qt::LeftButton); }
 // A row of the grid, clicked on its quantity.
 void ClickRow(NoteEditorForm& ed, int row) {
   auto* grid = Child<DataGrid>(&ed, "gridDetail");
@@ -194,13 +194,13 @@ class TstNoteEditor : public QObject {
     Tf_ckdan ed;
     ed.show();
     Edit(ed, "f28")->setText("  ");
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     Edit(ed, "f28")->setText("CK1");
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     Edit(ed, "f2")->setText(QStringLiteral("某客户"));
     SetCell(ed, 0, "txt1", "只有名称");  // a product without quantity does not count
     SetCell(ed, 1, "txt4", "5");         // nor a quantity without product
-    Click(ed, "btnSavePrint");
+    ClickChild<QWidget>(&ed, "btnSavePrint");
     QCOMPARE(shown.texts(), (QStringList{"请输入" + Caption(ed, "f28")->text(), "请输入" + Caption(ed, "f2")->text(),
                                        QStringLiteral("至少要有一行明细")}));
     QCOMPARE(xhttp::PendingRequests(), 0);
@@ -217,7 +217,7 @@ class TstNoteEditor : public QObject {
                                        ->setCurrentRecord(FindRecord(Child<JsonDataSet>(p, "js_companies"), "f2", "华东五金"));
                                    QTest::mouseClick(Child<QWidget>(p, "btnSelect"), Qt::LeftButton);
                                  });
-    Click(*ed, "f2Button");
+    ClickChild<QWidget>(ed.get(), "f2Button");
     QCOMPARE(ed->inputText("f2"), QStringLiteral("华东五金"));
     if (ed->inputShown("f4")) QCOMPARE(ed->inputText("f4"), QStringLiteral("王经理"));
     // Two products from the product picker.
@@ -244,7 +244,7 @@ class TstNoteEditor : public QObject {
     QCOMPARE(ed->inputText("f3"), QStringLiteral("14.50"));
     const QString f28 = ed->inputText("f28");
     QVERIFY(ed->grab().save(QDir::temp().filePath("tf_ckdan_filled.png")));
-    Click(*ed, "btnSave");
+    ClickChild<QWidget>(ed.get(), "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts(), QStringList{"保存成功"});
     const QString fno = fnoOf(f28);
@@ -269,7 +269,7 @@ class TstNoteEditor : public QObject {
     QVERIFY(Child<QTimer>(ed.get(), "ArrearsTimer")->isActive());  // loading the counterpart starts the lookup
     SetCell(*ed, 1, "txt4", "5");
     QCOMPARE(ed->inputText("f3"), QStringLiteral("22.50"));
-    Click(*ed, "btnSave");
+    ClickChild<QWidget>(ed.get(), "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return ed->result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts(), QStringList{"保存成功"});
     stored = StoredNote(fno);
@@ -322,7 +322,7 @@ class TstNoteEditor : public QObject {
     // A hidden number still gets checked under its own caption.
     MessageLog shown;
     Edit(ed, "f28")->clear();
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     QCOMPARE(shown.texts(), QStringList{"请输入单号"});
   }
 
@@ -336,7 +336,7 @@ class TstNoteEditor : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !shown.texts().isEmpty(); }, 10000));
     QCOMPARE(shown.texts(), QStringList{"单据不存在或已被删除"});
     QCOMPARE(Rows(ed)->recordCount(), 0);
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     QCOMPARE(shown.texts().last(), QStringLiteral("单据尚未加载完成，请稍后再保存"));
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
@@ -350,7 +350,7 @@ class TstNoteEditor : public QObject {
              QStringLiteral("200"));
     Tf_ckdan ed;
     ed.show();
-    Click(ed, "lbl_xs");
+    ClickChild<QWidget>(&ed, "lbl_xs");
     QCOMPARE(shown.texts(), QStringList{"请先选择或填写[" + Caption(ed, "f2")->text() + "]"});
     Edit(ed, "f2")->setText(QStringLiteral("欠款"));
     Edit(ed, "f2")->setText(QStringLiteral("欠款甲"));
@@ -360,7 +360,7 @@ class TstNoteEditor : public QObject {
     QCOMPARE(ed.ArrearsCompany(), QStringLiteral("欠款甲"));
     QVERIFY(QTest::qWaitFor([&] { return Child<QLabel>(&ed, "lab_money")->text() == "88.80"; }, 10000));
     // A reply that comes after the customer changed is not shown.
-    Click(ed, "lbl_xs");  // looks the customer up at once
+    ClickChild<QWidget>(&ed, "lbl_xs");  // looks the customer up at once
     Edit(ed, "f2")->setText(QStringLiteral("另一家"));
     QTest::qWait(0);
     QVERIFY(QTest::qWaitFor([] { return xhttp::PendingRequests() == 0; }, 10000));
@@ -377,9 +377,9 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("双击客户"));
     const QString f28 = ed.inputText("f28");
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     QCOMPARE(xhttp::PendingRequests(), 1);
-    Click(ed, "btnSave");  // still saving: not posted again
+    ClickChild<QWidget>(&ed, "btnSave");  // still saving: not posted again
     QCOMPARE(xhttp::PendingRequests(), 1);
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QVERIFY(QTest::qWaitFor([] { return xhttp::PendingRequests() == 0; }, 10000));
@@ -395,15 +395,15 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("供应商甲"));
     sysmain->kufjzb = QStringLiteral("nosuchbook");
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return shown.texts().size() == 1; }, 10000));  // the refusal
     // The same request again once the first was answered: sent and
     // answered again, never left without a reply.
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return shown.texts().size() == 2; }, 10000));
     sysmain->kufjzb = book;
     xhttp::SetWallClock(nullptr);
-    Click(ed, "btnSave");
+    ClickChild<QWidget>(&ed, "btnSave");
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts().last(), QStringLiteral("保存成功"));
     QCOMPARE(shown.texts().size(), 3);
@@ -416,7 +416,7 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("打印客户"));
     const QString f28 = ed.inputText("f28");
-    Click(ed, "btnSavePrint");
+    ClickChild<QWidget>(&ed, "btnSavePrint");
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QCOMPARE(shown.texts(), QStringList{"文件损坏，无法加载打印模块"});
     QVERIFY(!fnoOf(f28).isEmpty());
@@ -429,7 +429,7 @@ class TstNoteEditor : public QObject {
     fillValidNote(ed, QStringLiteral("打印客户乙"));
     SetCell(ed, 2, "txt1", QStringLiteral("第二件"));
     SetCell(ed, 2, "txt4", "1");
-    Click(ed, "btnSavePrint");
+    ClickChild<QWidget>(&ed, "btnSavePrint");
     QVERIFY(QTest::qWaitFor([&] { return ed.result() == QDialog::Accepted; }, 10000));
     QVERIFY(shown.texts().isEmpty());
     const QList<Json> calls = ReadLog(logFile);
@@ -453,7 +453,7 @@ class TstNoteEditor : public QObject {
     MessageLog shown;
     Tf_ckdan ed;
     ed.show();
-    Click(ed, "btnMobDes");
+    ClickChild<QWidget>(&ed, "btnMobDes");
     QCOMPARE(shown.texts(), QStringList{"至少填写一行明细数据，商品名称和数量不能为空的。"});
     QVERIFY(!QFile::exists(logFile));  // the library was not even loaded
   }
@@ -466,7 +466,7 @@ class TstNoteEditor : public QObject {
     Tf_ckdan ed;
     ed.show();
     fillValidNote(ed, QStringLiteral("设计客户"));
-    Click(ed, "btnMobDes");
+    ClickChild<QWidget>(&ed, "btnMobDes");
     QVERIFY(shown.texts().isEmpty());
     const QList<Json> calls = ReadLog(logFile);
     QCOMPARE(calls.size(), 1);
@@ -490,7 +490,7 @@ class TstNoteEditor : public QObject {
     // The next design passes the kept template.
     QFile::remove(logFile);
     qunsetenv("FAKE_QUORBIN_SAVES");
-    Click(ed, "btnMobDes");
+    ClickChild<QWidget>(&ed, "btnMobDes");
     QCOMPARE(toQ(ReadLog(logFile).value(0)["templ"]).toStdString(), second);
   }
 
@@ -500,9 +500,9 @@ class TstNoteEditor : public QObject {
     ed.show();
     fillValidNote(ed, QStringLiteral("设计客户"));
     useLibrary(FAKE_QUORBIN_NOSYM_DIR);
-    Click(ed, "btnMobDes");
+    ClickChild<QWidget>(&ed, "btnMobDes");
     useLibrary(tmp.filePath("empty"));
-    Click(ed, "btnMobDes");
+    ClickChild<QWidget>(&ed, "btnMobDes");
     QCOMPARE(shown.texts(), (QStringList{"无法获取SetInit函数地址", "无法加载打印DLL: quorbin.dll"}));
   }
 

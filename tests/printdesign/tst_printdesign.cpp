@@ -4,6 +4,7 @@
 #include "PageSet.h"
 #include "ToolProperty.h"
 #include "child.h"
+#include "click.h"
 #include "design_main.h"
 #include "engine.h"
 #include "template_json.h"
@@ -35,7 +36,6 @@ std::function<int(QDialog*)> g_modal;
 QuorbinTestHooks g_hooks{[](const QString& text, const QString&) { g_messages << text; },
                          [](QDialog* d) { return g_modal ? g_modal(d) : 0; }};
 
-void Click(QObject* parent, const char* name) { QTest::mouseClick(Child<QAbstractButton>(parent, name), Qt::LeftButton); }
 
 Json LastSaved() {
   if (g_saved.empty()) return Json();
@@ -207,7 +207,7 @@ void TestPrintDesign::textPropertiesReachSavedTemplate() {
   TFrmDesignMain frm;
   frm.show();
   QVERIFY(QTest::qWaitForWindowExposed(&frm));
-  Click(&frm, "BtnAddText");
+  ClickChild(&frm, "BtnAddText");
   TCustomTool* t = frm.CurView->ToolList[0];
   QString caption;
   g_modal = [&](QDialog* d) {
@@ -229,7 +229,7 @@ void TestPrintDesign::textPropertiesReachSavedTemplate() {
     Child<QComboBox>(dlg, "CmbAlignment")->setCurrentIndex(4);
     auto* left = Child<QLineEdit>(dlg, "EdtLeft");
     left->setText(QStringLiteral("40.00"));
-    Click(dlg, "BtnOk");
+    ClickChild(dlg, "BtnOk");
     return dlg->result();
   };
   QTest::mouseDClick(Ctl(t), Qt::LeftButton, {}, QPoint(30, 15));
@@ -241,7 +241,7 @@ void TestPrintDesign::textPropertiesReachSavedTemplate() {
   QCOMPARE(t->Left(), RoundEven(40 * frm.PixelPerMmX) - 7);
   QVERIFY(!t->EnableMouse);  // the next move only ends the double-click's drag
 
-  Click(&frm, "BtnSave");
+  ClickChild(&frm, "BtnSave");
   const Json j = LastSaved();
   QCOMPARE(j["v_module"].get<std::string>(), std::string("F"));
   const Json& item = j["dravo_item"][0];
@@ -469,7 +469,7 @@ void TestPrintDesign::pictureDownscale() {
   QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);  // no picture yet
   QCOMPARE(g_messages, QStringList{QStringLiteral("请选择图片!")});
   TFrmToolProperty::AskPictureFile = [&](QWidget*) { return path; };
-  Click(&dlg, "BtnPicFile");
+  ClickChild(&dlg, "BtnPicFile");
   QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
   QVERIFY(dlg.SaveCompleted);
   QCOMPARE(img->Picture().Image.size(), QSize(500, 200));
@@ -545,13 +545,13 @@ void TestPrintDesign::pageSetupRoundTrip() {
       Child<QLineEdit>(dlg, "EdtLeftMargin")->setText(QStringLiteral("5"));
       Child<QRadioButton>(dlg, "RadLandscape")->setChecked(true);
       Child<QCheckBox>(dlg, "ChkDefaultWay")->setChecked(false);
-      Click(dlg, "BtnOk");
+      ClickChild(dlg, "BtnOk");
     } else {
-      Click(dlg, "BtnCancel");
+      ClickChild(dlg, "BtnCancel");
     }
     return dlg->result();
   };
-  Click(&frm, "BtnPageSetup");
+  ClickChild(&frm, "BtnPageSetup");
   QCOMPARE(opened, 1);
   QCOMPARE(frm.CurView->Width, 148.0);
   QCOMPARE(frm.CurView->Height, 210.0);
@@ -564,13 +564,13 @@ void TestPrintDesign::pageSetupRoundTrip() {
   // Landscape: the page panel is the label turned.
   QCOMPARE(frm.PanPrint()->size(), QSize(int(210 * frm.PixelPerMmX), int(148 * frm.PixelPerMmY)));
   // Saved template carries the page.
-  Click(&frm, "BtnSave");
+  ClickChild(&frm, "BtnSave");
   const Json scene = LastSaved()["dravo_scene"];
   QCOMPARE(scene["v_PageWidth"].get<double>(), 148.0);
   // Reopening: Cancel changes nothing; the paper shows A5 then.
   frm.CurView->Width = 210;
   frm.CurView->Height = 297;
-  Click(&frm, "BtnPageSetup");
+  ClickChild(&frm, "BtnPageSetup");
   QCOMPARE(frm.CurView->Orientation, poLandscape);
   QCOMPARE(ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QString()), QStringLiteral("标签机,2号"));
   QDir::setCurrent(old);
@@ -821,38 +821,38 @@ void TestPrintDesign::arranging() {
   frm.UnselectItem(nullptr);
   for (TCustomTool* t : {a, b, c}) frm.SelectItem(t);
   // Equal spacing: L 0, R 120, S 60 → gap 30, in selection order.
-  Click(&frm, "Btn5");
+  ClickChild(&frm, "Btn5");
   QCOMPARE(a->Left(), 0);
   QCOMPARE(b->Left(), 50);
   QCOMPARE(c->Left(), 100);
-  Click(&frm, "Btn6");  // T 10, B 110, S 90 → gap 5
+  ClickChild(&frm, "Btn6");  // T 10, B 110, S 90 → gap 5
   QCOMPARE(a->Top(), 10);
   QCOMPARE(b->Top(), 35);
   QCOMPARE(c->Top(), 80);
-  Click(&frm, "BtnBotton");  // bottoms on the first's bottom (30)
+  ClickChild(&frm, "BtnBotton");  // bottoms on the first's bottom (30)
   QCOMPARE(b->Top() + b->Height(), 30);
   QCOMPARE(c->Top() + c->Height(), 30);
-  Click(&frm, "BtnTop");
+  ClickChild(&frm, "BtnTop");
   QCOMPARE(c->Top(), 10);
-  Click(&frm, "BtnLeft");
+  ClickChild(&frm, "BtnLeft");
   QCOMPARE(c->Left(), 0);
   a->SetLeft(10);
   a->SetWidth(50);
   b->SetLeft(30);
   b->SetWidth(50);
   c->SetLeft(0);
-  Click(&frm, "BtnRight");  // R = 80, reference b
+  ClickChild(&frm, "BtnRight");  // R = 80, reference b
   QCOMPARE(a->Left(), 30);
   QCOMPARE(c->Left(), 30);
-  Click(&frm, "Btn2");
+  ClickChild(&frm, "Btn2");
   QCOMPARE(c->Width(), 50);
-  Click(&frm, "Btn3");
+  ClickChild(&frm, "Btn3");
   QCOMPARE(b->Height(), 20);
   // "增加宽度" and "减小高度" do what they say, by 1 mm (4 px at 96 dpi).
   const int cw = c->Width(), bh = b->Height();
-  Click(&frm, "Btn1");
+  ClickChild(&frm, "Btn1");
   QCOMPARE(c->Width(), cw + 4);
-  Click(&frm, "Btn4");
+  ClickChild(&frm, "Btn4");
   QCOMPARE(b->Height(), bh - 4);
   // Equal spacing with overlap lays out overlapping.
   frm.UnselectItem(nullptr);
@@ -860,7 +860,7 @@ void TestPrintDesign::arranging() {
   b->SetLeft(20);
   frm.SelectItem(a);
   frm.SelectItem(b);
-  Click(&frm, "Btn5");  // L 0, R 70, S 100 → gap -30
+  ClickChild(&frm, "Btn5");  // L 0, R 70, S 100 → gap -30
   QCOMPARE(b->Left(), 20);
 }
 
@@ -875,17 +875,17 @@ void TestPrintDesign::stacking() {
   frm.UnselectItem(nullptr);
   frm.SelectItem(a);
   frm.SelectItem(b);
-  Click(&frm, "BtnToFront");
+  ClickChild(&frm, "BtnToFront");
   QCOMPARE(a->Order(), 1);
   QCOMPARE(b->Order(), 2);
   QCOMPARE(frm.PanPrint()->children().last(), Ctl(b));
   frm.UnselectItem(nullptr);
   frm.SelectItem(b);
-  Click(&frm, "BtnToBack");
+  ClickChild(&frm, "BtnToBack");
   QCOMPARE(b->Order(), -1);
   QCOMPARE(frm.PanPrint()->children().first(), Ctl(b));
   frm.UnselectItem(nullptr);
-  Click(&frm, "BtnToFront");  // nothing selected: nothing happens
+  ClickChild(&frm, "BtnToFront");  // nothing selected: nothing happens
   QCOMPARE(a->Order(), 1);
 }
 
@@ -897,7 +897,7 @@ void TestPrintDesign::zoomButtons() {
   const QSize page = frm.PanPrint()->size();
   QList<double> scales;
   for (int i = 0; i < 4; ++i) {
-    Click(&frm, "BtnZoomIn");
+    ClickChild(&frm, "BtnZoomIn");
     scales << frm.CurView->ViewScale();
   }
   QCOMPARE(scales, (QList<double>{2, 4, 8, 8}));
@@ -906,7 +906,7 @@ void TestPrintDesign::zoomButtons() {
   QCOMPARE(t->Left(), (93 + 7) * 8 - 7);
   scales.clear();
   for (int i = 0; i < 4; ++i) {
-    Click(&frm, "BtnZoomOut");
+    ClickChild(&frm, "BtnZoomOut");
     scales << frm.CurView->ViewScale();
   }
   QCOMPARE(scales, (QList<double>{4, 2, 1, 1}));
@@ -1009,9 +1009,9 @@ void TestPrintDesign::smallPageZoneLines() {
   QCOMPARE(Child(&frm, "FHeaderZoneSplitter")->y() - page, H - 40 - 4);  // the header bounds cross: H - 40 wins
   QCOMPARE(Child(&frm, "FFooterZoneSplitter")->y() - page, H - 20 - 4);
   // Inserted items of every kind and a zoom, to look at.
-  for (const char* b : {"BtnAddText", "BtnAddGrid", "BtnAddPic", "BtnAddShape"}) Click(&frm, b);
+  for (const char* b : {"BtnAddText", "BtnAddGrid", "BtnAddPic", "BtnAddShape"}) ClickChild(&frm, b);
   frm.CurView->Height = frm.CurView->LbHeight = 297;
-  Click(&frm, "BtnZoomIn");
+  ClickChild(&frm, "BtnZoomIn");
   QVERIFY(frm.grab().save(QDir::temp().filePath("quorbin_designer_zoom2.png")));
   QCOMPARE(Child(&frm, "FHeaderZoneSplitter")->y() - page, RoundEven(40 * frm.PixelPerMmY * 2) - 4);
 }
@@ -1090,7 +1090,7 @@ void TestPrintDesign::lookOfTheDesigner() {
   qInfo("designer picture: %s", qPrintable(path));
   QCOMPARE(frm.CurView->ToolList.Count(), 5);
   // Save writes the same items back.
-  Click(&frm, "BtnSave");
+  ClickChild(&frm, "BtnSave");
   QCOMPARE(LastSaved()["dravo_item"].size(), size_t(5));
 }
 
@@ -1166,7 +1166,7 @@ void TestPrintDesign::lookTabDetails() {
     modal << d->metaObject()->className();
     return int(QDialog::Rejected);
   };
-  Click(&dlg, "BtnFont");
+  ClickChild(&dlg, "BtnFont");
   QCOMPARE(modal, QStringList{"QFontDialog"});
   // Border width and an unnamed colour survive Apply.
   TPen pen = t->Pen();
@@ -1203,11 +1203,11 @@ void TestPrintDesign::helpOpensOnlyWebAddresses() {
   for (const char* scheme : {"http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, &h, "open");
   TFrmDesignMain frm;
   Engine().HelpAddress = QStringLiteral("file:///bin/sh");
-  Click(&frm, "btn7");
+  ClickChild(&frm, "btn7");
   Engine().HelpAddress = QStringLiteral("/usr/bin/xterm");
-  Click(&frm, "btn7");
+  ClickChild(&frm, "btn7");
   Engine().HelpAddress = QStringLiteral(" https://help.example.com/print ");
-  Click(&frm, "btn7");
+  ClickChild(&frm, "btn7");
   for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
   QCOMPARE(h.opened, QList<QUrl>{QUrl(QStringLiteral("https://help.example.com/print"))});
 }
@@ -1233,7 +1233,7 @@ void TestPrintDesign::closingWithChangesAsks() {
   QVERIFY(QTest::qWaitForWindowExposed(&frm));
   // Nothing changed: no question (clicks and zoom are no change).
   QTest::mouseClick(frm.PanPrint(), Qt::LeftButton, {}, QPoint(300, 300));
-  Click(&frm, "BtnZoomIn");
+  ClickChild(&frm, "BtnZoomIn");
   QVERIFY(frm.close());
   QVERIFY(asked.isEmpty());
   frm.show();

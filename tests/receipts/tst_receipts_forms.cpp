@@ -51,7 +51,7 @@ class TestReceiptsForms : public QObject {
   }
   // Saves and waits for the reply.
   void save(ReceiptEditorForm* ed, QAbstractButton* b) {
-    Click(b);
+    FreshClick(b);
     WaitIdle();
     QTest::qWait(20);
   }
@@ -124,7 +124,7 @@ class TestReceiptsForms : public QObject {
     sysmain->fjzbset = Json::object();
     Tf_rkjzbedit ed2;
     ed2.show();
-    Click(Child<TMyspButton>(&ed2, "btnMobDes"));
+    FreshClick(Child<TMyspButton>(&ed2, "btnMobDes"));
     QCOMPARE(log.last(), QString("请填写付款单数据后再进行模板设计"));
     QVERIFY(ed2.isVisible());
     // A reply that comes after the editor closed reaches nothing.
@@ -132,7 +132,7 @@ class TestReceiptsForms : public QObject {
     auto* gone = new Tf_ckjzbedit;
     gone->show();
     Child<QLineEdit>(&*gone, "f2")->setText("关闭之后");
-    Click(Child<TMyspButton>(&*gone, "btnSave"));
+    FreshClick(Child<TMyspButton>(&*gone, "btnSave"));
     delete gone;
     WaitIdle();
     QTest::qWait(50);
@@ -230,12 +230,8 @@ class TestReceiptsForms : public QObject {
   // reaches the stock book; a template without "v_module" is dropped.
   void printAndDesign() {
     MessageLog log;
-    QTemporaryDir tmp;
-    const QString logFile = tmp.filePath("calls.jsonl");
-    qputenv("FAKE_QUORBIN_LOG", logFile.toUtf8());
     const QString saved = R"({"v_module":"sk","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
-    qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8() + "\x1e" + R"({"no_module":1})");
-    PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
+    FakeQuorbinRun fake(FAKE_QUORBIN_DIR, saved.toUtf8() + "\x1e" + R"({"no_module":1})", noLibrary.path());
     sysmain->kusrmob = Json{{"old", true}};
     sysmain->fzcmob = Json{{"expense", true}};
     sysmain->fsrmob = Json{{"income", true}};
@@ -246,16 +242,13 @@ class TestReceiptsForms : public QObject {
       WaitIdle();
       Child<QLineEdit>(&ed, "f2")->setText("打印客户");
       Child<QLineEdit>(&ed, "f3")->setText("9");
-      Click(Child<TMyspButton>(&ed, "btnMobDes"));
+      FreshClick(Child<TMyspButton>(&ed, "btnMobDes"));
       WaitIdle();
       QVERIFY(ed.isVisible());
       save(&ed, Child<TMyspButton>(&ed, "btnSavePrint"));
       QCOMPARE(ed.result(), int(QDialog::Accepted));
     }
-    PluginLibrary::setLibraryFolder(noLibrary.path());
-    qunsetenv("FAKE_QUORBIN_SAVES");
-    qunsetenv("FAKE_QUORBIN_LOG");
-    const QList<Json> calls = FakeQuorbinCalls(logFile);
+    const QList<Json> calls = fake.end();
     QCOMPARE(calls.size(), 2);
     const Json& design = calls[0];
     const Json& preview = calls[1];
@@ -344,7 +337,7 @@ class TestReceiptsForms : public QObject {
     QVERIFY(p.contains("fs2z=xssr"));
     QVERIFY(p.contains("fjzb=" + env.kufjzb));
     QVERIFY(p.contains("xlike=带符"));
-    Click(Child<TMyspButton>(&page, "btn_search"));
+    FreshClick(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     QCOMPARE(Child<JsonDataSet>(&page, "js_ckjzblist")->recordCount(), 1);
 
@@ -389,7 +382,7 @@ class TestReceiptsForms : public QObject {
     log.clear();
     sysmain->sauth = {"0", "1", "2"};
     env.sql("UPDATE ledger_entries SET fuser = 'someoneelse' WHERE f2 = '带符号'");
-    Click(Child<TMyspButton>(&page, "btn_search"));
+    FreshClick(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     Child<DataGrid>(&page, "grid_ckjzblist")->setCurrentRecord(0);
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_sradd_op_delete"), Qt::LeftButton);

@@ -151,7 +151,7 @@ class TestRoads : public QObject {
     QVERIFY(home.findChild<QFrame*>("pnl" + mod));  // the module's tile
     int openedKind = -1;
     Tf_indexx::pageOpener = [&](int kind, const QString&) { openedKind = kind; };
-    Click(Child<QAbstractButton>(Child<QFrame>(&home, "pnl" + mod), "lab_list"));
+    FreshClick(Child<QAbstractButton>(Child<QFrame>(&home, "pnl" + mod), "lab_list"));
     QCOMPARE(openedKind, 1);
     QCOMPARE(sysmain->curmodule, mod);
     QCOMPARE(CodeOf(env.call({"s=Xdanone.daninsert", "id=0", "isprint=no", "fjzb=" + mod, "fname=x",
@@ -182,7 +182,7 @@ class TestRoads : public QObject {
       ed->findChild<QLineEdit*>("f2")->setText("路收入");
       Child<QLineEdit>(&*ed, "f3")->setText("1200");
       number = Child<QLineEdit>(&*ed, "f28")->text();
-      Click(Child<TMyspButton>(&*ed, "btnSave"));
+      FreshClick(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
@@ -236,7 +236,7 @@ class TestRoads : public QObject {
       Child<QLineEdit>(&*ed, "f3")->setText("300");
       if (number != "covered") number = Child<QLineEdit>(&*ed, "f28")->text();
       Shot(ed, "road_receipt_editor");
-      Click(Child<TMyspButton>(&*ed, "btnSave"));
+      FreshClick(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
@@ -269,7 +269,7 @@ class TestRoads : public QObject {
       d->setText(0, d->fieldIndex("txt4"), "4");
       d->setText(0, d->fieldIndex("txt5"), "250");
       xhttp::ResetDuplicateMemory();
-      Click(Child<TMyspButton>(&note, "btnSave"));
+      FreshClick(Child<TMyspButton>(&note, "btnSave"));
       QVERIFY(QTest::qWaitFor([&] { return note.result() == QDialog::Accepted; }, 10000));
     }
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
@@ -293,12 +293,12 @@ class TestRoads : public QObject {
       ed->show();
       WaitIdle();
       handed = Child<QLineEdit>(&*ed, "f2")->text() + "|" + Child<QLineEdit>(&*ed, "f3")->text();
-      Click(Child<TMyspButton>(&*ed, "btnSave"));
+      FreshClick(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       return ed->result();
     });
     Child<DataGrid>(&arrears, "grid_ckqiankuan")->setCurrentRecord(ar);
-    Click(Child<TMyspButton>(&arrears, "btn_shoukuan"));
+    FreshClick(Child<TMyspButton>(&arrears, "btn_shoukuan"));
     WaitIdle();
     QCOMPARE(handed, QString("路客户|700"));
     QCOMPARE(log.texts(), QStringList({"保存成功"}));
@@ -349,7 +349,7 @@ class TestRoads : public QObject {
       WaitIdle();
       ed->findChild<QLineEdit*>("f2")->setText("第二本支出");
       Child<QLineEdit>(&*ed, "f3")->setText("8");
-      Click(Child<TMyspButton>(&*ed, "btnSave"));
+      FreshClick(Child<TMyspButton>(&*ed, "btnSave"));
       WaitIdle();
       QCOMPARE(ed->result(), int(QDialog::Accepted));
     }
@@ -359,7 +359,7 @@ class TestRoads : public QObject {
     chooser.show();
     Child<QLineEdit>(&chooser, "SettingNameEdit")->setText("第二本按月");
     Tick(chooser, {"年月-yymm"});
-    Click(Child<TMyspButton>(&chooser, "SaveButton"));
+    FreshClick(Child<TMyspButton>(&chooser, "SaveButton"));
     WaitIdle();
     QCOMPARE(chooser.result(), int(QDialog::Accepted));
     QVERIFY(env.scalar("SELECT fjzbset FROM books WHERE fjzb = ?", {second}).toString().contains("第二本按月"));
@@ -510,7 +510,7 @@ class TestRoads : public QObject {
     Child<QLineEdit>(&page, "edt_search")->setText("排序条目");
     page.show();
     WaitIdle();
-    Click(Child<TMyspButton>(&page, "btn_search"));
+    FreshClick(Child<TMyspButton>(&page, "btn_search"));
     WaitIdle();
     auto dates = [&] {
       QStringList out;
@@ -549,7 +549,7 @@ class TestRoads : public QObject {
       chooser.show();
       Child<QLineEdit>(&chooser, "SettingNameEdit")->setText("被拒的统计");
       Tick(chooser, {"年月-yymm"});
-      Click(Child<TMyspButton>(&chooser, "SaveButton"));
+      FreshClick(Child<TMyspButton>(&chooser, "SaveButton"));
       WaitIdle();
       QCOMPARE(log.shown.size(), 1);
       QVERIFY2(log.last().startsWith("保存失败："), qPrintable(log.last()));
@@ -595,7 +595,7 @@ class TestRoads : public QObject {
     page.resize(1100, 600);
     page.show();
     WaitIdle();
-    QCOMPARE(RequestValue(page.lastRequest, "xgroup"), QString("txt2"));
+    QCOMPARE(RequestValue(page.lastRequest(), "xgroup"), QString("txt2"));
     QVERIFY2(log.shown.isEmpty(), qPrintable(log.texts().join('|')));
   }
 
@@ -624,23 +624,18 @@ class TestRoads : public QObject {
   // ledger's, and come back after a new login.
   void receiptTemplates() {
     MessageLog log;
-    QTemporaryDir tmp;
     const QString saved = R"({"v_module":"收款模板","dravo_scene":{},"dravo_item":[],"dravo_gridcol":[]})";
-    qputenv("FAKE_QUORBIN_LOG", tmp.filePath("calls.jsonl").toUtf8());
-    qputenv("FAKE_QUORBIN_SAVES", saved.toUtf8());
-    PluginLibrary::setLibraryFolder(FAKE_QUORBIN_DIR);
+    FakeQuorbinRun fake(FAKE_QUORBIN_DIR, saved.toUtf8(), noLibrary.path());
     const Json ledgerExpense = sysmain->fzcmob;
     {
       Tf_ckjzbedit ed;
       ed.show();
       WaitIdle();
       Child<QLineEdit>(&ed, "f2")->setText("模板客户");
-      Click(Child<TMyspButton>(&ed, "btnMobDes"));
+      FreshClick(Child<TMyspButton>(&ed, "btnMobDes"));
       WaitIdle();
     }
-    PluginLibrary::setLibraryFolder(noLibrary.path());
-    qunsetenv("FAKE_QUORBIN_SAVES");
-    qunsetenv("FAKE_QUORBIN_LOG");
+    fake.end();
     QCOMPARE(sysmain->kusrmob["v_module"], Json("收款模板"));
     QCOMPARE(sysmain->fzcmob, ledgerExpense);
     QVERIFY(env.scalar("SELECT fsrmob FROM books WHERE fjzb = ?", {env.kufjzb}).toString().contains("收款模板"));

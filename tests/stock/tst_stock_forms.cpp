@@ -14,10 +14,13 @@
 #include "grid_typing.h"
 #include "myxtitle.h"
 #include "child.h"
+#include "click.h"
 #include "pop_list.h"
+#include "save_shot.h"
 #include "MybtnPoP.h"
 #include "data_grid.h"
 #include "json_dataset.h"
+#include "modal_helper.h"
 #include "stock_env.h"
 #include "u_company_edit.h"
 #include "u_pages.h"
@@ -30,25 +33,9 @@
 
 namespace {
 
-// Runs fn on the next modal window of type T, once it is open.
-template <class T>
-void OnModal(std::function<void(T*)> fn) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      fn(w);
-    }
-  });
-  timer->start();
-}
-
 // Types text into a control key by key (any script).
 void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 // An editor's input and caption of a slot.
 QLineEdit* Input(QWidget* form, const QString& slot) { return Child<QLineEdit>(form, slot); }
@@ -56,11 +43,7 @@ QLabel* Caption(QWidget* form, const QString& slot) { return Child<QLabel>(form,
 QTableWidget* Grid(QWidget* form, const char* name) { return Child<QTableWidget>(form, name); }
 TMyspButton* Button(QWidget* form, const char* name) { return Child<TMyspButton>(form, name); }
 
-void Grab(QWidget* w, const QString& name) {
-  const QString dir = QDir::temp().filePath("stock_forms_png");
-  QDir().mkpath(dir);
-  w->grab().save(dir + "/" + name + ".png");
-}
+void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("stock_forms_png"), w, name); }
 
 Json Item(const Json& list, const std::string& name) {
   for (const Json& e : list)
@@ -125,9 +108,9 @@ class TestStockForms : public QObject {
     Grab(&dlg, "field_config");
     // Rows move with every cell, hidden ones included; the ends stay.
     Grid(&dlg, "grid_f")->setCurrentCell(0, 1);
-    Click(Button(&dlg, "fmove_up"));
+    ClickButton(Button(&dlg, "fmove_up"));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 0, 5), QString("f1"));
-    Click(Button(&dlg, "fmove_down"));
+    ClickButton(Button(&dlg, "fmove_down"));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 0, 5), QString("f2"));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 1, 5), QString("f1"));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 1, 0), QString("日期"));
@@ -135,7 +118,7 @@ class TestStockForms : public QObject {
     QCOMPARE(dlg.rememberedRow(Grid(&dlg, "grid_f")), 1);
     Grid(&dlg, "grid_f")->setCurrentCell(Grid(&dlg, "grid_f")->rowCount() - 1, 1);
     const QString last = TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), Grid(&dlg, "grid_f")->rowCount() - 1, 5);
-    Click(Button(&dlg, "fmove_down"));
+    ClickButton(Button(&dlg, "fmove_down"));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), Grid(&dlg, "grid_f")->rowCount() - 1, 5), last);
 
     // Three equal titles, one empty one, a bad width and a total.
@@ -149,14 +132,14 @@ class TestStockForms : public QObject {
 
     // "No" to the empty-title question changes nothing.
     log.answer = false;
-    Click(Button(&dlg, "btn_ok"));
+    ClickButton(Button(&dlg, "btn_ok"));
     QCOMPARE(log.shown.size(), 1);
     QCOMPARE(log.last(), QString("存在空的字段标题，系统将自动设置为默认名称，是否继续？"));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 5, 1), QString("联系"));
     QCOMPARE(storedConfig(), defaults);
 
     log.answer = true;
-    Click(Button(&dlg, "btn_ok"));
+    ClickButton(Button(&dlg, "btn_ok"));
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), 5, 1), QString("联系2"));
@@ -192,7 +175,7 @@ class TestStockForms : public QObject {
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 2, 1, "  ");  // would ask first
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 1, 1, "日期");  // would be renamed
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 2, 3, "99999");
-    Click(Button(&dlg, "btn_ok"));
+    ClickButton(Button(&dlg, "btn_ok"));
     QCOMPARE(log.texts(), QStringList{"右侧商品字段第3行（单位）的列宽“99999”无效，请填写10到2000之间的整数。"});
     QCOMPARE(Grid(&dlg, "grid_s")->currentRow(), 2);
     QCOMPARE(Grid(&dlg, "grid_s")->currentColumn(), 3);
@@ -201,7 +184,7 @@ class TestStockForms : public QObject {
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 2, 3, " 300 ");
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 3, 3, "0");
     log.clear();
-    Click(Button(&dlg, "btn_ok"));
+    ClickButton(Button(&dlg, "btn_ok"));
     QCOMPARE(log.texts(), QStringList{"左侧表头字段第4行（单号）的列宽“0”无效，请填写10到2000之间的整数。"});
     QTest::qWait(200);
     QCOMPARE(storedConfig(), before);
@@ -211,7 +194,7 @@ class TestStockForms : public QObject {
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 3, 3, "2000");
     log.clear();
     log.answer = true;
-    Click(Button(&dlg, "btn_ok"));
+    ClickButton(Button(&dlg, "btn_ok"));
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
     const Json stored = storedConfig();
     QCOMPARE(Item(stored["stitles"], "txt3")["width"].get<int>(), 300);
@@ -263,7 +246,7 @@ class TestStockForms : public QObject {
     TF_spbase_field_config dlg;
     QCOMPARE(Grid(&dlg, "grid_f")->rowCount(), 0);
     dlg.show();
-    Click(Button(&dlg, "btn_ok"));
+    ClickButton(Button(&dlg, "btn_ok"));
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("设置成功，重新进入该账套生效"), 10000);
     const Json stored = storedConfig();
     QVERIFY(!stored.contains("cktitles"));
@@ -295,7 +278,7 @@ class TestStockForms : public QObject {
       TF_spbase_field_config dlg;
       TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 0, 1, "新名称");
       dlg.show();
-      Click(Button(&dlg, "btn_ok"));
+      ClickButton(Button(&dlg, "btn_ok"));
       QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 10000);
       QVERIFY2(log.last().contains("账套"), qPrintable(log.last()));
       QVERIFY(dlg.isVisible());
@@ -306,7 +289,7 @@ class TestStockForms : public QObject {
     {
       TF_spbase_field_config dlg;
       dlg.show();
-      Click(Button(&dlg, "btn_ok"));
+      ClickButton(Button(&dlg, "btn_ok"));
       QCOMPARE(log.texts(), QStringList{"未找到当前库存账套，保存失败。"});
     }
     sysmain->kufjzb = book;
@@ -316,7 +299,7 @@ class TestStockForms : public QObject {
       TF_spbase_field_config dlg;
       QCOMPARE(Grid(&dlg, "grid_s")->rowCount(), 0);
       dlg.show();
-      Click(Button(&dlg, "btn_ok"));
+      ClickButton(Button(&dlg, "btn_ok"));
       QCOMPARE(log.texts(), QStringList{"库存配置未初始化，保存失败。"});
     }
   }
@@ -361,7 +344,7 @@ class TestStockForms : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QTest::qWait(300);
     QCOMPARE(picker.products()->recordCount(), 0);
-    Click(Child<TMyspButton>(&picker, "btnSelect"));
+    ClickButton(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(log.last(), QString("请先选择一个商品"));
     ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
     QCOMPARE(log.last(), QString("请先选择要编辑的商品记录！"));
@@ -374,7 +357,7 @@ class TestStockForms : public QObject {
       TypeText(Input(ed, "txt2"), "M5");
       TypeText(Input(ed, "rkprice"), "1.25");
       Grab(ed, "product_edit");
-      Click(Button(ed, "btn_ok"));
+      ClickButton(Button(ed, "btn_ok"));
     });
     QTest::mouseClick(Child<TLinkLabel>(&picker, "lab_spadd"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品添加成功！"), 10000);
@@ -400,7 +383,7 @@ class TestStockForms : public QObject {
       QVERIFY(!Input(ed, "txt9")->isVisibleTo(Child<QWidget>(ed, "pnl_edit")));
       QCOMPARE(Input(ed, "txt9")->text(), QString("隐藏值"));
       Input(ed, "txt1")->setText("表单螺丝改");
-      Click(Button(ed, "btn_ok"));
+      ClickButton(Button(ed, "btn_ok"));
     });
     ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("商品修改成功！"), 10000);
@@ -413,7 +396,7 @@ class TestStockForms : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(picker.products()->text(picker.products()->recordCount() - 1, "txt1"),
                               QString("表单螺丝改"), 10000);
     picker.products()->setRecNo(picker.products()->recordCount() - 1);
-    Click(Child<TMyspButton>(&picker, "btnSelect"));
+    ClickButton(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QCOMPARE(picker.products()->text(picker.products()->recNo(), "txt1"), QString("表单螺丝改"));
 
@@ -465,7 +448,7 @@ class TestStockForms : public QObject {
       ed.RecordId = "999999";
       ed.show();
       // Saving before the record arrived sends nothing.
-      Click(Button(&ed, "btn_ok"));
+      ClickButton(Button(&ed, "btn_ok"));
       QTRY_VERIFY_WITH_TIMEOUT(!ed.isVisible(), 10000);
       QCOMPARE(ed.result(), int(QDialog::Rejected));
       QVERIFY2(log.last().startsWith("加载记录失败："), qPrintable(log.last()));
@@ -518,7 +501,7 @@ class TestStockForms : public QObject {
         TypeText(Input(ed, "f2"), "表单供应商");
         TypeText(Input(ed, "f5"), "王五");
         Grab(ed, "company_edit");
-        Click(Button(ed, "btn_ok"));
+        ClickButton(Button(ed, "btn_ok"));
       });
       QTest::mouseClick(Child<TLinkLabel>(&picker, "Label1"), Qt::LeftButton);
       QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("添加成功！"), 10000);
@@ -546,7 +529,7 @@ class TestStockForms : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(Input(ed, "f2")->text(), QString("表单供应商"), 10000);
       QCOMPARE(Input(ed, "f6")->text(), QString("隐藏"));
       Input(ed, "f5")->setText("赵六");
-      Click(Button(ed, "btn_ok"));
+      ClickButton(Button(ed, "btn_ok"));
     });
     ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(log.texts().contains("修改成功！"), 10000);
@@ -557,14 +540,14 @@ class TestStockForms : public QObject {
 
     // Choosing gives id and name; a company without a name cannot be chosen.
     QTRY_VERIFY_WITH_TIMEOUT(picker.companies()->recordCount() == 1, 10000);
-    Click(Child<TMyspButton>(&picker, "btnSelect"));
+    ClickButton(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QCOMPARE(picker.SelectedId, id);
     QCOMPARE(picker.SelectedName, QString("表单供应商"));
     picker.show();
     picker.companies()->setText(0, picker.companies()->fieldIndex("f2"), "");
     log.clear();
-    Click(Child<TMyspButton>(&picker, "btnSelect"));
+    ClickButton(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(log.texts(), QStringList{"无法获取供应商名称名称"});
     QVERIFY(picker.isVisible());
 
@@ -602,24 +585,14 @@ class TestStockForms : public QObject {
     TfrmProductSelect picker;
     picker.show();
     QTRY_VERIFY_WITH_TIMEOUT(picker.products()->recordCount() > 0, 10000);
-    Click(Child<TMyspButton>(&picker, "btnSelect"));
+    ClickButton(Child<TMyspButton>(&picker, "btnSelect"));
     QCOMPARE(log.last(), QString("无法获取商品名称"));
     QVERIFY(picker.isVisible());
 
     // The "更多" list opens and runs the chosen entry (the fourth: export).
     log.clear();
     log.file.clear();
-    auto* timer = new QTimer(&picker);
-    timer->setInterval(20);
-    connect(timer, &QTimer::timeout, [timer] {
-      if (TMyPopForm* pop = TMybtnPoP::activePopup()) {
-        timer->stop();
-        for (int i = 0; i < 4; ++i) QTest::keyClick(pop, Qt::Key_Down);
-        QTest::keyClick(pop, Qt::Key_Return);
-      }
-    });
-    timer->start();
-    Click(Child<TMyspButton>(&picker, "btn_more"));
+    ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 3);
     QTRY_COMPARE_WITH_TIMEOUT(log.fileCaptions.size(), 1, 5000);
     QCOMPARE(log.fileCaptions.first(), QString("表格另存为"));
   }
@@ -682,7 +655,7 @@ class TestStockForms : public QObject {
       xhttp::ResetDuplicateMemory();
       OnModal<QDialog>([](QDialog* confirm) {
         QCOMPARE(confirm->windowTitle(), QString("导入商品资料"));
-        Click(confirm->findChild<QPushButton*>("btn_start"));
+        ClickButton(confirm->findChild<QPushButton*>("btn_start"));
       });
       QTest::mouseClick(Child<TLinkLabel>(&picker, "Lab_spimp"), Qt::LeftButton);
     };
@@ -704,7 +677,7 @@ class TestStockForms : public QObject {
     // Cancelling the confirmation sends nothing.
     log.clear();
     log.file = dir.filePath("good.xlsx");
-    OnModal<QDialog>([](QDialog* confirm) { Click(confirm->findChild<QPushButton*>("btn_cancel")); });
+    OnModal<QDialog>([](QDialog* confirm) { ClickButton(confirm->findChild<QPushButton*>("btn_cancel")); });
     ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 4);
     QTest::qWait(200);
     QVERIFY(log.shown.isEmpty());
@@ -742,7 +715,7 @@ class TestStockForms : public QObject {
              r.right() < confirm->width() && ok->geometry().bottom() < confirm->height() &&
              cancel->geometry().right() < confirm->width();
       Grab(confirm, QString("import_confirm_") + QTest::currentDataTag());
-      Click(cancel);
+      ClickButton(cancel);
     });
     ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 4);
     QTRY_VERIFY_WITH_TIMEOUT(shown.isValid(), 5000);
@@ -780,7 +753,7 @@ class TestStockForms : public QObject {
       QCOMPARE(confirm->windowTitle(), QString("导入公司资料"));
       QVERIFY(confirm->findChild<QLabel*>("lab_info")->text().contains("支持的字段包括：公司名称、联系人、电话、地址等"));
       Grab(confirm, "import_confirm");
-      Click(confirm->findChild<QPushButton*>("btn_start"));
+      ClickButton(confirm->findChild<QPushButton*>("btn_start"));
     });
     ChooseFromList(Child<TMyspButton>(&picker, "btn_more"), 4);
     QCOMPARE(log.fileCaptions, QStringList{"请选择要导入的Excel文件"});

@@ -359,7 +359,7 @@ class TestStockStats : public QObject {
     QVERIFY(!Child<TMyspButton>(&page, "tab_1")->isChecked());
     QCOMPARE(Child<TMyspButton>(&page, "tab_1")->text(), QStringLiteral("按月和商品"));
     // Showing runs the first tab with an empty keyword, over today.
-    QCOMPARE(page.lastRequest,
+    QCOMPARE(page.lastRequest(),
              (QStringList{"s=Xkuf.gettongji", "xgroup=scom", "sdate=" + Day(today_), "edate=" + Day(today_), "xlike=",
                           "fjzb=" + sysmain->kufjzb, "fs2z=ck", "token=" + sysmain->token}));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), (QStringList{"往来单位|数量|金额", "50%_折扣店|5|10.00", "华东公司|6|7.60"}));
@@ -374,22 +374,22 @@ class TestStockStats : public QObject {
     QCOMPARE(page.CurrentTab(), 1);
     QVERIFY(Child<TMyspButton>(&page, "tab_1")->isChecked());
     QVERIFY(!Child<TMyspButton>(&page, "tab_0")->isChecked());
-    QCOMPARE(page.lastRequest[1], QStringLiteral("xgroup=yymm,txt1"));
-    QCOMPARE(page.lastRequest[4], QStringLiteral("xlike="));
+    QCOMPARE(page.lastRequest()[1], QStringLiteral("xgroup=yymm,txt1"));
+    QCOMPARE(page.lastRequest()[4], QStringLiteral("xlike="));
     const QString ym = today_.toString(QStringLiteral("yyyy-MM"));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")),
              (QStringList{"年月|商品|数量|金额", ym + "|垫片|1|0.10", ym + "|螺丝|5|7.50", ym + "|螺母|5|10.00"}));
     // Clicking the pressed tab sends nothing and keeps it pressed.
-    page.lastRequest.clear();
+    const int posted = page.requestsPosted();
     QTest::mouseClick(Child<TMyspButton>(&page, "tab_1"), Qt::LeftButton);
-    QVERIFY(page.lastRequest.isEmpty());
+    QCOMPARE(page.requestsPosted(), posted);
     QVERIFY(Child<TMyspButton>(&page, "tab_1")->isChecked());
 
     // "搜索" sends the trimmed keyword.
     Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("  螺母 "));
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest[4], QStringLiteral("xlike=螺母"));
+    QCOMPARE(page.lastRequest()[4], QStringLiteral("xlike=螺母"));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), (QStringList{"年月|商品|数量|金额", ym + "|螺母|5|10.00"}));
 
     // A range without notes: columns stay, no rows, footers 0.
@@ -454,8 +454,8 @@ class TestStockStats : public QObject {
     page.resize(900, 400);
     page.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(page.lastRequest[2], QStringLiteral("sdate=") + Day(today_.addDays(-30)));
-    QCOMPARE(page.lastRequest[3], QStringLiteral("edate=") + Day(today_));
+    QCOMPARE(page.lastRequest()[2], QStringLiteral("sdate=") + Day(today_.addDays(-30)));
+    QCOMPARE(page.lastRequest()[3], QStringLiteral("edate=") + Day(today_));
   }
 
   void outboundRefusal() {
@@ -500,11 +500,11 @@ class TestStockStats : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QVERIFY(page.Tabs().empty());
-    QVERIFY(page.lastRequest.isEmpty());
+    QVERIFY(page.lastRequest().isEmpty());
     QVERIFY(log_.texts().isEmpty());
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     QCOMPARE(log_.texts(), QStringList{"请先创建自定义统计配置后再使用搜索功能！"});
-    QVERIFY(page.lastRequest.isEmpty());
+    QVERIFY(page.lastRequest().isEmpty());
     // A tab without usable entries.
     log_.clear();
     sysmain->fkuset["tongjick"] = Json::parse(R"([{"title":"空","groups":["", " - "]}])");
@@ -536,7 +536,7 @@ class TestStockStats : public QObject {
       QTest::mouseClick(Child<TMyspButton>(s, "MoveUpButton"), Qt::LeftButton);
       QTest::mouseClick(Child<TMyspButton>(s, "PreviewButton"), Qt::LeftButton);
       WaitIdle();
-      previewRequest = page.lastRequest;
+      previewRequest = page.lastRequest();
       previewGrid = GridText(Child<DataGrid>(&page, "grid_cktongji"));
       SaveShot(s, QStringLiteral("ckgroup_selector"));
       previewKeptOpen = s->isVisible() && s->result() == 0;
@@ -563,7 +563,7 @@ class TestStockStats : public QObject {
              QStringLiteral(R"([{"title":"按客户","groups":["往来单位-scom"]},{"title":"月度客户","groups":["年月-yymm","往来单位-scom"]}])"));
     QCOMPARE(page.Tabs().size(), size_t(2));
     QCOMPARE(page.CurrentTab(), 0);
-    QCOMPARE(page.lastRequest[1], QStringLiteral("xgroup=scom"));
+    QCOMPARE(page.lastRequest()[1], QStringLiteral("xgroup=scom"));
     Json stored;
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QCOMPARE(stored["tongjick"], tabs);
@@ -581,7 +581,7 @@ class TestStockStats : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 1);
     QCOMPARE(page.Tabs().size(), size_t(1));
-    QCOMPARE(page.lastRequest[4], QStringLiteral("xlike=华东"));
+    QCOMPARE(page.lastRequest()[4], QStringLiteral("xlike=华东"));
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QCOMPARE(int(stored["tongjick"].size()), 1);
     // The last one: an empty list is posted, the search then says so.
@@ -671,8 +671,8 @@ class TestStockStats : public QObject {
     // The end date starts at the month's last day.
     const QDate monthEnd = QDate(today_.year(), today_.month(), 1).addMonths(1).addDays(-1);
     QCOMPARE(Child<QDateEdit>(&page, "datee")->date(), monthEnd);
-    QCOMPARE(page.lastRequest[6], QStringLiteral("fs2z=rk"));
-    QCOMPARE(page.lastRequest[3], QStringLiteral("edate=") + Day(monthEnd));
+    QCOMPARE(page.lastRequest()[6], QStringLiteral("fs2z=rk"));
+    QCOMPARE(page.lastRequest()[3], QStringLiteral("edate=") + Day(monthEnd));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rktongji")), (QStringList{"往来单位|数量|金额", "供货商A|14|16.00"}));
     QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items.size(), size_t(2));
     QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items[1].Caption, QStringLiteral("系统设置"));
