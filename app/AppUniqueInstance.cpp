@@ -10,7 +10,7 @@ namespace {
 std::unique_ptr<InstanceChannel> g_channel;
 bool g_terminating = false;
 TUniqueInstance* g_guard = nullptr;
-}
+}  // namespace
 
 InstanceChannel* UniqueInstanceChannel() { return g_channel.get(); }
 bool ApplicationTerminating() { return g_terminating; }
@@ -32,17 +32,14 @@ void TUniqueInstance::StartUniqueInstance(const QStringList& params) {
   auto channel = std::make_unique<InstanceChannel>();
   QString why;
   switch (channel->serveName(name, &why)) {
-    case InstanceChannel::Serve::Serving:
-      g_channel = std::move(channel);
-      return;
+    case InstanceChannel::Serve::Serving: g_channel = std::move(channel); return;
     case InstanceChannel::Serve::Unavailable:
       // Nothing answered: no other instance is known to run, so this one
       // starts, only without the guard.
       std::fprintf(stderr, "vantrel: single-instance channel unavailable (%s); starting without it\n",
                    why.toLocal8Bit().constData());
       return;
-    case InstanceChannel::Serve::OtherInstance:
-      break;
+    case InstanceChannel::Serve::OtherInstance: break;
   }
   prior_ = true;
   // The program never assigns OnOtherInstance, so nothing is sent.

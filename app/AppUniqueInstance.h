@@ -18,8 +18,8 @@ class TUniqueInstance : public QObject {
   ~TUniqueInstance() override;
 
   bool Enabled = false;
-  QString Identifier;         // empty: the program's file name
-  int UpdateInterval = 1000;  // only used with OnOtherInstance
+  QString Identifier;                                            // empty: the program's file name
+  int UpdateInterval = 1000;                                     // only used with OnOtherInstance
   std::function<void(int, const QStringList&)> OnOtherInstance;  // never assigned by the program
 
   QString serverName() const;

@@ -50,13 +50,48 @@ TMyspButton::TMyspButton(QWidget* parent) : QToolButton(parent) {
 }
 
 void TMyspButton::changed() { update(); }
-void TMyspButton::setColor(TColor c) { if (c != color_) { color_ = c; changed(); } }
-void TMyspButton::setColorHot(TColor c) { if (c != colorHot_) { colorHot_ = c; changed(); } }
-void TMyspButton::setColorDown(TColor c) { if (c != colorDown_) { colorDown_ = c; changed(); } }
-void TMyspButton::setColorDisabled(TColor c) { if (c != colorDisabled_) { colorDisabled_ = c; changed(); } }
-void TMyspButton::setBorderColor(TColor c) { if (c != borderColor_) { borderColor_ = c; changed(); } }
-void TMyspButton::setBorderWidth(int w) { if (w != borderWidth_) { borderWidth_ = w; changed(); } }
-void TMyspButton::setRoundRadius(int r) { if (r != roundRadius_) { roundRadius_ = r; changed(); } }
+void TMyspButton::setColor(TColor c) {
+  if (c != color_) {
+    color_ = c;
+    changed();
+  }
+}
+void TMyspButton::setColorHot(TColor c) {
+  if (c != colorHot_) {
+    colorHot_ = c;
+    changed();
+  }
+}
+void TMyspButton::setColorDown(TColor c) {
+  if (c != colorDown_) {
+    colorDown_ = c;
+    changed();
+  }
+}
+void TMyspButton::setColorDisabled(TColor c) {
+  if (c != colorDisabled_) {
+    colorDisabled_ = c;
+    changed();
+  }
+}
+void TMyspButton::setBorderColor(TColor c) {
+  if (c != borderColor_) {
+    borderColor_ = c;
+    changed();
+  }
+}
+void TMyspButton::setBorderWidth(int w) {
+  if (w != borderWidth_) {
+    borderWidth_ = w;
+    changed();
+  }
+}
+void TMyspButton::setRoundRadius(int r) {
+  if (r != roundRadius_) {
+    roundRadius_ = r;
+    changed();
+  }
+}
 void TMyspButton::setFlat(bool f) {
   flat_ = f;
   setAutoRaise(f);
@@ -89,9 +124,7 @@ TColor TMyspButton::outlineColor(State s) const {
   return borderColor_ == clDefault ? TintColor(faceColor(s), -38) : ColorToRGB(borderColor_);
 }
 
-int TMyspButton::effectiveRadius() const {
-  return std::max(0, std::min({roundRadius_, width() / 2, height() / 2}));
-}
+int TMyspButton::effectiveRadius() const { return std::max(0, std::min({roundRadius_, width() / 2, height() / 2})); }
 
 QSize TMyspButton::sizeHint() const {
   const QSize s = QToolButton::sizeHint();
@@ -123,8 +156,8 @@ void TMyspButton::paintEvent(QPaintEvent* e) {
     const QSize is = iconSize();
     const int tw = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 4;
     const int x = r.left() + (r.width() - is.width() - tw) / 2;
-    icon().paint(&p, QRect(QPoint(x, r.top() + (r.height() - is.height()) / 2), is),
-                 Qt::AlignCenter, s == State::Disabled ? QIcon::Disabled : QIcon::Normal);
+    icon().paint(&p, QRect(QPoint(x, r.top() + (r.height() - is.height()) / 2), is), Qt::AlignCenter,
+                 s == State::Disabled ? QIcon::Disabled : QIcon::Normal);
     textRect.setLeft(x + is.width() + 4);
     if (!text().isEmpty()) p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
   } else {
@@ -137,7 +170,8 @@ const ButtonStyle& ButtonStyleOf(ButtonKind kind) {
     std::array<ButtonStyle, 11> t{};
     auto at = [&t](ButtonKind k) -> ButtonStyle& { return t[size_t(k)]; };
     at(ButtonKind::Page) = {.atLeast = true, .width = 64, .height = 30};
-    at(ButtonKind::Primary) = {.face = 0xE8731A, .caption = clWhite, .radius = 4, .atLeast = true, .width = 100, .height = 38};
+    at(ButtonKind::Primary) = {
+        .face = 0xE8731A, .caption = clWhite, .radius = 4, .atLeast = true, .width = 100, .height = 38};
     at(ButtonKind::Secondary) = {.face = 0xF4F4F4, .radius = 4, .atLeast = true, .width = 100, .height = 38};
     at(ButtonKind::Accent) = {.face = 0xE1A040, .caption = clWhite};
     at(ButtonKind::ListBar) = {.face = 0xFFFFFF, .border = 0xD7CDC8, .width = 80, .height = 32};
@@ -145,8 +179,8 @@ const ButtonStyle& ButtonStyleOf(ButtonKind kind) {
     at(ButtonKind::StatsBar) = {.face = 0xFFFFFF, .border = 0xD7CDC8, .width = 80, .height = 34};
     at(ButtonKind::StatsJump) = {.face = 0xFFFFFF, .border = 0xD7CDC8, .flat = true, .width = 100, .height = 34};
     at(ButtonKind::Tab) = {.face = 0xFFFFFF, .down = 0xF7E7D6, .border = 0xD7CDC8, .checkable = true};
-    at(ButtonKind::TabClose) = {.face = 0xFFFFFF, .caption = 0x0000FF, .flat = true, .bold = true, .pointSize = 12,
-                                .width = 18, .height = 18};
+    at(ButtonKind::TabClose) = {
+        .face = 0xFFFFFF, .caption = 0x0000FF, .flat = true, .bold = true, .pointSize = 12, .width = 18, .height = 18};
     return t;
   }();
   return table[size_t(kind)];

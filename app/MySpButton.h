@@ -92,8 +92,8 @@ struct ButtonStyle {
   bool flat = false;
   bool checkable = false;
   bool bold = false;
-  int pointSize = 0;         // 0: the parent's font
-  bool atLeast = false;      // the size is a minimum, not a fixed size
+  int pointSize = 0;          // 0: the parent's font
+  bool atLeast = false;       // the size is a minimum, not a fixed size
   int width = 0, height = 0;  // the size when the caller gives none; 0: unsized
 };
 const ButtonStyle& ButtonStyleOf(ButtonKind kind);

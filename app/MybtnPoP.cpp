@@ -61,10 +61,8 @@ int TMyPopForm::Popup() {
   if (!screen) screen = QGuiApplication::primaryScreen();
   const int ppi = screen ? int(screen->logicalDotsPerInch()) : 96;
   const QSize size = layoutFor(ppi);
-  if (btn.isValid())
-    move(TMybtnPoP::PlaceList(btn, size, pop_->Direction, WorkAreaAt(anchor)));
-  else
-    move(anchor);
+  if (btn.isValid()) move(TMybtnPoP::PlaceList(btn, size, pop_->Direction, WorkAreaAt(anchor)));
+  else move(anchor);
   hover_ = result_ = -1;
   done_ = false;
   g_active = this;
@@ -119,11 +117,12 @@ void TMyPopForm::paintEvent(QPaintEvent*) {
     if (it.Checked) {
       p.setPen(QPen(QColorOf(pop_->TextColor), scale(2)));
       const int l = r.left() + scale(8);
-      p.drawPolyline(QPolygon({QPoint(l, mid), QPoint(l + scale(4), mid + scale(4)), QPoint(l + scale(11), mid - scale(5))}));
+      p.drawPolyline(
+          QPolygon({QPoint(l, mid), QPoint(l + scale(4), mid + scale(4)), QPoint(l + scale(11), mid - scale(5))}));
     }
     p.setPen(QColorOf(i == hover_ ? pop_->HoverTextColor : pop_->TextColor));
-    p.drawText(QRect(r.left() + scale(20), r.top(), r.width() - scale(20), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               it.Caption);
+    p.drawText(QRect(r.left() + scale(20), r.top(), r.width() - scale(20), r.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, it.Caption);
   }
 }
 
@@ -178,8 +177,7 @@ void TMyPopForm::keyPressEvent(QKeyEvent* e) {
       result_ = -1;
       finish();
       break;
-    default:
-      return;
+    default: return;
   }
   e->accept();
 }
@@ -266,5 +264,3 @@ QPoint TMybtnPoP::PlaceList(const QRect& b, const QSize& s, TMyPopDirection dir,
   }
   return p;
 }
-
-

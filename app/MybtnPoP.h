@@ -91,7 +91,10 @@ class TMybtnPoP : public QObject {
   int BorderWidth = 1;
   int RoundRadius = 4;
   QFont Font() const { return font_; }
-  void setFont(const QFont& f) { font_ = f; ParentFont = false; }
+  void setFont(const QFont& f) {
+    font_ = f;
+    ParentFont = false;
+  }
   bool ParentFont = false;
   // The font the list uses (Font, or the button's form's with ParentFont).
   QFont listFont() const;

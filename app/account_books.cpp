@@ -39,10 +39,8 @@ BookChoice ChooseBooks(const Json& list, const QString& jzbdefault, const QStrin
     const bool ledger = AccountBookRecord::text(rec, "ftype") == QLatin1String("jzb");
     const QString& def = ledger ? jzbdefault : kudefault;
     const Json*& slot = ledger ? c.ledger : c.stock;
-    if (!def.isEmpty() && AccountBookRecord::text(rec, "fjzb") == def)
-      slot = &rec;
-    else if (!slot)
-      slot = &rec;
+    if (!def.isEmpty() && AccountBookRecord::text(rec, "fjzb") == def) slot = &rec;
+    else if (!slot) slot = &rec;
   }
   return c;
 }

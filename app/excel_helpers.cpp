@@ -76,7 +76,10 @@ std::unique_ptr<SheetWriter> OpenSheet(const QString& fileName, const QString& s
   std::unique_ptr<SheetWriter> w = NewSheetWriter(fileName);
   if (rows > w->maxRows() || cols > w->maxCols()) {
     *err = QStringLiteral("数据共%1行%2列，超出此文件格式的上限（%3行、%4列），请保存为.xlsx")
-               .arg(rows).arg(cols).arg(w->maxRows()).arg(w->maxCols());
+               .arg(rows)
+               .arg(cols)
+               .arg(w->maxRows())
+               .arg(w->maxCols());
     return nullptr;
   }
   if (!w->open(fileName, sheetName, err)) return nullptr;
@@ -107,7 +110,11 @@ ExcelResult ExportGridToFile(DataGrid* grid, const QString& sheetName, const QSt
     // What the grid shows as a number goes out as a number cell, so the
     // workbook can sum it: numeric fields, and amounts kept as text in
     // columns the grid sums.
-    struct Out { int field; bool numeric; bool summed; };
+    struct Out {
+      int field;
+      bool numeric;
+      bool summed;
+    };
     std::vector<Out> outs;
     for (int c : cols) {
       const int f = grid->columnField(c);
@@ -142,7 +149,8 @@ ExcelResult ExportGridToFile(DataGrid* grid, const QString& sheetName, const QSt
 }
 
 ExcelResult ExportStringGridToFile(TStringGrid* grid, const QString& sheetName, const QString& fileName) {
-  if (!grid || grid->rowCount() <= grid->fixedRows()) return Result(ExcelResult::NoData, QString::fromUtf8(kNoDataToExport));
+  if (!grid || grid->rowCount() <= grid->fixedRows())
+    return Result(ExcelResult::NoData, QString::fromUtf8(kNoDataToExport));
   QString err;
   std::unique_ptr<SheetWriter> w = OpenSheet(fileName, sheetName, grid->rowCount(), grid->colCount(), &err);
   if (!w) return Failed(err, fileName);
@@ -180,20 +188,25 @@ ExcelResult ImportSheetToGrid(DataGrid* grid, JsonDataSet* ds, const XlsxSheet& 
   if (!grid) return fail(QStringLiteral("没有表格"));
   if (!ds) return fail(QStringLiteral("表格没有数据集"));
   // Match titles before touching the dataset, so that a bad column adds nothing.
-  struct Map { int field; int sheetCol; };
+  struct Map {
+    int field;
+    int sheetCol;
+  };
   std::vector<Map> map;
   for (int c : grid->visualColumns()) {
     const DataGridColumn& col = grid->gridColumn(c);
     const int f = ds->fieldIndex(col.fieldName);
     if (f < 0) {
       // A column bound to nothing is named by its title.
-      if (col.fieldName.trimmed().isEmpty())
-        return fail(QStringLiteral("表格列“%1”没有对应的数据字段").arg(col.title));
+      if (col.fieldName.trimmed().isEmpty()) return fail(QStringLiteral("表格列“%1”没有对应的数据字段").arg(col.title));
       return fail(QStringLiteral("数据集中没有字段“%1”（表格列“%2”）").arg(col.fieldName, col.title));
     }
     int k = -1;
     for (int j = 0; j <= sheet.lastCol(); ++j)
-      if (sheet.text(0, j).compare(col.title, Qt::CaseInsensitive) == 0) { k = j; break; }
+      if (sheet.text(0, j).compare(col.title, Qt::CaseInsensitive) == 0) {
+        k = j;
+        break;
+      }
     if (k >= 0) map.push_back({f, k});
   }
   if (!ds->isActive()) ds->open();

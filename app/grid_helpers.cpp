@@ -171,7 +171,8 @@ class PopupMenuItemStyle : public QProxyStyle {
           return;
         }
         QString caption = mi->text;
-        caption = caption.left(caption.indexOf(QLatin1Char('\t')) < 0 ? caption.size() : caption.indexOf(QLatin1Char('\t')));
+        caption =
+            caption.left(caption.indexOf(QLatin1Char('\t')) < 0 ? caption.size() : caption.indexOf(QLatin1Char('\t')));
         caption.remove(QLatin1Char('&'));
         DrawPopupMenuItem(p, mi->rect, caption, mi->state & State_Selected, const_cast<QWidget*>(w));
         return;
@@ -243,7 +244,8 @@ QString NewBillNumber(const QString& prefix) {
   }
   QSet<int>& used = g_billUsed[stamp];
   int n;
-  do n = int(QRandomGenerator::global()->bounded(10, 99)); while (used.contains(n));
+  do n = int(QRandomGenerator::global()->bounded(10, 99));
+  while (used.contains(n));
   used.insert(n);
   return prefix + stamp + QString::number(n);
 }

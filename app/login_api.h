@@ -71,8 +71,7 @@ void FinishAccountDialog(QDialog* dlg, const QString& reply, const std::function
 QGridLayout* StartAccountForm(QDialog* dlg, QVBoxLayout** lay);
 QPushButton* FinishAccountForm(QVBoxLayout* lay, const QString& notes, const char* okName);
 // A caption label and an input in one row.
-QLineEdit* AddFormRow(QGridLayout* grid, int row, const QString& caption, const char* name, int maxLength,
-                      bool masked);
+QLineEdit* AddFormRow(QGridLayout* grid, int row, const QString& caption, const char* name, int maxLength, bool masked);
 // The example addresses of the e-mail messages.
 inline constexpr const char* kEmailExamples = "12345678@qq.com、abcdef@163.com";
 // Centres w on the screen it is on.

@@ -3,9 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-TmyObjectPanel::TmyObjectPanel(QWidget* parent) : QFrame(parent) {
-  setAutoFillBackground(true);
-}
+TmyObjectPanel::TmyObjectPanel(QWidget* parent) : QFrame(parent) { setAutoFillBackground(true); }
 
 TmyObjectPanel::~TmyObjectPanel() = default;
 

@@ -58,8 +58,9 @@ void InstallFontSubstitutions() {
   if (done || !qApp) return;
   done = true;
   const QString sc = UiFontFamily();
-  const char* names[] = {"微软雅黑", "Microsoft YaHei", "Microsoft YaHei UI", "Segoe UI", "宋体", "SimSun",
-                         "新宋体", "黑体", "SimHei", "Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif"};
+  const char* names[] = {
+      "微软雅黑", "Microsoft YaHei", "Microsoft YaHei UI", "Segoe UI",       "宋体",         "SimSun", "新宋体", "黑体",
+      "SimHei",   "Tahoma",          "MS Shell Dlg",       "MS Shell Dlg 2", "MS Sans Serif"};
   for (const char* n : names) QFont::insertSubstitution(QString::fromUtf8(n), sc);
   QFont f(sc);
   f.setPointSize(10);

@@ -74,13 +74,22 @@ void TMyxTitle::setTitleHeight(int h) {
   relayout();
 }
 void TMyxTitle::setTitleColor(TColor c) {
-  if (c != titleColor_) { titleColor_ = c; repaintFrame(); }
+  if (c != titleColor_) {
+    titleColor_ = c;
+    repaintFrame();
+  }
 }
 void TMyxTitle::setTitleColorActive(TColor c) {
-  if (c != titleColorActive_) { titleColorActive_ = c; repaintFrame(); }
+  if (c != titleColorActive_) {
+    titleColorActive_ = c;
+    repaintFrame();
+  }
 }
 void TMyxTitle::setTitleBorderColor(TColor c) {
-  if (c != titleBorderColor_) { titleBorderColor_ = c; repaintFrame(); }
+  if (c != titleBorderColor_) {
+    titleBorderColor_ = c;
+    repaintFrame();
+  }
 }
 void TMyxTitle::setTitleFont(const QFont& f, TColor color) {
   titleFont_ = f;
@@ -98,7 +107,10 @@ void TMyxTitle::setTitleFontActive(const QFont& f, TColor color) {
   repaintFrame();
 }
 void TMyxTitle::setTitleText(const QString& t) {
-  if (t != titleText_) { titleText_ = t; repaintFrame(); }
+  if (t != titleText_) {
+    titleText_ = t;
+    repaintFrame();
+  }
 }
 void TMyxTitle::setCornerRadius(int r) {
   r = std::max(0, r);
@@ -379,10 +391,8 @@ void TMyxTitle::mouseMoveEvent(QMouseEvent* e) {
   const Qt::Edges edges = sizeable_ && !form_->isMaximized() ? edgesAt(fp) : Qt::Edges();
   if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::TopEdge | Qt::RightEdge))
     setCursor(edges & Qt::LeftEdge ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
-  else if (edges)
-    setCursor(edges & (Qt::TopEdge | Qt::BottomEdge) ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-  else
-    unsetCursor();
+  else if (edges) setCursor(edges & (Qt::TopEdge | Qt::BottomEdge) ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+  else unsetCursor();
 }
 
 void TMyxTitle::mouseReleaseEvent(QMouseEvent* e) {
@@ -441,7 +451,8 @@ bool TMyxTitle::eventFilter(QObject* o, QEvent* e) {
       // A frameless window is placed by us: window managers put one without
       // an explicit position at the screen's edge. A position the form set
       // itself is kept; our own is renewed on every showing, as dialogs do.
-      if (!e->spontaneous() && !form_->testAttribute(Qt::WA_Moved) && !(form_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) &&
+      if (!e->spontaneous() && !form_->testAttribute(Qt::WA_Moved) &&
+          !(form_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) &&
           (form_->parentWidget() || qobject_cast<QDialog*>(form_)))
         placeForm();
       break;
@@ -452,9 +463,7 @@ bool TMyxTitle::eventFilter(QObject* o, QEvent* e) {
       }
       break;
     case QEvent::Resize:
-    case QEvent::WindowStateChange:
-      relayout();
-      break;
+    case QEvent::WindowStateChange: relayout(); break;
     case QEvent::ChildAdded:
       // Later children must not cover the frame.
       QTimer::singleShot(0, this, [this] {
@@ -463,9 +472,7 @@ bool TMyxTitle::eventFilter(QObject* o, QEvent* e) {
       });
       break;
     case QEvent::WindowTitleChange:
-    case QEvent::WindowIconChange:
-      repaintFrame();
-      break;
+    case QEvent::WindowIconChange: repaintFrame(); break;
     case QEvent::ActivationChange:
       if (tracking_ && !form_->isActiveWindow()) cancelTracking();
       setActive(form_->isActiveWindow());
@@ -485,16 +492,12 @@ bool TMyxTitle::eventFilter(QObject* o, QEvent* e) {
         form_->setCursor(Qt::SizeFDiagCursor);
       else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
         form_->setCursor(Qt::SizeBDiagCursor);
-      else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-        form_->setCursor(Qt::SizeHorCursor);
-      else if (edges)
-        form_->setCursor(Qt::SizeVerCursor);
-      else
-        form_->unsetCursor();
+      else if (edges & (Qt::LeftEdge | Qt::RightEdge)) form_->setCursor(Qt::SizeHorCursor);
+      else if (edges) form_->setCursor(Qt::SizeVerCursor);
+      else form_->unsetCursor();
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return false;
 }
@@ -525,10 +528,8 @@ TMyxTitle* AttachMyxTitle(QWidget* form, bool sizeable) {
   // layout counts the margins already.
   const MyxFrameMetrics m = bar->frameMetrics();
   const QSize grown(client.width() + m.frameLeft + m.frameRight, client.height() + m.captionBottom + m.frameBottom);
-  if (form->minimumSize() == form->maximumSize() && form->minimumSize() == client)
-    form->setFixedSize(grown);
-  else if (form->testAttribute(Qt::WA_Resized))
-    form->resize(grown);
+  if (form->minimumSize() == form->maximumSize() && form->minimumSize() == client) form->setFixedSize(grown);
+  else if (form->testAttribute(Qt::WA_Resized)) form->resize(grown);
   if (wasVisible) form->show();
   return bar;
 }

@@ -11,8 +11,8 @@ struct SpinnerLook {
   double inner = 0, outer = 0;  // spoke ends' distance from the centre
   double firstAngle = 0;        // degrees of the darkest spoke unturned, clockwise from the right
   int penWidth = 1;
-  int lightest = 0;             // grey floor of the later spokes
-  bool wholePixels = false;     // ends rounded to pixels (ties to even)
+  int lightest = 0;          // grey floor of the later spokes
+  bool wholePixels = false;  // ends rounded to pixels (ties to even)
 };
 
 struct SpinnerSpoke {

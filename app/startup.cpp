@@ -14,7 +14,6 @@
 #include "u_main.h"
 #include "u_upd.h"
 
-
 bool IsApplyUpdateCall(const QStringList& args) {
   return args.size() > 1 && args.at(1).compare(QLatin1String("--apply-update"), Qt::CaseInsensitive) == 0;
 }

@@ -16,7 +16,8 @@ void StringGridModel::setGridRows(int rows) {
   if (rows == gridRows()) return;
   beginResetModel();
   cells_.resize(size_t(rows));
-  for (auto& r : cells_) while (r.size() < cols_) r.append(QString());
+  for (auto& r : cells_)
+    while (r.size() < cols_) r.append(QString());
   endResetModel();
 }
 
@@ -38,7 +39,8 @@ void StringGridModel::setFixedRows(int rows) {
   fixedRows_ = std::clamp(rows, 0, 1);
   if (gridRows() < fixedRows_) {
     cells_.resize(size_t(fixedRows_));
-    for (auto& r : cells_) while (r.size() < cols_) r.append(QString());
+    for (auto& r : cells_)
+      while (r.size() < cols_) r.append(QString());
   }
   endResetModel();
 }
@@ -77,7 +79,9 @@ void StringGridModel::deleteGridRow(int at) {
   endRemoveRows();
 }
 
-int StringGridModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : std::max(0, gridRows() - fixedRows_); }
+int StringGridModel::rowCount(const QModelIndex& p) const {
+  return p.isValid() ? 0 : std::max(0, gridRows() - fixedRows_);
+}
 int StringGridModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : cols_; }
 
 QVariant StringGridModel::data(const QModelIndex& idx, int role) const {
@@ -178,7 +182,9 @@ int TStringGrid::appendGridRow() {
 }
 void TStringGrid::clearData() { model_->setGridRows(model_->fixedRows()); }
 
-QString TStringGrid::columnKey(int col) const { return col >= 0 && col < colCount() ? model_->column(col).key : QString(); }
+QString TStringGrid::columnKey(int col) const {
+  return col >= 0 && col < colCount() ? model_->column(col).key : QString();
+}
 void TStringGrid::setColumnKey(int col, const QString& key) {
   if (col >= 0 && col < colCount()) model_->column(col).key = key;
 }

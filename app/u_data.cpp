@@ -33,7 +33,10 @@ class OverlaySpinner : public QWidget {
     setFixedSize(100, 100);
     setWindowOpacity(190.0 / 255.0);
     auto* t = new QTimer(this);
-    connect(t, &QTimer::timeout, this, [this] { step_ = (step_ + 1) % 12; update(); });
+    connect(t, &QTimer::timeout, this, [this] {
+      step_ = (step_ + 1) % 12;
+      update();
+    });
     t->start(80);
   }
 
@@ -115,7 +118,9 @@ void Tf_data::LoadingOverlay(const QString& action) {
 
 ApiProgress Tf_data::overlayProgress() {
   QPointer<Tf_data> self(this);
-  return [self](const QString& a) { if (self) self->LoadingOverlay(a); };
+  return [self](const QString& a) {
+    if (self) self->LoadingOverlay(a);
+  };
 }
 
 void Tf_data::LoadingTimerTimer() {
@@ -152,5 +157,5 @@ void AddDropShadow(QWidget*) {}
 
 bool PostApi(const QStringList& params, QObject* receiver, ApiHandler onDone, bool overlay) {
   return PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, params,
-                 overlay && f_data ? f_data->overlayProgress() : ApiProgress(), receiver, std::move(onDone));
+                        overlay && f_data ? f_data->overlayProgress() : ApiProgress(), receiver, std::move(onDone));
 }

@@ -9,7 +9,6 @@
 #include "qr_code.h"
 #include "u_data.h"
 
-
 TInfoWindow::TInfoWindow(const QString& name, const QString& caption, QWidget* parent) : QDialog(parent) {
   setObjectName(name);
   setWindowTitle(caption);

@@ -166,10 +166,10 @@ void Tf_jzbnum::addGridColumns() {
 void Tf_jzbnum::buildEditor() {
   group_save = new QFrame(this);
   group_save->setObjectName(QStringLiteral("group_save"));
-  group_save->setStyleSheet(QStringLiteral(
-      "QFrame#group_save { background: white; border: 1px solid #c8cfd8; }"
-      "QLabel { font-size: 14px; color: #333333; }"
-      "QLineEdit, QComboBox { min-height: 28px; font-size: 14px; }"));
+  group_save->setStyleSheet(
+      QStringLiteral("QFrame#group_save { background: white; border: 1px solid #c8cfd8; }"
+                     "QLabel { font-size: 14px; color: #333333; }"
+                     "QLineEdit, QComboBox { min-height: 28px; font-size: 14px; }"));
   auto* v = new QVBoxLayout(group_save);
   v->setContentsMargins(1, 1, 1, 12);
   v->setSpacing(8);
@@ -432,33 +432,23 @@ void Tf_jzbnum::DBG_listMouseUp(Qt::MouseButton button, const QPoint& pos) {
   const QString f = buttonColumnField(idx.column());
   if (f.isEmpty()) return;
   DBG_list->setCurrentRecord(idx.row());
-  if (f == QLatin1String("btn_def"))
-    SetDefaultSet();
-  else
-    DoSwitchCurrent();
+  if (f == QLatin1String("btn_def")) SetDefaultSet();
+  else DoSwitchCurrent();
 }
 
 bool Tf_jzbnum::eventFilter(QObject* o, QEvent* e) {
   if (o == DBG_list->viewport()) {
     switch (e->type()) {
-      case QEvent::MouseButtonPress:
-        downPoint_ = static_cast<QMouseEvent*>(e)->position().toPoint();
-        break;
-      case QEvent::MouseMove:
-        DBG_listMouseMove(static_cast<QMouseEvent*>(e)->position().toPoint());
-        break;
-      case QEvent::Leave:
-        DBG_listMouseLeave();
-        break;
+      case QEvent::MouseButtonPress: downPoint_ = static_cast<QMouseEvent*>(e)->position().toPoint(); break;
+      case QEvent::MouseMove: DBG_listMouseMove(static_cast<QMouseEvent*>(e)->position().toPoint()); break;
+      case QEvent::Leave: DBG_listMouseLeave(); break;
       case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(e);
         DBG_listMouseUp(me->button(), me->position().toPoint());
         break;
       }
-      case QEvent::MouseButtonDblClick:
-        return true;  // a double-click does nothing
-      default:
-        break;
+      case QEvent::MouseButtonDblClick: return true;  // a double-click does nothing
+      default: break;
     }
   } else if (o == JvGradientHeaderPanel2) {
     // Dragging the header moves the editor panel inside the dialog.
@@ -483,8 +473,9 @@ void Tf_jzbnum::SetDefaultSet() {
   const int r = std::max(0, cds_fenlei->recNo());
   const QString kind = fieldText(r, "ftype");
   WriteDefaultSet(fieldText(r, "jzbnum"), kind);
-  ShowMessage(this, (kind == kStockKind ? QStringLiteral("已设为默认库存账套：") : QStringLiteral("已设为默认记账本账套：")) +
-                        fieldText(r, "jzbname"));
+  ShowMessage(this,
+              (kind == kStockKind ? QStringLiteral("已设为默认库存账套：") : QStringLiteral("已设为默认记账本账套：")) +
+                  fieldText(r, "jzbname"));
   LoadSetList();
 }
 
@@ -699,8 +690,7 @@ void Tf_jzbnum::SetSaved(const QString& reply) {
   const QString deleted = std::exchange(deletedId_, QString());
   const QString deletedKind = std::exchange(deletedKind_, QString());
   const ApiReply checked = ApiReply::read(reply);
-  if (!checked.dataOrShow(this, ReplyTexts::serviceWords(QStringLiteral("操作异常：") + parseError(reply))))
-    return;
+  if (!checked.dataOrShow(this, ReplyTexts::serviceWords(QStringLiteral("操作异常：") + parseError(reply)))) return;
   // A deleted set is no longer anyone's default for the next login.
   if (!deleted.isEmpty() && setini) {
     const QString key = deletedKind == kStockKind ? QStringLiteral("kudefault") : QStringLiteral("jzbdefault");
@@ -722,6 +712,5 @@ void Tf_jzbnum::Label4Click() {
 
 void RegisterAccountDialogs() {
   RegisterDialogClass(QStringLiteral("Tf_jzbnum"), [](QWidget* o, const QString&) { return new Tf_jzbnum(o); });
-  RegisterDialogClass(QStringLiteral("TF_system_son"),
-                      [](QWidget* o, const QString&) { return new TF_system_son(o); });
+  RegisterDialogClass(QStringLiteral("TF_system_son"), [](QWidget* o, const QString&) { return new TF_system_son(o); });
 }

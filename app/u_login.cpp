@@ -107,9 +107,7 @@ RememberedLogin ReadRememberedLogin(const IniFile& ini) {
   const QString p = ini.readString(QStringLiteral("login"), QStringLiteral("p"));
   QString pwd;
   switch (UnprotectSecret(p, &pwd)) {
-    case UnprotectResult::Ok:
-      r.password = pwd;
-      break;
+    case UnprotectResult::Ok: r.password = pwd; break;
     case UnprotectResult::NotProtected:
       // Written by an older version in plain Base64; protected at the next login.
       if (fromBase64Text(p, &pwd)) {
@@ -117,8 +115,7 @@ RememberedLogin ReadRememberedLogin(const IniFile& ini) {
         r.legacy = !pwd.isEmpty();
       }
       break;
-    case UnprotectResult::Failed:
-      break;
+    case UnprotectResult::Failed: break;
   }
   return r;
 }
@@ -155,8 +152,9 @@ void Tf_login::FormCreate() {
   auto* brand = new QFrame(this);
   brand->setObjectName(QStringLiteral("pnl_brand"));
   brand->setFixedWidth(300);
-  brand->setStyleSheet(QStringLiteral("#pnl_brand{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
-                                      "stop:0 #184884, stop:1 #2f6fb8);} QLabel{color:white;}"));
+  brand->setStyleSheet(
+      QStringLiteral("#pnl_brand{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
+                     "stop:0 #184884, stop:1 #2f6fb8);} QLabel{color:white;}"));
   auto* bl = new QVBoxLayout(brand);
   bl->setContentsMargins(30, 40, 30, 30);
   auto* logo = new QLabel(QStringLiteral("Corbelline"), brand);
@@ -205,8 +203,9 @@ void Tf_login::FormCreate() {
   auto* title = new QLabel(QStringLiteral("用户登录"), form);
   title->setStyleSheet(QStringLiteral("font-size:22px; color:#184884;"));
   fl->addWidget(title);
-  const QString editStyle = QStringLiteral("QLineEdit{border:1px solid #c8d3e0; border-radius:3px; padding:0 8px;"
-                                           "font-size:15px;} QLineEdit:focus{border-color:#2f6fb8;}");
+  const QString editStyle = QStringLiteral(
+      "QLineEdit{border:1px solid #c8d3e0; border-radius:3px; padding:0 8px;"
+      "font-size:15px;} QLineEdit:focus{border-color:#2f6fb8;}");
   s_user = new QLineEdit(form);
   s_user->setObjectName(QStringLiteral("s_user"));
   s_user->setPlaceholderText(QStringLiteral("用户名"));
@@ -232,8 +231,9 @@ void Tf_login::FormCreate() {
   btn_save->setObjectName(QStringLiteral("btn_save"));
   btn_save->setAutoDefault(false);
   btn_save->setMinimumHeight(42);
-  btn_save->setStyleSheet(QStringLiteral("QPushButton{background:#184884; color:white; border:none; border-radius:3px;"
-                                         "font-size:16px;} QPushButton:disabled{background:#8aa3c2;}"));
+  btn_save->setStyleSheet(
+      QStringLiteral("QPushButton{background:#184884; color:white; border:none; border-radius:3px;"
+                     "font-size:16px;} QPushButton:disabled{background:#8aa3c2;}"));
   fl->addWidget(btn_save);
   auto* row2 = new QHBoxLayout();
   fclose = NewClickLabel(QStringLiteral("新用户注册"), "fclose", nullptr, [this] { fcloseClick(); });

@@ -31,7 +31,6 @@
 #include "xlinklabel.h"
 #include "xsidebar.h"
 
-
 Tf_main* f_main = nullptr;
 
 namespace {
@@ -211,10 +210,12 @@ void Tf_main::buildSideBars(QWidget* host) {
     billkind = QStringLiteral("ck");
     OpenPage(QStringLiteral("Tf_cklistf"), QStringLiteral("出库开单"));
   });
-  crk->addItem(QStringLiteral("库存统计"), [this] { OpenPage(QStringLiteral("Tf_kucun"), QStringLiteral("库存统计")); });
+  crk->addItem(QStringLiteral("库存统计"),
+               [this] { OpenPage(QStringLiteral("Tf_kucun"), QStringLiteral("库存统计")); });
 
   auto* other = new TSideBar(QStringLiteral("bar_lefttop2"), QStringLiteral("其它开单"), 0xB0569B, inner);
-  other->addItem(QStringLiteral("Quilvane"), [this] { OpenPage(QStringLiteral("Tf_indexx"), QStringLiteral("Quilvane")); });
+  other->addItem(QStringLiteral("Quilvane"),
+                 [this] { OpenPage(QStringLiteral("Tf_indexx"), QStringLiteral("Quilvane")); });
   other->setCollapsed(true);
 
   // Top to bottom as designed.

@@ -31,26 +31,10 @@ std::map<QString, DialogFactory>& dialogClasses() {
 }
 
 const std::vector<PageKindEntry> kKindTable = {
-    {0, "Tf_indexx"},
-    {1, "TF_editonelistx"},
-    {2, "TF_xedittwolist"},
-    {3, "TF_xeditonetj"},
-    {4, "TF_xedittwotj"},
-    {5, "Tf_rklists"},
-    {6, "Tf_cklists"},
-    {7, "Tf_ckjzblist"},
-    {8, "TF_moblist"},
-    {9, "Tf_cklistf"},
-    {10, "Tf_ckqiankuan"},
-    {11, "Tf_cktongji"},
-    {12, "Tf_ckjzbtongji"},
-    {13, "Tf_rkjzblist"},
-    {14, "Tf_rkqiankuan"},
-    {15, "Tf_rktongji"},
-    {16, "Tf_rkjzbtongji"},
-    {17, "Tf_rklistf"},
-    {18, "Tf_jzbtongjix"},
-    {19, "Tf_jzbx"},
+    {0, "Tf_indexx"},      {1, "TF_editonelistx"}, {2, "TF_xedittwolist"}, {3, "TF_xeditonetj"},  {4, "TF_xedittwotj"},
+    {5, "Tf_rklists"},     {6, "Tf_cklists"},      {7, "Tf_ckjzblist"},    {8, "TF_moblist"},     {9, "Tf_cklistf"},
+    {10, "Tf_ckqiankuan"}, {11, "Tf_cktongji"},    {12, "Tf_ckjzbtongji"}, {13, "Tf_rkjzblist"},  {14, "Tf_rkqiankuan"},
+    {15, "Tf_rktongji"},   {16, "Tf_rkjzbtongji"}, {17, "Tf_rklistf"},     {18, "Tf_jzbtongjix"}, {19, "Tf_jzbx"},
 };
 
 }  // namespace

@@ -29,9 +29,12 @@ TF_sys_lost::TF_sys_lost(QWidget* parent) : QDialog(parent) {
   QGridLayout* grid = StartAccountForm(this, &lay);
   edt_user = AddFormRow(grid, 0, QStringLiteral("登陆用户名："), "edt_user", 50, false);
   edt_email = AddFormRow(grid, 1, QStringLiteral("密保邮箱："), "edt_email", 60, false);
-  btn_ok1 = FinishAccountForm(lay, QStringLiteral(
-      "1、此功能仅供账本管理员找回密码。\n2、记账成员的密码，可以通过账本管理员进行修改。\n"
-      "3、找回密码成功后，会自动发送到注册时你填的密保邮箱。\n4、找回密码成功后，请登陆自己的邮箱查看密码。"), "btn_ok1");
+  btn_ok1 = FinishAccountForm(
+      lay,
+      QStringLiteral(
+          "1、此功能仅供账本管理员找回密码。\n2、记账成员的密码，可以通过账本管理员进行修改。\n"
+          "3、找回密码成功后，会自动发送到注册时你填的密保邮箱。\n4、找回密码成功后，请登陆自己的邮箱查看密码。"),
+      "btn_ok1");
   connect(btn_ok1, &QPushButton::clicked, this, &TF_sys_lost::btn_ok1Click);
   resize(460, 320);
 }

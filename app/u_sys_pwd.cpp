@@ -26,15 +26,15 @@ InputCheck CheckPasswordChange(const QString& oldPwd, const QString& pwd1, const
   if (Utf8Length(pwd1.trimmed()) < 6) return {QStringLiteral("密码，太短啦，至少要有6位！"), "edt_sys_pwd1"};
   if (pwd2 != pwd1) return {QStringLiteral("两次密码输入不一致，请重新输入！"), "edt_sys_pwd2"};
   if (Utf8Length(email.trimmed()) < 6)
-    return {QStringLiteral("请输入正确的密保邮箱 如") + QString::fromUtf8(kEmailExamples) + QStringLiteral("！"), "edt_email"};
+    return {QStringLiteral("请输入正确的密保邮箱 如") + QString::fromUtf8(kEmailExamples) + QStringLiteral("！"),
+            "edt_email"};
   return {};
 }
 
 QStringList PasswordChangeParams(const QString& suser, const QString& oldPwd, const QString& newPwd,
                                  const QString& email, const QString& token) {
-  return {QStringLiteral("s=Xkuser.repwd"),       QStringLiteral("suser=") + suser,
-          QStringLiteral("pwdold=") + oldPwd,     QStringLiteral("pwdnew=") + newPwd,
-          QStringLiteral("semail=") + email,      QStringLiteral("t=") + ApiTimestamp(),
+  return {QStringLiteral("s=Xkuser.repwd"),   QStringLiteral("suser=") + suser,  QStringLiteral("pwdold=") + oldPwd,
+          QStringLiteral("pwdnew=") + newPwd, QStringLiteral("semail=") + email, QStringLiteral("t=") + ApiTimestamp(),
           QStringLiteral("token=") + token};
 }
 

@@ -34,9 +34,8 @@ InputCheck CheckRegistration(const QString& user, const QString& pwd, const QStr
 
 QStringList RegisterParams(const QString& user, const QString& pwdTrimmed, const QString& email, const QString& qd,
                            const QString& token) {
-  return {QStringLiteral("u=") + user,          QStringLiteral("p=") + pwdTrimmed,
-          QStringLiteral("e=") + email,         QStringLiteral("qd=") + qd,
-          QStringLiteral("s=Xkuser.xreg"),      QStringLiteral("t=") + ApiTimestamp(),
+  return {QStringLiteral("u=") + user,     QStringLiteral("p=") + pwdTrimmed, QStringLiteral("e=") + email,
+          QStringLiteral("qd=") + qd,      QStringLiteral("s=Xkuser.xreg"),   QStringLiteral("t=") + ApiTimestamp(),
           QStringLiteral("token=") + token};
 }
 
@@ -49,10 +48,14 @@ TF_sys_reg::TF_sys_reg(QWidget* parent) : QDialog(parent) {
   edt_pwd = AddFormRow(grid, 1, QStringLiteral("管理员密码："), "edt_pwd", 30, true);
   edt_pwd2 = AddFormRow(grid, 2, QStringLiteral("密码确认："), "edt_pwd2", 30, true);
   edt_email = AddFormRow(grid, 3, QStringLiteral("密保邮箱："), "edt_email", 60, false);
-  btn_save = FinishAccountForm(lay, QStringLiteral(
-      "注册说明\n1、从这里注册的用户为账本的管理员超级账户。\n2、管理员登陆后可创建其它记账成员，为每个成员设置权限。\n"
-      "3、账号在电脑端和手机端都可以登陆，数据自动同步。\n4、本软件是绿色软件，可以装在电脑、U盘，不限电脑登陆。\n"
-      "5、填写管理员用户名不能是汉字。"), "btn_save");
+  btn_save = FinishAccountForm(
+      lay,
+      QStringLiteral(
+          "注册说明\n1、从这里注册的用户为账本的管理员超级账户。\n2、管理员登陆后可创建其它记账成员，为每个成员设置权限"
+          "。\n"
+          "3、账号在电脑端和手机端都可以登陆，数据自动同步。\n4、本软件是绿色软件，可以装在电脑、U盘，不限电脑登陆。\n"
+          "5、填写管理员用户名不能是汉字。"),
+      "btn_save");
   connect(btn_save, &QPushButton::clicked, this, &TF_sys_reg::btn_saveClick);
   resize(460, 430);
 }
@@ -63,12 +66,13 @@ void TF_sys_reg::showEvent(QShowEvent* e) {
 }
 
 void TF_sys_reg::btn_saveClick() {
-  if (!ReportInputCheck(this, CheckRegistration(edt_user->text(), edt_pwd->text(), edt_pwd2->text(), edt_email->text())))
+  if (!ReportInputCheck(this,
+                        CheckRegistration(edt_user->text(), edt_pwd->text(), edt_pwd2->text(), edt_email->text())))
     return;
   btn_save->setEnabled(false);
-  PostLoginApi(RegisterParams(edt_user->text(), edt_pwd->text().trimmed(), edt_email->text(), sysmain->qd,
-                              sysmain->token),
-               this, [this](const QString& reply) { RegisterDone(reply); });
+  PostLoginApi(
+      RegisterParams(edt_user->text(), edt_pwd->text().trimmed(), edt_email->text(), sysmain->qd, sysmain->token), this,
+      [this](const QString& reply) { RegisterDone(reply); });
 }
 
 void TF_sys_reg::RegisterDone(const QString& reply) {

@@ -16,10 +16,10 @@
 TF_sys_set::TF_sys_set(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TF_sys_set"));
   setWindowTitle(QStringLiteral("常用设置"));
-  setStyleSheet(QStringLiteral(
-      "QDialog { background: white; }"
-      "QLabel { color: #333333; font-size: 15px; }"
-      "QComboBox, QSpinBox { min-height: 30px; font-size: 15px; }"));
+  setStyleSheet(
+      QStringLiteral("QDialog { background: white; }"
+                     "QLabel { color: #333333; font-size: 15px; }"
+                     "QComboBox, QSpinBox { min-height: 30px; font-size: 15px; }"));
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(30, 24, 30, 20);
   lay->setSpacing(14);
@@ -41,7 +41,8 @@ TF_sys_set::TF_sys_set(QWidget* parent) : QDialog(parent) {
   form->addRow(QStringLiteral("表格显示记账排序："), box_sort);
   form->addRow(QStringLiteral("默认查询显示："), box_dateset);
   lay->addLayout(form);
-  auto* note = new QLabel(QStringLiteral("注意：表格上面的标题栏也可以拖动拉宽，[更多]按钮里面可以保存表格布局。"), this);
+  auto* note =
+      new QLabel(QStringLiteral("注意：表格上面的标题栏也可以拖动拉宽，[更多]按钮里面可以保存表格布局。"), this);
   note->setObjectName(QStringLiteral("lab_note"));
   note->setWordWrap(true);
   note->setStyleSheet(QStringLiteral("color: #e8731a; font-size: 14px;"));
@@ -50,7 +51,8 @@ TF_sys_set::TF_sys_set(QWidget* parent) : QDialog(parent) {
   auto* row = new QHBoxLayout();
   row->addStretch(1);
   btn_close = NewButton(this, ButtonKind::Secondary, QStringLiteral("btn_close"), QStringLiteral("关闭"));
-  ColorSpeedButton1 = NewButton(this, ButtonKind::Primary, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存设置"), 120);
+  ColorSpeedButton1 =
+      NewButton(this, ButtonKind::Primary, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存设置"), 120);
   row->addWidget(btn_close);
   row->addWidget(ColorSpeedButton1);
   lay->addLayout(row);

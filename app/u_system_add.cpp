@@ -66,10 +66,10 @@ QList<bool> TicksOfCodes(const QString& codes, int count) {
 TF_system_add::TF_system_add(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TF_system_add"));
   setWindowTitle(QStringLiteral("子用户管理"));
-  setStyleSheet(QStringLiteral(
-      "QDialog#TF_system_add { background: white; }"
-      "QLabel { color: #333333; font-size: 14px; }"
-      "QLineEdit { min-height: 28px; font-size: 14px; }"));
+  setStyleSheet(
+      QStringLiteral("QDialog#TF_system_add { background: white; }"
+                     "QLabel { color: #333333; font-size: 14px; }"
+                     "QLineEdit { min-height: 28px; font-size: 14px; }"));
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(24, 18, 24, 16);
   lay->setSpacing(12);
@@ -100,7 +100,8 @@ TF_system_add::TF_system_add(QWidget* parent) : QDialog(parent) {
   lay->addWidget(ck_auth, 1);
   auto* row = new QHBoxLayout();
   row->addStretch(1);
-  ColorSpeedButton1 = NewButton(this, ButtonKind::Primary, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存"), 120);
+  ColorSpeedButton1 =
+      NewButton(this, ButtonKind::Primary, QStringLiteral("ColorSpeedButton1"), QStringLiteral("保存"), 120);
   row->addWidget(ColorSpeedButton1);
   lay->addLayout(row);
   connect(ColorSpeedButton1, &QToolButton::clicked, this, &TF_system_add::ColorSpeedButton1Click);

@@ -23,7 +23,6 @@ const QString kNetworkDown = QStringLiteral("网络开小差啦，请检测网�
 
 }  // namespace
 
-
 TF_system_son::TF_system_son(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TF_system_son"));
   setWindowTitle(QStringLiteral("子用户管理"));
@@ -137,8 +136,8 @@ void TF_system_son::btn_delClick() {
   if (!AskYesNo(this, QStringLiteral("是否确认删除所选用户？"))) return;
   const int r = std::max(0, cds_user->recNo());
   const QString suser = cds_user->text(r, QStringLiteral("suser"));
-  PostApi({QStringLiteral("s=Xkuser.userdelete"), QStringLiteral("u=") + suser,
-           QStringLiteral("t=") + ApiTimestamp(), QStringLiteral("token=") + sysmain->token},
+  PostApi({QStringLiteral("s=Xkuser.userdelete"), QStringLiteral("u=") + suser, QStringLiteral("t=") + ApiTimestamp(),
+           QStringLiteral("token=") + sysmain->token},
           this, [this, suser](const QString& reply) { UserDeleted(reply, suser); });
 }
 

@@ -28,8 +28,9 @@ TF_up::TF_up(QWidget* parent) : QDialog(parent) {
   meo_msg->setObjectName(QStringLiteral("meo_msg"));
   meo_msg->setReadOnly(true);
   meo_msg->setPlainText(sysmain ? sysmain->svermsg : QString());
-  meo_msg->setStyleSheet(QStringLiteral("QTextEdit { border: 1px solid #d7dce3; border-radius: 4px; padding: 6px;"
-                                        " font-size: 15px; color: #333; background: #fafbfc; }"));
+  meo_msg->setStyleSheet(
+      QStringLiteral("QTextEdit { border: 1px solid #d7dce3; border-radius: 4px; padding: 6px;"
+                     " font-size: 15px; color: #333; background: #fafbfc; }"));
   lay->addWidget(meo_msg, 1);
   auto* row = new QHBoxLayout();
   row->addStretch(1);
@@ -74,7 +75,8 @@ void TF_up::btn_saveClick() {
   } else {
     const QString package = folder + QStringLiteral("/vantrel.fmy");
     QString program;
-    if (DownloadUpdatePackage(UpdateUrl(), package, [this](int p, const QString& kb) { showProgress(p, kb); }, err)) {
+    if (DownloadUpdatePackage(
+            UpdateUrl(), package, [this](int p, const QString& kb) { showProgress(p, kb); }, err)) {
       setMessage(QStringLiteral("正在校验升级包…"));
       if (PrepareUpdateProgram(package, folder + QStringLiteral("/pkg"), program, err)) {
         setMessage(QStringLiteral("正在安装新版本，程序即将自动重启…"));

@@ -120,7 +120,8 @@ bool FetchToFile(const QString& url, const QString& fileName, TUpdHttpHook* hook
     const QByteArray rest = reply->readAll();
     received += rest.size();
     out.write(rest);
-    if (hook && !rest.isEmpty()) hook->block(received, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    if (hook && !rest.isEmpty())
+      hook->block(received, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
   }
   out.close();
   bool ok = false;
@@ -192,15 +193,16 @@ void SetTimeouts(int connectMs, int ioMs) {
 }  // namespace upd
 
 QString UpdateUrl() {
-  return setini ? setini->readString(QStringLiteral("api"), QStringLiteral("upurl"), QString::fromLatin1(kDefaultUpdateUrl))
+  return setini ? setini->readString(QStringLiteral("api"), QStringLiteral("upurl"),
+                                     QString::fromLatin1(kDefaultUpdateUrl))
                 : QString::fromLatin1(kDefaultUpdateUrl);
 }
 
 QByteArray UpdatePublicKey() { return setini ? KeyFromIni(*setini) : DefaultPublisherKey(); }
 
 QByteArray UpdatePublicKeyFor(const QString& targetProgram) {
-  const QString dir = qEnvironmentVariableIsEmpty("VANTREL_CONFIG_DIR") ? QFileInfo(targetProgram).absolutePath()
-                                                                         : AppConfigDir();
+  const QString dir =
+      qEnvironmentVariableIsEmpty("VANTREL_CONFIG_DIR") ? QFileInfo(targetProgram).absolutePath() : AppConfigDir();
   const QString file = dir + QStringLiteral("/vantrelset.ini");
   if (!QFileInfo::exists(file)) return DefaultPublisherKey();
   return KeyFromIni(IniFile(file));
@@ -263,7 +265,9 @@ bool UnzipPackage(const QString& zipFile, const QString& dir, QString& err) {
     err = Msg("无法打开压缩包");
     return false;
   }
-  struct Entry { QString name; };
+  struct Entry {
+    QString name;
+  };
   QList<Entry> entries;
   const QString tooLarge = Msg("升级包解压后过大（超过%1 MB），请重新下载").arg(kMaxUnpackedBytes >> 20);
   qint64 declared = 0;
@@ -330,8 +334,8 @@ bool UnzipPackage(const QString& zipFile, const QString& dir, QString& err) {
   return ok;
 }
 
-bool PrepareUpdateProgram(const QString& packageFile, const QString& unpackDir, QString& programFile,
-                          QString& errMsg, const QByteArray& key, const QString& runningName) {
+bool PrepareUpdateProgram(const QString& packageFile, const QString& unpackDir, QString& programFile, QString& errMsg,
+                          const QByteArray& key, const QString& runningName) {
   programFile.clear();
   errMsg.clear();
   if (!QFileInfo(packageFile).isFile()) {
@@ -373,7 +377,8 @@ bool PrepareUpdateProgram(const QString& packageFile, const QString& unpackDir, 
       errMsg = Msg("升级包中没有找到程序文件");
       return false;
     }
-    const QString want = runningName.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : runningName;
+    const QString want =
+        runningName.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : runningName;
     QString chosen = found.first();
     for (const QString& f : found)
       if (QFileInfo(f).fileName().compare(want, Qt::CaseInsensitive) == 0) {
@@ -482,8 +487,8 @@ int ApplyUpdate(const QStringList& args, const ApplyHooks& h, const QByteArray& 
   const QString fresh = target + QStringLiteral(".new");
   const QString backup = target + QStringLiteral(".bak");
   // The copy in the program folder must be the very file that was signed.
-  const bool written = CopyOver(newFile, fresh) && SyncFile(fresh) && QFileInfo(fresh).size() == QFileInfo(newFile).size() &&
-                       HasProgramMagic(fresh) &&
+  const bool written = CopyOver(newFile, fresh) && SyncFile(fresh) &&
+                       QFileInfo(fresh).size() == QFileInfo(newFile).size() && HasProgramMagic(fresh) &&
                        VerifyDetachedSignature(ReadAll(fresh), ReadAll(SignatureFileOf(newFile)), key);
   if (!written) {
     QFile::remove(fresh);

@@ -10,7 +10,9 @@
 // A program file shorter than this is never a real build.
 inline constexpr qint64 kMinProgramBytes = 102400;
 // The executable format's magic (ELF).
-inline constexpr char kProgramMagic[] = "\x7f" "ELF";
+inline constexpr char kProgramMagic[] =
+    "\x7f"
+    "ELF";
 
 // Settings ([api] upurl, [api] updkey) with their built-in defaults.
 inline constexpr const char* kDefaultUpdateUrl = "https://down.corbelline.net/down/vantrel.fmy";
@@ -46,9 +48,8 @@ bool DownloadUpdatePackage(const QString& url, const QString& fileName, UpdProgr
 
 // Checks the package's signature before anything else, unpacks a zip
 // package into UnpackDir, and picks the program file.
-bool PrepareUpdateProgram(const QString& packageFile, const QString& unpackDir, QString& programFile,
-                          QString& errMsg, const QByteArray& key = UpdatePublicKey(),
-                          const QString& runningName = QString());
+bool PrepareUpdateProgram(const QString& packageFile, const QString& unpackDir, QString& programFile, QString& errMsg,
+                          const QByteArray& key = UpdatePublicKey(), const QString& runningName = QString());
 
 // Zip entry names that stay inside the target folder.
 bool IsSafeZipEntryName(const QString& name);
@@ -73,10 +74,10 @@ bool IsOurUpdateFolder(const QString& folder);
 
 // What the apply step does to the outside world; tests replace parts.
 struct ApplyHooks {
-  std::function<void(const QString&)> notify;                         // message box
-  std::function<bool(const QString& program)> start;                  // start detached
+  std::function<void(const QString&)> notify;                           // message box
+  std::function<bool(const QString& program)> start;                    // start detached
   std::function<bool(const QString& from, const QString& to)> replace;  // one try
-  std::function<bool(qint64 pid, int ms)> waitForExit;                 // true when ended
+  std::function<bool(qint64 pid, int ms)> waitForExit;                  // true when ended
   std::function<void(int ms)> sleep;
   static ApplyHooks standard();
 };

@@ -54,14 +54,19 @@ QNetworkAccessManager* nam() {
 
 void callProgress(const ApiProgress& p, const char* action) {
   if (!p) return;
-  try { p(QString::fromLatin1(action)); } catch (...) {}
+  try {
+    p(QString::fromLatin1(action));
+  } catch (...) {
+  }
 }
 
-void handOver(const QPointer<QObject>& receiver, bool hadReceiver, const ApiHandler& onDone,
-              const QString& text) {
+void handOver(const QPointer<QObject>& receiver, bool hadReceiver, const ApiHandler& onDone, const QString& text) {
   if (!onDone) return;
   if (hadReceiver && receiver.isNull()) return;  // its form is gone
-  try { onDone(text); } catch (...) {}
+  try {
+    onDone(text);
+  } catch (...) {
+  }
 }
 
 void startWaiter(Waiter& w) {
@@ -97,7 +102,10 @@ void finishFlight(const QString& key, const std::shared_ptr<Flight>& flight, con
 namespace xhttp {
 
 void SetWallClock(std::function<qint64()> w) { g_wall = std::move(w); }
-void SetTimeouts(int c, int io) { g_connectMs = c; g_ioMs = io; }
+void SetTimeouts(int c, int io) {
+  g_connectMs = c;
+  g_ioMs = io;
+}
 void SetTickSource(std::function<qint64()>) {}
 void ResetDuplicateMemory() {}
 int PendingRequests() { return g_pending; }
@@ -155,8 +163,8 @@ QString ApiTimestamp() {
   return QString::number(ms / 1000);
 }
 
-bool PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,
-                    ApiProgress onProgress, QObject* receiver, ApiHandler onDone) {
+bool PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params, ApiProgress onProgress,
+                    QObject* receiver, ApiHandler onDone) {
   QStringList copy = xhttp::SortParams(params);
   const QString sign = xhttp::SignOf(copy);
   copy << QStringLiteral("sign=") + sign;
@@ -165,8 +173,8 @@ bool PostApiRequest(const QString& url, const QStringList& headers, const QStrin
   const QByteArray body = xhttp::EncodeBody(copy);
   // The same request is the same form (keys and values, not only the sign)
   // to the same address.
-  const QString key = url + QLatin1Char('\n') + headers.join(QLatin1Char('\n')) + QLatin1Char('\n') +
-                      QString::fromLatin1(body);
+  const QString key =
+      url + QLatin1Char('\n') + headers.join(QLatin1Char('\n')) + QLatin1Char('\n') + QString::fromLatin1(body);
   if (auto it = g_inFlight.find(key); it != g_inFlight.end()) {
     const std::shared_ptr<Flight> flight = it.value();
     // The same form asking again while its request is out (a double
@@ -253,10 +261,8 @@ QString JsonValueAsText(const Json* obj, const std::string& name, const QString&
   }
   if (v.is_number_float()) {
     const double d = v.get<double>();
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18)
-      return QString::number(static_cast<qint64>(d));
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) return QString::number(static_cast<qint64>(d));
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
   }
   return def;
 }
-

@@ -20,8 +20,8 @@ using ApiHandler = std::function<void(const QString& reply)>;
 // identical request (same address and form) while one is out shares its reply; from
 // the same live receiver it is dropped instead (false: no progress, no
 // reply, the earlier request's reply reaches that receiver).
-bool PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params,
-                    ApiProgress onProgress, QObject* receiver, ApiHandler onDone);
+bool PostApiRequest(const QString& url, const QStringList& headers, const QStringList& params, ApiProgress onProgress,
+                    QObject* receiver, ApiHandler onDone);
 
 // The "t=" value: Unix seconds.
 QString ApiTimestamp();

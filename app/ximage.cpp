@@ -42,7 +42,10 @@ void TImageLoaderThread::run() {
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
       body += reply->readAll();
-      if (body.size() > cap) { tooLarge = true; reply->abort(); }
+      if (body.size() > cap) {
+        tooLarge = true;
+        reply->abort();
+      }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();

@@ -85,9 +85,9 @@ void InsertNotes(benchmark::State& state, int loginThreads) {
     load.emplace_back([&, t] {
       const QString p = QString::fromLatin1(QCryptographicHash::hash("wrong", QCryptographicHash::Md5).toHex());
       for (long n = 0; !stop; ++n) {
-        Post(s, {QStringLiteral("s=Xkuser.login"), QStringLiteral("ver=36"),
-                 QStringLiteral("u=nobody%1x%2").arg(t).arg(n), QStringLiteral("p=") + p,
-                 QStringLiteral("t=%1").arg(n)});
+        Post(s,
+             {QStringLiteral("s=Xkuser.login"), QStringLiteral("ver=36"), QStringLiteral("u=nobody%1x%2").arg(t).arg(n),
+              QStringLiteral("p=") + p, QStringLiteral("t=%1").arg(n)});
         ++logins;
       }
     });
@@ -95,10 +95,10 @@ void InsertNotes(benchmark::State& state, int loginThreads) {
   const QString rows = QStringLiteral(R"([{"txt1":"螺丝","txt4":"2","txt5":"1.5","txt6":"3"}])");
   long n = 0;
   for (auto _ : state) {
-    const QByteArray r = Post(s, {QStringLiteral("s=Xkuf.daninsert"), QStringLiteral("fjzb=") + s.fjzb,
-                                  QStringLiteral("fs2z=ck"), QStringLiteral("isprint=no"), QStringLiteral("jdataf=") + header,
-                                  QStringLiteral("jdatas=") + rows, QStringLiteral("token=") + s.token,
-                                  QStringLiteral("t=%1").arg(++n)});
+    const QByteArray r =
+        Post(s, {QStringLiteral("s=Xkuf.daninsert"), QStringLiteral("fjzb=") + s.fjzb, QStringLiteral("fs2z=ck"),
+                 QStringLiteral("isprint=no"), QStringLiteral("jdataf=") + header, QStringLiteral("jdatas=") + rows,
+                 QStringLiteral("token=") + s.token, QStringLiteral("t=%1").arg(++n)});
     if (!r.contains("\"code\":\"200\"")) {
       state.SkipWithError("insert failed");
       break;

@@ -48,19 +48,19 @@ void Seed(Seeded& r, int notes) {
   const QDate today = QDate::currentDate();
   db.transaction([&] {
     for (int d = 0; d < 365; ++d)
-      db.exec(QStringLiteral("INSERT INTO bench_days (d, day) VALUES (?, ?)"), {d, today.addDays(-d).toString(Qt::ISODate)});
-    db.exec(QStringLiteral(
-                "INSERT INTO kunote (account_id, fjzb, fno, ftype, fuser, f1, f2, f3, f3_n, f28) "
-                "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < ?) "
-                "SELECT ?, ?, 'KU' || i, CASE WHEN i % 2 = 1 THEN 'ck' ELSE 'rk' END, ?, "
-                "(SELECT day FROM bench_days WHERE d = i % 365), '客户' || (i % 500), (3 * (i % 100)) || '.5', "
-                "3 * (i % 100) + 0.5, 'CK' || i FROM s"),
-            {notes - 1, r.account, r.fjzb, sysmain->suser});
-    db.exec(QStringLiteral(
-                "INSERT INTO kunote_row (note_id, rowno, txt1, txt4, txt4_n, txt5, txt5_n, txt6, txt6_n) "
-                "WITH RECURSIVE l(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM l WHERE k < ?) "
-                "SELECT n.id, l.k, '商品' || ((n.id + l.k) % 2000), '1', 1, '' || (n.id % 100), n.id % 100, "
-                "'' || (n.id % 100), n.id % 100 FROM kunote n, l WHERE n.account_id = ? AND n.fjzb = ?"),
+      db.exec(QStringLiteral("INSERT INTO bench_days (d, day) VALUES (?, ?)"),
+              {d, today.addDays(-d).toString(Qt::ISODate)});
+    db.exec(
+        QStringLiteral("INSERT INTO kunote (account_id, fjzb, fno, ftype, fuser, f1, f2, f3, f3_n, f28) "
+                       "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < ?) "
+                       "SELECT ?, ?, 'KU' || i, CASE WHEN i % 2 = 1 THEN 'ck' ELSE 'rk' END, ?, "
+                       "(SELECT day FROM bench_days WHERE d = i % 365), '客户' || (i % 500), (3 * (i % 100)) || '.5', "
+                       "3 * (i % 100) + 0.5, 'CK' || i FROM s"),
+        {notes - 1, r.account, r.fjzb, sysmain->suser});
+    db.exec(QStringLiteral("INSERT INTO kunote_row (note_id, rowno, txt1, txt4, txt4_n, txt5, txt5_n, txt6, txt6_n) "
+                           "WITH RECURSIVE l(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM l WHERE k < ?) "
+                           "SELECT n.id, l.k, '商品' || ((n.id + l.k) % 2000), '1', 1, '' || (n.id % 100), n.id % 100, "
+                           "'' || (n.id % 100), n.id % 100 FROM kunote n, l WHERE n.account_id = ? AND n.fjzb = ?"),
             {kLines - 1, r.account, r.fjzb});
     StoreNoteLineTotals(db, 0);
     // A receipt for every tenth note, for the arrears.
@@ -91,7 +91,8 @@ Seeded& Book() {
   r.fjzb = sysmain->kufjzb;
   try {
     r.bare = std::make_unique<ServiceDb>(r.svc.dbFile());
-    r.account = r.bare->scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {sysmain->token}).toLongLong();
+    r.account = r.bare->scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {sysmain->token})
+                    .toLongLong();
     Seed(r, Notes());
   } catch (const std::exception& e) {
     qWarning("seeding: %s", e.what());
@@ -106,9 +107,14 @@ Seeded& Book() {
 
 QStringList Params(const QString& method, int page, const QStringList& extra = {}) {
   const Seeded& s = Book();
-  QStringList p{method, QStringLiteral("page=%1").arg(page), QStringLiteral("perpage=20"), QStringLiteral("fs2z=ck"),
-                QStringLiteral("sdate=") + s.month, QStringLiteral("edate=") + s.monthEnd,
-                QStringLiteral("fjzb=") + s.fjzb, QStringLiteral("xlike=")};
+  QStringList p{method,
+                QStringLiteral("page=%1").arg(page),
+                QStringLiteral("perpage=20"),
+                QStringLiteral("fs2z=ck"),
+                QStringLiteral("sdate=") + s.month,
+                QStringLiteral("edate=") + s.monthEnd,
+                QStringLiteral("fjzb=") + s.fjzb,
+                QStringLiteral("xlike=")};
   return p << extra << QStringLiteral("xsort=0") << QStringLiteral("token=") + sysmain->token;
 }
 
@@ -177,24 +183,29 @@ void BM_RoundTrip(benchmark::State& state) {
 void BM_NoteListService(benchmark::State& state) { ThroughService(state, QStringLiteral("s=Xkuf.getDanfPage")); }
 void BM_NoteListBare(benchmark::State& state) {
   Bare(state, {QStringLiteral("SELECT COUNT(*), COALESCE(SUM(f3_n), 0) FROM kunote") + kNotesWhere,
-               QStringLiteral("SELECT * FROM kunote") + kNotesWhere + QStringLiteral(" ORDER BY f1 DESC, id DESC LIMIT 20 OFFSET %1")});
+               QStringLiteral("SELECT * FROM kunote") + kNotesWhere +
+                   QStringLiteral(" ORDER BY f1 DESC, id DESC LIMIT 20 OFFSET %1")});
 }
 void BM_DetailListService(benchmark::State& state) { ThroughService(state, QStringLiteral("s=Xkuf.getDanspage")); }
 void BM_DetailListBare(benchmark::State& state) {
-  Bare(state, {QStringLiteral("SELECT COALESCE(SUM(rows_n), 0), COALESCE(SUM(rows_txt6_n), 0) FROM kunote") + kNotesWhere,
-               QStringLiteral("SELECT r.*, n.f1, n.f2, n.f28") + kRowsFrom +
-                   QStringLiteral(" ORDER BY n.f1 DESC, n.id DESC, r.rowno ASC, r.id ASC LIMIT 20 OFFSET %1")});
+  Bare(state,
+       {QStringLiteral("SELECT COALESCE(SUM(rows_n), 0), COALESCE(SUM(rows_txt6_n), 0) FROM kunote") + kNotesWhere,
+        QStringLiteral("SELECT r.*, n.f1, n.f2, n.f28") + kRowsFrom +
+            QStringLiteral(" ORDER BY n.f1 DESC, n.id DESC, r.rowno ASC, r.id ASC LIMIT 20 OFFSET %1")});
 }
 void BM_ArrearsService(benchmark::State& state) {
   ThroughService(state, QStringLiteral("s=Xkuqiankuan.getqiankPage"), {QStringLiteral("xzt=0")});
 }
 void BM_ArrearsBare(benchmark::State& state) {
   // The service's query: notes and receipts of each counterpart.
-  const QString grouped = QStringLiteral(
-      "SELECT name, SUM(nc) AS nc, SUM(nm) AS nm, SUM(ec) AS ec, SUM(em) AS em FROM ("
-      "SELECT TRIM(f2) AS name, 1 AS nc, f3_n AS nm, 0 AS ec, 0 AS em FROM kunote") + kNotesWhere +
-      QStringLiteral(" UNION ALL SELECT TRIM(f2) AS name, 0 AS nc, 0 AS nm, 1 AS ec, f3_n AS em FROM ledger_entries "
-                     "WHERE account_id = ? AND fjzb = ? AND f27 = ? AND f1 >= ? AND f1 <= ?) u WHERE name <> '' GROUP BY name");
+  const QString grouped =
+      QStringLiteral(
+          "SELECT name, SUM(nc) AS nc, SUM(nm) AS nm, SUM(ec) AS ec, SUM(em) AS em FROM ("
+          "SELECT TRIM(f2) AS name, 1 AS nc, f3_n AS nm, 0 AS ec, 0 AS em FROM kunote") +
+      kNotesWhere +
+      QStringLiteral(
+          " UNION ALL SELECT TRIM(f2) AS name, 0 AS nc, 0 AS nm, 1 AS ec, f3_n AS em FROM ledger_entries "
+          "WHERE account_id = ? AND fjzb = ? AND f27 = ? AND f1 >= ? AND f1 <= ?) u WHERE name <> '' GROUP BY name");
   Bare(state,
        {QStringLiteral("SELECT name, nc, nm, ec, em, COUNT(*) OVER (), SUM(nm - em) OVER () FROM (") + grouped +
         QStringLiteral(") g ORDER BY name ASC LIMIT 20 OFFSET %1")},

@@ -61,17 +61,21 @@ Run Load(int workers, double seconds) {
                                                  QStringLiteral("load@example.com"));
     const auto user = FindUserById(db, userId);
     token = CreateSession(db, userId, user->suser, user->accountId, kAdminRights);
-    fjzb = db.scalar(QStringLiteral("SELECT fjzb FROM books WHERE account_id = ? AND ftype = 'ku'"), {user->accountId}).toString();
+    fjzb = db.scalar(QStringLiteral("SELECT fjzb FROM books WHERE account_id = ? AND ftype = 'ku'"), {user->accountId})
+               .toString();
   }
   const QString url = svc.url();
   const QString digest = ClientPasswordDigest(QStringLiteral("secret123"));
   auto request = [&](int i) -> QByteArray {
     const int kind = i % 20;
     if (kind == 0)  // one in twenty: a login
-      return SignedBody({QStringLiteral("s=Xkuser.login"), QStringLiteral("u=loadadmin1"), QStringLiteral("p=") + digest,
-                         QStringLiteral("qd=pc32")});
+      return SignedBody({QStringLiteral("s=Xkuser.login"), QStringLiteral("u=loadadmin1"),
+                         QStringLiteral("p=") + digest, QStringLiteral("qd=pc32")});
     if (kind < 6) {  // a quarter: a new note
-      const Json head{{"f1", "2026-05-01"}, {"f2", "客户" + std::to_string(i % 50)}, {"f3", "10.5"}, {"f28", "N" + std::to_string(i)}};
+      const Json head{{"f1", "2026-05-01"},
+                      {"f2", "客户" + std::to_string(i % 50)},
+                      {"f3", "10.5"},
+                      {"f28", "N" + std::to_string(i)}};
       const Json rows = Json::array({Json{{"txt1", "螺栓"}, {"txt4", "2"}, {"txt5", "5.25"}, {"txt6", "10.5"}}});
       return SignedBody({QStringLiteral("s=Xkuf.daninsert"), QStringLiteral("fjzb=") + fjzb, QStringLiteral("fs2z=ck"),
                          QStringLiteral("isprint=no"), QStringLiteral("jdataf=") + dumpJsonQ(head),

@@ -87,8 +87,8 @@ CategoryChange ReadCategoryChange(const QString& reply, bool retAsInteger) {
     return c;
   }
   const Json& j = r.root();
-  const bool retOk = retAsInteger ? (j.contains("ret") && j["ret"].is_number_integer() && j["ret"].get<int>() == 200)
-                                  : r.retOk();
+  const bool retOk =
+      retAsInteger ? (j.contains("ret") && j["ret"].is_number_integer() && j["ret"].get<int>() == 200) : r.retOk();
   if (!retOk) {
     const QString m = r.msg();
     c.msg = QStringLiteral("添加失败：") + (m.isEmpty() ? QStringLiteral("未知错误") : m);
@@ -267,12 +267,12 @@ void TCategoryPanel::DeleteCategory() {
   if (r < 0) return;
   pendingDelete_ = rows_.at(r).xid;
   QPointer<TCategoryPanel> self(this);
-  PostApi({QStringLiteral("s=Xfenlei.delete"), QStringLiteral("id=") + pendingDelete_,
-           QStringLiteral("fjzb=") + bookId_(), QStringLiteral("token=") + sysmain->token,
-           QStringLiteral("t=") + ApiTimestamp()},
-          this, [self](const QString& reply) {
-            if (self) self->CategoryChanged(reply);
-          });
+  PostApi(
+      {QStringLiteral("s=Xfenlei.delete"), QStringLiteral("id=") + pendingDelete_, QStringLiteral("fjzb=") + bookId_(),
+       QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()},
+      this, [self](const QString& reply) {
+        if (self) self->CategoryChanged(reply);
+      });
 }
 
 void TCategoryPanel::CategoryChanged(const QString& reply) {

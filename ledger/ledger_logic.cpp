@@ -91,8 +91,8 @@ void ApplyLedgerTitles(const Json& titles) {
 }
 
 QStringList LedgerConfigSaveParams() {
-  return {QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + sysmain->ledgerBook(),
-          QStringLiteral("ftype=fjzbset"), QStringLiteral("mdata=") + dumpJsonQ(sysmain->fjzbset),
+  return {QStringLiteral("s=Xzhangtao.mobupdate"),   QStringLiteral("fjzb=") + sysmain->ledgerBook(),
+          QStringLiteral("ftype=fjzbset"),           QStringLiteral("mdata=") + dumpJsonQ(sysmain->fjzbset),
           QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()};
 }
 
@@ -174,10 +174,8 @@ QStringList LedgerSaveParams(const Json& header, bool print, bool edit, const QS
   QStringList p{QStringLiteral("fjzb=") + sysmain->ledgerBook(), QStringLiteral("fname=") + sysmain->sname,
                 QStringLiteral("isprint=") + (print ? QStringLiteral("yes") : QStringLiteral("no")),
                 QStringLiteral("jdataf=") + dumpJsonQ(header)};
-  if (edit)
-    p << QStringLiteral("s=Xdanf.danupdate") << QStringLiteral("id=") + editKey;
-  else
-    p << QStringLiteral("s=Xdanf.daninsert");
+  if (edit) p << QStringLiteral("s=Xdanf.danupdate") << QStringLiteral("id=") + editKey;
+  else p << QStringLiteral("s=Xdanf.daninsert");
   p << QStringLiteral("token=") + sysmain->token << QStringLiteral("t=") + ApiTimestamp();
   return p;
 }

@@ -65,7 +65,7 @@ const QStringList& LedgerInputNames();
 struct SlotPlace {
   QString name;  // empty for the type selector
   QRect label;
-  QRect input;   // height: the input's own
+  QRect input;  // height: the input's own
   int tab = 0;
 };
 struct InputLayout {

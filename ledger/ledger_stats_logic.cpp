@@ -55,17 +55,23 @@ QStringList StoredGroupEntries(const Json& tab) {
 }
 
 QStringList LedgerStatParams(const LedgerStatRequest& r) {
-  return {QStringLiteral("s=Xdanf.gettongji"),      QStringLiteral("xgroup=") + CommaText(r.keys),
-          QStringLiteral("sdate=") + r.sdate,       QStringLiteral("edate=") + r.edate,
-          QStringLiteral("xlike=") + Trimmed(r.keyword), QStringLiteral("fjzb=") + r.fjzb,
+  return {QStringLiteral("s=Xdanf.gettongji"),
+          QStringLiteral("xgroup=") + CommaText(r.keys),
+          QStringLiteral("sdate=") + r.sdate,
+          QStringLiteral("edate=") + r.edate,
+          QStringLiteral("xlike=") + Trimmed(r.keyword),
+          QStringLiteral("fjzb=") + r.fjzb,
           QStringLiteral("token=") + r.token};
 }
 
 QStringList LedgerConfigParams(const Json& fjzbset, const QString& fjzb, const QString& token, const QString& t,
                                int indent) {
-  return {QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + fjzb, QStringLiteral("ftype=fjzbset"),
+  return {QStringLiteral("s=Xzhangtao.mobupdate"),
+          QStringLiteral("fjzb=") + fjzb,
+          QStringLiteral("ftype=fjzbset"),
           QStringLiteral("mdata=") + toQ(indent > 0 ? fjzbset.dump(indent) : fjzbset.dump()),
-          QStringLiteral("token=") + token, QStringLiteral("t=") + t};
+          QStringLiteral("token=") + token,
+          QStringLiteral("t=") + t};
 }
 
 const std::vector<ReceiptGroup>& ReceiptGroups() {

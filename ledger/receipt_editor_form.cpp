@@ -38,10 +38,9 @@ struct Place {
   int col;              // 0 left, 1 right, 2 full width
 };
 // Rows 60 pixels apart from y 32; the memo is the seventh.
-const Place kPlaces[] = {{"f1", "日期", 1, 0},   {"f28", nullptr, 1, 1}, {"f2", nullptr, 2, 2},
-                         {"f3", "金额", 3, 0},   {"f4", "账户", 3, 1},   {"f5", "经手人", 4, 0},
-                         {"f6", "分类", 4, 1},   {"f7", "备用1", 5, 0},  {"f8", "备用2", 5, 1},
-                         {"f9", "备注", 6, 2},   {"f21", "摘要", 7, 2}};
+const Place kPlaces[] = {{"f1", "日期", 1, 0},  {"f28", nullptr, 1, 1}, {"f2", nullptr, 2, 2}, {"f3", "金额", 3, 0},
+                         {"f4", "账户", 3, 1},  {"f5", "经手人", 4, 0}, {"f6", "分类", 4, 1},  {"f7", "备用1", 5, 0},
+                         {"f8", "备用2", 5, 1}, {"f9", "备注", 6, 2},   {"f21", "摘要", 7, 2}};
 
 bool IsCategoryInput(const QString& slot) {
   static const QStringList s{"f4", "f5", "f6", "f7", "f8", "f9"};
@@ -228,7 +227,8 @@ ReceiptEditorForm::ReceiptEditorForm(const ReceiptEditorKind& kind, QWidget* own
   auto* bl = new QHBoxLayout(bar);
   bl->setContentsMargins(128, 10, 42, 10);
   btnMobDes = NewButton(bar, ButtonKind::Plain, QStringLiteral("btnMobDes"), QStringLiteral("打印模板设计"), 140, 44);
-  btnSavePrint = NewButton(bar, ButtonKind::Plain, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"), 140, 44);
+  btnSavePrint =
+      NewButton(bar, ButtonKind::Plain, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"), 140, 44);
   btnSave = NewButton(bar, ButtonKind::Plain, QStringLiteral("btnSave"), QStringLiteral("保存"), 140, 44);
   bl->addWidget(btnMobDes);
   bl->addStretch();
@@ -340,13 +340,18 @@ void ReceiptEditorForm::SaveEntry(const QString& flag, TMyspButton* pressed) {
   if (saving_) return;
   setSaving(true);
   try {
-    const QStringList params =
-        ReceiptSaveParams(ReceiptHeaderData(InputValues(), k_.type), k_.type, flag == QLatin1String("yes"), IsEdit == 1, editid);
+    const QStringList params = ReceiptSaveParams(ReceiptHeaderData(InputValues(), k_.type), k_.type,
+                                                 flag == QLatin1String("yes"), IsEdit == 1, editid);
     // The reply may come after the editor closed: it must not reach it.
     QPointer<ReceiptEditorForm> self(this);
-    PostSaveOnce(params, this, [self] { if (self) self->setSaving(false); }, [self](const QString& reply) {
-      if (self) self->EntrySaved(reply);
-    });
+    PostSaveOnce(
+        params, this,
+        [self] {
+          if (self) self->setSaving(false);
+        },
+        [self](const QString& reply) {
+          if (self) self->EntrySaved(reply);
+        });
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("保存失败: ") + QString::fromUtf8(e.what()));
     setSaving(false);

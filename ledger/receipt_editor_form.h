@@ -17,17 +17,17 @@ class TCategoryPanel;
 class TMyspButton;
 
 struct ReceiptEditorKind {
-  QString formCaption;    // "记账本开单" / "付款单开单"
-  QString newSuffix;      // "-销售收款" / "-采购付款"
-  QString numberCaption;  // caption of f28
-  QString companyCaption; // caption of f2
-  QString type;           // "xssr" / "cgfk": "f27" and "fs2z="
-  QString* typeGlobal;    // ckjzbs2z / rkjzbs2z: the type of the row being changed
-  QString designRefusal;  // the design's refusal without print data
-  bool paymentReading;    // how the save reply's "ret" and "code" are read
+  QString formCaption;                      // "记账本开单" / "付款单开单"
+  QString newSuffix;                        // "-销售收款" / "-采购付款"
+  QString numberCaption;                    // caption of f28
+  QString companyCaption;                   // caption of f2
+  QString type;                             // "xssr" / "cgfk": "f27" and "fs2z="
+  QString* typeGlobal;                      // ckjzbs2z / rkjzbs2z: the type of the row being changed
+  QString designRefusal;                    // the design's refusal without print data
+  bool paymentReading;                      // how the save reply's "ret" and "code" are read
   void (*templateSaved)(const char* utf8);  // the designer's save-back
   int formHeight = 738;
-  QString companyKind;    // the picker's "ck" customers / "rk" suppliers
+  QString companyKind;  // the picker's "ck" customers / "rk" suppliers
 };
 
 // ---- rules without a screen ----

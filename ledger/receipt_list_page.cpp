@@ -42,12 +42,12 @@ void AddFixedColumns(DataGrid* grid, const QString& companyTitle) {
     const char* field;
     QString title;
     int width;
-  } cols[] = {{"f27", QStringLiteral("类型"), 80},   {"f28", QStringLiteral("单号"), 160},
-              {"f1", QStringLiteral("日期"), 100},   {"f2", companyTitle, 160},
-              {"f3", QStringLiteral("金额"), 120},   {"f4", QStringLiteral("账户"), 120},
-              {"f5", QStringLiteral("经手人"), 100}, {"f6", QStringLiteral("分类"), 100},
-              {"f7", QStringLiteral("备用1"), 100},  {"f8", QStringLiteral("备用2"), 100},
-              {"f9", QStringLiteral("备注"), 120},   {"f21", QStringLiteral("摘要"), 100},
+  } cols[] = {{"f27", QStringLiteral("类型"), 80},    {"f28", QStringLiteral("单号"), 160},
+              {"f1", QStringLiteral("日期"), 100},    {"f2", companyTitle, 160},
+              {"f3", QStringLiteral("金额"), 120},    {"f4", QStringLiteral("账户"), 120},
+              {"f5", QStringLiteral("经手人"), 100},  {"f6", QStringLiteral("分类"), 100},
+              {"f7", QStringLiteral("备用1"), 100},   {"f8", QStringLiteral("备用2"), 100},
+              {"f9", QStringLiteral("备注"), 120},    {"f21", QStringLiteral("摘要"), 100},
               {"fuser", QStringLiteral("操作员"), 80}};
   for (const auto& c : cols) grid->addColumn(QString::fromLatin1(c.field), c.title, c.width);
 }
@@ -92,8 +92,10 @@ ReceiptListPage::ReceiptListPage(const ReceiptListKind& kind, QWidget* owner)
   setObjectName(k_.className);
   billkind = QStringLiteral("jzb");  // at creation only
   dataset->setObjectName(QStringLiteral("js_") + k_.name);
-  btn_sradd_op_add = addActionButton(QStringLiteral("btn_sradd_op_add"), QStringLiteral("开单"), [this] { NewEntry(); });
-  btn_sradd_op_edit = addActionButton(QStringLiteral("btn_sradd_op_edit"), QStringLiteral("修改"), [this] { men_editClick(); });
+  btn_sradd_op_add =
+      addActionButton(QStringLiteral("btn_sradd_op_add"), QStringLiteral("开单"), [this] { NewEntry(); });
+  btn_sradd_op_edit =
+      addActionButton(QStringLiteral("btn_sradd_op_edit"), QStringLiteral("修改"), [this] { men_editClick(); });
   btn_sradd_op_delete =
       addActionButton(QStringLiteral("btn_sradd_op_delete"), QStringLiteral("删除"), [this] { MenuItem2Click(); });
   TMyspButton** jumpButtons[] = {&btn_qiankuan, &btn_money, &btn_lists};
@@ -102,8 +104,10 @@ ReceiptListPage::ReceiptListPage(const ReceiptListKind& kind, QWidget* owner)
   for (const auto& s : k_.stats) addStatisticsItem(s.caption, s.kind);
   grid->setToolTip(QStringLiteral("双击查看或修改 "));
   pop_more->Items.clear();
-  pop_more->addItem(QStringLiteral("保存表格布局"), [this](TMybtnPoP*) { SaveLayoutClick(); }, 0);
-  pop_more->addItem(QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); }, 1);
+  pop_more->addItem(
+      QStringLiteral("保存表格布局"), [this](TMybtnPoP*) { SaveLayoutClick(); }, 0);
+  pop_more->addItem(
+      QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); }, 1);
   // The stored kind is shown by its name.
   DataGrid* g = grid;
   grid->setCellPainter([this, g](QPainter* p, const QRect& r, int row, int col, bool selected) {

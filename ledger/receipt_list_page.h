@@ -10,11 +10,11 @@
 class ReceiptEditorForm;
 
 struct ReceiptListKind {
-  QString className;  // objectName of the page
-  QString title;      // "收款管理" / "付款管理"
-  QString type;       // "xssr" / "cgfk": "fs2z="
+  QString className;        // objectName of the page
+  QString title;            // "收款管理" / "付款管理"
+  QString type;             // "xssr" / "cgfk": "fs2z="
   QString typeTexts[2][2];  // stored kind -> shown text
-  QString name;       // "ckjzblist": dataset js_<name>, grid grid_<name>, layout section kufjzb + name
+  QString name;             // "ckjzblist": dataset js_<name>, grid grid_<name>, layout section kufjzb + name
   QString sheetName;
   QString* typeGlobal;  // ckjzbs2z / rkjzbs2z
   std::function<ReceiptEditorForm*(QWidget* owner)> newEditor;

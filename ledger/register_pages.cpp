@@ -21,7 +21,8 @@ void RegisterLedgerPages() {
     return new Tf_jzbdanx(o);
   });
   RegisterPageClass(QStringLiteral("Tf_jzbx"), 19, [](QWidget* o) { return new Tf_jzbx(o); });
-  RegisterDialogClass(QStringLiteral("TF_jzb_fieldconfig"), [](QWidget* o, const QString&) { return new TF_jzb_fieldconfig(o); });
+  RegisterDialogClass(QStringLiteral("TF_jzb_fieldconfig"),
+                      [](QWidget* o, const QString&) { return new TF_jzb_fieldconfig(o); });
   RegisterPageClass(QStringLiteral("Tf_jzbtongjix"), 18, [](QWidget* o) { return new Tf_jzbtongjix(o); });
   RegisterPageClass(QStringLiteral("Tf_ckjzbtongji"), 12, [](QWidget* o) { return new Tf_ckjzbtongji(o); });
   RegisterPageClass(QStringLiteral("Tf_rkjzbtongji"), 16, [](QWidget* o) { return new Tf_rkjzbtongji(o); });

@@ -99,7 +99,8 @@ void ReceiptStatsPage::BuildResultGrid(const QString& key, const QString& title)
     grid->setSumsEnabled(false);
     grid->clearColumns();
     grid->addColumn(key, title, 200);
-    const int c = grid->addColumn(moneyField(), payments_ ? QStringLiteral("付款金额") : QStringLiteral("收款金额"), 150);
+    const int c =
+        grid->addColumn(moneyField(), payments_ ? QStringLiteral("付款金额") : QStringLiteral("收款金额"), 150);
     grid->setColumnDisplayFormat(c, QStringLiteral("#0.00"));
     grid->setFooterRowCount(1);
     grid->setColumnFooter(c, 0, GridFooter::sum(QStringLiteral("#0.00")));

@@ -22,17 +22,17 @@ QStringList SaveLines(const Json& config) {
 
 TF_group_selector::TF_group_selector(QWidget* owner)
     : GroupSelector({.caption = QStringLiteral("记账本自定义分组统计设置"),
-                          .offeredKey = QStringLiteral("jzbtitles"),
-                          .pageClass = QStringLiteral("Tf_jzbtongjix"),
-                          .tabList = QStringLiteral("tongjijzb"),
-                          .labelPos = QPoint(24, 24),
-                          .editPos = QPoint(128, 18),
-                          .groupBox = QRect(24, 100, 568, 420),
-                          .checkList = QSize(400, 360),
-                          .config = LedgerConfig,
-                          .saveParams = SaveLines,
-                          .bookId = [] { return sysmain->ledgerBook(); }},
-                         owner) {
+                     .offeredKey = QStringLiteral("jzbtitles"),
+                     .pageClass = QStringLiteral("Tf_jzbtongjix"),
+                     .tabList = QStringLiteral("tongjijzb"),
+                     .labelPos = QPoint(24, 24),
+                     .editPos = QPoint(128, 18),
+                     .groupBox = QRect(24, 100, 568, 420),
+                     .checkList = QSize(400, 360),
+                     .config = LedgerConfig,
+                     .saveParams = SaveLines,
+                     .bookId = [] { return sysmain->ledgerBook(); }},
+                    owner) {
   setObjectName(QStringLiteral("TF_group_selector"));
   NameLabel->setText(QStringLiteral("统计名称:"));
   NameLabel->adjustSize();

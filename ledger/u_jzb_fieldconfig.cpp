@@ -53,7 +53,8 @@ TF_jzb_fieldconfig::TF_jzb_fieldconfig(QWidget* owner) : QDialog(owner) {
   grid_jzb = new TStringGrid(body);
   grid_jzb->setObjectName(QStringLiteral("grid_jzb"));
   bl->addWidget(grid_jzb, 1);
-  Label1 = new QLabel(QStringLiteral("占击可以修改【标题名称】设置是否显示，列表中列宽，设置合计后列表底部会合计"), body);
+  Label1 =
+      new QLabel(QStringLiteral("占击可以修改【标题名称】设置是否显示，列表中列宽，设置合计后列表底部会合计"), body);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setStyleSheet(QStringLiteral("color: #c0504d;"));
   bl->addWidget(Label1);

@@ -128,16 +128,21 @@ void Tf_jzbdanx::MakeInputs() {
 
 void Tf_jzbdanx::FormCreate() {
   MakeInputs();
-  lab_ts = new QLabel(QStringLiteral("输入框支持关键字查询，所有输入框都可以自定义，按自己需要设置合适标题，最多可以设置16个输入框"), body_);
+  lab_ts = new QLabel(
+      QStringLiteral("输入框支持关键字查询，所有输入框都可以自定义，按自己需要设置合适标题，最多可以设置16个输入框"),
+      body_);
   lab_ts->setObjectName(QStringLiteral("lab_ts"));
   lab_ts->setStyleSheet(QStringLiteral("color: #7f7f7f;"));
   pnlButtons = new QWidget(body_);
   pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
   auto* bl = new QHBoxLayout(pnlButtons);
   bl->setContentsMargins(20, 10, 20, 10);
-  btn_fieldconfig = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btn_fieldconfig"), QStringLiteral("自定义字段配置"), 130, 40);
-  btnMobDes = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnMobDes"), QStringLiteral("打印模板"), 130, 40);
-  btnSavePrint = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"), 130, 40);
+  btn_fieldconfig = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btn_fieldconfig"),
+                              QStringLiteral("自定义字段配置"), 130, 40);
+  btnMobDes =
+      NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnMobDes"), QStringLiteral("打印模板"), 130, 40);
+  btnSavePrint =
+      NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"), 130, 40);
   btnSave = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSave"), QStringLiteral("保存"), 130, 40);
   bl->addWidget(btn_fieldconfig);
   bl->addWidget(btnMobDes);
@@ -205,9 +210,7 @@ QMap<QString, QString> Tf_jzbdanx::InputValues() const {
   return m;
 }
 
-QString Tf_jzbdanx::BookName() const {
-  return sysmain->jzbfname.isEmpty() ? sysmain->curfname : sysmain->jzbfname;
-}
+QString Tf_jzbdanx::BookName() const { return sysmain->jzbfname.isEmpty() ? sysmain->curfname : sysmain->jzbfname; }
 
 void Tf_jzbdanx::UpdateEntryType() {
   if (com_jzb_s2z->currentText().trimmed().isEmpty() && com_jzb_s2z->count() > 0) com_jzb_s2z->setCurrentIndex(0);
@@ -279,7 +282,8 @@ bool Tf_jzbdanx::CheckEntryInputs() {
     return false;
   };
   QLineEdit* f2 = qobject_cast<QLineEdit*>(inputs_.value(QStringLiteral("f2")));
-  if (f2->text().trimmed().isEmpty()) return fail(SlotTitle(slots_, QStringLiteral("f2")) + QStringLiteral(" 不能为空！"), f2);
+  if (f2->text().trimmed().isEmpty())
+    return fail(SlotTitle(slots_, QStringLiteral("f2")) + QStringLiteral(" 不能为空！"), f2);
   if (!f1->date().isValid())
     return fail(QStringLiteral("请选择") + SlotTitle(slots_, QStringLiteral("f1")) + QStringLiteral("！"), f1);
   const QString amount = f3->text().trimmed();
@@ -312,9 +316,14 @@ void Tf_jzbdanx::SaveEntry(bool print) {
   try {
     const QStringList params = LedgerSaveParams(LedgerHeaderData(InputValues(), jzbs2z), print, IsEdit, editid);
     QPointer<Tf_jzbdanx> self(this);
-    PostSaveOnce(params, this, [self] { if (self) self->saving_ = false; }, [self](const QString& reply) {
-      if (self) self->EntrySaved(reply);
-    });
+    PostSaveOnce(
+        params, this,
+        [self] {
+          if (self) self->saving_ = false;
+        },
+        [self](const QString& reply) {
+          if (self) self->EntrySaved(reply);
+        });
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("保存失败: ") + QString::fromUtf8(e.what()));
     saving_ = false;
@@ -345,8 +354,9 @@ void Tf_jzbdanx::PrintEntry() {
     return;
   }
   QString err;
-  const QuorbinCallResult r = CallQuorbinOnce(EntryTemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"),
-                                              EntryTemplateSaved, QStringLiteral("ShowPreview"), PrintHelpUrl(), &err);
+  const QuorbinCallResult r =
+      CallQuorbinOnce(EntryTemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"), EntryTemplateSaved,
+                      QStringLiteral("ShowPreview"), PrintHelpUrl(), &err);
   if (r == QuorbinCallResult::CallFailed) {
     ShowMessage(this, QStringLiteral("保存并打印失败: ") + err);
     return;
@@ -363,8 +373,9 @@ void Tf_jzbdanx::btnMobDesClick() {
     return;
   }
   QString err;
-  const QuorbinCallResult r = CallQuorbinOnce(EntryTemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"),
-                                              EntryTemplateSaved, QStringLiteral("ShowDesign"), PrintHelpUrl(), &err);
+  const QuorbinCallResult r =
+      CallQuorbinOnce(EntryTemplateText(), dumpJsonQ(Json::array({master})), QStringLiteral("[]"), EntryTemplateSaved,
+                      QStringLiteral("ShowDesign"), PrintHelpUrl(), &err);
   if (r == QuorbinCallResult::CallFailed) ShowMessage(this, QStringLiteral("模板设计失败: ") + err);
   else if (r != QuorbinCallResult::Ran) ShowMessage(this, QStringLiteral("文件损坏，无法加载打印模块"));
 }

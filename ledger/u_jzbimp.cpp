@@ -61,18 +61,13 @@ QString CheckImportRow(int r, const QString& company, const QString& type, const
   const QString at = QStringLiteral("第%1").arg(r + 1);
   QString f;
   if (company.isEmpty()) f += at + QStringLiteral("行：公司/备注不能为空；");
-  if (type.isEmpty())
-    f += at + QStringLiteral("行：收支类型不能为空；");
+  if (type.isEmpty()) f += at + QStringLiteral("行：收支类型不能为空；");
   else if (type != QStringLiteral("收入") && type != QStringLiteral("支出"))
     f += at + QStringLiteral("行：收支类型只能是\"收入\"或\"支出\"；");
-  if (date.isEmpty())
-    f += at + QStringLiteral("行：日期不能为空；");
-  else if (!IsImportDate(date))
-    f += at + QStringLiteral("行：日期格式错误，请使用yyyy-mm-dd格式；");
-  if (amount.isEmpty())
-    f += at + QStringLiteral("行：金额不能为空；");
-  else if (!IsNumber(amount))
-    f += at + QStringLiteral("行：金额格式错误，请输入有效数字；");
+  if (date.isEmpty()) f += at + QStringLiteral("行：日期不能为空；");
+  else if (!IsImportDate(date)) f += at + QStringLiteral("行：日期格式错误，请使用yyyy-mm-dd格式；");
+  if (amount.isEmpty()) f += at + QStringLiteral("行：金额不能为空；");
+  else if (!IsNumber(amount)) f += at + QStringLiteral("行：金额格式错误，请输入有效数字；");
   return f;
 }
 
@@ -93,9 +88,10 @@ bool BuildLedgerImport(const std::vector<QStringList>& sheet, const LedgerColumn
     if (!empty) rows.push_back(r);
   }
   if (rows.size() > static_cast<size_t>(kMaxLedgerImportRows)) {
-    *message = QStringLiteral("Excel数据行数超过限制！\n\r当前数据：%1 条，一次最大允许：%2 条\n\r请修改Excel文件后重新导入。")
-                   .arg(rows.size())
-                   .arg(kMaxLedgerImportRows);
+    *message =
+        QStringLiteral("Excel数据行数超过限制！\n\r当前数据：%1 条，一次最大允许：%2 条\n\r请修改Excel文件后重新导入。")
+            .arg(rows.size())
+            .arg(kMaxLedgerImportRows);
     return false;
   }
   for (int r : rows) {
@@ -148,7 +144,8 @@ std::vector<ImportGridColumn> LedgerImportColumns(DataGrid* grid) {
   return cols;
 }
 
-void ImportLedgerExcel(QWidget* parent, const std::vector<ImportGridColumn>& columns, std::function<void()> onImported) {
+void ImportLedgerExcel(QWidget* parent, const std::vector<ImportGridColumn>& columns,
+                       std::function<void()> onImported) {
   const QString path = AskOpenFileName(parent, QStringLiteral("请选择要导入的Excel文件"),
                                        QStringLiteral("Excel文件 (*.xlsx *.xls);;所有文件 (*.*)"));
   if (path.isEmpty()) return;
@@ -173,9 +170,9 @@ void ImportLedgerExcel(QWidget* parent, const std::vector<ImportGridColumn>& col
     ShowMessage(parent, message);
     return;
   }
-  const QStringList params{QStringLiteral("s=Xdanf.danexcel"), QStringLiteral("fjzb=") + sysmain->ledgerBook(),
+  const QStringList params{QStringLiteral("s=Xdanf.danexcel"),        QStringLiteral("fjzb=") + sysmain->ledgerBook(),
                            QStringLiteral("fname=") + sysmain->sname, QStringLiteral("token=") + sysmain->token,
-                           QStringLiteral("t=") + ApiTimestamp(), QStringLiteral("jdata=") + dumpJsonQ(entries)};
+                           QStringLiteral("t=") + ApiTimestamp(),     QStringLiteral("jdata=") + dumpJsonQ(entries)};
   QPointer<QWidget> guard(parent);
   PostApi(params, parent, [guard, onImported](const QString& reply) {
     bool ok = false;

@@ -27,13 +27,13 @@ const Json* LedgerTabs() { return sysmain ? StatTabList(sysmain->fjzbset, QStrin
 
 Tf_jzbtongjix::Tf_jzbtongjix(QWidget* owner)
     : StatsPage({.caption = QStringLiteral("记账本统计分析"),
-                      .title = QStringLiteral("记账统计"),
-                      .tabList = QStringLiteral("tongjijzb"),
-                      .kind = QStringLiteral("jzb"),
-                      .endMonthEnd = false,
-                      .guardedReply = false,
-                      .settingsItem = false},
-                     owner) {
+                 .title = QStringLiteral("记账统计"),
+                 .tabList = QStringLiteral("tongjijzb"),
+                 .kind = QStringLiteral("jzb"),
+                 .endMonthEnd = false,
+                 .guardedReply = false,
+                 .settingsItem = false},
+                owner) {
   setObjectName(QStringLiteral("Tf_jzbtongjix"));
   grid->setObjectName(QStringLiteral("grid_jzbtongjix"));
   dataset->setObjectName(QStringLiteral("js_jzbtongjix"));
@@ -253,10 +253,12 @@ void Tf_jzbtongjix::RemoveTabButton(int index) {
 bool Tf_jzbtongjix::SaveLedgerStatConfig(const Json& before) {
   try {
     // A refusal brings the deleted tab back, as the service still has it.
-    PostConfigChange(LedgerConfigParams(sysmain->fjzbset, sysmain->ledgerBook(), sysmain->token, ApiTimestamp()),
-                     &sysmain->fjzbset, before, [] { return sysmain->ledgerBook(); }, this, [this](bool saved) {
-                       if (!saved) RebuildTabsAfterDelete();
-                     });
+    PostConfigChange(
+        LedgerConfigParams(sysmain->fjzbset, sysmain->ledgerBook(), sysmain->token, ApiTimestamp()), &sysmain->fjzbset,
+        before, [] { return sysmain->ledgerBook(); }, this,
+        [this](bool saved) {
+          if (!saved) RebuildTabsAfterDelete();
+        });
     return true;
   } catch (const std::exception&) {
     sysmain->fjzbset = before;

@@ -114,18 +114,25 @@ Tf_jzbx::Tf_jzbx(QWidget* owner) : PagedListPage(LedgerListParams(static_cast<Pa
   com_s2z->addItems({QStringLiteral("全部"), QStringLiteral("收入"), QStringLiteral("支出")});
   com_s2z->setFixedSize(90, 32);
   addFilterWidget(com_s2z);
-  btn_sradd_op_add = addActionButton(QStringLiteral("btn_sradd_op_add"), QStringLiteral("增加"), [this] { AddLedgerEntry(); });
-  btn_sradd_op_edit = addActionButton(QStringLiteral("btn_sradd_op_edit"), QStringLiteral("修改"), [this] { EditLedgerEntry(); });
+  btn_sradd_op_add =
+      addActionButton(QStringLiteral("btn_sradd_op_add"), QStringLiteral("增加"), [this] { AddLedgerEntry(); });
+  btn_sradd_op_edit =
+      addActionButton(QStringLiteral("btn_sradd_op_edit"), QStringLiteral("修改"), [this] { EditLedgerEntry(); });
   btn_sradd_op_delete =
       addActionButton(QStringLiteral("btn_sradd_op_delete"), QStringLiteral("删除"), [this] { DeleteLedgerEntry(); });
   addStatisticsItem(QStringLiteral("记账统计"), 18);
   grid->setToolTip(QStringLiteral("双击查看或修改 "));
   pop_more->Items.clear();
-  pop_more->addItem(QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); }, 0);
-  pop_more->addItem(QStringLiteral("自定义字段配置"), [this](TMybtnPoP*) { FieldConfigClick(); }, 1);
-  pop_more->addItem(QStringLiteral("保存表格布局"), [this](TMybtnPoP*) { SaveLayoutClick(); }, 2);
-  pop_more->addItem(QStringLiteral("系统设置"), [this](TMybtnPoP*) { SettingsClick(); }, 3);
-  pop_more->addItem(QStringLiteral("从Excel导入数据"), [this](TMybtnPoP*) { ImportClick(); }, 4);
+  pop_more->addItem(
+      QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); }, 0);
+  pop_more->addItem(
+      QStringLiteral("自定义字段配置"), [this](TMybtnPoP*) { FieldConfigClick(); }, 1);
+  pop_more->addItem(
+      QStringLiteral("保存表格布局"), [this](TMybtnPoP*) { SaveLayoutClick(); }, 2);
+  pop_more->addItem(
+      QStringLiteral("系统设置"), [this](TMybtnPoP*) { SettingsClick(); }, 3);
+  pop_more->addItem(
+      QStringLiteral("从Excel导入数据"), [this](TMybtnPoP*) { ImportClick(); }, 4);
 }
 
 void Tf_jzbx::AddLedgerEntry() {

@@ -42,8 +42,8 @@ const char* kSlotProp = "moduleSlot";
 const QString kShortPlaceholder = QStringLiteral("短文本组件");
 const QString kLongPlaceholder = QStringLiteral("长文本组件");
 const QString kNotAdmin = QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。");
-constexpr int kEdge = 10;   // the edge zone that resizes a panel
-constexpr int kStar = 14;   // room of the required mark beside f1
+constexpr int kEdge = 10;  // the edge zone that resizes a panel
+constexpr int kStar = 14;  // room of the required mark beside f1
 
 // The "…" of an ellipsis button, drawn: no icon theme is needed.
 QIcon EllipsisIcon() {
@@ -406,7 +406,8 @@ void ModuleEditorBase::placeSlot(int n, const QRect& r) {
   lab_[size_t(n)]->setGeometry(0, 0, lw, r.height());
   edt_[size_t(n)]->setGeometry(lw, 0, std::max(10, r.width() - lw - star), r.height());
   if (n == 1)
-    if (auto* s = pnl_[1]->findChild<QLabel*>(QStringLiteral("lab_star"))) s->setGeometry(r.width() - star + 2, 0, star - 2, r.height());
+    if (auto* s = pnl_[1]->findChild<QLabel*>(QStringLiteral("lab_star")))
+      s->setGeometry(r.width() - star + 2, 0, star - 2, r.height());
 }
 
 // ---- loading ----
@@ -548,7 +549,8 @@ void ModuleEditorBase::save(bool print) {
   QStringList p{isNew ? QString::fromLatin1(kind_.insertMethod) : QString::fromLatin1(kind_.updateMethod),
                 QStringLiteral("id=") + (isNew ? QStringLiteral("0") : editid),
                 QStringLiteral("isprint=") + (print ? QStringLiteral("yes") : QStringLiteral("no")),
-                QStringLiteral("fjzb=") + sysmain->curmodule, QStringLiteral("fname=") + sysmain->sname,
+                QStringLiteral("fjzb=") + sysmain->curmodule,
+                QStringLiteral("fname=") + sysmain->sname,
                 QStringLiteral("jdataf=") + BillHeaderData()};
   p << saveExtra();
   if (!PostModuleRequest(p, this, [this](const QString& r) { saveReply(r); }))
@@ -654,7 +656,8 @@ void ModuleEditorBase::quickReply(const QString& reply) {
   for (const Json& item : *it) {
     if (!item.is_object() || JsonValueAsText(item, toStd(quick_->columnKey(0))).isEmpty()) continue;
     const int row = quick_->appendGridRow();
-    for (int k = 0; k < quick_->colCount(); ++k) quick_->setCell(k, row, JsonValueAsText(item, toStd(quick_->columnKey(k))));
+    for (int k = 0; k < quick_->colCount(); ++k)
+      quick_->setCell(k, row, JsonValueAsText(item, toStd(quick_->columnKey(k))));
   }
   FitStringGridColumns(quick_);
 }
@@ -687,10 +690,8 @@ void ModuleEditorBase::ck_designChange(bool on) {
     return;
   }
   hidePopups();
-  if (on)
-    startDesign();
-  else
-    endDesign();
+  if (on) startDesign();
+  else endDesign();
 }
 
 void ModuleEditorBase::startDesign() {
@@ -806,8 +807,8 @@ void ModuleEditorBase::x_f1ButtonClick(int slot) {
   }
   filling_ = false;
   const QPoint below = x_[size_t(slot)]->mapTo(this, QPoint(0, x_[size_t(slot)]->height()));
-  pop_->setGeometry(std::max(0, std::min(below.x(), width() - 330)), std::max(0, std::min(below.y(), height() - 360)), 330,
-                    350);
+  pop_->setGeometry(std::max(0, std::min(below.x(), width() - 330)), std::max(0, std::min(below.y(), height() - 360)),
+                    330, 350);
   pop_->show();
   pop_->raise();
 }
@@ -958,14 +959,10 @@ bool ModuleEditorBase::eventFilter(QObject* o, QEvent* e) {
       const bool l = inPanel.x() < kEdge, r = inPanel.x() >= p->width() - kEdge;
       const bool t = inPanel.y() < kEdge, b = inPanel.y() >= p->height() - kEdge;
       Qt::CursorShape c = Qt::SizeAllCursor;
-      if ((l && t) || (r && b))
-        c = Qt::SizeFDiagCursor;
-      else if ((r && t) || (l && b))
-        c = Qt::SizeBDiagCursor;
-      else if (l || r)
-        c = Qt::SizeHorCursor;
-      else if (t || b)
-        c = Qt::SizeVerCursor;
+      if ((l && t) || (r && b)) c = Qt::SizeFDiagCursor;
+      else if ((r && t) || (l && b)) c = Qt::SizeBDiagCursor;
+      else if (l || r) c = Qt::SizeHorCursor;
+      else if (t || b) c = Qt::SizeVerCursor;
       p->setCursor(c);
       return false;
     }

@@ -55,20 +55,20 @@ struct ModuleEditorUnit {
 // The differences of the kinds.
 struct ModuleEditorKind {
   const char* objectName;
-  int slotCount;                // header slots f1..fN
-  std::vector<int> memoSlots;   // multi-line slots
-  int lastQuickSlot;            // quick input and "more" lists: f2..this
+  int slotCount;               // header slots f1..fN
+  std::vector<int> memoSlots;  // multi-line slots
+  int lastQuickSlot;           // quick input and "more" lists: f2..this
   int labelWidth;
   int designPanelWidth;
-  const char* billName;         // objectName of the scrolled header area
+  const char* billName;  // objectName of the scrolled header area
   int billWidth, billHeight;
-  const char* designButton;     // objectName of "设计打印模板"
-  const char* quickMethod;      // header quick input
+  const char* designButton;  // objectName of "设计打印模板"
+  const char* quickMethod;   // header quick input
   const char* insertMethod;
   const char* updateMethod;
-  const char* designSaved;      // message after a layout save
-  bool closeAfterDesignSave;    // else the editor leaves design mode
-  bool cacheEditedBills;        // an existing bill's load may use the cache
+  const char* designSaved;    // message after a layout save
+  bool closeAfterDesignSave;  // else the editor leaves design mode
+  bool cacheEditedBills;      // an existing bill's load may use the cache
   ModuleEditorUnit unit;
 };
 
@@ -108,10 +108,10 @@ class ModuleEditorBase : public QDialog {
 
   // Hooks of the master/detail editor.
   virtual QWidget* detailArea() { return nullptr; }  // below the header area
-  virtual void addDesignTabs(QTabWidget*) {}          // after 主单设置
+  virtual void addDesignTabs(QTabWidget*) {}         // after 主单设置
   virtual QStringList loadParams() const;            // the load request
   virtual void applyDetail(const modrec::ModuleRecord&, const Json&, int) {}
-  virtual bool checkDetail() { return true; }        // before a save
+  virtual bool checkDetail() { return true; }  // before a save
   virtual QStringList saveExtra() const { return {}; }
   // The print detail data; false after the user was told why not.
   virtual bool detailPrintData(QString& out) {
@@ -189,7 +189,7 @@ class ModuleEditorBase : public QDialog {
 
   QString mbtn_, musers_, mclass_, madmin_;
   QStringList moreSlots_;
-  QStringList memoKeep_;   // memo texts kept while design mode shows placeholders
+  QStringList memoKeep_;  // memo texts kept while design mode shows placeholders
   bool memoShown_ = false;
   bool saveWasEnabled_ = true;
   bool loaded_ = false;

@@ -304,7 +304,8 @@ void ModuleListBase::btn_weiyeClick() {
 }
 
 void ModuleListBase::LoadPage(int page, bool withKeyword) {
-  QStringList p{QString::fromLatin1(kind_.listMethod), QStringLiteral("page=") + QString::number(page),
+  QStringList p{QString::fromLatin1(kind_.listMethod),
+                QStringLiteral("page=") + QString::number(page),
                 QStringLiteral("perpage=") + sysmain->perpage,
                 QStringLiteral("sdate=") + date_s->date().toString(QStringLiteral("yyyy-MM-dd")),
                 QStringLiteral("edate=") + date_e->date().toString(QStringLiteral("yyyy-MM-dd")),

@@ -23,8 +23,8 @@ class QVBoxLayout;
 class TMyspButton;
 
 struct ModuleListKind {
-  const char* listMethod;  // "s=Xdanone.getDanfpage"
-  int slotCount;           // header slots f1..fN
+  const char* listMethod;    // "s=Xdanone.getDanfpage"
+  int slotCount;             // header slots f1..fN
   const char* deleteMethod;  // "s=Xdanone.dandelete"
 };
 
@@ -52,7 +52,7 @@ class ModuleListBase : public QWidget {
   // The keyword box's button opens or closes the combined query with the
   // visible slot columns and "制单人" as fields.
   void Edt_keyButtonClick();
-  void btn_hightClick();   // 高级查询: the two conditions, no keyword
+  void btn_hightClick();     // 高级查询: the two conditions, no keyword
   void SpeedButton1Click();  // closes the combined query
   // 删除: right "2" and the owner rule, asked first; the reply removes
   // the row that was asked for, not whichever is current when it comes.
@@ -110,10 +110,10 @@ class ModuleListBase : public QWidget {
   QString rowText(const char* field) const;
 
   const ModuleListKind& kind_;
-  QString module_;          // the module the page shows
-  QString cond1_, cond2_;   // condition texts of the combined query
-  QStringList fieldMap_;    // "caption=field"
-  int seq_ = 0;             // only the latest list request's reply is shown
+  QString module_;         // the module the page shows
+  QString cond1_, cond2_;  // condition texts of the combined query
+  QStringList fieldMap_;   // "caption=field"
+  int seq_ = 0;            // only the latest list request's reply is shown
 
  private:
   QStringList lastRequest_;

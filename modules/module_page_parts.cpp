@@ -73,7 +73,8 @@ QLineEdit* KeywordBox(QWidget* parent, std::function<void()> onButton) {
   e->setObjectName(QStringLiteral("Edt_key"));
   e->setMaxLength(80);
   e->setPlaceholderText(QStringLiteral("关键字模糊查询"));
-  QAction* a = e->addAction(parent->style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+  QAction* a =
+      e->addAction(parent->style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
   a->setObjectName(QStringLiteral("Edt_keyButton"));
   a->setToolTip(QStringLiteral("高级组合查询"));
   QObject::connect(a, &QAction::triggered, parent, std::move(onButton));

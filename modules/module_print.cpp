@@ -14,8 +14,8 @@
 namespace modprint {
 
 namespace {
-using SetInitFn = bool (*)(void* window, const char* templ, const char* master, const char* detail,
-                           SaveCallback onSave, const char* mode, const char* help);
+using SetInitFn = bool (*)(void* window, const char* templ, const char* master, const char* detail, SaveCallback onSave,
+                           const char* mode, const char* help);
 }
 
 UnitLibrary::UnitLibrary() = default;
@@ -61,8 +61,7 @@ Result RunSetInit(UnitLibrary& unit, QWidget* parent, const QString& templ, cons
   }
   const QByteArray t = templ.toUtf8(), m = master.toUtf8(), d = detail.toUtf8(), mo = mode.toUtf8(),
                    h = PrintHelpUrl().toUtf8();
-  fn(QApplication::activeWindow(), t.constData(), m.constData(), d.constData(), onSave, mo.constData(),
-     h.constData());
+  fn(QApplication::activeWindow(), t.constData(), m.constData(), d.constData(), onSave, mo.constData(), h.constData());
   return Result::Ran;
 }
 
@@ -75,13 +74,12 @@ void StoreTemplate(const char* utf8, QString& unitTemplate, const std::function<
   unitTemplate = text;
   if (clearCache) clearCache();
   if (!sysmain) return;
-  PostApi(UpdatePrintParams(sysmain->curmodule, text) << QStringLiteral("token=") + sysmain->token
-                                                     << QStringLiteral("t=") + ApiTimestamp(),
+  PostApi(UpdatePrintParams(sysmain->curmodule, text)
+              << QStringLiteral("token=") + sysmain->token << QStringLiteral("t=") + ApiTimestamp(),
           nullptr, [](const QString& reply) {
             // A reply that is no JSON object says nothing.
             const QString msg = ApiReply::read(reply).failure(ReplyTexts::standard(std::nullopt));
-            if (!msg.isEmpty())
-              ShowMessage(nullptr, QStringLiteral("打印模板保存失败：") + msg);
+            if (!msg.isEmpty()) ShowMessage(nullptr, QStringLiteral("打印模板保存失败：") + msg);
           });
 }
 

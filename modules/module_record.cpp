@@ -191,7 +191,8 @@ QSize ModuleWindowSize(const ModuleRecord& rec, const IniFile* ini, int* gridHei
   const QString sec = ModuleSection(rec.id());
   if (ini && ini->readInteger(sec, QStringLiteral("width"), 0) > 0) {
     if (gridHeight) *gridHeight = ini->readInteger(sec, QStringLiteral("gmheight"), 150);
-    return QSize(ini->readInteger(sec, QStringLiteral("width"), 0), ini->readInteger(sec, QStringLiteral("height"), 680));
+    return QSize(ini->readInteger(sec, QStringLiteral("width"), 0),
+                 ini->readInteger(sec, QStringLiteral("height"), 680));
   }
   if (gridHeight) *gridHeight = rec.gridHeight();
   return QSize(rec.width(), rec.height());
@@ -226,8 +227,8 @@ QStringList WithSession(QStringList params) {
 
 bool PostModuleRequest(const QStringList& params, QObject* receiver, std::function<void(const QString&)> onDone) {
   ApiProgress overlay = f_data ? f_data->overlayProgress() : ApiProgress();
-  return PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, WithSession(params), overlay,
-                        receiver, std::move(onDone));
+  return PostApiRequest(sysmain ? sysmain->apiurl : QString(kDefaultApiUrl), {}, WithSession(params), overlay, receiver,
+                        std::move(onDone));
 }
 
 ReplyTexts ModuleReplyTexts(const QString& badJson) {

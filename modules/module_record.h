@@ -88,20 +88,20 @@ class ModuleRecord {
   const Json& json() const { return rec_; }
   bool isValid() const { return rec_.is_object() && !id().isEmpty(); }
 
-  QString id() const;      // "mjzb"
-  QString title() const;   // "mtitle"
-  QString category() const;  // "mclass"
-  QString buttonName() const;  // "mbtn"
-  QString members() const;     // "musers", "a,b,"
-  QString admin() const;       // "madmin"
-  QString kind() const;        // "mtype": "one" / "two"
-  int width() const;           // "mwidth", 980
-  int height() const;          // "mheight", 680
-  int gridHeight() const;      // "gmheight", 150
-  QString templateText() const;  // "mprint", may be empty
+  QString id() const;                // "mjzb"
+  QString title() const;             // "mtitle"
+  QString category() const;          // "mclass"
+  QString buttonName() const;        // "mbtn"
+  QString members() const;           // "musers", "a,b,"
+  QString admin() const;             // "madmin"
+  QString kind() const;              // "mtype": "one" / "two"
+  int width() const;                 // "mwidth", 980
+  int height() const;                // "mheight", 680
+  int gridHeight() const;            // "gmheight", 150
+  QString templateText() const;      // "mprint", may be empty
   ModuleFieldLayout layout() const;  // "mjson"
-  QString url() const;    // "murl"
-  QString intro() const;  // "mother"
+  QString url() const;               // "murl"
+  QString intro() const;             // "mother"
 
   QString text(const char* key, const QString& def = QString()) const;
 

@@ -44,7 +44,8 @@ TF_editoneimp::TF_editoneimp(QWidget* owner) : QDialog(owner) {
   connect(open, &QPushButton::clicked, this, &TF_editoneimp::btn_openClick);
   connect(del, &QPushButton::clicked, this, &TF_editoneimp::btn_deleteClick);
   connect(imp, &QPushButton::clicked, this, &TF_editoneimp::btn_importClick);
-  for (QWidget* w : {static_cast<QWidget*>(tpl), static_cast<QWidget*>(open), static_cast<QWidget*>(del)}) bar->addWidget(w);
+  for (QWidget* w : {static_cast<QWidget*>(tpl), static_cast<QWidget*>(open), static_cast<QWidget*>(del)})
+    bar->addWidget(w);
   bar->addStretch(1);
   bar->addWidget(new QLabel(QStringLiteral("记录数："), this));
   bar->addWidget(count_);

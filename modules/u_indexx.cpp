@@ -82,9 +82,9 @@ Tf_indexx::Tf_indexx(QWidget* owner) : QWidget(owner) {
   connect(cs, &QPushButton::clicked, this, &Tf_indexx::copySave);
   for (QWidget* w : {static_cast<QWidget*>(new QLabel(QStringLiteral("模块名称："))), static_cast<QWidget*>(copyTitle_),
                      static_cast<QWidget*>(new QLabel(QStringLiteral("模块分类："))), static_cast<QWidget*>(copyClass_),
-                     static_cast<QWidget*>(new QLabel(QStringLiteral("模块负责人："))), static_cast<QWidget*>(copyAdmin_),
-                     static_cast<QWidget*>(new QLabel(QStringLiteral("模块成员："))), static_cast<QWidget*>(copyUsers_),
-                     static_cast<QWidget*>(cs)})
+                     static_cast<QWidget*>(new QLabel(QStringLiteral("模块负责人："))),
+                     static_cast<QWidget*>(copyAdmin_), static_cast<QWidget*>(new QLabel(QStringLiteral("模块成员："))),
+                     static_cast<QWidget*>(copyUsers_), static_cast<QWidget*>(cs)})
     cl->addWidget(w);
 
   delPanel_ = makePopup(QStringLiteral("pnl_del"), QStringLiteral("删除提醒："));
@@ -126,7 +126,8 @@ QFrame* Tf_indexx::makePopup(const QString& name, const QString& caption) {
   f->setObjectName(name);
   f->setFrameShape(QFrame::Box);
   f->setAutoFillBackground(true);
-  f->setStyleSheet(QStringLiteral("QFrame#%1{background:white;border:1px solid #C8C8C8;border-radius:10px;}").arg(name));
+  f->setStyleSheet(
+      QStringLiteral("QFrame#%1{background:white;border:1px solid #C8C8C8;border-radius:10px;}").arg(name));
   auto* l = new QVBoxLayout(f);
   auto* head = new QHBoxLayout;
   head->addWidget(new QLabel(caption, f), 1);
@@ -171,7 +172,8 @@ void Tf_indexx::listReply(const QString& reply) {
       const QString cls = JsonValueAsText(it, "mclass").trimmed();
       if (!classes.contains(cls) && !cls.isEmpty()) classes << cls;
       if (id.isEmpty() || tile(id)) continue;
-      makeTile(id, JsonValueAsText(it, "mtype"), members, JsonValueAsText(it, "mtitle"), cls, JsonValueAsText(it, "mbtn"));
+      makeTile(id, JsonValueAsText(it, "mtype"), members, JsonValueAsText(it, "mtitle"), cls,
+               JsonValueAsText(it, "mbtn"));
     }
   }
   classes.sort();
@@ -203,8 +205,8 @@ QFrame* Tf_indexx::makeTile(const QString& id, const QString& kind, const QStrin
   t->setProperty(kKind, kind);
   t->setProperty(kMembers, members);
   t->setProperty(kCategory, category);
-  t->setStyleSheet(QStringLiteral("QFrame#%1{background:white;border:1px solid #DDDDDD;border-radius:12px;}")
-                       .arg(t->objectName()));
+  t->setStyleSheet(
+      QStringLiteral("QFrame#%1{background:white;border:1px solid #DDDDDD;border-radius:12px;}").arg(t->objectName()));
   auto* l = new QVBoxLayout(t);
   auto* head = new QHBoxLayout;
   auto* lt = new QLabel(title, t);
@@ -228,7 +230,8 @@ QFrame* Tf_indexx::makeTile(const QString& id, const QString& kind, const QStrin
   l->addWidget(cat);
   l->addStretch(1);
   auto* nb = PageLink(t, QStringLiteral("lab_newbill"), button.isEmpty() ? QStringLiteral("开单") : button);
-  nb->setStyleSheet(QStringLiteral("QPushButton{background:#1E6FD9;color:white;border-radius:8px;padding:10px;font-size:16px;}"));
+  nb->setStyleSheet(
+      QStringLiteral("QPushButton{background:#1E6FD9;color:white;border-radius:8px;padding:10px;font-size:16px;}"));
   connect(nb, &QPushButton::clicked, this, [this, id] { newBillClick(id); });
   l->addWidget(nb);
   auto* links = new QHBoxLayout;
@@ -284,10 +287,8 @@ void Tf_indexx::newBillClick(const QString& id) {
     delete d;
   }
   if (mobsaved == QLatin1String("1")) {
-    if (pageOpener)
-      pageOpener(0, QStringLiteral("主页"));
-    else if (f_main)
-      f_main->OpenPageByKind(0, QStringLiteral("主页"));
+    if (pageOpener) pageOpener(0, QStringLiteral("主页"));
+    else if (f_main) f_main->OpenPageByKind(0, QStringLiteral("主页"));
     if (isVisible()) listModules();
   }
 }
@@ -301,10 +302,8 @@ void Tf_indexx::listClick(const QString& id) {
   sysmain->curmodule = id;
   sysmain->curfname = t->findChild<QLabel*>(QStringLiteral("lab_title"))->text();
   const int kind = t->property(kKind).toString() == QLatin1String("two") ? 2 : 1;
-  if (pageOpener)
-    pageOpener(kind, sysmain->curfname);
-  else if (f_main)
-    f_main->OpenPageByKind(kind, sysmain->curfname);
+  if (pageOpener) pageOpener(kind, sysmain->curfname);
+  else if (f_main) f_main->OpenPageByKind(kind, sysmain->curfname);
 }
 
 void Tf_indexx::statsClick(const QString& id) {
@@ -317,10 +316,8 @@ void Tf_indexx::statsClick(const QString& id) {
   sysmain->curfname = t->findChild<QLabel*>(QStringLiteral("lab_title"))->text();
   const int kind = t->property(kKind).toString() == QLatin1String("one") ? 3 : 4;
   try {
-    if (pageOpener)
-      pageOpener(kind, sysmain->curfname);
-    else if (f_main)
-      f_main->OpenPageByKind(kind, sysmain->curfname);
+    if (pageOpener) pageOpener(kind, sysmain->curfname);
+    else if (f_main) f_main->OpenPageByKind(kind, sysmain->curfname);
   } catch (const std::exception& e) {
     ShowMessage(this, QString::fromUtf8(e.what()));  // not dropped silently
   }
@@ -425,12 +422,12 @@ void Tf_indexx::publishFetch() {
 
 void Tf_indexx::publishSave() {
   if (!checkPassword(pubPwd_, true)) return;
-  PostApi(WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("id=") + menuId_,
-                       QStringLiteral("xtype=set"), QStringLiteral("u=") + sysmain->suser,
-                       QStringLiteral("pwd=") + pubPwd_->text().trimmed(),
-                       QStringLiteral("mother=") + pubIntro_->toPlainText(),
-                       QStringLiteral("url=") + pubUrl_->text().trimmed()}),
-          this, [this](const QString& r) { changeReply(r); });
+  PostApi(
+      WithSession({QStringLiteral("s=Xmoban.setpublic"), QStringLiteral("id=") + menuId_, QStringLiteral("xtype=set"),
+                   QStringLiteral("u=") + sysmain->suser, QStringLiteral("pwd=") + pubPwd_->text().trimmed(),
+                   QStringLiteral("mother=") + pubIntro_->toPlainText(),
+                   QStringLiteral("url=") + pubUrl_->text().trimmed()}),
+      this, [this](const QString& r) { changeReply(r); });
 }
 
 void Tf_indexx::changeReply(const QString& reply) {
@@ -469,10 +466,8 @@ void Tf_indexx::changeReply(const QString& reply) {
 
 void Tf_indexx::newModuleClick() {
   hint_->hide();
-  if (pageOpener)
-    pageOpener(8, QStringLiteral("公共模块"));
-  else if (f_main)
-    f_main->OpenPageByKind(8, QStringLiteral("公共模块"));
+  if (pageOpener) pageOpener(8, QStringLiteral("公共模块"));
+  else if (f_main) f_main->OpenPageByKind(8, QStringLiteral("公共模块"));
 }
 
 void Tf_indexx::categoryClick(const QString& category) {

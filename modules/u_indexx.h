@@ -29,7 +29,7 @@ class Tf_indexx : public QWidget {
   static std::function<void(int kind, const QString& title)> pageOpener;
   static std::function<int(const QString& className, QWidget* owner)> editorRunner;
 
-  QStringList tileIds() const;        // in page order
+  QStringList tileIds() const;  // in page order
   const QStringList& categories() const { return classes_; }
   const QStringList& users() const { return users_; }
 

@@ -36,7 +36,8 @@ const QString kAll = QStringLiteral("全部分类");
 
 QFrame* Panel(QWidget* parent, const QString& name, const QString& caption, QVBoxLayout** body) {
   auto* f = PagePopup(parent, name, body);
-  f->setStyleSheet(QStringLiteral("QFrame#%1{background:#FFFFE1;border:1px solid #0078D7;border-radius:13px;}").arg(name));
+  f->setStyleSheet(
+      QStringLiteral("QFrame#%1{background:#FFFFE1;border:1px solid #0078D7;border-radius:13px;}").arg(name));
   auto* head = new QHBoxLayout;
   head->addWidget(new QLabel(caption, f), 1);
   auto* x = new QPushButton(QStringLiteral("X"), f);
@@ -165,8 +166,9 @@ TF_moblist::TF_moblist(QWidget* owner) : QWidget(owner) {
   cardMargin_ = 24;
   const bool publisher = sysmain->suser == PublisherAccount() || sysmain->hasRight(QStringLiteral("88"));
   for (QPushButton* b : {btn_delset, btn_id, btn_set}) b->setVisible(publisher);
-  PostApi(WithSession({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")}),
-          this, [this](const QString& r) { ListReply(r); });
+  PostApi(
+      WithSession({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")}),
+      this, [this](const QString& r) { ListReply(r); });
 }
 
 int TF_moblist::CardsPerRow(int w) {
@@ -326,10 +328,8 @@ void TF_moblist::yulanClick(const QString& id) {
 void TF_moblist::btn_xurlClick() {
   const QUrl u(btn_xurl->toolTip().trimmed());
   if (!u.isValid() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https"))) return;
-  if (urlOpener)
-    urlOpener(u.toString());
-  else
-    QDesktopServices::openUrl(u);
+  if (urlOpener) urlOpener(u.toString());
+  else QDesktopServices::openUrl(u);
 }
 
 void TF_moblist::downClick(const QString& id) {
@@ -375,10 +375,8 @@ void TF_moblist::CopyReply(const QString& reply) {
     return;
   }
   ShowMessage(this, QStringLiteral("模块创建成功！你可以从开单里面找到它"));
-  if (pageOpener)
-    pageOpener(0, QStringLiteral("Quilvane"));
-  else if (f_main)
-    f_main->OpenPageByKind(0, QStringLiteral("Quilvane"));
+  if (pageOpener) pageOpener(0, QStringLiteral("Quilvane"));
+  else if (f_main) f_main->OpenPageByKind(0, QStringLiteral("Quilvane"));
 }
 
 void TF_moblist::btn_delsetClick() {
@@ -432,9 +430,8 @@ void TF_moblist::PublishReply(const QString& reply, bool unpublish) {
   const ApiReply checked = ApiReply::read(reply);
   if (!checked.isObject()) return;
   if (!checked.ok()) {
-    ShowMessage(this, checked.failure(
-                          {std::nullopt, QStringLiteral("网络异常，请稍后再试"), QStringLiteral("设置失败"),
-                           QStringLiteral("设置失败")}));
+    ShowMessage(this, checked.failure({std::nullopt, QStringLiteral("网络异常，请稍后再试"), QStringLiteral("设置失败"),
+                                       QStringLiteral("设置失败")}));
     return;
   }
   if (unpublish) {

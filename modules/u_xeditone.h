@@ -12,7 +12,7 @@
 // Unit state shared by every one-table editor of the run.
 namespace xeditone {
 extern QString mobcacheid;
-extern Json mobcache;   // "data" of the cached module; null when empty
+extern Json mobcache;  // "data" of the cached module; null when empty
 extern QString mobprint;
 extern bool editonealive;
 modprint::UnitLibrary& PrintLibrary();

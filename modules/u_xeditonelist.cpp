@@ -40,7 +40,8 @@ constexpr int kSlots = 28;
 }  // namespace
 
 namespace {
-const ModuleListKind kOneList{.listMethod = "s=Xdanone.getDanfpage", .slotCount = kSlots, .deleteMethod = "s=Xdanone.dandelete"};
+const ModuleListKind kOneList{
+    .listMethod = "s=Xdanone.getDanfpage", .slotCount = kSlots, .deleteMethod = "s=Xdanone.dandelete"};
 }  // namespace
 
 TF_editonelistx::TF_editonelistx(QWidget* owner) : ModuleListBase(kOneList, owner) {
@@ -139,8 +140,7 @@ void TF_editonelistx::ModuleReply(const QString& reply) {
   const ReplyTexts texts{QStringLiteral("网络返回数据异常，请重试"), QStringLiteral("加载模板失败"), std::nullopt,
                          QStringLiteral("加载模板失败")};
   const ApiReply checked = ApiReply::read(reply);
-  if (const Json* d = checked.dataOrShow(this, texts))
-    ApplyLayout(d->value("mjson", Json::object()));
+  if (const Json* d = checked.dataOrShow(this, texts)) ApplyLayout(d->value("mjson", Json::object()));
 }
 
 void TF_editonelistx::ApplyLayout(const Json& mjson) { PlaceHeaderColumns(mjson, kSlots); }
@@ -220,8 +220,6 @@ void TF_editonelistx::MgridsetClick() {
 void TF_editonelistx::MenuItem1Click() { ExportGridToExcel(dbg_danf, sysmain->curfname); }
 
 void TF_editonelistx::btn_tongjiClick() {
-  if (pageOpener)
-    pageOpener(3, sysmain->curfname);
-  else if (f_main)
-    f_main->OpenPageByKind(3, sysmain->curfname);
+  if (pageOpener) pageOpener(3, sysmain->curfname);
+  else if (f_main) f_main->OpenPageByKind(3, sysmain->curfname);
 }

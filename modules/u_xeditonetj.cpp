@@ -223,12 +223,18 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   Pop_gridset = new QMenu(this);
   Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
   UsePopupMenuItemDrawing(Pop_gridset);
-  Pop_gridset->addAction(QStringLiteral("导出Excel表格"), this, &TF_xeditonetj::MenuItem1Click)->setObjectName(QStringLiteral("MenuItem1"));
+  Pop_gridset->addAction(QStringLiteral("导出Excel表格"), this, &TF_xeditonetj::MenuItem1Click)
+      ->setObjectName(QStringLiteral("MenuItem1"));
   Pop_gridset->addAction(QStringLiteral("查看统计图表"), this, [this] { PageControl1->setCurrentIndex(0); })
       ->setObjectName(QStringLiteral("MenuItem2"));
   Pop_gridset->addAction(QStringLiteral("查看统计列表"), this, [this] { PageControl1->setCurrentIndex(1); })
       ->setObjectName(QStringLiteral("MenuItem3"));
-  Pop_gridset->addAction(QStringLiteral("自定义统计设置"), this, [this] { pnl_ext->show(); pnl_ext->raise(); })
+  Pop_gridset
+      ->addAction(QStringLiteral("自定义统计设置"), this,
+                  [this] {
+                    pnl_ext->show();
+                    pnl_ext->raise();
+                  })
       ->setObjectName(QStringLiteral("MenuItem4"));
 
   connect(btn_search, &QToolButton::clicked, this, &TF_xeditonetj::btn_searchClick);
@@ -236,10 +242,8 @@ TF_xeditonetj::TF_xeditonetj(QWidget* owner) : QWidget(owner) {
   connect(btn_more, &QToolButton::clicked, this,
           [this] { Pop_gridset->popup(btn_more->mapToGlobal(QPoint(0, btn_more->height()))); });
   connect(btn_tongji, &QToolButton::clicked, this, [] {
-    if (pageOpener)
-      pageOpener(1, sysmain->curfname);
-    else if (f_main)
-      f_main->OpenPageByKind(1, sysmain->curfname);
+    if (pageOpener) pageOpener(1, sysmain->curfname);
+    else if (f_main) f_main->OpenPageByKind(1, sysmain->curfname);
   });
   connect(SpeedButton2, &QToolButton::clicked, this, &TF_xeditonetj::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &TF_xeditonetj::SpeedButton3Click);
@@ -514,10 +518,8 @@ void TF_xeditonetj::Run(const Json& sel, bool combined) {
                 QStringLiteral("sdate=") + FromBox()->date().toString(QString::fromLatin1(kDateFormat)),
                 QStringLiteral("edate=") + ToBox()->date().toString(QString::fromLatin1(kDateFormat)),
                 QStringLiteral("fjzb=") + module_};
-  if (combined)
-    p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_;
-  else
-    p << QStringLiteral("xlike=") + KeyBox()->text().trimmed();
+  if (combined) p << QStringLiteral("xkey1=") + cond1_ << QStringLiteral("xkey2=") + cond2_;
+  else p << QStringLiteral("xlike=") + KeyBox()->text().trimmed();
   lastRequest_ = p;
   const int seq = ++seq_;
   if (!PostApi(WithSession(p), this, [this, seq](const QString& r) { ResultReply(r, seq); })) --seq_;
@@ -608,8 +610,8 @@ void TF_xeditonetj::btn_more2Click() {
 }
 
 void TF_xeditonetj::btn_more3Click() {
-  const QString name = QStringLiteral("图表文件") + QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-hhmmss")) +
-                       QStringLiteral(".bmp");
+  const QString name = QStringLiteral("图表文件") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-hhmmss")) + QStringLiteral(".bmp");
   QString file = AskSaveFileName(this, QStringLiteral("图表保存图片路径"), name, QStringLiteral("图片(*.bmp)"));
   if (file.isEmpty()) return;
   if (!file.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) file += QStringLiteral(".bmp");

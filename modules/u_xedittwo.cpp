@@ -190,8 +190,8 @@ void Tf_xedittwo::addDesignTabs(QTabWidget* pages) {
 void Tf_xedittwo::buildColumnPopup() {
   // The column pop-up.
   QGridLayout* pl = nullptr;
-  subPop_ = EditorPopup(this, QStringLiteral("pnl_subpop"), QStringLiteral("lab_subtitle"), QStringLiteral("btn_subcolse"),
-                        4, &subTitle_, &pl);
+  subPop_ = EditorPopup(this, QStringLiteral("pnl_subpop"), QStringLiteral("lab_subtitle"),
+                        QStringLiteral("btn_subcolse"), 4, &subTitle_, &pl);
   subOrder_ = new QSpinBox(subPop_);
   subOrder_->setObjectName(QStringLiteral("edt_suborder"));
   subOrder_->setRange(0, 20);
@@ -443,9 +443,7 @@ bool Tf_xedittwo::detailPrintData(QString& out) {
 
 // ---- design mode: columns ----
 
-Json* Tf_xedittwo::popSlotObject() {
-  return layout_.slotObject(popKey_) ? &layout_.ensureSlot(popKey_) : nullptr;
-}
+Json* Tf_xedittwo::popSlotObject() { return layout_.slotObject(popKey_) ? &layout_.ensureSlot(popKey_) : nullptr; }
 
 void Tf_xedittwo::x_s1ButtonClick(int n) {
   filling_ = true;

@@ -22,7 +22,7 @@ extern QString twomobprint;
 extern bool edittwoalive;
 modprint::UnitLibrary& PrintLibrary();
 void ClearModuleCache();
-void TemplateSaved(const char* utf8);  // the unit's SetInit save callback
+void TemplateSaved(const char* utf8);   // the unit's SetInit save callback
 modrec::SlotLayout BuiltInSlot(int n);  // 1..21
 }  // namespace xedittwo
 

@@ -39,7 +39,8 @@ constexpr int kSlots = kTwoTableSlots;
 int TF_xedittwolist::DetailPanelHeight(int rows, int rowHeight) { return std::max(50, (rows + 3) * (rowHeight + 5)); }
 
 namespace {
-const ModuleListKind kTwoList{.listMethod = "s=Xdantwo.getDanfpage", .slotCount = kSlots, .deleteMethod = "s=Xdantwo.dandelete"};
+const ModuleListKind kTwoList{
+    .listMethod = "s=Xdantwo.getDanfpage", .slotCount = kSlots, .deleteMethod = "s=Xdantwo.dandelete"};
 }  // namespace
 
 TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owner) {
@@ -89,18 +90,25 @@ TF_xedittwolist::TF_xedittwolist(QWidget* owner) : ModuleListBase(kTwoList, owne
   Pop_gridset = new QMenu(this);
   Pop_gridset->setObjectName(QStringLiteral("Pop_gridset"));
   UsePopupMenuItemDrawing(Pop_gridset);
-  Pop_gridset->addAction(QStringLiteral("保存当前表格布局"), this, [this] {
-    GridLayoutIni(dbg_danf, QStringLiteral("list") + module_, false);
-    ShowMessage(this, QStringLiteral("表格布局保存成功"));
-  })->setObjectName(QStringLiteral("Mgridset"));
-  Pop_gridset->addAction(QStringLiteral("导出Excel表格"), this, [this] { ExportGridToExcel(dbg_danf, sysmain->curfname); })
+  Pop_gridset
+      ->addAction(QStringLiteral("保存当前表格布局"), this,
+                  [this] {
+                    GridLayoutIni(dbg_danf, QStringLiteral("list") + module_, false);
+                    ShowMessage(this, QStringLiteral("表格布局保存成功"));
+                  })
+      ->setObjectName(QStringLiteral("Mgridset"));
+  Pop_gridset
+      ->addAction(QStringLiteral("导出Excel表格"), this, [this] { ExportGridToExcel(dbg_danf, sysmain->curfname); })
       ->setObjectName(QStringLiteral("MenuItem1"));
-  Pop_gridset->addAction(QStringLiteral("表格常用设置"), this, [this] {
-    if (QDialog* d = CreateDialogOfClass(QStringLiteral("TF_sys_set"), nullptr)) {
-      RunModal(d);
-      delete d;
-    }
-  })->setObjectName(QStringLiteral("MenuItem3"));
+  Pop_gridset
+      ->addAction(QStringLiteral("表格常用设置"), this,
+                  [this] {
+                    if (QDialog* d = CreateDialogOfClass(QStringLiteral("TF_sys_set"), nullptr)) {
+                      RunModal(d);
+                      delete d;
+                    }
+                  })
+      ->setObjectName(QStringLiteral("MenuItem3"));
   Pop_gridset->addAction(QStringLiteral("设置合计列"), this, &TF_xedittwolist::MenuItem4Click)
       ->setObjectName(QStringLiteral("MenuItem4"));
 
@@ -148,7 +156,8 @@ void TF_xedittwolist::ApplyLayout(const Json& mjson) {
     if (const int col = dbg_dans->findColumn(d); col >= 0) {
       const Json* o = layout.slotObject(d);
       const Json none = Json::object();
-      hs->moveSection(hs->visualIndex(col), std::clamp(LayoutInt(o ? *o : none, "gorder", 1), 0, dbg_dans->columnCount() - 1));
+      hs->moveSection(hs->visualIndex(col),
+                      std::clamp(LayoutInt(o ? *o : none, "gorder", 1), 0, dbg_dans->columnCount() - 1));
       dbg_dans->setColumnVisible(col, LayoutFlag(o ? *o : none, "visible", false));
       dbg_dans->setColumnTitle(col, LayoutText(o ? *o : none, "caption", QStringLiteral("无")));
     }
@@ -194,7 +203,8 @@ void TF_xedittwolist::dbg_danfRowDetailPanelShow() {
             const Json* d = checked.dataOrShow(this, ModuleReplyTexts(QString()));
             if (!d || !d->contains("items") || !(*d)["items"].is_array()) return;
             JsonArrayToDataSet(cds_dans, (*d)["items"]);
-            pnl_detail->setFixedHeight(DetailPanelHeight(int((*d)["items"].size()), dbg_dans->verticalHeader()->defaultSectionSize()));
+            pnl_detail->setFixedHeight(
+                DetailPanelHeight(int((*d)["items"].size()), dbg_dans->verticalHeader()->defaultSectionSize()));
             pnl_detail->show();
           });
 }
@@ -230,8 +240,6 @@ void TF_xedittwolist::btn_editClick() {
 }
 
 void TF_xedittwolist::btn_tongjiClick() {
-  if (pageOpener)
-    pageOpener(4, sysmain->curfname);
-  else if (f_main)
-    f_main->OpenPageByKind(4, sysmain->curfname);
+  if (pageOpener) pageOpener(4, sysmain->curfname);
+  else if (f_main) f_main->OpenPageByKind(4, sysmain->curfname);
 }

@@ -46,7 +46,7 @@ class TF_xedittwolist : public ModuleListBase {
   void btn_addClick();
   void btn_editClick();
   void btn_tongjiClick();
-  void MenuItem4Click();    // 设置合计列 (also a click on lab_issum)
+  void MenuItem4Click();  // 设置合计列 (also a click on lab_issum)
   void dbg_danfRowDetailPanelShow();
   void TakeModule();
   void ModuleReply(const QString& reply);

@@ -63,10 +63,8 @@ TF_xedittwotj::TF_xedittwotj(QWidget* owner) : TF_xeditonetj(owner) {
   PageControl1->setCurrentIndex(0);
   btn_tongji->disconnect();
   connect(btn_tongji, &QToolButton::clicked, this, [] {
-    if (pageOpener)
-      pageOpener(2, sysmain->curfname);
-    else if (f_main)
-      f_main->OpenPageByKind(2, sysmain->curfname);
+    if (pageOpener) pageOpener(2, sysmain->curfname);
+    else if (f_main) f_main->OpenPageByKind(2, sysmain->curfname);
   });
   connect(btn_mselect1, &QToolButton::clicked, this, &TF_xedittwotj::btn_mselect1Click);
   // The detail tab runs at once, without looking at the query panel.
@@ -170,10 +168,8 @@ void TF_xedittwotj::BuildLists(bool detail) {
 
 void TF_xedittwotj::btn_mselectClick() {
   BuildLists(detailTab());
-  if (pnl_ext->isVisible())
-    pnl_ext->hide();
-  else
-    TF_xeditonetj::btn_mselectClick();
+  if (pnl_ext->isVisible()) pnl_ext->hide();
+  else TF_xeditonetj::btn_mselectClick();
 }
 
 void TF_xedittwotj::btn_mselect1Click() { btn_mselectClick(); }

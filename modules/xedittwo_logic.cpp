@@ -40,7 +40,8 @@ std::optional<FormulaWrite> ColumnFormula(const modrec::ModuleFieldLayout& layou
                                           const QString& text, const QStringList& rowCells) {
   const Json* slot = layout.slotObject(key);
   if (!slot || !modrec::LayoutFlag(*slot, "issum", false)) return std::nullopt;
-  const bool rowHasData = std::any_of(rowCells.begin(), rowCells.end(), [](const QString& c) { return !c.trimmed().isEmpty(); });
+  const bool rowHasData =
+      std::any_of(rowCells.begin(), rowCells.end(), [](const QString& c) { return !c.trimmed().isEmpty(); });
   if (text.trimmed().isEmpty() && !rowHasData) return std::nullopt;
   const QString sum1 = modrec::LayoutText(*slot, "sum1", QString());
   if (!layout.slotObject(sum1)) return std::nullopt;

@@ -15,8 +15,7 @@
 #include "stats_logic.h"
 #include "u_data.h"
 
-GroupSelector::GroupSelector(GroupSelectorParams params, QWidget* owner)
-    : QDialog(owner), p_(std::move(params)) {
+GroupSelector::GroupSelector(GroupSelectorParams params, QWidget* owner) : QDialog(owner), p_(std::move(params)) {
   setWindowTitle(p_.caption);
   QFont f(QStringLiteral("微软雅黑"));
   f.setPixelSize(20);
@@ -45,9 +44,11 @@ GroupSelector::GroupSelector(GroupSelectorParams params, QWidget* owner)
   GroupCheckList->setObjectName(QStringLiteral("GroupCheckList"));
   GroupCheckList->setGeometry(QRect(QPoint(24, 40), p_.checkList));
   const int bx = 24 + p_.checkList.width() + 24;
-  MoveUpButton = NewButton(GroupBox2, ButtonKind::Secondary, QStringLiteral("MoveUpButton"), QStringLiteral("上移"), 100);
+  MoveUpButton =
+      NewButton(GroupBox2, ButtonKind::Secondary, QStringLiteral("MoveUpButton"), QStringLiteral("上移"), 100);
   MoveUpButton->setGeometry(bx, 60, 100, 40);
-  MoveDownButton = NewButton(GroupBox2, ButtonKind::Secondary, QStringLiteral("MoveDownButton"), QStringLiteral("下移"), 100);
+  MoveDownButton =
+      NewButton(GroupBox2, ButtonKind::Secondary, QStringLiteral("MoveDownButton"), QStringLiteral("下移"), 100);
   MoveDownButton->setGeometry(bx, 120, 100, 40);
 
   const int by = 625 - 64;

@@ -124,9 +124,13 @@ PagedListPage::PagedListPage(PagedListParams params, QWidget* owner) : QWidget(o
   filterLayout_->addStretch(1);
   pop_more = new TMybtnPoP(this);
   pop_more->setObjectName(p_.moreListName);
-  pop_more->addItem(QStringLiteral("保存表格布局"), [this](TMybtnPoP*) { SaveLayoutClick(); }, 0);
-  pop_more->addItem(QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); }, 1);
-  if (p_.settingsItem) pop_more->addItem(QStringLiteral("系统设置"), [this](TMybtnPoP*) { SettingsClick(); }, 2);
+  pop_more->addItem(
+      QStringLiteral("保存表格布局"), [this](TMybtnPoP*) { SaveLayoutClick(); }, 0);
+  pop_more->addItem(
+      QStringLiteral("导出Excel"), [this](TMybtnPoP*) { ExportClick(); }, 1);
+  if (p_.settingsItem)
+    pop_more->addItem(
+        QStringLiteral("系统设置"), [this](TMybtnPoP*) { SettingsClick(); }, 2);
   pop_more->setButton(btn_more);
   root->addWidget(Panel1);
 
@@ -198,10 +202,8 @@ void PagedListPage::FormShow() {
   lab_zt->setText(p_.bookName ? p_.bookName() : sysmain ? sysmain->kufname : QString());
   if (!p_.pageKind.isEmpty()) billkind = p_.pageKind;
   BuildListColumns();
-  if (p_.keywordOnShow)
-    Search();
-  else
-    PlainReload();
+  if (p_.keywordOnShow) Search();
+  else PlainReload();
 }
 
 void PagedListPage::showEvent(QShowEvent* e) {
@@ -211,9 +213,7 @@ void PagedListPage::showEvent(QShowEvent* e) {
 
 QDate PagedListPage::endDate() const { return endDateIsEmpty() ? QDate::currentDate() : datee->date(); }
 
-void PagedListPage::setEndDateEmpty(bool empty) {
-  datee->setDate(empty ? kNoDate : MonthEnd(QDate::currentDate()));
-}
+void PagedListPage::setEndDateEmpty(bool empty) { datee->setDate(empty ? kNoDate : MonthEnd(QDate::currentDate())); }
 
 bool PagedListPage::endDateIsEmpty() const { return datee->date() == kNoDate; }
 
@@ -404,7 +404,8 @@ void PagedListPage::titleClick(int col) {
 
 // ---- page actions and jumps ----------------------------------------------------------
 
-TMyspButton* PagedListPage::addActionButton(const QString& name, const QString& caption, std::function<void()> onClick) {
+TMyspButton* PagedListPage::addActionButton(const QString& name, const QString& caption,
+                                            std::function<void()> onClick) {
   TMyspButton* b = NewButton(Panel1, ButtonKind::ListBar, name, caption);
   filterLayout_->insertWidget(actionInsert_++, b);
   ++filterInsert_;

@@ -45,10 +45,8 @@ QStringList ListRequestParams(const ListRequest& r, KeyOrder order) {
   const QString xlike = QStringLiteral("xlike=") + r.xlike;
   const QString xsort = QStringLiteral("xsort=") + QString::number(r.sort);
   QStringList p{r.method};
-  if (order == KeyOrder::Note)
-    p << page << perpage << kind << sdate << edate << fjzb << xlike << r.extra << xsort;
-  else
-    p << page << perpage << xlike << sdate << edate << kind << xsort << fjzb;
+  if (order == KeyOrder::Note) p << page << perpage << kind << sdate << edate << fjzb << xlike << r.extra << xsort;
+  else p << page << perpage << xlike << sdate << edate << kind << xsort << fjzb;
   p << QStringLiteral("token=") + r.token << QStringLiteral("t=") + r.t;
   return p;
 }
@@ -133,8 +131,8 @@ ListReplyResult ReadGuarded(const QString& text, const std::string& rowKey, cons
     return r;
   }
   if (!data->contains(rowKey) || !(*data)[rowKey].is_array()) {
-    r.message = QStringLiteral("处理响应失败: ") +
-                QStringLiteral("缺少行列表 \"%1\"").arg(QString::fromStdString(rowKey));
+    r.message =
+        QStringLiteral("处理响应失败: ") + QStringLiteral("缺少行列表 \"%1\"").arg(QString::fromStdString(rowKey));
     return r;
   }
   ListLabels next = before;

@@ -45,10 +45,10 @@ struct ListLabels {
 
 struct ListReplyResult {
   bool ok = false;
-  ListLabels labels;    // what the labels show after the reply
-  bool page1 = false;   // count and total came with this reply
-  Json rows;            // the row list (ok only)
-  QString message;      // shown to the user when not ok
+  ListLabels labels;   // what the labels show after the reply
+  bool page1 = false;  // count and total came with this reply
+  Json rows;           // the row list (ok only)
+  QString message;     // shown to the user when not ok
 };
 // Reads a page reply. A reply is applied whole or not at all: a member
 // missing or of the wrong kind leaves every label as it was.

@@ -11,7 +11,6 @@ QString StringMember(const Json& obj, const char* key) {
   return it != obj.end() && it->is_string() ? toQ(it->get<std::string>()) : QString();
 }
 
-
 // ---- statistics tabs ---------------------------------------------------------
 
 StatGroup SplitGroupEntry(const QString& entry, bool trim) {
@@ -50,10 +49,8 @@ QStringList StatTabEntries(const Json& tab) {
   if (!groups.is_array()) return out;
   for (const Json& e : groups) {
     QString t;
-    if (e.is_string())
-      t = toQ(e.get<std::string>());
-    else if (!e.is_null() && !e.is_object() && !e.is_array())
-      t = toQ(e.dump());
+    if (e.is_string()) t = toQ(e.get<std::string>());
+    else if (!e.is_null() && !e.is_object() && !e.is_array()) t = toQ(e.dump());
     t = t.trimmed();
     if (!t.isEmpty()) out << t;
   }
@@ -140,10 +137,14 @@ bool DeleteStatTab(Json& fkuset, const QString& listKey, const QString& title) {
 }
 
 QStringList StatisticsParams(const StatRequest& r) {
-  return {QStringLiteral("s=Xkuf.gettongji"),     QStringLiteral("xgroup=") + CommaText(r.names),
-          QStringLiteral("sdate=") + r.sdate,     QStringLiteral("edate=") + r.edate,
-          QStringLiteral("xlike=") + r.keyword.trimmed(), QStringLiteral("fjzb=") + r.fjzb,
-          QStringLiteral("fs2z=") + r.kind,       QStringLiteral("token=") + r.token};
+  return {QStringLiteral("s=Xkuf.gettongji"),
+          QStringLiteral("xgroup=") + CommaText(r.names),
+          QStringLiteral("sdate=") + r.sdate,
+          QStringLiteral("edate=") + r.edate,
+          QStringLiteral("xlike=") + r.keyword.trimmed(),
+          QStringLiteral("fjzb=") + r.fjzb,
+          QStringLiteral("fs2z=") + r.kind,
+          QStringLiteral("token=") + r.token};
 }
 
 QStringList ConfigSaveParams(const Json& fkuset, const QString& fjzb, const QString& token, const QString& t,
@@ -151,9 +152,7 @@ QStringList ConfigSaveParams(const Json& fkuset, const QString& fjzb, const QStr
   const QString mdata = toQ(indent > 0 ? fkuset.dump(indent) : fkuset.dump());
   QStringList p{QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + fjzb,
                 QStringLiteral("ftype=fkuset")};
-  if (indent > 0)
-    p << QStringLiteral("token=") + token << QStringLiteral("t=") + t << QStringLiteral("mdata=") + mdata;
-  else
-    p << QStringLiteral("mdata=") + mdata << QStringLiteral("token=") + token << QStringLiteral("t=") + t;
+  if (indent > 0) p << QStringLiteral("token=") + token << QStringLiteral("t=") + t << QStringLiteral("mdata=") + mdata;
+  else p << QStringLiteral("mdata=") + mdata << QStringLiteral("token=") + token << QStringLiteral("t=") + t;
   return p;
 }

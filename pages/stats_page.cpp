@@ -54,7 +54,8 @@ StatsPage::StatsPage(StatPageParams params, QWidget* owner) : QWidget(owner), p_
   lab_fg = labels.fg;
   lab_title = labels.title;
   for (const StatJump& j : p_.jumps) AddJumpButton(pnl_title, tl, j.name, j.caption, j.kind);
-  btn_tongji = NewButton(pnl_title, ButtonKind::StatsBar, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
+  btn_tongji =
+      NewButton(pnl_title, ButtonKind::StatsBar, QStringLiteral("btn_tongji"), QStringLiteral("统计分析"), 100);
   tl->addWidget(btn_tongji);
   mtongji = new TMybtnPoP(this);
   mtongji->setObjectName(QStringLiteral("mtongji"));
@@ -71,16 +72,19 @@ StatsPage::StatsPage(StatPageParams params, QWidget* owner) : QWidget(owner), p_
 
   QHBoxLayout* bl = nullptr;
   Panel_TabContainer = StatsBar(this, QStringLiteral("Panel_TabContainer"), &bl, 44);
-  btn_scroll_left = NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_scroll_left"), QStringLiteral("<"), 32);
+  btn_scroll_left =
+      NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_scroll_left"), QStringLiteral("<"), 32);
   Scr_tab = new QWidget(Panel_TabContainer);
   Scr_tab->setObjectName(QStringLiteral("Scr_tab"));
   Scr_tab->setFixedHeight(34);
-  btn_custom_stats = NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_custom_stats"), QStringLiteral("+自定义统计"), 120);
+  btn_custom_stats = NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_custom_stats"),
+                               QStringLiteral("+自定义统计"), 120);
   QFont bf = btn_custom_stats->font();
   bf.setBold(true);
   btn_custom_stats->setFont(bf);
   btn_custom_stats->setFontColor(0x0000FF);  // red ($BBGGRR)
-  btn_scroll_right = NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_scroll_right"), QStringLiteral(">"), 32);
+  btn_scroll_right =
+      NewButton(Panel_TabContainer, ButtonKind::StatsBar, QStringLiteral("btn_scroll_right"), QStringLiteral(">"), 32);
   bl->addWidget(btn_scroll_left);
   bl->addWidget(Scr_tab, 1);
   bl->addWidget(btn_custom_stats);
@@ -174,9 +178,7 @@ QDate StatsPage::endDate() const { return datee->date() == kNoDate ? QDate::curr
 
 // ---- tabs ----------------------------------------------------------------------
 
-const Json* StatsPage::GetStatTabs() const {
-  return sysmain ? StatTabList(sysmain->fkuset, p_.tabList) : nullptr;
-}
+const Json* StatsPage::GetStatTabs() const { return sysmain ? StatTabList(sysmain->fkuset, p_.tabList) : nullptr; }
 
 void StatsPage::RefreshTabs() {
   if (rebuildingTabs_) return;
@@ -213,9 +215,8 @@ void StatsPage::LoadTabs() {
   for (size_t i = 0; i < list->size(); ++i) {
     const Json& e = (*list)[i];
     TTabButtonInfo& t = tabs_[i];
-    t.Title = e.is_object() && e.contains("title") && e.at("title").is_string()
-                  ? toQ(e.at("title").get<std::string>())
-                  : QString();
+    t.Title = e.is_object() && e.contains("title") && e.at("title").is_string() ? toQ(e.at("title").get<std::string>())
+                                                                                : QString();
     t.ConfigIndex = int(i);
     t.Closable = true;
     CreateTabButtons(int(i));
@@ -238,7 +239,8 @@ void StatsPage::CreateTabButtons(int i) {
   b->show();
   t.TabButton = b;
   if (t.Closable) {
-    TMyspButton* c = NewButton(Scr_tab, ButtonKind::TabClose, QStringLiteral("tabclose_%1").arg(i), QStringLiteral("×"));
+    TMyspButton* c =
+        NewButton(Scr_tab, ButtonKind::TabClose, QStringLiteral("tabclose_%1").arg(i), QStringLiteral("×"));
     c->setProperty("Tag", tag);
     connect(c, &QToolButton::clicked, this, [this, tag] { CloseButtonClick(tag); });
     c->show();
@@ -306,12 +308,14 @@ void StatsPage::CloseButtonClick(int tag) {
   if (sysmain && DeleteStatTab(sysmain->fkuset, p_.tabList, title)) {
     try {
       // A refusal brings the tab back, as the service still has it.
-      PostConfigChange(ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp()),
-                       &sysmain->fkuset, before, [] { return sysmain->kufjzb; }, this, [this](bool saved) {
-                         if (saved) return;
-                         RefreshTabs();
-                         SetActiveTab(0);
-                       });
+      PostConfigChange(
+          ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp()), &sysmain->fkuset, before,
+          [] { return sysmain->kufjzb; }, this,
+          [this](bool saved) {
+            if (saved) return;
+            RefreshTabs();
+            SetActiveTab(0);
+          });
     } catch (const std::exception& ex) {
       sysmain->fkuset = before;
       ShowMessage(this, QStringLiteral("保存设置失败：") + What(ex));
@@ -453,10 +457,8 @@ void StatsPage::StatisticsReply(const QString& reply) {
 
 void StatsPage::PreviewMessage(const QStringList* fields) {
   try {
-    if (fields && !fields->isEmpty())
-      RunStatistics(*fields, QString());
-    else
-      ShowMessage(this, QStringLiteral("未选择任何分组字段！"));
+    if (fields && !fields->isEmpty()) RunStatistics(*fields, QString());
+    else ShowMessage(this, QStringLiteral("未选择任何分组字段！"));
   } catch (const std::exception& e) {
     ShowMessage(this, QStringLiteral("预览统计失败：") + What(e));
   }

@@ -37,11 +37,11 @@ struct StatJump {
 };
 
 struct StatPageParams {
-  QString caption, title;  // window caption, lab_title
-  QString tabList;         // "tongjick" / "tongjirk"
-  QString kind;            // "fs2z=": "ck" / "rk"
-  bool endMonthEnd = false;  // end date starts at the month's last day (else empty = today)
-  bool guardedReply = false; // failures in the standard words
+  QString caption, title;            // window caption, lab_title
+  QString tabList;                   // "tongjick" / "tongjirk"
+  QString kind;                      // "fs2z=": "ck" / "rk"
+  bool endMonthEnd = false;          // end date starts at the month's last day (else empty = today)
+  bool guardedReply = false;         // failures in the standard words
   std::vector<StatJump> jumps;       // title bar, left to right
   std::vector<StatJump> statistics;  // the "统计分析" list
   QString exportName;

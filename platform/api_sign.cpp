@@ -51,8 +51,8 @@ QByteArray PercentEncode(const QString& text) {
   out.reserve(in.size() * 3);
   for (char ch : in) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
       out += char(c);
     } else if (c == ' ') {
       out += "%20";

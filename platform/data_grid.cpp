@@ -71,11 +71,10 @@ void DataGridModel::setDataSet(JsonDataSet* ds) {
     conns_.push_back(connect(ds, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                              [this](const QModelIndex&, int a, int b) { beginRemoveRows({}, a, b); }));
     conns_.push_back(connect(ds, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); }));
-    conns_.push_back(connect(ds, &QAbstractItemModel::dataChanged, this,
-                             [this](const QModelIndex& a, const QModelIndex& b) {
-                               if (columnCount() > 0)
-                                 Q_EMIT dataChanged(index(a.row(), 0), index(b.row(), columnCount() - 1));
-                             }));
+    conns_.push_back(
+        connect(ds, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+          if (columnCount() > 0) Q_EMIT dataChanged(index(a.row(), 0), index(b.row(), columnCount() - 1));
+        }));
     conns_.push_back(connect(ds, &QObject::destroyed, this, [this] { setDataSet(nullptr); }));
   }
   endResetModel();
@@ -239,7 +238,9 @@ void DataGrid::setDataSet(JsonDataSet* ds) {
   if (JsonDataSet* old = model_->dataSet()) disconnect(old, nullptr, this, nullptr);
   model_->setDataSet(ds);
   if (ds) {
-    connect(ds, &JsonDataSet::contentChanged, this, [this] { if (sumsEnabled_) recalcFooters(); });
+    connect(ds, &JsonDataSet::contentChanged, this, [this] {
+      if (sumsEnabled_) recalcFooters();
+    });
     connect(ds, &JsonDataSet::recNoChanged, this, &DataGrid::onDataSetRecNo);
     // Field definitions change only with a reset.
     connect(ds, &QAbstractItemModel::modelAboutToBeReset, this, [this] { fieldCacheValid_ = false; });
@@ -307,7 +308,8 @@ void DataGrid::updateColumn(int col, const DataGridColumn& c) {
   cols_[size_t(col)] = c;
   applyColumn(col);
   Q_EMIT model_->headerDataChanged(Qt::Horizontal, col, col);
-  if (model_->rowCount() > 0) Q_EMIT model_->dataChanged(model_->index(0, col), model_->index(model_->rowCount() - 1, col));
+  if (model_->rowCount() > 0)
+    Q_EMIT model_->dataChanged(model_->index(0, col), model_->index(model_->rowCount() - 1, col));
   if (sumsEnabled_) recalcFooters();
 }
 
@@ -337,12 +339,14 @@ int DataGrid::gridColumnWidth(int col) const { return col >= 0 && col < columnCo
 void DataGrid::setColumnDisplayFormat(int col, const QString& format) {
   if (col < 0 || col >= columnCount()) return;
   cols_[size_t(col)].displayFormat = format;
-  if (model_->rowCount() > 0) Q_EMIT model_->dataChanged(model_->index(0, col), model_->index(model_->rowCount() - 1, col));
+  if (model_->rowCount() > 0)
+    Q_EMIT model_->dataChanged(model_->index(0, col), model_->index(model_->rowCount() - 1, col));
 }
 
 int DataGrid::findColumn(const QString& fieldName) const {
   for (int c = 0; c < columnCount(); ++c)
-    if (!cols_[size_t(c)].fieldName.isEmpty() && cols_[size_t(c)].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+    if (!cols_[size_t(c)].fieldName.isEmpty() &&
+        cols_[size_t(c)].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
       return c;
   return -1;
 }

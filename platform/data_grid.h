@@ -43,12 +43,12 @@ struct GridFooter {
 };
 
 struct DataGridColumn {
-  QString fieldName;         // empty: an unbound column (empty cells)
+  QString fieldName;  // empty: an unbound column (empty cells)
   QString title;
   int width = 120;
   bool visible = true;
-  QString displayFormat;     // overrides the field's display format when set
-  Qt::Alignment alignment;   // 0: numbers right, the rest left
+  QString displayFormat;            // overrides the field's display format when set
+  Qt::Alignment alignment;          // 0: numbers right, the rest left
   std::vector<GridFooter> footers;  // one per footer row (missing: none)
   bool readOnly = false;
 

@@ -57,7 +57,7 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title, Msg
   QMessageBox box(parent);
   box.setWindowTitle(cap);
   box.setText(text);
-  box.setIcon(kind == MsgKind::Error ? QMessageBox::Critical
+  box.setIcon(kind == MsgKind::Error     ? QMessageBox::Critical
               : kind == MsgKind::Warning ? QMessageBox::Warning
                                          : QMessageBox::Information);
   box.setStandardButtons(QMessageBox::Ok);
@@ -86,8 +86,7 @@ QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& 
   return chosen;
 }
 
-QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                        const QString& filter) {
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter) {
   QString chosen;
   if (g_sink) {
     chosen = g_sink->onFile ? g_sink->onFile(caption, true) : QString();

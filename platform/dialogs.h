@@ -19,15 +19,13 @@ struct MsgRecord {
 };
 
 // Shows a message (modal). Returns for questions true on "yes"/OK.
-void ShowMessage(QWidget* parent, const QString& text, const QString& title = QString(),
-                 MsgKind kind = MsgKind::Info);
+void ShowMessage(QWidget* parent, const QString& text, const QString& title = QString(), MsgKind kind = MsgKind::Info);
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QString());
 
 // File dialogs start in the folder the same dialog (by caption) used last,
 // else in the user's documents folder, never in the program's folder.
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
-QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                        const QString& filter);
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter);
 
 QString FileDialogStartFolder(const QString& caption);
 void RememberFileDialogFolder(const QString& caption, const QString& chosenFile);
@@ -35,7 +33,7 @@ void RememberFileDialogFolder(const QString& caption, const QString& chosenFile)
 // Test seam: while a sink is set no real box opens; the sink records and
 // answers. Passing nullptr restores the real dialogs.
 struct DialogSink {
-  std::function<bool(const MsgRecord&)> onMessage;  // answer for questions
+  std::function<bool(const MsgRecord&)> onMessage;                   // answer for questions
   std::function<QString(const QString& caption, bool save)> onFile;  // chosen path or empty
 };
 void SetDialogSink(const DialogSink* sink);

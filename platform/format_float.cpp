@@ -55,11 +55,18 @@ void DecimalRound(double value, int maxDec, QString& intPart, QString& fracPart)
   if (up) {
     int i = keep - 1;
     while (i >= 0) {
-      if (all[i] == QLatin1Char('9')) { all[i] = QLatin1Char('0'); --i; continue; }
+      if (all[i] == QLatin1Char('9')) {
+        all[i] = QLatin1Char('0');
+        --i;
+        continue;
+      }
       all[i] = QChar(all[i].unicode() + 1);
       break;
     }
-    if (i < 0) { all.prepend(QLatin1Char('1')); ++pointAt; }
+    if (i < 0) {
+      all.prepend(QLatin1Char('1'));
+      ++pointAt;
+    }
   }
   intPart = all.left(pointAt);
   fracPart = all.mid(pointAt);
@@ -94,8 +101,9 @@ Section ParseSection(const QString& s) {
       inNumber = true;
       sec.hasDigits = sec.hasDigits || placeholder;
       if (c == QLatin1Char('.')) afterPoint = true;
-      else if (c == QLatin1Char(',')) { if (!afterPoint) sec.thousands = true; }
-      else if (c == QLatin1Char('0')) (afterPoint ? sec.decZeros : sec.intZeros)++;
+      else if (c == QLatin1Char(',')) {
+        if (!afterPoint) sec.thousands = true;
+      } else if (c == QLatin1Char('0')) (afterPoint ? sec.decZeros : sec.intZeros)++;
       else if (afterPoint) sec.decHashes++;
       continue;
     }
@@ -110,9 +118,21 @@ QStringList SplitSections(const QString& format) {
   QString cur;
   QChar quote;
   for (QChar c : format) {
-    if (!quote.isNull()) { if (c == quote) quote = QChar(); cur += c; continue; }
-    if (c == QLatin1Char('"') || c == QLatin1Char('\'')) { quote = c; cur += c; continue; }
-    if (c == QLatin1Char(';')) { out << cur; cur.clear(); continue; }
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+      cur += c;
+      continue;
+    }
+    if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+      quote = c;
+      cur += c;
+      continue;
+    }
+    if (c == QLatin1Char(';')) {
+      out << cur;
+      cur.clear();
+      continue;
+    }
     cur += c;
   }
   out << cur;
@@ -128,7 +148,8 @@ QString Apply(const Section& sec, double value, bool withSign) {
   while (fracLen > sec.decZeros && fp.at(fracLen - 1) == QLatin1Char('0')) --fracLen;
   fp.truncate(fracLen);
   auto allZero = [](const QString& t) {
-    for (QChar c : t) if (c != QLatin1Char('0')) return false;
+    for (QChar c : t)
+      if (c != QLatin1Char('0')) return false;
     return true;
   };
   const bool isZero = allZero(ip) && allZero(fp);

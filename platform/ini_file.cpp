@@ -9,7 +9,7 @@
 namespace {
 // Ini names compare without regard to ASCII case, as the platform's did.
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-}
+}  // namespace
 
 IniFile::IniFile(const QString& fileName) : file_(fileName) { reload(); }
 
@@ -28,8 +28,12 @@ void IniFile::reload() {
     if (t.startsWith('[') && t.endsWith(']')) {
       const QString name = t.mid(1, t.size() - 2).trimmed();
       Section* existing = nullptr;
-      for (auto& s : data_) if (sameName(s.name, name)) existing = &s;
-      if (!existing) { data_.push_back({name, {}}); existing = &data_.back(); }
+      for (auto& s : data_)
+        if (sameName(s.name, name)) existing = &s;
+      if (!existing) {
+        data_.push_back({name, {}});
+        existing = &data_.back();
+      }
       cur = existing;
       continue;
     }
@@ -39,25 +43,32 @@ void IniFile::reload() {
     const QString key = line.left(eq).trimmed();
     const QString value = line.mid(eq + 1).trimmed();
     bool replaced = false;
-    for (auto& e : cur->entries) if (sameName(e.key, key)) { e.value = value; replaced = true; }
+    for (auto& e : cur->entries)
+      if (sameName(e.key, key)) {
+        e.value = value;
+        replaced = true;
+      }
     if (!replaced) cur->entries.push_back({key, value});
   }
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const {
-  for (const auto& s : data_) if (sameName(s.name, section)) return &s;
+  for (const auto& s : data_)
+    if (sameName(s.name, section)) return &s;
   return nullptr;
 }
 
 IniFile::Section& IniFile::findOrAdd(const QString& section) {
-  for (auto& s : data_) if (sameName(s.name, section)) return s;
+  for (auto& s : data_)
+    if (sameName(s.name, section)) return s;
   data_.push_back({section, {}});
   return data_.back();
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
   if (const Section* s = find(section))
-    for (const auto& e : s->entries) if (sameName(e.key, key)) return e.value;
+    for (const auto& e : s->entries)
+      if (sameName(e.key, key)) return e.value;
   return def;
 }
 
@@ -80,7 +91,8 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 
 bool IniFile::valueExists(const QString& section, const QString& key) const {
   if (const Section* s = find(section))
-    for (const auto& e : s->entries) if (sameName(e.key, key)) return true;
+    for (const auto& e : s->entries)
+      if (sameName(e.key, key)) return true;
   return false;
 }
 
@@ -107,13 +119,16 @@ bool IniFile::isSafeSectionName(const QString& section) {
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-  if (!isSafeSectionName(section) || key.trimmed().isEmpty() || key.contains('=') || key.contains('\n'))
-    return false;
+  if (!isSafeSectionName(section) || key.trimmed().isEmpty() || key.contains('=') || key.contains('\n')) return false;
   QString v = value;
   v.replace('\r', ' ').replace('\n', ' ');  // one line per value
   Section& s = findOrAdd(section);
   bool found = false;
-  for (auto& e : s.entries) if (sameName(e.key, key)) { e.value = v; found = true; }
+  for (auto& e : s.entries)
+    if (sameName(e.key, key)) {
+      e.value = v;
+      found = true;
+    }
   if (!found) s.entries.push_back({key, v});
   return save();
 }
@@ -166,6 +181,9 @@ bool IniFile::save() const {
     out += "[" + s.name.toUtf8() + "]\n";
     for (const auto& e : s.entries) out += e.key.toUtf8() + "=" + e.value.toUtf8() + "\n";
   }
-  if (f.write(out) != out.size()) { f.cancelWriting(); return false; }
+  if (f.write(out) != out.size()) {
+    f.cancelWriting();
+    return false;
+  }
   return f.commit();
 }

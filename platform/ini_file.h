@@ -39,8 +39,13 @@ class IniFile {
   static bool isSafeSectionName(const QString& section);
 
  private:
-  struct Entry { QString key, value; };
-  struct Section { QString name; std::vector<Entry> entries; };
+  struct Entry {
+    QString key, value;
+  };
+  struct Section {
+    QString name;
+    std::vector<Entry> entries;
+  };
   std::vector<Section> data_;
   QString file_;
 

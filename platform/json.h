@@ -21,9 +21,7 @@ inline std::string toStd(const QString& s) { return s.toStdString(); }
 inline QString toQ(const std::string& s) { return QString::fromStdString(s); }
 
 // Compact dump with raw UTF-8; invalid UTF-8 is replaced rather than thrown.
-inline std::string dumpJson(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+inline std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 inline QString dumpJsonQ(const Json& j) { return toQ(dumpJson(j)); }
 
 // True when no array or object of the text is nested deeper than limit.
@@ -33,12 +31,9 @@ inline bool jsonDepthWithin(std::string_view text, int limit = kMaxJsonDepth) {
   bool inString = false, escaped = false;
   for (const char c : text) {
     if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
       continue;
     }
     if (c == '"') {

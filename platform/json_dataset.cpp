@@ -39,7 +39,10 @@ bool ParseInteger(const QString& t, qlonglong& out) {
   if (ok) return true;
   // "12.0" and the like: whole numbers written as floats.
   double d = TextToFloat(t, &ok);
-  if (ok && d == std::floor(d) && std::fabs(d) < 9.2e18) { out = qlonglong(d); return true; }
+  if (ok && d == std::floor(d) && std::fabs(d) < 9.2e18) {
+    out = qlonglong(d);
+    return true;
+  }
   return false;
 }
 }  // namespace
@@ -148,16 +151,17 @@ void JsonDataSet::enableControls() {
 }
 
 void JsonDataSet::changed(int row, int f) {
-  if (disableDepth_ > 0) { pendingChange_ = true; return; }
+  if (disableDepth_ > 0) {
+    pendingChange_ = true;
+    return;
+  }
   if (row >= 0 && f >= 0) Q_EMIT dataChanged(index(row, f), index(row, f));
   Q_EMIT contentChanged();
 }
 
 // ---- rows ----
 
-bool JsonDataSet::valid(int row, int f) const {
-  return row >= 0 && row < recordCount() && f >= 0 && f < fieldCount();
-}
+bool JsonDataSet::valid(int row, int f) const { return row >= 0 && row < recordCount() && f >= 0 && f < fieldCount(); }
 
 void JsonDataSet::clearRows() {
   if (rows_.empty()) return;
@@ -266,15 +270,12 @@ QVariant JsonDataSet::ConvertJson(FieldKind kind, const Json& j) {
       if (kind == FieldKind::Integer) return qlonglong(j.get<std::int64_t>());
       if (kind == FieldKind::Float) return double(j.get<std::int64_t>());
       return Convert(kind, QVariant(qlonglong(j.get<std::int64_t>())));
-    case Json::value_t::number_unsigned:
-      return Convert(kind, QVariant(qulonglong(j.get<std::uint64_t>())));
+    case Json::value_t::number_unsigned: return Convert(kind, QVariant(qulonglong(j.get<std::uint64_t>())));
     case Json::value_t::number_float:
       if (kind == FieldKind::Float) return j.get<double>();
       return Convert(kind, QVariant(j.get<double>()));
-    case Json::value_t::boolean:
-      return Convert(kind, QVariant(j.get<bool>()));
-    default:
-      return {};  // null, object, array, discarded
+    case Json::value_t::boolean: return Convert(kind, QVariant(j.get<bool>()));
+    default: return {};  // null, object, array, discarded
   }
 }
 
@@ -421,8 +422,7 @@ void JsonDataSet::loadJsonArray(const Json& arr) {
 void JsonDataSet::appendJsonObject(const Json& obj) {
   const int r = appendRecord();
   fillRow(rows_[size_t(r)], obj);
-  if (disableDepth_ == 0 && fieldCount() > 0)
-    Q_EMIT dataChanged(index(r, 0), index(r, fieldCount() - 1));
+  if (disableDepth_ == 0 && fieldCount() > 0) Q_EMIT dataChanged(index(r, 0), index(r, fieldCount() - 1));
   changed(-1, -1);
 }
 
@@ -433,7 +433,10 @@ Json JsonDataSet::recordToJson(int row) const {
     const FieldDef& d = fields_[size_t(f)];
     const QVariant& v = rows_[size_t(row)][size_t(f)];
     Json& m = o[d.name.toStdString()];
-    if (!v.isValid()) { m = nullptr; continue; }
+    if (!v.isValid()) {
+      m = nullptr;
+      continue;
+    }
     switch (d.kind) {
       case FieldKind::Integer: m = std::int64_t(v.toLongLong()); break;
       case FieldKind::Float: m = v.toDouble(); break;

@@ -30,8 +30,8 @@ enum class FieldKind { Text, Integer, Float, Boolean, Date, DateTime };
 struct FieldDef {
   QString name;
   FieldKind kind = FieldKind::Text;
-  int size = 0;           // declared text length; informative only, never cuts text
-  QString displayFormat;  // FormatFloat format for Integer/Float; empty: plain text
+  int size = 0;             // declared text length; informative only, never cuts text
+  QString displayFormat;    // FormatFloat format for Integer/Float; empty: plain text
   bool calculated = false;  // not filled from JSON
 };
 
@@ -78,8 +78,8 @@ class JsonDataSet : public QAbstractTableModel {
 
   // ---- rows ----
   void clearRows();
-  int appendRecord();              // all fields null; returns its row
-  int insertRecord(int row);       // before row
+  int appendRecord();         // all fields null; returns its row
+  int insertRecord(int row);  // before row
   bool removeRecord(int row);
 
   // Typed assignment; a value that cannot be converted makes the field null
@@ -95,7 +95,7 @@ class JsonDataSet : public QAbstractTableModel {
   bool setJson(int row, int field, const Json& value);
 
   bool isNull(int row, int field) const;
-  QVariant value(int row, int field) const;  // invalid when null
+  QVariant value(int row, int field) const;       // invalid when null
   QString text(int row, int field) const;         // value as text, no format
   QString displayText(int row, int field) const;  // with the display format
   double asFloat(int row, int field) const;       // 0 for null or no number
@@ -163,8 +163,12 @@ class JsonDataSet : public QAbstractTableModel {
 // Scope guard: controls are enabled again on every way out.
 class ControlsDisabler {
  public:
-  explicit ControlsDisabler(JsonDataSet* ds) : ds_(ds) { if (ds_) ds_->disableControls(); }
-  ~ControlsDisabler() { if (ds_) ds_->enableControls(); }
+  explicit ControlsDisabler(JsonDataSet* ds) : ds_(ds) {
+    if (ds_) ds_->disableControls();
+  }
+  ~ControlsDisabler() {
+    if (ds_) ds_->enableControls();
+  }
   ControlsDisabler(const ControlsDisabler&) = delete;
   ControlsDisabler& operator=(const ControlsDisabler&) = delete;
 

@@ -43,7 +43,8 @@ bool createKey(const QString& path, QByteArray* key) {
   ::chmod(QFile::encodeName(dir).constData(), 0700);
   QByteArray buf(kKeyBytes, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(buf.data()), kKeyBytes) != 1) return false;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;  // e.g. made meanwhile by another run: read it
   const bool ok = ::write(fd, buf.constData(), kKeyBytes) == kKeyBytes && ::fsync(fd) == 0;
   ::close(fd);
@@ -86,14 +87,15 @@ QString ProtectSecret(const QString& plain) {
   QByteArray tag(kTagBytes, '\0');
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   int len = 0, total = 0;
-  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-            EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                               reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
-            EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(kMagic.constData()),
-                              static_cast<int>(kMagic.size())) == 1 &&
-            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
-                              reinterpret_cast<const unsigned char*>(text.constData()), static_cast<int>(text.size())) == 1;
+  bool ok =
+      ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+      EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+                         reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+      EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(kMagic.constData()),
+                        static_cast<int>(kMagic.size())) == 1 &&
+      EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
+                        reinterpret_cast<const unsigned char*>(text.constData()), static_cast<int>(text.size())) == 1;
   total = len;
   ok = ok && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(cipher.data()) + total, &len) == 1;
   total += len;

@@ -45,8 +45,8 @@ bool IsRsa(EVP_PKEY* k) { return EVP_PKEY_get_base_id(k) == EVP_PKEY_RSA; }
 bool InitCtx(EVP_MD_CTX* ctx, EVP_PKEY* key, bool sign) {
   EVP_PKEY_CTX* pctx = nullptr;
   const EVP_MD* md = IsEd25519(key) ? nullptr : EVP_sha256();
-  const int rc = sign ? EVP_DigestSignInit(ctx, &pctx, md, nullptr, key)
-                      : EVP_DigestVerifyInit(ctx, &pctx, md, nullptr, key);
+  const int rc =
+      sign ? EVP_DigestSignInit(ctx, &pctx, md, nullptr, key) : EVP_DigestVerifyInit(ctx, &pctx, md, nullptr, key);
   if (rc != 1) return false;
   if (IsRsa(key)) {
     return EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PSS_PADDING) == 1 &&
@@ -68,8 +68,7 @@ bool IsUsablePublicKey(const QByteArray& keyText) {
   return k && (IsEd25519(k.get()) || IsRsa(k.get()));
 }
 
-bool VerifyDetachedSignature(const QByteArray& data, const QByteArray& sig, const QByteArray& keyText,
-                             QString* err) {
+bool VerifyDetachedSignature(const QByteArray& data, const QByteArray& sig, const QByteArray& keyText, QString* err) {
   Pkey key = ReadPublicKey(keyText);
   if (!key || !(IsEd25519(key.get()) || IsRsa(key.get()))) return SetErr(err, "no usable public key"), false;
   QByteArray raw = sig;
@@ -80,8 +79,9 @@ bool VerifyDetachedSignature(const QByteArray& data, const QByteArray& sig, cons
   if (raw.isEmpty()) return SetErr(err, "empty signature"), false;
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   if (!ctx || !InitCtx(ctx.get(), key.get(), false)) return SetErr(err, "verifier set-up failed"), false;
-  const int rc = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()),
-                                  reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+  const int rc =
+      EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()),
+                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
   if (rc != 1) return SetErr(err, "signature does not match"), false;
   return true;
 }

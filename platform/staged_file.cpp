@@ -27,7 +27,11 @@ int UsualFileMode() {
 }
 
 bool StagedFile::create(const QString& target, QString* error) {
-  auto fail = [&](const QString& m) { discard(); if (error) *error = m; return false; };
+  auto fail = [&](const QString& m) {
+    discard();
+    if (error) *error = m;
+    return false;
+  };
   discard();
   const QFileInfo fi(target);
   if (fi.exists()) return fail(QStringLiteral("文件已存在，不能覆盖：%1").arg(fi.absoluteFilePath()));
@@ -42,7 +46,11 @@ bool StagedFile::create(const QString& target, QString* error) {
 }
 
 bool StagedFile::commit(QString* error) {
-  auto fail = [&](const QString& m) { discard(); if (error) *error = m; return false; };
+  auto fail = [&](const QString& m) {
+    discard();
+    if (error) *error = m;
+    return false;
+  };
   if (temp_.isEmpty()) return fail(QStringLiteral("文件未打开"));
   // QFile::rename never replaces an existing file.
   if (QFileInfo::exists(target_)) return fail(QStringLiteral("文件已存在，不能覆盖：%1").arg(target_));

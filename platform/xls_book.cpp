@@ -66,8 +66,9 @@ bool ReadXlsFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* error
   // FreeXL also finds no sheet when it gives up on a text longer than it
   // reads (some 8000 characters).
   if (freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
-    return fail(QStringLiteral("无法读取Excel文件中的工作表：%1（没有工作表，或文字过长），请在Excel中另存为.xlsx后再导入")
-                    .arg(fi.fileName()));
+    return fail(
+        QStringLiteral("无法读取Excel文件中的工作表：%1（没有工作表，或文字过长），请在Excel中另存为.xlsx后再导入")
+            .arg(fi.fileName()));
   if (freexl_select_active_worksheet(x.h, 0) != FREEXL_OK)
     return fail(QStringLiteral("无法读取Excel工作表：%1").arg(fi.fileName()));
   const char* name = nullptr;
@@ -109,8 +110,7 @@ bool ReadXlsFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* error
           if (v.type == FREEXL_CELL_DATETIME && cell.text.endsWith(QLatin1String(" 00:00:00"))) cell.text.chop(9);
           cell.number = SerialOf(cell.text, v.type);
           break;
-        default:
-          continue;
+        default: continue;
       }
       sheet.setCell(int(r), int(c), std::move(cell));
     }
@@ -152,10 +152,23 @@ void Record(QByteArray& out, quint16 type, const QByteArray& data) {
 constexpr int kMaxRecord = 8224;
 
 enum : quint16 {
-  rBOF = 0x0809, rEOF = 0x000A, rCODEPAGE = 0x0042, rWINDOW1 = 0x003D, rDATEMODE = 0x0022,
-  rFONT = 0x0031, rXF = 0x00E0, rSTYLE = 0x0293, rBOUNDSHEET = 0x0085, rSST = 0x00FC,
-  rCONTINUE = 0x003C, rEXTSST = 0x00FF, rDIMENSIONS = 0x0200, rWINDOW2 = 0x023E,
-  rLABELSST = 0x00FD, rNUMBER = 0x0203, rRK = 0x027E,
+  rBOF = 0x0809,
+  rEOF = 0x000A,
+  rCODEPAGE = 0x0042,
+  rWINDOW1 = 0x003D,
+  rDATEMODE = 0x0022,
+  rFONT = 0x0031,
+  rXF = 0x00E0,
+  rSTYLE = 0x0293,
+  rBOUNDSHEET = 0x0085,
+  rSST = 0x00FC,
+  rCONTINUE = 0x003C,
+  rEXTSST = 0x00FF,
+  rDIMENSIONS = 0x0200,
+  rWINDOW2 = 0x023E,
+  rLABELSST = 0x00FD,
+  rNUMBER = 0x0203,
+  rRK = 0x027E,
 };
 
 // The cell format every cell uses: the default cell XF after the 15 style XFs.
@@ -187,21 +200,21 @@ QByteArray Font() {
 
 QByteArray Xf(bool style) {
   QByteArray d;
-  Put16(d, 0);                         // font 0
-  Put16(d, 0);                         // format 0: General
-  Put16(d, style ? 0xFFF5 : 0x0001);   // locked; style XFs have no parent
-  d.append(char(0x20));                // bottom aligned
+  Put16(d, 0);                        // font 0
+  Put16(d, 0);                        // format 0: General
+  Put16(d, style ? 0xFFF5 : 0x0001);  // locked; style XFs have no parent
+  d.append(char(0x20));               // bottom aligned
   d.append(char(0));
   d.append(char(0));
   d.append(char(style ? 0xF4 : 0x00));  // attributes taken from the style
   Put32(d, 0);
   Put32(d, 0);
-  Put16(d, 0x20C0);                    // default pattern colours
+  Put16(d, 0x20C0);  // default pattern colours
   return d;
 }
 
 struct SstLayout {
-  std::vector<QByteArray> records;               // SST data, then CONTINUE data
+  std::vector<QByteArray> records;                // SST data, then CONTINUE data
   std::vector<std::pair<int, int>> bucketStarts;  // (record, offset in its data) of each bucket's first string
   int perBucket = 8;
 };
@@ -380,7 +393,7 @@ QByteArray BuildXlsWorkbookStream(const QString& sheetName, std::vector<XlsCellV
     QByteArray w;
     Put16(w, 0x06B6);  // grid lines, headings, zeros; the selected, shown sheet
     Put16(w, 0), Put16(w, 0);
-    Put32(w, 64);  // header colour, reserved
+    Put32(w, 64);              // header colour, reserved
     Put16(w, 0), Put16(w, 0);  // zoom
     Put32(w, 0);
     Record(s, rWINDOW2, w);

@@ -56,7 +56,9 @@ constexpr qint64 kMaxWorkbookBytes = 128LL * 1024 * 1024;
 class ZipReader {
  public:
   explicit ZipReader(const QString& file) { uf_ = unzOpen64(QFile::encodeName(file).constData()); }
-  ~ZipReader() { if (uf_) unzClose(uf_); }
+  ~ZipReader() {
+    if (uf_) unzClose(uf_);
+  }
   bool ok() const { return uf_ != nullptr; }
   // True once a part went past its bound or the workbook's; every later
   // read fails.
@@ -82,7 +84,11 @@ class ZipReader {
     // The declared size may lie: the bytes themselves are counted too.
     while ((n = unzReadCurrentFile(uf_, buf, sizeof buf)) > 0) {
       out.append(buf, n);
-      if (out.size() > bound) { good = false; tooLarge_ = true; break; }
+      if (out.size() > bound) {
+        good = false;
+        tooLarge_ = true;
+        break;
+      }
     }
     if (n < 0) good = false;
     if (unzCloseCurrentFile(uf_) != UNZ_OK) good = false;  // CRC mismatch
@@ -119,7 +125,10 @@ QString ReadRichText(QXmlStreamReader& x) {
 // Column and row of a reference like "AB12"; false when malformed.
 bool ParseRef(QStringView ref, int& row, int& col) {
   int i = 0, c = 0;
-  while (i < ref.size() && ref[i].isLetter()) { c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1); ++i; }
+  while (i < ref.size() && ref[i].isLetter()) {
+    c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    ++i;
+  }
   if (i == 0 || i == ref.size()) return false;
   bool ok = false;
   const int r = ref.mid(i).toInt(&ok);
@@ -135,8 +144,15 @@ DateStyle StyleOfFormatCode(const QString& code) {
   QString s;
   for (int i = 0; i < code.size(); ++i) {  // drop quoted text, escapes and [..] parts
     const QChar c = code[i];
-    if (c == QLatin1Char('"')) { const int e = code.indexOf(QLatin1Char('"'), i + 1); i = e < 0 ? code.size() : e; continue; }
-    if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) { ++i; continue; }
+    if (c == QLatin1Char('"')) {
+      const int e = code.indexOf(QLatin1Char('"'), i + 1);
+      i = e < 0 ? code.size() : e;
+      continue;
+    }
+    if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+      ++i;
+      continue;
+    }
     if (c == QLatin1Char('[')) {
       const int e = code.indexOf(QLatin1Char(']'), i + 1);
       const QString inner = code.mid(i + 1, (e < 0 ? code.size() : e) - i - 1).toLower();
@@ -193,14 +209,19 @@ QString DateText(double serial, DateStyle style, bool date1904) {
   const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
   double days = std::floor(serial);
   qint64 secs = qint64(std::llround((serial - days) * 86400.0));
-  if (secs >= 86400) { days += 1; secs -= 86400; }
+  if (secs >= 86400) {
+    days += 1;
+    secs -= 86400;
+  }
   // Serials 1..59 lie before the 1900 system's phantom 29 February.
   if (!date1904 && serial < 60 && serial >= 1) days += 1;
   const QDate d = base.addDays(qint64(days));
   const QTime t = QTime(0, 0).addSecs(int(secs));
   if (style == DateStyle::Time) return t.toString(QStringLiteral("hh:mm:ss"));
-  if (style == DateStyle::DateTime && secs != 0) return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
-  if (secs != 0 && style == DateStyle::Date) return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
+  if (style == DateStyle::DateTime && secs != 0)
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
+  if (secs != 0 && style == DateStyle::Date)
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
   return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -220,9 +241,12 @@ bool ReadXlsxFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* erro
   ZipReader zip(fileName);
   auto fail = [&](const QString& m) {
     if (error)
-      *error = zip.tooLarge() ? QStringLiteral("Excel文件解压后过大（单个部分最多%1 MB，整个文件最多%2 MB），无法读取：%3")
-                                    .arg(kMaxEntryBytes >> 20).arg(kMaxWorkbookBytes >> 20).arg(fileName)
-                              : m;
+      *error = zip.tooLarge()
+                   ? QStringLiteral("Excel文件解压后过大（单个部分最多%1 MB，整个文件最多%2 MB），无法读取：%3")
+                         .arg(kMaxEntryBytes >> 20)
+                         .arg(kMaxWorkbookBytes >> 20)
+                         .arg(fileName)
+                   : m;
     sheet = XlsxSheet();
     return false;
   };
@@ -293,7 +317,10 @@ bool ReadXlsxFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* erro
     if (x.name() != QLatin1String("c")) continue;
     const auto attrs = x.attributes();
     int r = row, c = col + 1;
-    if (!ParseRef(attrs.value(QLatin1String("r")), r, c)) { r = std::max(row, 0); c = col + 1; }
+    if (!ParseRef(attrs.value(QLatin1String("r")), r, c)) {
+      r = std::max(row, 0);
+      c = col + 1;
+    }
     row = r;
     col = c;
     const QString type = attrs.value(QLatin1String("t")).toString();
@@ -305,9 +332,13 @@ bool ReadXlsxFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* erro
     while (!x.atEnd()) {
       x.readNext();
       if (x.isStartElement()) {
-        if (x.name() == QLatin1String("v")) { v = x.readElementText(); hasV = true; }
-        else if (x.name() == QLatin1String("is")) { inlineText = ReadRichText(x); hasInline = true; }
-        else x.skipCurrentElement();
+        if (x.name() == QLatin1String("v")) {
+          v = x.readElementText();
+          hasV = true;
+        } else if (x.name() == QLatin1String("is")) {
+          inlineText = ReadRichText(x);
+          hasInline = true;
+        } else x.skipCurrentElement();
       } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
         break;
       }
@@ -342,10 +373,13 @@ bool ReadXlsxFirstSheet(const QString& fileName, XlsxSheet& sheet, QString* erro
       if (!hasV || v.isEmpty()) continue;
       bool ok = false;
       const double d = TextToFloat(v, &ok);
-      if (!ok) { cell.kind = XlsxCell::Text; cell.text = v; }
-      else {
+      if (!ok) {
+        cell.kind = XlsxCell::Text;
+        cell.text = v;
+      } else {
         cell.number = d;
-        const DateStyle ds = styleIdx >= 0 && styleIdx < int(styles.size()) ? styles[size_t(styleIdx)] : DateStyle::None;
+        const DateStyle ds =
+            styleIdx >= 0 && styleIdx < int(styles.size()) ? styles[size_t(styleIdx)] : DateStyle::None;
         if (ds != DateStyle::None && d >= 0 && d < 2958466) {
           cell.kind = XlsxCell::Date;
           cell.text = DateText(d, ds, date1904);
@@ -381,7 +415,10 @@ struct XlsxWriter::Impl {
   lxw_format* dateFmt = nullptr;
   QByteArray tempName;  // libxlsxwriter keeps the pointer
   void discard() {
-    if (wb) { workbook_close(wb); wb = nullptr; }
+    if (wb) {
+      workbook_close(wb);
+      wb = nullptr;
+    }
     file.discard();
     ws = nullptr;
   }
@@ -391,7 +428,11 @@ XlsxWriter::XlsxWriter() : d_(std::make_unique<Impl>()) {}
 XlsxWriter::~XlsxWriter() { d_->discard(); }
 
 bool XlsxWriter::open(const QString& target, const QString& sheetName, QString* error) {
-  auto fail = [&](const QString& m) { d_->discard(); if (error) *error = m; return false; };
+  auto fail = [&](const QString& m) {
+    d_->discard();
+    if (error) *error = m;
+    return false;
+  };
   d_->discard();
   const QString problem = XlsxSheetNameProblem(sheetName);
   if (!problem.isEmpty()) return fail(problem);
@@ -431,7 +472,11 @@ bool XlsxWriter::writeDate(int row, int col, int year, int month, int day) {
 }
 
 bool XlsxWriter::commit(QString* error) {
-  auto fail = [&](const QString& m) { d_->discard(); if (error) *error = m; return false; };
+  auto fail = [&](const QString& m) {
+    d_->discard();
+    if (error) *error = m;
+    return false;
+  };
   if (!d_->wb) return fail(QStringLiteral("工作簿未打开"));
   const lxw_error e = workbook_close(d_->wb);
   d_->wb = nullptr;

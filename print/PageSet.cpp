@@ -41,8 +41,8 @@ void SetPrinterListProvider(std::function<TPrinterList()> provider) { Provider()
 
 const QStringList& PaperListEntries() {
   static const QStringList list{
-      QStringLiteral("用户自定义纸张"),   QStringLiteral("A5 148×210 mm"),  QStringLiteral("A4 210×297 mm"),
-      QStringLiteral("A3 297×420 mm"),    QStringLiteral("B5 182×257 mm"),  QStringLiteral("B4 257×364 mm"),
+      QStringLiteral("用户自定义纸张"),  QStringLiteral("A5 148×210 mm"),   QStringLiteral("A4 210×297 mm"),
+      QStringLiteral("A3 297×420 mm"),   QStringLiteral("B5 182×257 mm"),   QStringLiteral("B4 257×364 mm"),
       QStringLiteral("32开 130×184 mm"), QStringLiteral("16开 184×260 mm"), QStringLiteral("8开 260×368 mm")};
   return list;
 }
@@ -105,10 +105,14 @@ TFrmPageSetup::TFrmPageSetup(QWidget* parent) : QDialog(parent) {
   pl->addWidget(CmbPaper, 1, 1, 1, 3);
   auto* size = new QGroupBox(QStringLiteral("页面尺寸"), tabPage);
   auto* sl = new QGridLayout(size);
-  struct Row { const char* name; const char* label; QLineEdit** edit; };
-  const Row rows[] = {{"EdtPaperWidth", "纸张宽度", &EdtPaperWidth},   {"EdtPaperHeight", "纸张高度", &EdtPaperHeight},
-                      {"EdtLeftMargin", "左 边 距", &EdtLeftMargin},   {"EdtRightMargin", "右 边 距", &EdtRightMargin},
-                      {"EdtTopMargin", "上 边 距", &EdtTopMargin},     {"EdtBottomMargin", "下 边 距", &EdtBottomMargin}};
+  struct Row {
+    const char* name;
+    const char* label;
+    QLineEdit** edit;
+  };
+  const Row rows[] = {{"EdtPaperWidth", "纸张宽度", &EdtPaperWidth}, {"EdtPaperHeight", "纸张高度", &EdtPaperHeight},
+                      {"EdtLeftMargin", "左 边 距", &EdtLeftMargin}, {"EdtRightMargin", "右 边 距", &EdtRightMargin},
+                      {"EdtTopMargin", "上 边 距", &EdtTopMargin},   {"EdtBottomMargin", "下 边 距", &EdtBottomMargin}};
   int i = 0;
   for (const Row& r : rows) {
     const int row = i / 2, col = (i % 2) * 3;
@@ -142,7 +146,7 @@ TFrmPageSetup::TFrmPageSetup(QWidget* parent) : QDialog(parent) {
   auto* tabLabel = new QWidget;
   tabLabel->setObjectName(QStringLiteral("TabLabel"));
   auto* ll = new QGridLayout(tabLabel);
-  auto group = [&](const QString& title, const Row (&rs)[2], bool mm, int row) {
+  auto group = [&](const QString& title, const Row(&rs)[2], bool mm, int row) {
     auto* g = new QGroupBox(title, tabLabel);
     auto* gl = new QGridLayout(g);
     int k = 0;
@@ -260,7 +264,8 @@ void TFrmPageSetup::BtnOkClick() {
   // print nothing.
   for (QLineEdit* count : {EdtRowCount, EdtColCount}) {
     if (SafeStrToInt(count->text()) < 1) {
-      QuorbinMessage(this, QStringLiteral("标签的行数和列数至少为 1"), QStringLiteral("提示"), QuorbinMsgIcon::Information);
+      QuorbinMessage(this, QStringLiteral("标签的行数和列数至少为 1"), QStringLiteral("提示"),
+                     QuorbinMsgIcon::Information);
       PageCtrl->setCurrentIndex(1);
       count->setFocus();
       count->selectAll();
@@ -293,7 +298,8 @@ void TFrmPageSetup::BtnOkClick() {
   // A refused write must not leave the dialog half done: the scene is set,
   // the user is told, and the dialog still closes as accepted.
   if (!WriteSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), CmbPrintName->currentText()))
-    QuorbinMessage(this, QStringLiteral("打印机设置无法保存到 qel_set.ini"), QStringLiteral("提示"), QuorbinMsgIcon::Warning);
+    QuorbinMessage(this, QStringLiteral("打印机设置无法保存到 qel_set.ini"), QStringLiteral("提示"),
+                   QuorbinMsgIcon::Warning);
   FReturnState = 1;
   accept();
 }
@@ -302,7 +308,9 @@ void TFrmPageSetup::BtnCancelClick() { reject(); }
 
 void TFrmPageSetup::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Down: focusNextChild(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down: focusNextChild(); return;
     case Qt::Key_Up: focusPreviousChild(); return;
     case Qt::Key_Escape: BtnCancelClick(); return;
     default: QDialog::keyPressEvent(e);

@@ -118,7 +118,8 @@ class ColumnDelegate : public QStyledItemDelegate {
     QStringList entries;
     switch (idx.column()) {
       case 1: entries << QString() << fieldKeys_(); break;
-      case 4: case 5: entries = Utf8List({"中中", "左中", "右中", "中上", "左上", "右上", "中下", "左下", "右下"}); break;
+      case 4:
+      case 5: entries = Utf8List({"中中", "左中", "右中", "中上", "左上", "右上", "中下", "左下", "右下"}); break;
       case 6: entries = Utf8List({"-1", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}); break;
       case 3: {
         auto* e = new QLineEdit(parent);
@@ -152,7 +153,9 @@ class ColumnDelegate : public QStyledItemDelegate {
 };
 
 template <class T>
-T* As(TCustomTool* t) { return dynamic_cast<T*>(t); }
+T* As(TCustomTool* t) {
+  return dynamic_cast<T*>(t);
+}
 
 }  // namespace
 
@@ -183,19 +186,19 @@ QImage ScalePictureForBox(const QImage& img) {
 }
 
 const QStringList& BarcodeListNames() {
-  static const QStringList names = Utf8List({"Code128A", "Code128B", "Code128C", "Code39", "Code39Ext", "Code93",
-                                             "Code93Ext", "Code25IL", "Code25IT", "Code25Mx", "CodeMSI", "PostNet",
-                                             "Codabar", "EAN8", "EAN13", "EAN128A", "EAN128B", "EAN128C", "UPC_A",
-                                             "UPC_EODD", "UPC_EVEN", "UPC_S2", "UPC_S5"});
+  static const QStringList names =
+      Utf8List({"Code128A", "Code128B", "Code128C", "Code39",   "Code39Ext", "Code93", "Code93Ext", "Code25IL",
+                "Code25IT", "Code25Mx", "CodeMSI",  "PostNet",  "Codabar",   "EAN8",   "EAN13",     "EAN128A",
+                "EAN128B",  "EAN128C",  "UPC_A",    "UPC_EODD", "UPC_EVEN",  "UPC_S2", "UPC_S5"});
   return names;
 }
 
 // The symbology enumeration's order (the template's BarType).
 static const QStringList& BarcodeEnumNames() {
-  static const QStringList names = Utf8List({"Code25IL", "Code25IT", "Code25Mx", "Code39", "Code39Ext", "Code128A",
-                                             "Code128B", "Code128C", "Code93", "Code93Ext", "CodeMSI", "PostNet",
-                                             "Codabar", "EAN8", "EAN13", "EAN128A", "EAN128B", "EAN128C", "UPC_A",
-                                             "UPC_EODD", "UPC_EVEN", "UPC_S2", "UPC_S5"});
+  static const QStringList names =
+      Utf8List({"Code25IL", "Code25IT",  "Code25Mx", "Code39",   "Code39Ext", "Code128A", "Code128B", "Code128C",
+                "Code93",   "Code93Ext", "CodeMSI",  "PostNet",  "Codabar",   "EAN8",     "EAN13",    "EAN128A",
+                "EAN128B",  "EAN128C",   "UPC_A",    "UPC_EODD", "UPC_EVEN",  "UPC_S2",   "UPC_S5"});
   return names;
 }
 
@@ -251,7 +254,11 @@ TFrmToolProperty::TFrmToolProperty(QWidget* parent) : QDialog(parent) {
   bar->setFixedHeight(55);
   auto* bl = new QHBoxLayout(bar);
   bl->addStretch(1);
-  struct B { const char* name; const char* text; void (TFrmToolProperty::*slot)(); };
+  struct B {
+    const char* name;
+    const char* text;
+    void (TFrmToolProperty::*slot)();
+  };
   for (const B& b : {B{"BtnOk", "确定(&O)", &TFrmToolProperty::BtnOkClick},
                      B{"BtnCancel", "取消(&C)", &TFrmToolProperty::BtnCancelClick},
                      B{"BtnApply", "应用(&A)", &TFrmToolProperty::BtnApplyClick}}) {
@@ -260,7 +267,8 @@ TFrmToolProperty::TFrmToolProperty(QWidget* parent) : QDialog(parent) {
     btn->setAutoDefault(false);
     bl->addWidget(btn);
     auto slot = b.slot;
-    connect(btn, &QPushButton::clicked, this, [this, slot] { QuorbinGuarded(this, [this, slot] { (this->*slot)(); }); });
+    connect(btn, &QPushButton::clicked, this,
+            [this, slot] { QuorbinGuarded(this, [this, slot] { (this->*slot)(); }); });
   }
   root->addWidget(bar);
 }
@@ -294,7 +302,8 @@ QWidget* TFrmToolProperty::BuildGuiTab() {
   g->addWidget(CmbAlignment = Combo(tab, "CmbAlignment", aligns), 1, 1);
   g->addWidget(ChkShowBorder = Check(tab, "ChkShowBorder", "显示边框"), 2, 0);
   g->addWidget(Label(tab, "边框类型："), 3, 0);
-  g->addWidget(CmbBorderStyle = Combo(tab, "CmbBorderStyle", Utf8List({"实线", "划线", "点划线", "双点划线", "虚线"})), 3, 1);
+  g->addWidget(CmbBorderStyle = Combo(tab, "CmbBorderStyle", Utf8List({"实线", "划线", "点划线", "双点划线", "虚线"})),
+               3, 1);
   g->addWidget(Label(tab, "边框宽度："), 4, 0);
   g->addWidget(EdtBorderWidth = Spin(tab, "EdtBorderWidth", 1, 10), 4, 1);
   g->addWidget(Label(tab, "边框颜色："), 5, 0);
@@ -302,8 +311,10 @@ QWidget* TFrmToolProperty::BuildGuiTab() {
   g->addWidget(Label(tab, "背景颜色："), 6, 0);
   g->addWidget(ClbBackColor = ColorBox(tab, "ClbBackColor"), 6, 1);
   g->addWidget(Label(tab, "边框特殊："), 7, 0);
-  g->addWidget(CmbBorderOther = Combo(tab, "CmbBorderOther", Utf8List({"无特殊设置", "仅显示下边框", "仅显示上边框",
-                                                                      "仅显示上下边框", "仅显示左右边框"})), 7, 1);
+  g->addWidget(CmbBorderOther =
+                   Combo(tab, "CmbBorderOther",
+                         Utf8List({"无特殊设置", "仅显示下边框", "仅显示上边框", "仅显示上下边框", "仅显示左右边框"})),
+               7, 1);
   g->addWidget(ChkTransparent = Check(tab, "ChkTransparent", "透明"), 8, 0);
   g->addWidget(ChkWordWrap = Check(tab, "ChkWordWrap", "自动换行"), 8, 1);
   g->addWidget(chkAutoSpace = Check(tab, "chkAutoSpace", "自动间距"), 9, 0);
@@ -319,7 +330,11 @@ QWidget* TFrmToolProperty::BuildGuiTab() {
 QWidget* TFrmToolProperty::BuildPositionTab() {
   auto* tab = new QWidget;
   auto* g = new QGridLayout(tab);
-  struct R { const char* name; const char* label; QLineEdit** e; };
+  struct R {
+    const char* name;
+    const char* label;
+    QLineEdit** e;
+  };
   int row = 0;
   for (const R& r : {R{"EdtLeft", "左 边 距：", &EdtLeft}, R{"EdtTop", "上 边 距：", &EdtTop},
                      R{"EdtWidth", "项目宽度：", &EdtWidth}, R{"EdtHeight", "项目高度：", &EdtHeight}}) {
@@ -340,7 +355,9 @@ QWidget* TFrmToolProperty::BuildDataTab() {
   auto* v = new QVBoxLayout(tab);
   auto* top = new QHBoxLayout;
   top->addWidget(Label(tab, "数据来源："));
-  top->addWidget(CmbTextDataSource = Combo(tab, "CmbTextDataSource", Utf8List({"常量", "数据库", "合计数据", "条件判断", "日期时间"})), 1);
+  top->addWidget(CmbTextDataSource =
+                     Combo(tab, "CmbTextDataSource", Utf8List({"常量", "数据库", "合计数据", "条件判断", "日期时间"})),
+                 1);
   v->addLayout(top);
   dataPanels_ = new QStackedWidget(tab);
   v->addWidget(dataPanels_, 1);
@@ -363,8 +380,10 @@ QWidget* TFrmToolProperty::BuildDataTab() {
   g->addWidget(Label(p, "字 段 名："), 1, 0);
   g->addWidget(CmbTextField = Combo(p, "CmbTextField"), 1, 1);
   g->addWidget(Label(p, "显示方式："), 2, 0);
-  g->addWidget(CmbTextDisplayMode = Combo(p, "CmbTextDisplayMode", Utf8List({"0 - 只显示第一行", "1 - 每页显示一行",
-                                                                           "2 - 只显示在第一页", "3 - 只显示在末页"})), 2, 1);
+  g->addWidget(CmbTextDisplayMode =
+                   Combo(p, "CmbTextDisplayMode",
+                         Utf8List({"0 - 只显示第一行", "1 - 每页显示一行", "2 - 只显示在第一页", "3 - 只显示在末页"})),
+               2, 1);
   g->setRowStretch(3, 1);
 
   g = panel("PnlSum");
@@ -398,14 +417,20 @@ QWidget* TFrmToolProperty::BuildDataTab() {
   g = panel("PnlDate");
   p = g->parentWidget();
   g->addWidget(Label(p, "格    式："), 0, 0);
-  g->addWidget(CmbTextFormat = Combo(p, "CmbTextFormat", Utf8List({"YYYY-MM-DD", "hh:mm:ss", "YYYY-MM-DD hh:mm:ss",
-                                                                  "MM/DD/YYYY", "DD/MM/YYYY", "YYYY年MM月DD日"}), true), 0, 1);
+  g->addWidget(CmbTextFormat = Combo(p, "CmbTextFormat",
+                                     Utf8List({"YYYY-MM-DD", "hh:mm:ss", "YYYY-MM-DD hh:mm:ss", "MM/DD/YYYY",
+                                               "DD/MM/YYYY", "YYYY年MM月DD日"}),
+                                     true),
+               0, 1);
   g->setRowStretch(1, 1);
 
   connect(CmbTextDataSource, &QComboBox::currentIndexChanged, this, &TFrmToolProperty::ShowTextSourcePanel);
-  connect(CmbTextTable, &QComboBox::currentTextChanged, this, [this](const QString& t) { FillFieldNames(t, CmbTextField); });
-  connect(CmbSumTable, &QComboBox::currentTextChanged, this, [this](const QString& t) { FillFieldNames(t, CmbSumField); });
-  connect(CmbConditionTable, &QComboBox::currentTextChanged, this, [this](const QString& t) { FillFieldNames(t, nullptr); });
+  connect(CmbTextTable, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { FillFieldNames(t, CmbTextField); });
+  connect(CmbSumTable, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { FillFieldNames(t, CmbSumField); });
+  connect(CmbConditionTable, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { FillFieldNames(t, nullptr); });
   return tab;
 }
 
@@ -483,7 +508,8 @@ QWidget* TFrmToolProperty::BuildColumnTab() {
   v->addLayout(bar);
   AdvGrid = new QTableWidget(0, 8, tab);
   AdvGrid->setObjectName(QStringLiteral("AdvGrid"));
-  AdvGrid->setHorizontalHeaderLabels(Utf8List({"序号", "字段名称", "列标题", "宽度mm", "标题对齐", "列对齐", "小数点", "小计"}));
+  AdvGrid->setHorizontalHeaderLabels(
+      Utf8List({"序号", "字段名称", "列标题", "宽度mm", "标题对齐", "列对齐", "小数点", "小计"}));
   AdvGrid->verticalHeader()->setVisible(false);
   AdvGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
   AdvGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -557,12 +583,16 @@ QWidget* TFrmToolProperty::BuildPictureTab() {
   auto* tab = new QWidget;
   auto* v = new QGridLayout(tab);
   v->addWidget(Label(tab, "数据来源："), 0, 0);
-  v->addWidget(CmbPicSource = Combo(tab, "CmbPicSource", Utf8List({"0 - 图片文件", "1 - 数据库图片",
-                                                                  "2 - 数据库路径(数据为图片的绝对路径)", "3 - 本地图片路径"})), 0, 1);
+  v->addWidget(CmbPicSource = Combo(tab, "CmbPicSource",
+                                    Utf8List({"0 - 图片文件", "1 - 数据库图片", "2 - 数据库路径(数据为图片的绝对路径)",
+                                              "3 - 本地图片路径"})),
+               0, 1);
   CmbPicSource->setEnabled(false);
   v->addWidget(Label(tab, "显示方式："), 1, 0);
-  v->addWidget(CmbPicShowType = Combo(tab, "CmbPicShowType", Utf8List({"0 - 按原始尺寸,大于边框时缩小以适合边框",
-                                                                      "1 - 按边框大小缩放", "2 - 按原始尺寸"})), 1, 1);
+  v->addWidget(CmbPicShowType =
+                   Combo(tab, "CmbPicShowType",
+                         Utf8List({"0 - 按原始尺寸,大于边框时缩小以适合边框", "1 - 按边框大小缩放", "2 - 按原始尺寸"})),
+               1, 1);
   picPanels_ = new QStackedWidget(tab);
   v->addWidget(picPanels_, 2, 0, 1, 2);
   v->setRowStretch(2, 1);
@@ -603,7 +633,8 @@ QWidget* TFrmToolProperty::BuildPictureTab() {
   dl->addWidget(EdtPicCondition = Edit(data, "EdtPicCondition"), 5, 1);
   dl->setRowStretch(6, 1);
   picPanels_->addWidget(data);
-  connect(CmbPicDataTable, &QComboBox::currentTextChanged, this, [this](const QString& t) { FillFieldNames(t, CmbPicField); });
+  connect(CmbPicDataTable, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { FillFieldNames(t, CmbPicField); });
   return tab;
 }
 
@@ -648,9 +679,9 @@ void TFrmToolProperty::SetInit(TprintScene* scene, double pixelPerMmX, double pi
   PixelPerMmY = pixelPerMmY;
   TCustomTool* item = scene->SelectList.Count() > 0 ? scene->SelectList[0] : nullptr;
   const TItemKind* kind = item ? ItemKindOf(item->ToolType()) : nullptr;
-  const std::pair<TPropertyTab, QWidget*> tabOf[] = {{ptLook, TabGui},       {ptPosition, TabPosition}, {ptData, TabData},
-                                                     {ptTable, TabGrid},     {ptColumns, TabColumn},    {ptBarcode, TabBarcode},
-                                                     {ptShape, TabShape},    {ptPicture, TabPicture}};
+  const std::pair<TPropertyTab, QWidget*> tabOf[] = {
+      {ptLook, TabGui},       {ptPosition, TabPosition}, {ptData, TabData},   {ptTable, TabGrid},
+      {ptColumns, TabColumn}, {ptBarcode, TabBarcode},   {ptShape, TabShape}, {ptPicture, TabPicture}};
   std::vector<QWidget*> tabs;
   QWidget* active = nullptr;
   for (const auto& [flag, tab] : tabOf) {
@@ -949,7 +980,8 @@ bool TFrmToolProperty::Validate() {
         break;
       case tsCondition:
         if (CmbConditionTable->currentText().isEmpty()) return refuse(QStringLiteral("请选择数据表!"), nullptr);
-        if (MmoTextCondition->toPlainText().trimmed().isEmpty()) return refuse(QStringLiteral("请填写条件!"), MmoTextCondition);
+        if (MmoTextCondition->toPlainText().trimmed().isEmpty())
+          return refuse(QStringLiteral("请填写条件!"), MmoTextCondition);
         break;
       default: break;
     }

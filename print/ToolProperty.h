@@ -21,7 +21,7 @@ class QTableWidget;
 class TprintScene;
 class TCustomTool;
 
-QString AlignmentToName(int alignment);   // 0 "左上" … 8 "右下"; others "右下"
+QString AlignmentToName(int alignment);    // 0 "左上" … 8 "右下"; others "右下"
 int NameToAlignment(const QString& name);  // unknown: 4
 // Caption the data sources give a text item.
 QString SumSourceCaption(const QString& field, int sumType);

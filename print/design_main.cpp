@@ -48,17 +48,21 @@ class TPagePanel : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     const QPoint pt = e->position().toPoint();
-    QuorbinGuarded(owner_, [&] { owner_->PanPrintMouseDown(ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), pt.x(), pt.y()); });
+    QuorbinGuarded(owner_, [&] {
+      owner_->PanPrintMouseDown(ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), pt.x(), pt.y());
+    });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     const QPoint pt = e->position().toPoint();
-    QuorbinGuarded(owner_, [&] { owner_->PanPrintMouseMove(ShiftStateOf(e->modifiers(), e->buttons()), pt.x(), pt.y()); });
+    QuorbinGuarded(owner_,
+                   [&] { owner_->PanPrintMouseMove(ShiftStateOf(e->modifiers(), e->buttons()), pt.x(), pt.y()); });
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     const QPoint pt = e->position().toPoint();
     // The released button still counts, as the items see a release.
     QuorbinGuarded(owner_, [&] {
-      owner_->PanPrintMouseUp(ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons() | e->button()), pt.x(), pt.y());
+      owner_->PanPrintMouseUp(ButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons() | e->button()), pt.x(),
+                              pt.y());
     });
   }
 
@@ -374,12 +378,17 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
     panPrint_->unsetCursor();
   });
   ll->addWidget(none);
-  struct Ins { const char* name; const char* caption; TToolType kind; };
+  struct Ins {
+    const char* name;
+    const char* caption;
+    TToolType kind;
+  };
   for (const Ins& i : {Ins{"BtnAddText", "插入文字", ttText}, Ins{"BtnAddGrid", "插入表格", ttGrid},
                        Ins{"BtnAddPic", "插入图片", ttImage}, Ins{"BtnAddShape", "插入条码", ttBarCode}}) {
     auto* b = AddSideButton(left, i.name, QString::fromUtf8(i.caption), true);
     const TToolType kind = i.kind;
-    connect(b, &QToolButton::clicked, this, [this, kind] { QuorbinGuarded(this, [this, kind] { InsertFromToolbar(kind); }); });
+    connect(b, &QToolButton::clicked, this,
+            [this, kind] { QuorbinGuarded(this, [this, kind] { InsertFromToolbar(kind); }); });
     ll->addWidget(b);
   }
   auto* line = new QFrame(left);
@@ -387,13 +396,21 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
   ll->addWidget(line);
   auto* grid = new QGridLayout;
   grid->setSpacing(2);
-  struct Arr { const char* name; const char* caption; void (TFrmDesignMain::*fn)(); };
-  const Arr arrange[] = {
-      {"BtnLeft", "左对齐", &TFrmDesignMain::AlignLefts},         {"BtnRight", "右对齐", &TFrmDesignMain::AlignRights},
-      {"BtnTop", "上对齐", &TFrmDesignMain::AlignTops},           {"BtnBotton", "下对齐", &TFrmDesignMain::AlignBottoms},
-      {"Btn1", "增加宽度", &TFrmDesignMain::GrowWidth},           {"Btn2", "减小宽度", &TFrmDesignMain::SameWidth},
-      {"Btn3", "增加高度", &TFrmDesignMain::SameHeight},          {"Btn4", "减小高度", &TFrmDesignMain::ShrinkHeight},
-      {"Btn5", "水平等间距", &TFrmDesignMain::SpaceHorizontally}, {"Btn6", "垂直等间距", &TFrmDesignMain::SpaceVertically}};
+  struct Arr {
+    const char* name;
+    const char* caption;
+    void (TFrmDesignMain::*fn)();
+  };
+  const Arr arrange[] = {{"BtnLeft", "左对齐", &TFrmDesignMain::AlignLefts},
+                         {"BtnRight", "右对齐", &TFrmDesignMain::AlignRights},
+                         {"BtnTop", "上对齐", &TFrmDesignMain::AlignTops},
+                         {"BtnBotton", "下对齐", &TFrmDesignMain::AlignBottoms},
+                         {"Btn1", "增加宽度", &TFrmDesignMain::GrowWidth},
+                         {"Btn2", "减小宽度", &TFrmDesignMain::SameWidth},
+                         {"Btn3", "增加高度", &TFrmDesignMain::SameHeight},
+                         {"Btn4", "减小高度", &TFrmDesignMain::ShrinkHeight},
+                         {"Btn5", "水平等间距", &TFrmDesignMain::SpaceHorizontally},
+                         {"Btn6", "垂直等间距", &TFrmDesignMain::SpaceVertically}};
   int k = 0;
   for (const Arr& a : arrange) {
     auto* b = AddSideButton(left, a.name, QString::fromUtf8(a.caption), false);
@@ -402,10 +419,14 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
     ++k;
   }
   // The captions alone do not say what the two "same size" buttons do.
-  struct Tip { const char* name; const char* tip; };
+  struct Tip {
+    const char* name;
+    const char* tip;
+  };
   for (const Tip& t : {Tip{"Btn1", "所选项目各加宽 1 毫米"}, Tip{"Btn2", "所选项目都与第一个选中的项目同宽"},
                        Tip{"Btn3", "所选项目都与第一个选中的项目同高"}, Tip{"Btn4", "所选项目各减低 1 毫米"}})
-    if (auto* b = left->findChild<QAbstractButton*>(QString::fromLatin1(t.name))) b->setToolTip(QString::fromUtf8(t.tip));
+    if (auto* b = left->findChild<QAbstractButton*>(QString::fromLatin1(t.name)))
+      b->setToolTip(QString::fromUtf8(t.tip));
   ll->addLayout(grid);
   ll->addStretch(1);
   body->addWidget(left);
@@ -422,9 +443,11 @@ TFrmDesignMain::TFrmDesignMain(QWidget* parent) : QDialog(parent) {
   pageArea_->setPalette(pal);
   panPrint_ = new TPagePanel(pageArea_, this);
   panPrint_->move(32, 34);
-  PbxHorizontal = new TRuler(pageArea_, "PbxHorizontal", true, [this] { return PixelPerMmX * (CurView ? CurView->ViewScale() : 1); });
+  PbxHorizontal = new TRuler(pageArea_, "PbxHorizontal", true,
+                             [this] { return PixelPerMmX * (CurView ? CurView->ViewScale() : 1); });
   PbxHorizontal->setGeometry(32, 6, 100, 25);
-  PbxVertical = new TRuler(pageArea_, "PbxVertical", false, [this] { return PixelPerMmY * (CurView ? CurView->ViewScale() : 1); });
+  PbxVertical = new TRuler(pageArea_, "PbxVertical", false,
+                           [this] { return PixelPerMmY * (CurView ? CurView->ViewScale() : 1); });
   PbxVertical->setGeometry(6, 34, 23, 100);
   scrollBox_->setWidget(pageArea_);
   body->addWidget(scrollBox_, 1);
@@ -613,8 +636,7 @@ void TFrmDesignMain::ZoneSplitterMouseMove(QWidget* splitter, Qt::MouseButtons b
   auto within = [](double v, double a, double b) { return std::min(std::max(v, a), b); };
   if (FZoneDragMode == zdmHeader)
     CurView->TemplateHeaderHeight = within(py / k, 10, P - CurView->TemplateFooterHeight - 20);
-  else
-    CurView->TemplateFooterHeight = within(P - py / k, 10, P - CurView->TemplateHeaderHeight - 20);
+  else CurView->TemplateFooterHeight = within(P - py / k, 10, P - CurView->TemplateHeaderHeight - 20);
   isNew = true;
   LayoutTemplateZones();
 }
@@ -624,7 +646,9 @@ void TFrmDesignMain::ZoneSplitterMouseUp() { FZoneDragMode = zdmNone; }
 // ---- loading, saving, windows ----------------------------------------------
 
 void TFrmDesignMain::HookItem(TCustomTool* item) {
-  item->OnMouseDown = [this](TCustomTool* t, TMouseButton b, TShiftState s, int x, int y) { ItemMouseDown(t, b, s, x, y); };
+  item->OnMouseDown = [this](TCustomTool* t, TMouseButton b, TShiftState s, int x, int y) {
+    ItemMouseDown(t, b, s, x, y);
+  };
   item->OnMouseMove = [this](TCustomTool* t, TShiftState s, int x, int y) { ItemMouseMove(t, s, x, y); };
   item->OnMouseUp = [this](TCustomTool* t, TMouseButton b, TShiftState s, int x, int y) { ItemMouseUp(t, b, s, x, y); };
   item->OnDblClick = [this](TCustomTool*) { QuorbinGuarded(this, [this] { BtnSxClick(); }); };
@@ -639,7 +663,8 @@ void TFrmDesignMain::LoadTemplate() {
   opt.reader = TemplateReader::Designer;
   opt.geometry = Geometry();
   opt.onItemCreated = [this](TCustomTool* t) { HookItem(t); };
-  const bool hadPage = !g.TemplateObject || ReadTemplate(*CurView, *g.TemplateObject, g.EngineModuleName, QString(), opt);
+  const bool hadPage =
+      !g.TemplateObject || ReadTemplate(*CurView, *g.TemplateObject, g.EngineModuleName, QString(), opt);
   IsDefaultWay = true;
   for (TCustomTool* t : CurView->ToolList) t->SetParent(panPrint_);
   pageHint_->setText(QStringLiteral("模板还没有页面设置，已按 A4 纵向打开；设计好后请保存。"));
@@ -648,7 +673,9 @@ void TFrmDesignMain::LoadTemplate() {
   MarkSaved();
 }
 
-void TFrmDesignMain::MarkSaved() { savedText_ = TemplateText(*CurView, CurView->ModuleName, QStringLiteral("模板"), Geometry()); }
+void TFrmDesignMain::MarkSaved() {
+  savedText_ = TemplateText(*CurView, CurView->ModuleName, QStringLiteral("模板"), Geometry());
+}
 
 bool TFrmDesignMain::HasUnsavedChanges() const {
   // Compared as the template that would be saved, so a click or a zoom is
@@ -738,7 +765,8 @@ void TFrmDesignMain::AddItem(TCustomTool* item) { CurView->ToolList.Add(item); }
 void TFrmDesignMain::ReMark() {
   TptToolList& sel = CurView->SelectList;
   if (sel.Count() == 1) sel.Items(0)->SetSelected(ssSelected);
-  else for (TCustomTool* t : sel) t->SetSelected(ssMultiSelected);
+  else
+    for (TCustomTool* t : sel) t->SetSelected(ssMultiSelected);
 }
 
 void TFrmDesignMain::SelectItem(TCustomTool* item) {
@@ -951,8 +979,7 @@ void TFrmDesignMain::ItemMouseDown(TCustomTool* item, TMouseButton, TShiftState 
         SelectItem(item);
       }
       break;
-    case ssSelected:
-      break;
+    case ssSelected: break;
     case ssMultiSelected:
       if (shiftLeft) {
         UnselectItem(item);
@@ -979,7 +1006,8 @@ void TFrmDesignMain::ItemResize(TCustomTool* item) {
   MultiSelectP = QPoint(item->Left(), item->Top());
   if (dx == 0 && dy == 0) return;
   for (TCustomTool* t : CurView->SelectList)
-    if (t != item && t->Selected() == ssMultiSelected) t->SetBounds(t->Left() + dx, t->Top() + dy, t->Width(), t->Height());
+    if (t != item && t->Selected() == ssMultiSelected)
+      t->SetBounds(t->Left() + dx, t->Top() + dy, t->Width(), t->Height());
 }
 
 void TFrmDesignMain::ItemMouseUp(TCustomTool* item, TMouseButton button, TShiftState, int, int) {

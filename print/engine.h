@@ -50,13 +50,12 @@ QString JsonCellText(const Json& v);
 
 // The designer's save: builds the template text of scene and, when a save
 // callback is set, hands it over as UTF-8.
-void WriteTemplate(const TprintScene& scene, const QString& moduleName, const QString& name,
-                   const TemplateGeometry& g);
+void WriteTemplate(const TprintScene& scene, const QString& moduleName, const QString& name, const TemplateGeometry& g);
 
 // SetInit over decoded arguments; mode null = show nothing. Shows
 // "文件已被损坏002" and returns false for any error that reaches it.
-bool RunSetInit(const QString& templ, const QString& master, const QString& detail,
-                TemplateSaveCallback onSave, const char* mode, const QString& help);
+bool RunSetInit(const QString& templ, const QString& master, const QString& detail, TemplateSaveCallback onSave,
+                const char* mode, const QString& help);
 // Library unload: frees the engine and its grids.
 void ReleaseEngine();
 

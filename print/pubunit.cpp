@@ -13,7 +13,8 @@
 // ---- data grids ------------------------------------------------------------
 
 TDataGrid::TDataGrid(int rowCount, int colCount)
-    : rows_(std::max(0, rowCount)), cols_(std::max(0, colCount)),
+    : rows_(std::max(0, rowCount)),
+      cols_(std::max(0, colCount)),
       cells_(static_cast<size_t>(rows_) * static_cast<size_t>(cols_)) {}
 
 QString TDataGrid::Cell(int col, int row) const {
@@ -74,18 +75,27 @@ QString FormatFixed(double v, int decimals) {
   int exp10 = e.mid(ePos + 1).toInt();  // value = 0.digits × 10^(exp10 + 1)
   int intLen = exp10 + 1;               // digits before the point
   // Pad so that the digit after the last kept one exists.
-  if (intLen < 0) { digits = QString(-intLen, u'0') + digits; intLen = 0; }
+  if (intLen < 0) {
+    digits = QString(-intLen, u'0') + digits;
+    intLen = 0;
+  }
   const int keep = intLen + decimals;
   while (digits.size() <= keep) digits += u'0';
   QString kept = digits.left(keep);
   if (digits[keep] >= u'5') {
     int i = kept.size() - 1;
     for (; i >= 0; --i) {
-      if (kept[i] == u'9') { kept[i] = u'0'; continue; }
+      if (kept[i] == u'9') {
+        kept[i] = u'0';
+        continue;
+      }
       kept[i] = QChar(kept[i].unicode() + 1);
       break;
     }
-    if (i < 0) { kept.prepend(u'1'); ++intLen; }
+    if (i < 0) {
+      kept.prepend(u'1');
+      ++intLen;
+    }
   }
   QString intPart = kept.left(intLen);
   if (intPart.isEmpty()) intPart = QStringLiteral("0");
@@ -93,7 +103,8 @@ QString FormatFixed(double v, int decimals) {
   QString out = intPart;
   if (decimals > 0) out += u'.' + kept.mid(intLen);
   bool nonZero = false;
-  for (QChar c : out) if (c.isDigit() && c != u'0') nonZero = true;
+  for (QChar c : out)
+    if (c.isDigit() && c != u'0') nonZero = true;
   if (v < 0 && nonZero) out.prepend(u'-');
   return out;
 }
@@ -127,10 +138,9 @@ QString AmountToDaxie(double value) {
     s += table[digits[i - 1].unicode() - '0'];
     s += table[25 - n + i - 1];
   }
-  static const char16_t* const repl[12][2] = {
-      {u"零仟", u"零"}, {u"零佰", u"零"}, {u"零拾", u"零"}, {u"零零零", u"零"},
-      {u"零零", u"零"}, {u"零亿", u"亿"}, {u"零万", u"万"}, {u"零元", u"元"},
-      {u"亿万", u"亿"}, {u"零角", u"零"}, {u"零分", u"整"}, {u"零整", u"整"}};
+  static const char16_t* const repl[12][2] = {{u"零仟", u"零"}, {u"零佰", u"零"}, {u"零拾", u"零"}, {u"零零零", u"零"},
+                                              {u"零零", u"零"}, {u"零亿", u"亿"}, {u"零万", u"万"}, {u"零元", u"元"},
+                                              {u"亿万", u"亿"}, {u"零角", u"零"}, {u"零分", u"整"}, {u"零整", u"整"}};
   for (const auto& r : repl) s.replace(QString::fromUtf16(r[0]), QString::fromUtf16(r[1]));
   // An amount that rounds to nothing has no sign ("负整" would mean nothing).
   if (negative && !s.isEmpty() && digits != QLatin1String("0")) s.prepend(QStringLiteral("负"));
@@ -169,37 +179,68 @@ double Round2AwayFromZero(double x) {
 // ---- colours ---------------------------------------------------------------
 
 namespace {
-struct ColorName { TColor value; const char* name; };
-const ColorName kColorNames[] = {
-    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
-    {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
-    {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
-    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
-    {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"}, {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
-    {static_cast<TColor>(0xFF000000), "clScrollBar"}, {static_cast<TColor>(0xFF000001), "clBackground"},
-    {static_cast<TColor>(0xFF000002), "clActiveCaption"}, {static_cast<TColor>(0xFF000003), "clInactiveCaption"},
-    {static_cast<TColor>(0xFF000004), "clMenu"}, {clWindow, "clWindow"},
-    {static_cast<TColor>(0xFF000006), "clWindowFrame"}, {static_cast<TColor>(0xFF000007), "clMenuText"},
-    {clWindowText, "clWindowText"}, {static_cast<TColor>(0xFF000009), "clCaptionText"},
-    {static_cast<TColor>(0xFF00000A), "clActiveBorder"}, {static_cast<TColor>(0xFF00000B), "clInactiveBorder"},
-    {static_cast<TColor>(0xFF00000C), "clAppWorkSpace"}, {static_cast<TColor>(0xFF00000D), "clHighlight"},
-    {static_cast<TColor>(0xFF00000E), "clHighlightText"}, {clBtnFace, "clBtnFace"},
-    {static_cast<TColor>(0xFF000010), "clBtnShadow"}, {static_cast<TColor>(0xFF000011), "clGrayText"},
-    {static_cast<TColor>(0xFF000012), "clBtnText"}, {static_cast<TColor>(0xFF000013), "clInactiveCaptionText"},
-    {static_cast<TColor>(0xFF000014), "clBtnHighlight"}, {static_cast<TColor>(0xFF000015), "cl3DDkShadow"},
-    {static_cast<TColor>(0xFF000016), "cl3DLight"}, {static_cast<TColor>(0xFF000017), "clInfoText"},
-    {static_cast<TColor>(0xFF000018), "clInfoBk"}, {static_cast<TColor>(0xFF00001A), "clHotLight"},
-    {static_cast<TColor>(0xFF00001B), "clGradientActiveCaption"},
-    {static_cast<TColor>(0xFF00001C), "clGradientInactiveCaption"},
-    {static_cast<TColor>(0xFF00001D), "clMenuHighlight"}, {static_cast<TColor>(0xFF00001E), "clMenuBar"},
-    {clNone, "clNone"}, {clDefault, "clDefault"}};
+struct ColorName {
+  TColor value;
+  const char* name;
+};
+const ColorName kColorNames[] = {{clBlack, "clBlack"},
+                                 {clMaroon, "clMaroon"},
+                                 {clGreen, "clGreen"},
+                                 {clOlive, "clOlive"},
+                                 {clNavy, "clNavy"},
+                                 {clPurple, "clPurple"},
+                                 {clTeal, "clTeal"},
+                                 {clGray, "clGray"},
+                                 {clSilver, "clSilver"},
+                                 {clRed, "clRed"},
+                                 {clLime, "clLime"},
+                                 {clYellow, "clYellow"},
+                                 {clBlue, "clBlue"},
+                                 {clFuchsia, "clFuchsia"},
+                                 {clAqua, "clAqua"},
+                                 {clWhite, "clWhite"},
+                                 {0xC0DCC0, "clMoneyGreen"},
+                                 {0xF0CAA6, "clSkyBlue"},
+                                 {0xF0FBFF, "clCream"},
+                                 {0xA4A0A0, "clMedGray"},
+                                 {static_cast<TColor>(0xFF000000), "clScrollBar"},
+                                 {static_cast<TColor>(0xFF000001), "clBackground"},
+                                 {static_cast<TColor>(0xFF000002), "clActiveCaption"},
+                                 {static_cast<TColor>(0xFF000003), "clInactiveCaption"},
+                                 {static_cast<TColor>(0xFF000004), "clMenu"},
+                                 {clWindow, "clWindow"},
+                                 {static_cast<TColor>(0xFF000006), "clWindowFrame"},
+                                 {static_cast<TColor>(0xFF000007), "clMenuText"},
+                                 {clWindowText, "clWindowText"},
+                                 {static_cast<TColor>(0xFF000009), "clCaptionText"},
+                                 {static_cast<TColor>(0xFF00000A), "clActiveBorder"},
+                                 {static_cast<TColor>(0xFF00000B), "clInactiveBorder"},
+                                 {static_cast<TColor>(0xFF00000C), "clAppWorkSpace"},
+                                 {static_cast<TColor>(0xFF00000D), "clHighlight"},
+                                 {static_cast<TColor>(0xFF00000E), "clHighlightText"},
+                                 {clBtnFace, "clBtnFace"},
+                                 {static_cast<TColor>(0xFF000010), "clBtnShadow"},
+                                 {static_cast<TColor>(0xFF000011), "clGrayText"},
+                                 {static_cast<TColor>(0xFF000012), "clBtnText"},
+                                 {static_cast<TColor>(0xFF000013), "clInactiveCaptionText"},
+                                 {static_cast<TColor>(0xFF000014), "clBtnHighlight"},
+                                 {static_cast<TColor>(0xFF000015), "cl3DDkShadow"},
+                                 {static_cast<TColor>(0xFF000016), "cl3DLight"},
+                                 {static_cast<TColor>(0xFF000017), "clInfoText"},
+                                 {static_cast<TColor>(0xFF000018), "clInfoBk"},
+                                 {static_cast<TColor>(0xFF00001A), "clHotLight"},
+                                 {static_cast<TColor>(0xFF00001B), "clGradientActiveCaption"},
+                                 {static_cast<TColor>(0xFF00001C), "clGradientInactiveCaption"},
+                                 {static_cast<TColor>(0xFF00001D), "clMenuHighlight"},
+                                 {static_cast<TColor>(0xFF00001E), "clMenuBar"},
+                                 {clNone, "clNone"},
+                                 {clDefault, "clDefault"}};
 
 // Classic fixed values of the system colours (index = low byte).
-const unsigned kSystemRgb[31] = {
-    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000,
-    0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D,
-    0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1, 0x000000, 0x0066CC,
-    0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
+const unsigned kSystemRgb[31] = {0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
+                                 0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0,
+                                 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
+                                 0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
 }  // namespace
 
 QColor ColorToQColor(TColor c) {
@@ -214,9 +255,7 @@ QColor ColorToQColor(TColor c) {
   return QColor(u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF);
 }
 
-TColor QColorToColor(const QColor& c) {
-  return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
+TColor QColorToColor(const QColor& c) { return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 QString ColorToString(TColor c) {
   for (const auto& n : kColorNames)
@@ -248,9 +287,8 @@ int TFont::Height(int ppi) const {
 
 QString FontToText(const TFont& f) {
   auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
-  return f.Name + u',' + QString::number(f.Size) + u',' + QString::number(f.Color) + u',' +
-         QString::number(f.Charset) + u',' + b(f.Bold) + u',' + b(f.Italic) + u',' +
-         b(f.Underline) + u',' + b(f.StrikeOut) + u',';
+  return f.Name + u',' + QString::number(f.Size) + u',' + QString::number(f.Color) + u',' + QString::number(f.Charset) +
+         u',' + b(f.Bold) + u',' + b(f.Italic) + u',' + b(f.Underline) + u',' + b(f.StrikeOut) + u',';
 }
 
 TFont TextToFont(const QString& text) {
@@ -263,10 +301,24 @@ TFont TextToFont(const QString& text) {
     rest = rest.mid(comma + 1);
     bool ok = false;
     switch (field) {
-      case 1: if (!v.isEmpty()) f.Name = v; break;
-      case 2: { const int n = v.toInt(&ok); f.Size = ok ? n : 8; break; }
-      case 3: { const int n = v.toInt(&ok); f.Color = ok ? n : 0; break; }
-      case 4: { const int n = v.toInt(&ok); f.Charset = ok ? n : 134; break; }
+      case 1:
+        if (!v.isEmpty()) f.Name = v;
+        break;
+      case 2: {
+        const int n = v.toInt(&ok);
+        f.Size = ok ? n : 8;
+        break;
+      }
+      case 3: {
+        const int n = v.toInt(&ok);
+        f.Color = ok ? n : 0;
+        break;
+      }
+      case 4: {
+        const int n = v.toInt(&ok);
+        f.Charset = ok ? n : 134;
+        break;
+      }
       case 5: f.Bold = v == QLatin1String("1"); break;
       case 6: f.Italic = v == QLatin1String("1"); break;
       case 7: f.Underline = v == QLatin1String("1"); break;

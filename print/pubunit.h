@@ -53,7 +53,7 @@ std::vector<TGridRec>& GridRegistry();
 void ClearGridRegistry();
 TDataGrid* AddGridToRegistry(const QString& name, int rowCount, int colCount);
 
-TDataGrid* FindGrid(const QString& name);                       // case counts
+TDataGrid* FindGrid(const QString& name);                            // case counts
 int GetGridColIndex(const TDataGrid* grid, const QString& colName);  // case ignored, -1
 QString GetGridCell(const TDataGrid* grid, const QString& colName, int row);
 
@@ -77,10 +77,10 @@ double Round2AwayFromZero(double v);
 // Platform colour value: $00BBGGRR for plain colours, negative codes
 // ($FF0000nn) for system colours.
 using TColor = std::int32_t;
-constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
-                 clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
-                 clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
-                 clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF;
+constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080, clNavy = 0x800000,
+                 clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF,
+                 clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
+                 clWhite = 0xFFFFFF;
 constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
 constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
 constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F);

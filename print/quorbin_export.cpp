@@ -7,7 +7,7 @@
 
 namespace {
 QString Decode(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
-}
+}  // namespace
 
 QUORBIN_EXPORT bool SetInit(void* window, const char* templ, const char* master, const char* detail,
                             void (*onSave)(const char* utf8), const char* mode, const char* help) {

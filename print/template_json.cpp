@@ -19,7 +19,10 @@ const Json* Member(const Json& o, const char* key) {
 double Num(const Json& o, const char* key) {
   const Json* v = Member(o, key);
   if (!v) return 0;
-  if (v->is_number()) { const double d = v->get<double>(); return std::isfinite(d) ? d : 0; }
+  if (v->is_number()) {
+    const double d = v->get<double>();
+    return std::isfinite(d) ? d : 0;
+  }
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
   if (v->is_string()) return SafeStrToFloat(toQ(v->get<std::string>()));
   return 0;
@@ -85,8 +88,8 @@ QString RepairMisencodedText(const QString& s) {
   ucnv_setSubstChars(cnv, "?", 1, &err);
   err = U_ZERO_ERROR;
   QByteArray bytes(s.size() * 4 + 8, Qt::Uninitialized);
-  const int32_t len = ucnv_fromUChars(cnv, bytes.data(), bytes.size(),
-                                      reinterpret_cast<const UChar*>(s.utf16()), s.size(), &err);
+  const int32_t len =
+      ucnv_fromUChars(cnv, bytes.data(), bytes.size(), reinterpret_cast<const UChar*>(s.utf16()), s.size(), &err);
   ucnv_close(cnv);
   if (U_FAILURE(err)) return s;
   bytes.truncate(len);
@@ -265,8 +268,7 @@ Json BuildTemplateJson(const TprintScene& s, const QString& moduleName, const QS
   root["dravo_scene"] = std::move(sc);
   if (s.ToolList.Count() > 0) {
     Json items = Json::array();
-    for (int i = 0; i < s.ToolList.Count(); ++i)
-      items.push_back(ItemJson(*s.ToolList.Items(i), i, g, s.ViewScale()));
+    for (int i = 0; i < s.ToolList.Count(); ++i) items.push_back(ItemJson(*s.ToolList.Items(i), i, g, s.ViewScale()));
     root["dravo_item"] = std::move(items);
   }
   return root;
@@ -379,8 +381,8 @@ TCustomTool* CreateItem(const Json& e) {
 
 }  // namespace
 
-bool ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName,
-                  const QString& wayName, const TemplateReadOptions& opt) {
+bool ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName, const QString& wayName,
+                  const TemplateReadOptions& opt) {
   if (!obj.is_object()) return true;  // no template: the scene keeps what it has
   const TemplateGeometry& g = opt.geometry;
   scene.ModuleName = moduleName;

@@ -41,8 +41,8 @@ struct TemplateReadOptions {
 // for a picture that is not JPEG data; items read before stay in ToolList.
 // A template without a page size ("{}") gets A4 portrait; the result is
 // false then.
-bool ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName,
-                  const QString& wayName, const TemplateReadOptions& opt);
+bool ReadTemplate(TprintScene& scene, const Json& obj, const QString& moduleName, const QString& wayName,
+                  const TemplateReadOptions& opt);
 
 // Parses a template text: an empty or blank text gives a null Json; an
 // object is returned; anything else raises QuorbinError.

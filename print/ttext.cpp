@@ -19,7 +19,10 @@ const QString kIndexError = QStringLiteral("索引越界!");
 // GDI rectangles cover left..right-1, top..bottom-1.
 void GdiFrame(QPainter& p, int l, int t, int r, int b) {
   if (r - l < 1 || b - t < 1) return;
-  if (r - l == 1 || b - t == 1) { p.drawLine(l, t, r - 1, b - 1); return; }
+  if (r - l == 1 || b - t == 1) {
+    p.drawLine(l, t, r - 1, b - 1);
+    return;
+  }
   p.drawRect(l, t, r - l - 1, b - t - 1);
 }
 QRect LTRB(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
@@ -236,8 +239,14 @@ void TCustomTool::PaintBase(QPainter& p) {
     switch (borderOther_) {
       case 1: GdiLine(p, 7, h - 7, w - 7, h - 7); break;
       case 2: GdiLine(p, 7, 7, w - 7, 7); break;
-      case 3: GdiLine(p, 7, 7, w - 7, 7); GdiLine(p, 7, h - 7, w - 7, h - 7); break;
-      case 4: GdiLine(p, 7, 7, 7, h - 7); GdiLine(p, w - 7, 7, w - 7, h - 7); break;
+      case 3:
+        GdiLine(p, 7, 7, w - 7, 7);
+        GdiLine(p, 7, h - 7, w - 7, h - 7);
+        break;
+      case 4:
+        GdiLine(p, 7, 7, 7, h - 7);
+        GdiLine(p, w - 7, 7, w - 7, h - 7);
+        break;
       default: GdiFrame(p, 7, 7, w - 7, h - 7); break;
     }
   } else {
@@ -249,8 +258,7 @@ void TCustomTool::PaintBase(QPainter& p) {
   }
   if (selected_ != ssNone) {
     // Six marks: the corners and the middles of the top and bottom edges.
-    const QPoint marks[6] = {{0, 0}, {w / 2 - 3, 0}, {w - 6, 0},
-                             {0, h - 6}, {w / 2 - 3, h - 6}, {w - 6, h - 6}};
+    const QPoint marks[6] = {{0, 0}, {w / 2 - 3, 0}, {w - 6, 0}, {0, h - 6}, {w / 2 - 3, h - 6}, {w - 6, h - 6}};
     for (const QPoint& m : marks) {
       p.fillRect(m.x() + 1, m.y() + 1, 4, 4, ColorToQColor(clRed));
       p.setPen(ColorToQColor(clWhite));
@@ -284,10 +292,14 @@ TOperateType TCustomTool::HandleZone(int x, int y) const {
 
 Qt::CursorShape TCustomTool::CursorForZone(TOperateType op) {
   switch (op) {
-    case otRight: case otLeft: return Qt::SizeHorCursor;
-    case otDown: case otUp: return Qt::SizeVerCursor;
-    case otLeftUp: case otRightDown: return Qt::SizeFDiagCursor;
-    case otRightUp: case otLeftDown: return Qt::SizeBDiagCursor;
+    case otRight:
+    case otLeft: return Qt::SizeHorCursor;
+    case otDown:
+    case otUp: return Qt::SizeVerCursor;
+    case otLeftUp:
+    case otRightDown: return Qt::SizeFDiagCursor;
+    case otRightUp:
+    case otLeftDown: return Qt::SizeBDiagCursor;
     case otMove: return Qt::SizeAllCursor;
     case otColSize: return Qt::SplitHCursor;
     default: return Qt::ArrowCursor;
@@ -301,11 +313,8 @@ void TCustomTool::MouseDown(TMouseButton button, TShiftState shift, int x, int y
       operate_ = otMove;
       SetCursor(Qt::SizeAllCursor);
       break;
-    case ssNone:
-      break;
-    case ssSelected:
-      PressSelected(x, y);
-      break;
+    case ssNone: break;
+    case ssSelected: PressSelected(x, y); break;
   }
 }
 
@@ -336,10 +345,22 @@ void TCustomTool::DragStep(int x, int y) {
     case otLeft: left(); break;
     case otDown: down(); break;
     case otUp: up(); break;
-    case otLeftUp: left(); up(); break;
-    case otRightUp: right(); up(); break;
-    case otRightDown: right(); down(); break;
-    case otLeftDown: left(); down(); break;
+    case otLeftUp:
+      left();
+      up();
+      break;
+    case otRightUp:
+      right();
+      up();
+      break;
+    case otRightDown:
+      right();
+      down();
+      break;
+    case otLeftDown:
+      left();
+      down();
+      break;
     case otMove: SetBounds(Left() + x - moveStart_.x(), Top() + y - moveStart_.y(), Width(), Height()); break;
     default: break;
   }
@@ -471,7 +492,8 @@ void TptGrid::SetColCount(int v) {
   v = std::max(0, v);
   if (v != ColCount()) {
     if (v < ColCount()) columns_.resize(v);
-    else while (ColCount() < v) columns_.push_back(std::make_unique<TptGridColumn>());
+    else
+      while (ColCount() < v) columns_.push_back(std::make_unique<TptGridColumn>());
   }
   Invalidate();
 }
@@ -502,8 +524,7 @@ void TptGrid::Paint(QPainter& p) {
   if (Angle() != rNone) return;
   const int wl = work_.left(), wt = work_.top();
   const int wr = work_.left() + work_.width(), wb = work_.top() + work_.height();
-  const int headY = (rowCount_ != 0 && showHead_)
-                        ? 7 + static_cast<int>(std::trunc(GridHeadHeight * MMpixel())) : wb;
+  const int headY = (rowCount_ != 0 && showHead_) ? 7 + static_cast<int>(std::trunc(GridHeadHeight * MMpixel())) : wb;
   if (!ShowBorder()) {
     QPen guide(ColorToQColor(clOlive));
     guide.setWidth(1);
@@ -519,8 +540,8 @@ void TptGrid::Paint(QPainter& p) {
     int r;
     if (j == ColCount() - 1) r = wr;
     else r = total != 0 ? x + static_cast<int>(std::trunc(columns_[j]->Width * MMpixel())) : 0;
-    DrawRotatedText(p, LTRB(x + pw, wt + pw, r, headY), headFont_, columns_[j]->Caption, AutoSpace(),
-                    Angle(), Scale(), WordWrap(), columns_[j]->HeadAlign);
+    DrawRotatedText(p, LTRB(x + pw, wt + pw, r, headY), headFont_, columns_[j]->Caption, AutoSpace(), Angle(), Scale(),
+                    WordWrap(), columns_[j]->HeadAlign);
     p.setPen(linePen);
     GdiLine(p, r, wt, r, wb);
     x = r;
@@ -686,21 +707,20 @@ QPoint RotatedTextOffset(int a, TRotation angle, int W, int H, int tw, int th) {
   if (a < 0 || a > 8) return QPoint(0, 0);
   const int W2 = W / 2, H2 = H / 2, tw2 = tw / 2, th2 = th / 2;
   // Rows by alignment, columns rNone, r090, r180, r270.
-  const QPoint t[9][4] = {
-      {{0, 0}, {0, H}, {W, H}, {W, 0}},
-      {{0, H2 - th2}, {W2 - th2, H}, {W, H2 + th2}, {W2 + th2, 0}},
-      {{0, H - th}, {W - th, H}, {W, th}, {th, 0}},
-      {{W2 - tw2, 0}, {0, H2 + tw2}, {W2 + tw2, H}, {W, H2 - tw2}},
-      {{W2 - tw2, H2 - th2}, {W2 - th2, H2 + tw2}, {W2 + tw2, H2 + th2}, {W2 + th2, H2 - tw2}},
-      {{W2 - tw2, H - th}, {W - th, H2 + tw2}, {W2 + tw2, th}, {th, H2 - tw2}},
-      {{W - tw, 0}, {0, tw}, {tw, H}, {W, H - tw}},
-      {{W - tw, H2 - th2}, {W2 - th2, tw}, {tw, H2 + th2}, {W2 + th2, H - tw}},
-      {{W - tw, H - th}, {W - th, tw}, {tw, th}, {th, H - tw}}};
+  const QPoint t[9][4] = {{{0, 0}, {0, H}, {W, H}, {W, 0}},
+                          {{0, H2 - th2}, {W2 - th2, H}, {W, H2 + th2}, {W2 + th2, 0}},
+                          {{0, H - th}, {W - th, H}, {W, th}, {th, 0}},
+                          {{W2 - tw2, 0}, {0, H2 + tw2}, {W2 + tw2, H}, {W, H2 - tw2}},
+                          {{W2 - tw2, H2 - th2}, {W2 - th2, H2 + tw2}, {W2 + tw2, H2 + th2}, {W2 + th2, H2 - tw2}},
+                          {{W2 - tw2, H - th}, {W - th, H2 + tw2}, {W2 + tw2, th}, {th, H2 - tw2}},
+                          {{W - tw, 0}, {0, tw}, {tw, H}, {W, H - tw}},
+                          {{W - tw, H2 - th2}, {W2 - th2, tw}, {tw, H2 + th2}, {W2 + th2, H - tw}},
+                          {{W - tw, H - th}, {W - th, tw}, {tw, th}, {th, H - tw}}};
   return t[a][static_cast<int>(angle) & 3];
 }
 
-void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QString& text,
-                     bool autoSpace, TRotation angle, double scale, bool wordWrap, int alignment) {
+void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QString& text, bool autoSpace,
+                     TRotation angle, double scale, bool wordWrap, int alignment) {
   if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0) return;
   const int ppi = p.device() ? p.device()->logicalDpiY() : 96;
   const int height = static_cast<int>(std::trunc(font.Height(ppi) * scale));
@@ -731,7 +751,9 @@ void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QS
 
 namespace {
 template <class T>
-TCustomTool* Make() { return new T; }
+TCustomTool* Make() {
+  return new T;
+}
 const TItemKind kItemKinds[] = {
     {ttText, "文字", ptLook | ptPosition | ptData, ptData, true, &Make<TptText>},
     {ttGrid, "表格", ptLook | ptPosition | ptTable | ptColumns, ptTable, true, &Make<TptGrid>},

@@ -29,8 +29,19 @@ enum TToolType { ttNone, ttText, ttGrid, ttShape, ttBarCode, ttImage };
 enum TTextSource { tsConst, tsData, tsSum, tsCondition, tsDateTime };
 enum TRotation { rNone, r090, r180, r270 };  // counter-clockwise quarter turns
 enum TSelectState { ssNone, ssSelected, ssMultiSelected };
-enum TOperateType { otNone, otRight, otLeft, otDown, otUp, otLeftUp, otRightUp, otRightDown,
-                    otLeftDown, otMove, otColSize };
+enum TOperateType {
+  otNone,
+  otRight,
+  otLeft,
+  otDown,
+  otUp,
+  otLeftUp,
+  otRightUp,
+  otRightDown,
+  otLeftDown,
+  otMove,
+  otColSize
+};
 enum TShapeType { stLine, stEllipse, stRectangle };
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TBrushStyle { bsSolid, bsClear };
@@ -38,8 +49,15 @@ enum TPrinterOrientation { poPortrait, poLandscape };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Shift state of a mouse or key event, as a set.
-enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16,
-                             ssMiddle = 32, ssDouble = 64 };
+enum TShiftFlag : unsigned {
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
+};
 using TShiftState = unsigned;
 
 struct TPen {
@@ -60,7 +78,10 @@ struct TPicture {
   QImage Image;
   QByteArray Jpeg;  // empty when the picture was not loaded from JPEG data
   bool Empty() const { return Image.isNull(); }
-  void Clear() { Image = QImage(); Jpeg.clear(); }
+  void Clear() {
+    Image = QImage();
+    Jpeg.clear();
+  }
   // Raises QuorbinError when the bytes are no JPEG picture.
   void LoadJpeg(const QByteArray& bytes);
   // Any image file Qt reads (kept as JPEG bytes when it is a JPEG).
@@ -100,30 +121,57 @@ class TCustomTool {
 
   // ---- look ----
   const TPen& Pen() const { return pen_; }
-  void SetPen(const TPen& p) { pen_ = p; Invalidate(); }
+  void SetPen(const TPen& p) {
+    pen_ = p;
+    Invalidate();
+  }
   const TBrush& Brush() const { return brush_; }
-  void SetBrush(const TBrush& b) { brush_ = b; Invalidate(); }
+  void SetBrush(const TBrush& b) {
+    brush_ = b;
+    Invalidate();
+  }
   const TFont& Font() const { return font_; }
-  void SetFont(const TFont& f) { font_ = f; Invalidate(); }
+  void SetFont(const TFont& f) {
+    font_ = f;
+    Invalidate();
+  }
   bool ShowBorder() const { return showBorder_; }
-  void SetShowBorder(bool v) { showBorder_ = v; Invalidate(); }
+  void SetShowBorder(bool v) {
+    showBorder_ = v;
+    Invalidate();
+  }
   int CMbBorderOther() const { return borderOther_; }
-  void SetCMbBorderOther(int v) { borderOther_ = v; Invalidate(); }
+  void SetCMbBorderOther(int v) {
+    borderOther_ = v;
+    Invalidate();
+  }
   bool ItemVisible() const { return itemVisible_; }
   void SetItemVisible(bool v) { itemVisible_ = v; }
   bool Transparent() const { return transparent_; }
-  void SetTransparent(bool v) { transparent_ = v; Invalidate(); }
+  void SetTransparent(bool v) {
+    transparent_ = v;
+    Invalidate();
+  }
   bool WordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool v) { wordWrap_ = v; Invalidate(); }
+  void SetWordWrap(bool v) {
+    wordWrap_ = v;
+    Invalidate();
+  }
   bool AutoSpace() const { return autoSpace_; }
-  void SetAutoSpace(bool v) { autoSpace_ = v; Invalidate(); }
+  void SetAutoSpace(bool v) {
+    autoSpace_ = v;
+    Invalidate();
+  }
   bool OverPrint() const { return overPrint_; }
   void SetOverPrint(bool v) { overPrint_ = v; }
   int Alignment() const { return alignment_; }
   // Stores 0..8 only; repaints in every case.
   void SetAlignment(int v);
   const QString& Caption() const { return caption_; }
-  void SetCaption(const QString& v) { caption_ = v; Invalidate(); }
+  void SetCaption(const QString& v) {
+    caption_ = v;
+    Invalidate();
+  }
   TRotation Angle() const { return angle_; }
   // Between horizontal and vertical turns the control turns about its centre.
   void SetAngle(TRotation v);
@@ -131,7 +179,10 @@ class TCustomTool {
   // Zooms about the handle margin (truncating); 0 is taken as 1.
   void SetScale(double v);
   TSelectState Selected() const { return selected_; }
-  void SetSelected(TSelectState v) { selected_ = v; Invalidate(); }
+  void SetSelected(TSelectState v) {
+    selected_ = v;
+    Invalidate();
+  }
   int Order() const { return order_; }
   void SetOrder(int v) { order_ = v; }
 
@@ -139,7 +190,7 @@ class TCustomTool {
   int CurRow = 0, TimesPerPage = 0, RowsPerPage = 0;
 
   // ---- mouse ----
-  bool EnableMouse = true;  // false: the next move only ends the drag state
+  bool EnableMouse = true;                     // false: the next move only ends the drag state
   double MMpixel() const { return mmPixel_; }  // px/mm of the canvas last painted on
   void SetMMpixel(double v) { mmPixel_ = v; }
   TOperateType OperateType() const { return operate_; }
@@ -208,13 +259,16 @@ class TCustomTool {
 class TptCustomText : public TCustomTool {
  public:
   TTextSource TextSource() const { return textSource_; }
-  void SetTextSource(TTextSource v) { textSource_ = v; Invalidate(); }
-  QString Grid, Field;   // data grid name and column name
-  int SumType = 0;       // 0 figures, 1 Chinese capitals
+  void SetTextSource(TTextSource v) {
+    textSource_ = v;
+    Invalidate();
+  }
+  QString Grid, Field;  // data grid name and column name
+  int SumType = 0;      // 0 figures, 1 Chinese capitals
   int PageRows = 0;
   QString Condition;
-  QString DateFormat;    // "YYYY-MM-DD" style
-  int DisplayMode = 0;   // 0 first row, 1 one row per page, 2 first page only, 3 last page only
+  QString DateFormat;   // "YYYY-MM-DD" style
+  int DisplayMode = 0;  // 0 first row, 1 one row per page, 2 first page only, 3 last page only
   void Assign(const TCustomTool* src) override { TCustomTool::Assign(src); }
 
  protected:
@@ -235,23 +289,50 @@ class TptBarCode : public TptCustomText {
   TptBarCode();
   void Paint(QPainter& p) override;
   int BarType() const { return barType_; }
-  void SetBarType(int v) { if (v >= 0 && v <= 22) barType_ = v; Invalidate(); }
+  void SetBarType(int v) {
+    if (v >= 0 && v <= 22) barType_ = v;
+    Invalidate();
+  }
   bool BarCheck() const { return barCheck_; }
-  void SetBarCheck(bool v) { barCheck_ = v; Invalidate(); }
+  void SetBarCheck(bool v) {
+    barCheck_ = v;
+    Invalidate();
+  }
   int BarHeight() const { return barHeight_; }
-  void SetBarHeight(int v) { barHeight_ = v; Invalidate(); }
+  void SetBarHeight(int v) {
+    barHeight_ = v;
+    Invalidate();
+  }
   int BarWidth() const { return barWidth_; }
-  void SetBarWidth(int v) { barWidth_ = v; Invalidate(); }
+  void SetBarWidth(int v) {
+    barWidth_ = v;
+    Invalidate();
+  }
   TColor LineColor() const { return lineColor_; }
-  void SetLineColor(TColor v) { lineColor_ = v; Invalidate(); }
+  void SetLineColor(TColor v) {
+    lineColor_ = v;
+    Invalidate();
+  }
   bool ShowText() const { return showText_; }
-  void SetShowText(bool v) { showText_ = v; Invalidate(); }
+  void SetShowText(bool v) {
+    showText_ = v;
+    Invalidate();
+  }
   int Modul() const { return modul_; }
-  void SetModul(int v) { modul_ = v; Invalidate(); }
+  void SetModul(int v) {
+    modul_ = v;
+    Invalidate();
+  }
   double Zoom() const { return zoom_; }
-  void SetZoom(double v) { zoom_ = v; Invalidate(); }
+  void SetZoom(double v) {
+    zoom_ = v;
+    Invalidate();
+  }
   int ShowTextPosition() const { return showTextPos_; }
-  void SetShowTextPosition(int v) { showTextPos_ = v; Invalidate(); }
+  void SetShowTextPosition(int v) {
+    showTextPos_ = v;
+    Invalidate();
+  }
   // The symbol generator's message of the last failed paint, else empty.
   const QString& LastBarcodeError() const { return barError_; }
 
@@ -275,10 +356,16 @@ class TptImage : public TCustomTool {
   // 0 with PicFile naming an existing file loads it (errors ignored).
   void SetPicDataSource(int v);
   int PicShowType() const { return picShowType_; }
-  void SetPicShowType(int v) { picShowType_ = v; Invalidate(); }
+  void SetPicShowType(int v) {
+    picShowType_ = v;
+    Invalidate();
+  }
   QString PicFile;
   const TPicture& Picture() const { return picture_; }
-  void SetPicture(const TPicture& p) { picture_ = p; Invalidate(); }
+  void SetPicture(const TPicture& p) {
+    picture_ = p;
+    Invalidate();
+  }
   TPicture& PictureRef() { return picture_; }
   QString Grid, Field, PicTable, KeyField, PicField, PicCondition;
 
@@ -293,7 +380,10 @@ class TptShape : public TCustomTool {
   TptShape();
   void Paint(QPainter& p) override;
   TShapeType ShapeType() const { return shapeType_; }
-  void SetShapeType(TShapeType v) { shapeType_ = v; Invalidate(); }
+  void SetShapeType(TShapeType v) {
+    shapeType_ = v;
+    Invalidate();
+  }
 
  private:
   TShapeType shapeType_ = stLine;
@@ -306,7 +396,7 @@ struct TptGridColumn {
   double Width = 10.0;  // mm
   int HeadAlign = 4;
   int DataAlign = 1;
-  int Precision = -1;   // decimals shown; -1 as is
+  int Precision = -1;  // decimals shown; -1 as is
   bool Sum = false;
   double TotalValue = 0;  // running total kept by the renderer
   bool AutoSpace = false;
@@ -322,7 +412,10 @@ class TptGrid : public TCustomTool {
   void PressSelected(int x, int y) override;
 
   int RowCount() const { return rowCount_; }
-  void SetRowCount(int v) { rowCount_ = v; Invalidate(); }
+  void SetRowCount(int v) {
+    rowCount_ = v;
+    Invalidate();
+  }
   int ColCount() const { return static_cast<int>(columns_.size()); }
   // Shorter: the columns from the new count on are freed; longer: new
   // default columns. Negative counts are taken as 0.
@@ -332,13 +425,25 @@ class TptGrid : public TCustomTool {
   const TptGridColumn& Columns(int index) const;
   QString Grid;
   bool AutoCalcRows() const { return autoCalcRows_; }
-  void SetAutoCalcRows(bool v) { autoCalcRows_ = v; Invalidate(); }
+  void SetAutoCalcRows(bool v) {
+    autoCalcRows_ = v;
+    Invalidate();
+  }
   int DetailRowHeight() const { return detailRowHeight_; }
-  void SetDetailRowHeight(int v) { detailRowHeight_ = v < 1 ? 1 : v; Invalidate(); }  // mm
+  void SetDetailRowHeight(int v) {
+    detailRowHeight_ = v < 1 ? 1 : v;
+    Invalidate();
+  }  // mm
   bool ShowHead() const { return showHead_; }
-  void SetShowHead(bool v) { showHead_ = v; Invalidate(); }
+  void SetShowHead(bool v) {
+    showHead_ = v;
+    Invalidate();
+  }
   const TFont& HeadFont() const { return headFont_; }
-  void SetHeadFont(const TFont& f) { headFont_ = f; Invalidate(); }
+  void SetHeadFont(const TFont& f) {
+    headFont_ = f;
+    Invalidate();
+  }
   bool Fullnull = false;
   bool ShowSum = false;
   QString SumText = QStringLiteral("本页小计");
@@ -374,9 +479,9 @@ class TptToolList {
   TCustomTool* operator[](int index) const { return Items(index); }
   int Add(TCustomTool* item);
   void Clear() { items_.clear(); }
-  void Delete(int index);                 // raises "索引越界!"
+  void Delete(int index);                     // raises "索引越界!"
   void Insert(int index, TCustomTool* item);  // raises "索引越界!" outside 0..Count
-  void Exchange(int index1, int index2);  // raises "索引越界!"
+  void Exchange(int index1, int index2);      // raises "索引越界!"
   TCustomTool* First() const { return items_.empty() ? nullptr : items_.front(); }
   TCustomTool* Last() const { return items_.empty() ? nullptr : items_.back(); }
   int IndexOf(const TCustomTool* item) const;
@@ -445,17 +550,24 @@ class TprintScene {
 
 // The property dialog's tabs an item kind shows.
 enum TPropertyTab : unsigned {
-  ptLook = 1, ptPosition = 2, ptData = 4, ptTable = 8, ptColumns = 16, ptBarcode = 32, ptShape = 64, ptPicture = 128
+  ptLook = 1,
+  ptPosition = 2,
+  ptData = 4,
+  ptTable = 8,
+  ptColumns = 16,
+  ptBarcode = 32,
+  ptShape = 64,
+  ptPicture = 128
 };
 
 // One row per item kind, in place of switches on the kind in the designer,
 // the template reader and the property dialog.
 struct TItemKind {
   TToolType type;
-  const char* caption;     // the property dialog's "项目属性-[...]"
-  unsigned tabs;           // TPropertyTab flags
-  TPropertyTab firstTab;   // the tab the dialog opens on
-  bool inTemplates;        // read from and written to template texts
+  const char* caption;    // the property dialog's "项目属性-[...]"
+  unsigned tabs;          // TPropertyTab flags
+  TPropertyTab firstTab;  // the tab the dialog opens on
+  bool inTemplates;       // read from and written to template texts
   TCustomTool* (*create)();
 };
 // nullptr for ttNone and unknown values.
@@ -465,8 +577,8 @@ const TItemKind* ItemKindOf(int type);
 // turn; alignments above 8 give (0, 0).
 QPoint RotatedTextOffset(int alignment, TRotation angle, int W, int H, int tw, int th);
 // Draws one text aligned and turned in rect (designer and printed pages).
-void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QString& text,
-                     bool autoSpace, TRotation angle, double scale, bool wordWrap, int alignment);
+void DrawRotatedText(QPainter& p, const QRect& rect, const TFont& font, const QString& text, bool autoSpace,
+                     TRotation angle, double scale, bool wordWrap, int alignment);
 // Turns a W × H image by quarter turns counter-clockwise.
 QImage RotateImage(const QImage& img, TRotation angle);
 // A line as GDI draws it: horizontal and vertical lines leave out their end

@@ -51,14 +51,16 @@ void ReleaseEngine() {
   ClearGridRegistry();
 }
 
-bool RunSetInit(const QString& templ, const QString& master, const QString& detail,
-                TemplateSaveCallback onSave, const char* mode, const QString& help) {
+bool RunSetInit(const QString& templ, const QString& master, const QString& detail, TemplateSaveCallback onSave,
+                const char* mode, const QString& help) {
   EngineGlobals& g = Engine();
   // A save callback that calls SetInit again would free the engine under
   // the open designer: the nested call is refused.
   if (g.inSetInit) return false;
   g.inSetInit = true;
-  struct Reset { ~Reset() { Engine().inSetInit = false; } } reset;
+  struct Reset {
+    ~Reset() { Engine().inSetInit = false; }
+  } reset;
   try {
     if (TZeqPrint* e = g.engine) {
       g.engine = nullptr;
@@ -86,8 +88,7 @@ bool RunSetInit(const QString& templ, const QString& master, const QString& deta
     // Without the caller's QApplication no window can be shown at all.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
       QuorbinMessage(nullptr, QStringLiteral("文件已被损坏002"));
-    else
-      qWarning("quorbin: 文件已被损坏002");
+    else qWarning("quorbin: 文件已被损坏002");
     return false;
   }
 }

@@ -62,13 +62,12 @@ void SetUserDigest(ServiceDb& db, qint64 userId, const QString& clientDigest);
 
 // Adds a user to an account; ApiError when the login name is taken.
 // The password is the client digest (see ClientPasswordDigest).
-qint64 CreateUser(ServiceDb& db, qint64 accountId, const QString& suser, const QString& sname,
-                  const QString& email, const QStringList& sauth, bool isAdmin, const QString& clientDigest);
+qint64 CreateUser(ServiceDb& db, qint64 accountId, const QString& suser, const QString& sname, const QString& email,
+                  const QStringList& sauth, bool isAdmin, const QString& clientDigest);
 
 // A new account with its administrator and its first books. ApiError when
 // the login name is taken. Returns the administrator's user id.
-qint64 CreateAccountWithAdmin(ServiceDb& db, const QString& suser, const QString& plainPassword,
-                              const QString& email);
+qint64 CreateAccountWithAdmin(ServiceDb& db, const QString& suser, const QString& plainPassword, const QString& email);
 
 // The members of a successful login reply, all strings; opens a session.
 Json LoginReplyMembers(ServiceContext& ctx, const UserRow& user);
@@ -79,8 +78,8 @@ inline constexpr const char* kLedgerMainBookName = "系统主账套";
 
 // Creates a book with the default configuration of its kind ("ku" or
 // "jzb"). An empty fjzb gets a new id unique in the account. Returns the id.
-QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const QString& fname,
-                   const QString& ftype, const QString& fpeople);
+QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const QString& fname, const QString& ftype,
+                   const QString& fpeople);
 // The books a new account starts with: the ledger book "sys" and one stock book.
 void CreateDefaultBooks(ServiceDb& db, qint64 accountId);
 

@@ -9,12 +9,14 @@
 #include "api_sign.h"
 
 bool FormParams::has(const QString& key) const {
-  for (const auto& p : items) if (p.first == key) return true;
+  for (const auto& p : items)
+    if (p.first == key) return true;
   return false;
 }
 
 QString FormParams::value(const QString& key, const QString& def) const {
-  for (const auto& p : items) if (p.first == key) return p.second;
+  for (const auto& p : items)
+    if (p.first == key) return p.second;
   return def;
 }
 
@@ -242,8 +244,8 @@ void MigrateSessions(ServiceDb& db) {
                               "created INTEGER NOT NULL, expires INTEGER NOT NULL)")}});
 }
 
-QString CreateSession(ServiceDb& db, qint64 userId, const QString& suser, qint64 accountId,
-                      const QStringList& sauth, int ttlSeconds) {
+QString CreateSession(ServiceDb& db, qint64 userId, const QString& suser, qint64 accountId, const QStringList& sauth,
+                      int ttlSeconds) {
   const QString token = RandomToken(40);
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   db.exec(QStringLiteral("INSERT INTO sessions (token, user_id, suser, account_id, sauth, created, expires) "
@@ -254,8 +256,8 @@ QString CreateSession(ServiceDb& db, qint64 userId, const QString& suser, qint64
 
 std::optional<SessionInfo> LookupSession(ServiceDb& db, const QString& token) {
   if (token.isEmpty()) return std::nullopt;
-  QSqlQuery q = db.exec(QStringLiteral("SELECT user_id, suser, account_id, sauth, expires FROM sessions WHERE token = ?"),
-                        {token});
+  QSqlQuery q = db.exec(
+      QStringLiteral("SELECT user_id, suser, account_id, sauth, expires FROM sessions WHERE token = ?"), {token});
   if (!q.next()) return std::nullopt;
   if (q.value(4).toLongLong() < QDateTime::currentSecsSinceEpoch()) return std::nullopt;
   SessionInfo s;

@@ -37,7 +37,7 @@ struct SessionInfo {
 
 // Settings of one service run (demo account, addresses, publisher...).
 struct ServiceConfig {
-  QString baseUrl;                   // e.g. http://127.0.0.1:PORT/
+  QString baseUrl;                    // e.g. http://127.0.0.1:PORT/
   std::map<QString, QString> values;  // free-form settings of the families
   QString get(const QString& key, const QString& def = QString()) const {
     auto it = values.find(key);
@@ -140,8 +140,8 @@ Json ApiRefuse(int ret, const QString& msg);
 QByteArray HandleApiBody(ServiceContext& ctx, const MethodTable& table, const QByteArray& body);
 
 // Sessions: random, unguessable tokens with an expiry.
-QString CreateSession(ServiceDb& db, qint64 userId, const QString& suser, qint64 accountId,
-                      const QStringList& sauth, int ttlSeconds = 12 * 3600);
+QString CreateSession(ServiceDb& db, qint64 userId, const QString& suser, qint64 accountId, const QStringList& sauth,
+                      int ttlSeconds = 12 * 3600);
 std::optional<SessionInfo> LookupSession(ServiceDb& db, const QString& token);
 void DropSession(ServiceDb& db, const QString& token);
 void MigrateSessions(ServiceDb& db);

@@ -127,8 +127,8 @@ double FieldPairs(Json& items, const std::vector<std::string>& titles, double to
     const double y = top + static_cast<double>(i / 2) * rowHeight;
     const double lw = ruled ? 28 : LabelWidth(titles[i]);
     const Box label{left, y, lw, rowHeight}, value{left + lw, y, half - lw, rowHeight};
-    items.push_back(Text(ruled ? Ruled(label) : label, 0, titles[i] + (ruled ? "" : "："), "", kBodyFont, ruled ? 4 : 1,
-                         ruled));
+    items.push_back(
+        Text(ruled ? Ruled(label) : label, 0, titles[i] + (ruled ? "" : "："), "", kBodyFont, ruled ? 4 : 1, ruled));
     items.push_back(Text(ruled ? Ruled(value) : value, 1, "", titles[i], kBodyFont, 1, ruled));
   }
   return top + static_cast<double>((titles.size() + 1) / 2) * rowHeight;
@@ -173,7 +173,11 @@ Json DefaultNoteTemplate(const Json& stockConfig, bool outbound) {
     c["v_sum"] = sum ? 1 : 0;
     cols.push_back(std::move(c));
   };
-  struct Col { std::string title, name; double px; bool sum; };
+  struct Col {
+    std::string title, name;
+    double px;
+    bool sum;
+  };
   std::vector<Col> shown;
   double px = 0;
   if (rows.is_array())

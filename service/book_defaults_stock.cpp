@@ -46,9 +46,7 @@ Json HeaderList(const char* company) {
                    false);
 }
 
-Json StatTab(const char* title, const char* group) {
-  return Json{{"title", title}, {"groups", Json::array({group})}};
-}
+Json StatTab(const char* title, const char* group) { return Json{{"title", title}, {"groups", Json::array({group})}}; }
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 #include "api.h"
 
 namespace bounds {
-inline constexpr int kFieldChars = 2000;    // one text field of a record
-inline constexpr int kKeywordChars = 200;   // a search keyword
+inline constexpr int kFieldChars = 2000;                      // one text field of a record
+inline constexpr int kKeywordChars = 200;                     // a search keyword
 inline constexpr qsizetype kDocumentBytes = 1024 * 1024;      // layouts, configurations, selections
 inline constexpr qsizetype kTemplateBytes = 8 * 1024 * 1024;  // print templates (pictures inside)
 inline constexpr double kBillNumberLimit = 1e15;              // 15 digits before the point
@@ -20,8 +20,9 @@ inline constexpr double kBillNumberLimit = 1e15;              // 15 digits befor
 // where ("第3行明细") goes in front when given.
 inline void RequireFieldLength(const QString& value, const QString& field, const QString& where = QString()) {
   if (value.size() > bounds::kFieldChars)
-    throw ApiError(where + QStringLiteral("字段内容过长：") + field + QStringLiteral("（最多%1个字）").arg(bounds::kFieldChars),
-                   QStringLiteral("400"));
+    throw ApiError(
+        where + QStringLiteral("字段内容过长：") + field + QStringLiteral("（最多%1个字）").arg(bounds::kFieldChars),
+        QStringLiteral("400"));
 }
 
 // ApiError naming the document when its UTF-8 text is larger than maxBytes.

@@ -84,7 +84,8 @@ Json ParseJsonParam(ApiCall& call, const QString& key) {
   if (!jsonDepthWithin(text))
     throw ApiError(QStringLiteral("参数%1嵌套过深（最多%2层）").arg(key).arg(kMaxJsonDepth), QStringLiteral("400"));
   Json j = parseJsonLenient(text);
-  if (j.is_discarded()) throw ApiError(QStringLiteral("参数") + key + QStringLiteral("不是有效的JSON"), QStringLiteral("400"));
+  if (j.is_discarded())
+    throw ApiError(QStringLiteral("参数") + key + QStringLiteral("不是有效的JSON"), QStringLiteral("400"));
   return j;
 }
 
@@ -132,8 +133,8 @@ qint64 InsertSlotRecord(ServiceDb& db, const QString& table, const FixedColumns&
   AddSlotNumbers(table, cols, binds);
   QStringList marks;
   for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-  QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", ")),
-                        binds);
+  QSqlQuery q =
+      db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", ")), binds);
   return db.lastInsertId(q);
 }
 
@@ -177,10 +178,8 @@ QString SelectColumns(const StockBaseDef& d) {
 
 Json RowToRecord(QSqlQuery& q, const StockBaseDef& d) {
   Json o = Json::object();
-  if (d.idText)
-    o["id"] = toStd(q.value(0).toString());
-  else
-    o["id"] = q.value(0).toLongLong();
+  if (d.idText) o["id"] = toStd(q.value(0).toString());
+  else o["id"] = q.value(0).toLongLong();
   int col = 1;
   for (const QString& s : d.slots_) o[toStd(s)] = toStd(q.value(col++).toString());
   if (d.withFuser) o["fuser"] = toStd(q.value(col).toString());
@@ -317,24 +316,31 @@ void SeedStockBaseDemo(ServiceContext& ctx) {
   if (u.isEmpty()) return;
   const auto user = FindUser(ctx.db, u);
   if (!user) return;
-  const QString fjzb = ctx.db
-                           .scalar(QStringLiteral("SELECT fjzb FROM books WHERE account_id = ? AND ftype = 'ku' ORDER BY id"),
-                                   {user->accountId})
-                           .toString();
+  const QString fjzb =
+      ctx.db
+          .scalar(QStringLiteral("SELECT fjzb FROM books WHERE account_id = ? AND ftype = 'ku' ORDER BY id"),
+                  {user->accountId})
+          .toString();
   if (fjzb.isEmpty()) return;
-  if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM spbase WHERE account_id = ? AND fjzb = ?"), {user->accountId, fjzb})
+  if (ctx.db
+          .scalar(QStringLiteral("SELECT COUNT(*) FROM spbase WHERE account_id = ? AND fjzb = ?"),
+                  {user->accountId, fjzb})
           .toLongLong() > 0)
     return;
   const FixedColumns owner{{QStringLiteral("account_id"), user->accountId},
                            {QStringLiteral("fjzb"), fjzb},
                            {QStringLiteral("fuser"), user->suser},
                            {QStringLiteral("fname"), user->sname}};
-  struct P { const char *name, *spec, *unit, *rk, *ck; };
+  struct P {
+    const char *name, *spec, *unit, *rk, *ck;
+  };
   const P products[] = {{"六角螺栓", "M8×30", "个", "0.35", "0.6"},
                         {"不锈钢垫片", "M8", "个", "0.05", "0.12"},
                         {"尼龙扎带", "3×150", "包", "4.5", "7.8"},
                         {"电工胶带", "18mm", "卷", "2.1", "3.5"}};
-  struct C { const char *kind, *name, *person, *phone, *addr; };
+  struct C {
+    const char *kind, *name, *person, *phone, *addr;
+  };
   const C companies[] = {{"ck", "华南五金商行", "陈经理", "020-83880001", "广州市越秀区"},
                          {"ck", "东城建材店", "李老板", "0769-22110002", "东莞市东城区"},
                          {"rk", "永固紧固件厂", "王厂长", "0573-82220003", "嘉兴市海盐县"}};

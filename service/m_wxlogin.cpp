@@ -171,8 +171,7 @@ PageReply page(ServiceContext& ctx, const PageRequest& req) {
       form = true;
       return;
     }
-    ctx.db.exec(QStringLiteral("UPDATE qr_logins SET state = 'confirmed', user_id = ? WHERE xid = ?"),
-                {user->id, key});
+    ctx.db.exec(QStringLiteral("UPDATE qr_logins SET state = 'confirmed', user_id = ? WHERE xid = ?"), {user->id, key});
     note = QStringLiteral("已确认，电脑端即将登录");
   });
   return PageReply{status, out.contentType, pageHtml(key, note, form)};

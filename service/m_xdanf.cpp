@@ -70,7 +70,8 @@ bool IsReceiptKind(const QString& k) { return k == kReceipt || k == kPayment; }
 QString RequireEntryBook(ApiCall& call, bool receipts) {
   const QString fjzb = call.require(QStringLiteral("fjzb")).trimmed();
   const QString kind = RequireUsableBook(call, fjzb);
-  if (receipts && kind != QLatin1String("ku")) throw ApiError(QStringLiteral("收付款只能记在库存账套下"), QStringLiteral("400"));
+  if (receipts && kind != QLatin1String("ku"))
+    throw ApiError(QStringLiteral("收付款只能记在库存账套下"), QStringLiteral("400"));
   return fjzb;
 }
 
@@ -121,8 +122,8 @@ bool Sent(const FieldMembers& m, const QString& key) {
 }
 
 struct EntryInput {
-  QString kind;        // f27
-  FieldMembers fields; // slots sent, values checked
+  QString kind;         // f27
+  FieldMembers fields;  // slots sent, values checked
 };
 
 // Reads and checks "jdataf" (and "fs2z" for receipts and payments).
@@ -161,8 +162,10 @@ void RequireNewEntryFields(EntryInput& in) {
   if (MemberValue(in.fields, QStringLiteral("f2")).trimmed().isEmpty())
     throw ApiError(IsReceiptKind(in.kind) ? QStringLiteral("客户名称不能为空") : QStringLiteral("往来单位不能为空"),
                    QStringLiteral("400"));
-  if (MemberValue(in.fields, QStringLiteral("f1")).isEmpty()) throw ApiError(QStringLiteral("日期不能为空"), QStringLiteral("400"));
-  if (!Sent(in.fields, QStringLiteral("f3"))) in.fields.append({QStringLiteral("f3"), CheckedAmount(QString(), in.kind)});
+  if (MemberValue(in.fields, QStringLiteral("f1")).isEmpty())
+    throw ApiError(QStringLiteral("日期不能为空"), QStringLiteral("400"));
+  if (!Sent(in.fields, QStringLiteral("f3")))
+    in.fields.append({QStringLiteral("f3"), CheckedAmount(QString(), in.kind)});
 }
 
 struct StoredEntry {
@@ -181,14 +184,16 @@ std::optional<StoredEntry> FindEntry(ApiCall& call, const QString& fjzb, const Q
 QString NewEntryKey(ApiCall& call, const QString& fjzb) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
   for (;;) {
-    const QString fno = QStringLiteral("JZ") + stamp + QString::number(QRandomGenerator::system()->bounded(1000, 10000));
+    const QString fno =
+        QStringLiteral("JZ") + stamp + QString::number(QRandomGenerator::system()->bounded(1000, 10000));
     if (!FindEntry(call, fjzb, fno)) return fno;
   }
 }
 
 void RequireOwner(ApiCall& call, const StoredEntry& e) {
   const SessionInfo& s = call.user();
-  if (!s.isAdmin() && e.fuser != s.suser) throw ApiError(QStringLiteral("只有管理员才可以【修改/删除】他人记账！"), QStringLiteral("403"));
+  if (!s.isAdmin() && e.fuser != s.suser)
+    throw ApiError(QStringLiteral("只有管理员才可以【修改/删除】他人记账！"), QStringLiteral("403"));
 }
 
 // Receipt editors print unless the reply says "addok".
@@ -283,9 +288,8 @@ Json getDanfPage(ApiCall& call) {
     where += QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
   }
 
-  QSqlQuery totals = call.db().exec(QStringLiteral("SELECT COUNT(*), SUM(") + AmountSql() +
-                                        QStringLiteral(") FROM ledger_entries") + where,
-                                    binds);
+  QSqlQuery totals = call.db().exec(
+      QStringLiteral("SELECT COUNT(*), SUM(") + AmountSql() + QStringLiteral(") FROM ledger_entries") + where, binds);
   qint64 count = 0;
   double sum = 0;
   if (totals.next()) {
@@ -296,8 +300,7 @@ Json getDanfPage(ApiCall& call) {
 
   QSqlQuery q = call.db().exec(QStringLiteral("SELECT id, f27, fno, fuser, ") + RowSlots().join(QStringLiteral(", ")) +
                                    QStringLiteral(" FROM ledger_entries") + where + QStringLiteral(" ORDER BY f1") +
-                                   dir + QStringLiteral(", id") + dir +
-                                   PageLimitSql(p),
+                                   dir + QStringLiteral(", id") + dir + PageLimitSql(p),
                                binds);
   Json items = Json::array();
   while (q.next()) {
@@ -365,18 +368,21 @@ Json fenleiInsert(ApiCall& call) {
   const QString ftype = call.require(QStringLiteral("ftype")).trimmed();
   if (fname.isEmpty()) throw ApiError(QStringLiteral("请输入内容，不能为空"), QStringLiteral("400"));
   if (fname.size() > kMaxCategoryChars) throw ApiError(QStringLiteral("选项内容过长"), QStringLiteral("400"));
-  if (!CategorySlots().contains(ftype)) throw ApiError(QStringLiteral("不支持的输入框：") + ftype, QStringLiteral("400"));
+  if (!CategorySlots().contains(ftype))
+    throw ApiError(QStringLiteral("不支持的输入框：") + ftype, QStringLiteral("400"));
   const qint64 account = call.user().accountId;
-  if (call.db().scalar(QStringLiteral("SELECT COUNT(*) FROM fenlei WHERE account_id = ? AND fjzb = ? AND ftype = ? AND fname = ?"),
-                       {account, fjzb, ftype, fname}).toLongLong() > 0)
+  if (call.db()
+          .scalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM fenlei WHERE account_id = ? AND fjzb = ? AND ftype = ? AND fname = ?"),
+                  {account, fjzb, ftype, fname})
+          .toLongLong() > 0)
     throw ApiError(QStringLiteral("该选项已存在：") + fname, QStringLiteral("409"));
-  QSqlQuery q = call.db().exec(QStringLiteral("INSERT INTO fenlei (account_id, fjzb, ftype, fname) VALUES (?, ?, ?, ?)"),
-                               {account, fjzb, ftype, fname});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("INSERT INTO fenlei (account_id, fjzb, ftype, fname) VALUES (?, ?, ?, ?)"),
+                     {account, fjzb, ftype, fname});
   const qint64 id = call.db().lastInsertId(q);
-  return ApiOk(Json{{"xstatus", "add"},
-                    {"id", toStd(QString::number(id))},
-                    {"fname", toStd(fname)},
-                    {"ftype", toStd(ftype)}});
+  return ApiOk(
+      Json{{"xstatus", "add"}, {"id", toStd(QString::number(id))}, {"fname", toStd(fname)}, {"ftype", toStd(ftype)}});
 }
 
 Json fenleiDelete(ApiCall& call) {
@@ -394,10 +400,12 @@ Json fenleiDelete(ApiCall& call) {
 
 void MigrateXdanf(ServiceDb& db) {
   QStringList first = LedgerEntriesTableStatements();
-  first << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ledger_entries_fno ON ledger_entries (account_id, fjzb, fno)")
+  first << QStringLiteral(
+               "CREATE UNIQUE INDEX IF NOT EXISTS ledger_entries_fno ON ledger_entries (account_id, fjzb, fno)")
         << QStringLiteral("CREATE INDEX IF NOT EXISTS ledger_entries_date ON ledger_entries (account_id, fjzb, f1)")
-        << QStringLiteral("CREATE TABLE fenlei (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
-                          "fjzb TEXT NOT NULL, ftype TEXT NOT NULL, fname TEXT NOT NULL)")
+        << QStringLiteral(
+               "CREATE TABLE fenlei (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
+               "fjzb TEXT NOT NULL, ftype TEXT NOT NULL, fname TEXT NOT NULL)")
         << QStringLiteral("CREATE INDEX fenlei_book ON fenlei (account_id, fjzb)");
   db.migrate(QStringLiteral("xdanf"), {first});
 }

@@ -55,7 +55,8 @@ FieldMembers ReadImportRow(const Json& row, int n) {
   const QString at = QStringLiteral("第%1行：").arg(n);
   if (!row.is_object()) throw ApiError(at + QStringLiteral("数据格式不正确"), QStringLiteral("400"));
   const QString kind = RowText(row, "f27");
-  if (kind != kIncome && kind != kExpense) throw ApiError(at + QStringLiteral("收支类型只能是\"收入\"或\"支出\""), QStringLiteral("400"));
+  if (kind != kIncome && kind != kExpense)
+    throw ApiError(at + QStringLiteral("收支类型只能是\"收入\"或\"支出\""), QStringLiteral("400"));
   if (RowText(row, "f2").isEmpty()) throw ApiError(at + QStringLiteral("公司/备注不能为空"), QStringLiteral("400"));
   FieldMembers m{{QStringLiteral("f27"), kind}};
   bool date = false, amount = false;
@@ -84,9 +85,9 @@ FieldMembers ReadImportRow(const Json& row, int n) {
 }
 
 bool EntryKeyUsed(ApiCall& call, const QString& fjzb, const QString& fno) {
-  QSqlQuery q = call.db().exec(
-      QStringLiteral("SELECT 1 FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND fno = ?"),
-      {call.user().accountId, fjzb, fno});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("SELECT 1 FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND fno = ?"),
+                     {call.user().accountId, fjzb, fno});
   return q.next();
 }
 
@@ -98,7 +99,8 @@ Json danExcel(ApiCall& call) {
   const Json rows = ParseJsonParam(call, QStringLiteral("jdata"));
   if (!rows.is_array() || rows.empty()) throw ApiError(QStringLiteral("没有可导入的数据"), QStringLiteral("400"));
   if (rows.size() > static_cast<size_t>(kMaxImportRows))
-    throw ApiError(QStringLiteral("一次最多导入 %1 条，当前 %2 条").arg(kMaxImportRows).arg(rows.size()), QStringLiteral("400"));
+    throw ApiError(QStringLiteral("一次最多导入 %1 条，当前 %2 条").arg(kMaxImportRows).arg(rows.size()),
+                   QStringLiteral("400"));
   std::vector<FieldMembers> entries;
   for (size_t i = 0; i < rows.size(); ++i) entries.push_back(ReadImportRow(rows[i], static_cast<int>(i) + 1));
   const QString sname = CallerDisplayName(call);

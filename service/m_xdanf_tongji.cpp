@@ -82,12 +82,12 @@ QString Filter(ApiCall& call, const QString& fjzb, const QStringList& kinds, QVa
 QString SelectOf(const std::vector<Group>& groups) {
   QStringList cols;
   for (const Group& g : groups) cols << g.column;
-  return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", f27, SUM(f3_n) FROM ledger_entries");
+  return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+         QStringLiteral(", f27, SUM(f3_n) FROM ledger_entries");
 }
 
 // Per group and type, summed by the database over the stored numbers.
-QString GroupByOf(const std::vector<Group>& groups) { return GroupByFirstColumns(int(groups.size()) + 1);
-}
+QString GroupByOf(const std::vector<Group>& groups) { return GroupByFirstColumns(int(groups.size()) + 1); }
 
 Json RowOf(const std::vector<Group>& groups, const QStringList& key) {
   Json row = Json::object();
@@ -116,10 +116,8 @@ Json getTongji(ApiCall& call) {
     for (int i = 0; i < g; ++i) key << q.value(i).toString();
     const double amount = Amount(q.value(g + 1));
     Sums& s = totals[key];
-    if (q.value(g).toString() == kIncome)
-      s.in += amount;
-    else
-      s.out += -amount;
+    if (q.value(g).toString() == kIncome) s.in += amount;
+    else s.out += -amount;
   }
   Json list = Json::array();
   for (const auto& [key, s] : totals) {
@@ -144,9 +142,9 @@ Json getKuTongji(ApiCall& call) {
   const std::vector<Group> groups = GroupsOf(call, ReceiptColumn);
   if (groups.size() != 1) throw ApiError(QStringLiteral("只能按一个字段统计"), QStringLiteral("400"));
   QVariantList binds;
-  const QString sql =
-      SelectOf(groups) + Filter(call, fjzb, {payments ? QStringLiteral("cgfk") : QStringLiteral("xssr")}, binds) +
-      GroupByOf(groups);
+  const QString sql = SelectOf(groups) +
+                      Filter(call, fjzb, {payments ? QStringLiteral("cgfk") : QStringLiteral("xssr")}, binds) +
+                      GroupByOf(groups);
 
   std::map<QStringList, double> totals;
   QSqlQuery q = call.db().exec(sql, binds);

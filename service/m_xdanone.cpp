@@ -68,10 +68,11 @@ QString InsertBill(ApiCall& call, const QString& fjzb, const QString& sname, con
     binds << v;
     marks << QStringLiteral("?");
   }
-  QSqlQuery q = call.db().exec(QStringLiteral("INSERT INTO danone_bills (account_id, fjzb, fuser, fname, created, %1, fno) "
-                                              "VALUES (?, ?, ?, ?, ?, %2, '')")
-                                   .arg(BillSlots().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                               binds);
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("INSERT INTO danone_bills (account_id, fjzb, fuser, fname, created, %1, fno) "
+                                    "VALUES (?, ?, ?, ?, ?, %2, '')")
+                         .arg(BillSlots().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     binds);
   const qint64 id = call.db().lastInsertId(q);
   const QString fno = QString::number(id);  // row ids are never reused, so unique in the module
   call.db().exec(QStringLiteral("UPDATE danone_bills SET fno = ? WHERE id = ?"), {fno, id});
@@ -80,7 +81,7 @@ QString InsertBill(ApiCall& call, const QString& fjzb, const QString& sname, con
 
 QString IsPrint(ApiCall& call) {
   return call.value(QStringLiteral("isprint")).trimmed() == QLatin1String("yes") ? QStringLiteral("yes")
-                                                                                  : QStringLiteral("no");
+                                                                                 : QStringLiteral("no");
 }
 
 Json DanInsert(ApiCall& call) {
@@ -98,8 +99,9 @@ Json DanUpdate(ApiCall& call) {
   const ModuleInfo m = RequireBillModule(call, call.require(QStringLiteral("fjzb")));
   RequireStockRight(call, QStringLiteral("1"));
   const QString fno = call.require(QStringLiteral("id")).trimmed();
-  QSqlQuery q = call.db().exec(QStringLiteral("SELECT id, fuser FROM danone_bills WHERE account_id = ? AND fjzb = ? AND fno = ?"),
-                               {call.user().accountId, m.mjzb, fno});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("SELECT id, fuser FROM danone_bills WHERE account_id = ? AND fjzb = ? AND fno = ?"),
+                     {call.user().accountId, m.mjzb, fno});
   if (!q.next()) throw ApiError(QStringLiteral("单据不存在"), QStringLiteral("404"));
   const qint64 id = q.value(0).toLongLong();
   if (!call.user().isAdmin() && q.value(1).toString().compare(call.user().suser, Qt::CaseInsensitive) != 0)
@@ -126,12 +128,12 @@ Json GetQuitDanf(ApiCall& call) {
   QStringList cols;  // whitelisted slot names only
   for (const QString& n : names) cols << n;
   const QString first = names.first();
-  QSqlQuery q = call.db().exec(
-      QStringLiteral("SELECT %1 FROM danone_bills WHERE account_id = ? AND fjzb = ? AND %2 <> '' "
-                     "AND %2 LIKE ? ESCAPE '\\' GROUP BY %1 ORDER BY MAX(id) DESC LIMIT %3")
-          .arg(cols.join(QStringLiteral(", ")), first)
-          .arg(kMaxQuickRows),
-      {call.user().accountId, m.mjzb, LikeContains(call.value(QStringLiteral("xlike")))});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("SELECT %1 FROM danone_bills WHERE account_id = ? AND fjzb = ? AND %2 <> '' "
+                                    "AND %2 LIKE ? ESCAPE '\\' GROUP BY %1 ORDER BY MAX(id) DESC LIMIT %3")
+                         .arg(cols.join(QStringLiteral(", ")), first)
+                         .arg(kMaxQuickRows),
+                     {call.user().accountId, m.mjzb, LikeContains(call.value(QStringLiteral("xlike")))});
   Json items = Json::array();
   while (q.next()) {
     Json row = Json::object();

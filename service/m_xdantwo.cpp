@@ -118,7 +118,7 @@ void WriteRows(ServiceDb& db, qint64 billId, const std::vector<SentRow>& rows) {
 
 QString IsPrint(ApiCall& call) {
   return call.value(QStringLiteral("isprint")).trimmed() == QLatin1String("yes") ? QStringLiteral("yes")
-                                                                                  : QStringLiteral("no");
+                                                                                 : QStringLiteral("no");
 }
 
 struct BillRow {
@@ -127,8 +127,9 @@ struct BillRow {
 };
 
 BillRow RequireBill(ApiCall& call, const ModuleInfo& m, const QString& fno) {
-  QSqlQuery q = call.db().exec(QStringLiteral("SELECT id, fuser FROM dantwo_bills WHERE account_id = ? AND fjzb = ? AND fno = ?"),
-                               {call.user().accountId, m.mjzb, fno.trimmed()});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("SELECT id, fuser FROM dantwo_bills WHERE account_id = ? AND fjzb = ? AND fno = ?"),
+                     {call.user().accountId, m.mjzb, fno.trimmed()});
   if (!q.next()) throw ApiError(QStringLiteral("单据不存在"), QStringLiteral("404"));
   return {q.value(0).toLongLong(), q.value(1).toString()};
 }
@@ -152,10 +153,11 @@ Json DanInsert(ApiCall& call) {
       binds << v;
       marks << QStringLiteral("?");
     }
-    QSqlQuery q = call.db().exec(QStringLiteral("INSERT INTO dantwo_bills (account_id, fjzb, fuser, fname, created, %1, fno) "
-                                                "VALUES (?, ?, ?, ?, ?, %2, '')")
-                                     .arg(HeaderSlots().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                 binds);
+    QSqlQuery q =
+        call.db().exec(QStringLiteral("INSERT INTO dantwo_bills (account_id, fjzb, fuser, fname, created, %1, fno) "
+                                      "VALUES (?, ?, ?, ?, ?, %2, '')")
+                           .arg(HeaderSlots().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                       binds);
     const qint64 id = call.db().lastInsertId(q);
     fno = QString::number(id);  // row ids are never reused, so unique in the module
     call.db().exec(QStringLiteral("UPDATE dantwo_bills SET fno = ? WHERE id = ?"), {fno, id});
@@ -179,7 +181,8 @@ Json DanUpdate(ApiCall& call) {
   }
   binds << b.id;
   call.db().transaction([&] {
-    call.db().exec(QStringLiteral("UPDATE dantwo_bills SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))), binds);
+    call.db().exec(QStringLiteral("UPDATE dantwo_bills SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))),
+                   binds);
     WriteRows(call.db(), b.id, rows);
   });
   return ApiOk(Json{{"isprint", toStd(IsPrint(call))}, {"fno", toStd(call.value(QStringLiteral("id")).trimmed())}},
@@ -214,12 +217,11 @@ Json QuickInput(ApiCall& call, const QStringList& allowed, const QString& from) 
   for (const QString& n : names)
     if (!allowed.contains(n)) throw ApiError(QStringLiteral("不支持的字段：") + n, QStringLiteral("400"));
   const QString cols = names.join(QStringLiteral(", "));  // whitelisted names only
-  QSqlQuery q = call.db().exec(
-      QStringLiteral("SELECT %1 FROM %2 WHERE b.account_id = ? AND b.fjzb = ? AND %3 <> '' "
-                     "AND %3 LIKE ? ESCAPE '\\' GROUP BY %1 ORDER BY MAX(b.id) DESC LIMIT %4")
-          .arg(cols, from, names.first())
-          .arg(kMaxQuickRows),
-      {call.user().accountId, m.mjzb, LikeContains(call.value(QStringLiteral("xlike")))});
+  QSqlQuery q = call.db().exec(QStringLiteral("SELECT %1 FROM %2 WHERE b.account_id = ? AND b.fjzb = ? AND %3 <> '' "
+                                              "AND %3 LIKE ? ESCAPE '\\' GROUP BY %1 ORDER BY MAX(b.id) DESC LIMIT %4")
+                                   .arg(cols, from, names.first())
+                                   .arg(kMaxQuickRows),
+                               {call.user().accountId, m.mjzb, LikeContains(call.value(QStringLiteral("xlike")))});
   Json items = Json::array();
   while (q.next()) {
     Json row = Json::object();
@@ -237,8 +239,10 @@ Json GetQuitDans(ApiCall& call) {
 }  // namespace
 
 void DeleteTwoModuleBills(ServiceDb& db, qint64 accountId, const QString& mjzb) {
-  db.exec(QStringLiteral("DELETE FROM dantwo_rows WHERE bill_id IN (SELECT id FROM dantwo_bills WHERE account_id = ? AND fjzb = ?)"),
-          {accountId, mjzb});
+  db.exec(
+      QStringLiteral(
+          "DELETE FROM dantwo_rows WHERE bill_id IN (SELECT id FROM dantwo_bills WHERE account_id = ? AND fjzb = ?)"),
+      {accountId, mjzb});
   db.exec(QStringLiteral("DELETE FROM dantwo_bills WHERE account_id = ? AND fjzb = ?"), {accountId, mjzb});
 }
 

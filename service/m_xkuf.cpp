@@ -71,13 +71,14 @@ QString NormaliseDate(const QString& text) {
 }
 
 struct NoteInput {
-  FieldMembers header;                // f1..f14, f28 as sent (f1 normalised)
-  std::vector<FieldMembers> rows;     // txt1..txt18
+  FieldMembers header;             // f1..f14, f28 as sent (f1 normalised)
+  std::vector<FieldMembers> rows;  // txt1..txt18
 };
 
 NoteInput ReadNoteInput(ApiCall& call) {
   NoteInput in;
-  in.header = WhitelistedMembers(ParseJsonParam(call, QStringLiteral("jdataf")), HeaderSlots(), QStringLiteral("jdataf"));
+  in.header =
+      WhitelistedMembers(ParseJsonParam(call, QStringLiteral("jdataf")), HeaderSlots(), QStringLiteral("jdataf"));
   for (auto& m : in.header) {
     if (m.first == QLatin1String("f1")) {
       const QString d = NormaliseDate(m.second);
@@ -142,8 +143,8 @@ void InsertRows(ServiceDb& db, qint64 noteId, const std::vector<FieldMembers>& r
 
 QString NewNoteKey(ApiCall& call, const QString& fjzb) {
   for (;;) {
-    const QString fno = QStringLiteral("KU") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss")) +
-                        RandomToken(8);
+    const QString fno =
+        QStringLiteral("KU") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss")) + RandomToken(8);
     if (!FindNote(call, fjzb, fno)) return fno;
   }
 }
@@ -250,7 +251,8 @@ Json getCusQiankuan(ApiCall& call) {
   }
   const double owed = SumOf(call.db().exec(sql, binds));
   const double received = SumOf(call.db().exec(
-      QStringLiteral("SELECT SUM(f3_n) FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND f27 = 'xssr' AND TRIM(f2) = ?"),
+      QStringLiteral(
+          "SELECT SUM(f3_n) FROM ledger_entries WHERE account_id = ? AND fjzb = ? AND f27 = 'xssr' AND TRIM(f2) = ?"),
       {account, fjzb, company}));
   return ApiOk(Json{{"money", toStd(ShortNumber(owed - received))}});
 }
@@ -295,18 +297,17 @@ void MigrateXkuf(ServiceDb& db) {
   QStringList header, rows;
   for (const QString& s : HeaderSlots()) header << s + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
   for (const QString& s : RowSlots()) rows << s + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
-  QStringList first{
-      QStringLiteral("CREATE TABLE kunote (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
-                     "fjzb TEXT NOT NULL, fno TEXT NOT NULL, ftype TEXT NOT NULL, "
-                     "fuser TEXT NOT NULL DEFAULT '', fname TEXT NOT NULL DEFAULT '', "
-                     "created TEXT NOT NULL DEFAULT '', updated TEXT NOT NULL DEFAULT '', ") +
-          header.join(QStringLiteral(", ")) + QStringLiteral(")"),
-      QStringLiteral("CREATE UNIQUE INDEX kunote_fno ON kunote (account_id, fjzb, fno)"),
-      QStringLiteral("CREATE INDEX kunote_book ON kunote (account_id, fjzb, ftype, f1)"),
-      QStringLiteral("CREATE TABLE kunote_row (id INTEGER PRIMARY KEY, note_id INTEGER NOT NULL, "
-                     "rowno INTEGER NOT NULL, ") +
-          rows.join(QStringLiteral(", ")) + QStringLiteral(")"),
-      QStringLiteral("CREATE INDEX kunote_row_note ON kunote_row (note_id, rowno)")};
+  QStringList first{QStringLiteral("CREATE TABLE kunote (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
+                                   "fjzb TEXT NOT NULL, fno TEXT NOT NULL, ftype TEXT NOT NULL, "
+                                   "fuser TEXT NOT NULL DEFAULT '', fname TEXT NOT NULL DEFAULT '', "
+                                   "created TEXT NOT NULL DEFAULT '', updated TEXT NOT NULL DEFAULT '', ") +
+                        header.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                    QStringLiteral("CREATE UNIQUE INDEX kunote_fno ON kunote (account_id, fjzb, fno)"),
+                    QStringLiteral("CREATE INDEX kunote_book ON kunote (account_id, fjzb, ftype, f1)"),
+                    QStringLiteral("CREATE TABLE kunote_row (id INTEGER PRIMARY KEY, note_id INTEGER NOT NULL, "
+                                   "rowno INTEGER NOT NULL, ") +
+                        rows.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                    QStringLiteral("CREATE INDEX kunote_row_note ON kunote_row (note_id, rowno)")};
   // Receipts and payments, read by the arrears; created when the ledger
   // family has not done so yet.
   first << LedgerEntriesTableStatements();

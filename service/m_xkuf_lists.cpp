@@ -72,7 +72,8 @@ Filter NoteFilter(ApiCall& call, const QString& alias) {
   f.add(p + QStringLiteral("account_id = ?"), {call.user().accountId});
   f.add(p + QStringLiteral("fjzb = ?"), {StockBookOf(call)});
   f.add(p + QStringLiteral("ftype = ?"), {RequireNoteKind(call)});
-  f.addRange(p + QStringLiteral("f1"), DateParam(call, QStringLiteral("sdate")), DateParam(call, QStringLiteral("edate")));
+  f.addRange(p + QStringLiteral("f1"), DateParam(call, QStringLiteral("sdate")),
+             DateParam(call, QStringLiteral("edate")));
   return f;
 }
 
@@ -99,10 +100,9 @@ Json getDanfPage(ApiCall& call) {
   f.addLike(call.value(QStringLiteral("xlike")), QStringList(header) << QStringLiteral("fuser"));
   const QString order = OrderOf(call, QStringLiteral("f1"), QStringLiteral("id"));
 
-  QSqlQuery t = call.db().exec(
-      QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") + AmountSql(QStringLiteral("f3")) +
-          QStringLiteral("), 0) FROM kunote") + f.where,
-      f.binds);
+  QSqlQuery t = call.db().exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") + AmountSql(QStringLiteral("f3")) +
+                                   QStringLiteral("), 0) FROM kunote") + f.where,
+                               f.binds);
   const qint64 count = t.next() ? t.value(0).toLongLong() : 0;
   const double sum = count ? t.value(1).toDouble() : 0;
   const int pages = ClampPage(p, count);
@@ -135,9 +135,9 @@ Json noteDelete(ApiCall& call) {
   const QString fjzb = StockBookOf(call);
   const QString fno = call.require(QStringLiteral("fno")).trimmed();
   if (fno.isEmpty()) throw ApiError(QStringLiteral("未指定单据"), QStringLiteral("400"));
-  QSqlQuery q = call.db().exec(
-      QStringLiteral("SELECT id, fuser FROM kunote WHERE account_id = ? AND fjzb = ? AND fno = ?"),
-      {call.user().accountId, fjzb, fno});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("SELECT id, fuser FROM kunote WHERE account_id = ? AND fjzb = ? AND fno = ?"),
+                     {call.user().accountId, fjzb, fno});
   if (!q.next()) throw ApiError(QStringLiteral("单据不存在或已被删除"), QStringLiteral("404"));
   const qint64 id = q.value(0).toLongLong();
   const SessionInfo& s = call.user();
@@ -159,7 +159,8 @@ Json getDansPage(ApiCall& call) {
   Filter f = NoteFilter(call, QStringLiteral("n"));
   QStringList rowSlots;
   for (const QString& s : Slots(QStringLiteral("txt"), 1, 18)) rowSlots << QStringLiteral("r.") + s;
-  f.addLike(call.value(QStringLiteral("xlike")), QStringList(rowSlots) << QStringLiteral("n.f2") << QStringLiteral("n.f28"));
+  f.addLike(call.value(QStringLiteral("xlike")), QStringList(rowSlots)
+                                                     << QStringLiteral("n.f2") << QStringLiteral("n.f28"));
   const QString from = QStringLiteral(" FROM kunote_row r JOIN kunote n ON n.id = r.note_id");
   const QString order =
       OrderOf(call, QStringLiteral("n.f1"), QStringLiteral("n.id")) + QStringLiteral(", r.rowno ASC, r.id ASC");
@@ -168,12 +169,14 @@ Json getDansPage(ApiCall& call) {
   // stored line counts and totals give the figures from the note index.
   const bool allLines = call.value(QStringLiteral("xlike")).isEmpty();
   const Filter notes = allLines ? NoteFilter(call, QString()) : Filter();
-  QSqlQuery t = allLines ? call.db().exec(QStringLiteral("SELECT COALESCE(SUM(rows_n), 0), COALESCE(SUM(rows_txt6_n), 0) "
-                                                         "FROM kunote") + notes.where,
-                                          notes.binds)
-                         : call.db().exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") +
-                                              AmountSql(QStringLiteral("r.txt6")) + QStringLiteral("), 0)") + from + f.where,
-                                          f.binds);
+  QSqlQuery t = allLines
+                    ? call.db().exec(QStringLiteral("SELECT COALESCE(SUM(rows_n), 0), COALESCE(SUM(rows_txt6_n), 0) "
+                                                    "FROM kunote") +
+                                         notes.where,
+                                     notes.binds)
+                    : call.db().exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(") +
+                                         AmountSql(QStringLiteral("r.txt6")) + QStringLiteral("), 0)") + from + f.where,
+                                     f.binds);
   const qint64 count = t.next() ? t.value(0).toLongLong() : 0;
   const double sum = count ? t.value(1).toDouble() : 0;
   const int pages = ClampPage(p, count);
@@ -223,14 +226,14 @@ Json getQiankPage(ApiCall& call) {
   entries.add(QStringLiteral("f27 = ?"), {ck ? QStringLiteral("xssr") : QStringLiteral("cgfk")});
   entries.addRange(QStringLiteral("f1"), sdate, edate);
 
-  QString grouped = QStringLiteral(
-                        "SELECT name, SUM(nc) AS nc, SUM(nm) AS nm, SUM(ec) AS ec, SUM(em) AS em FROM ("
-                        "SELECT TRIM(f2) AS name, 1 AS nc, %1 AS nm, 0 AS ec, 0 AS em FROM kunote%2 "
-                        "UNION ALL "
-                        "SELECT TRIM(f2) AS name, 0 AS nc, 0 AS nm, 1 AS ec, %3 AS em FROM ledger_entries%4"
-                        ") u WHERE name <> ''")
-                        .arg(AmountSql(QStringLiteral("f3")), notes.where, AmountSql(QStringLiteral("f3")),
-                             entries.where);
+  QString grouped =
+      QStringLiteral(
+          "SELECT name, SUM(nc) AS nc, SUM(nm) AS nm, SUM(ec) AS ec, SUM(em) AS em FROM ("
+          "SELECT TRIM(f2) AS name, 1 AS nc, %1 AS nm, 0 AS ec, 0 AS em FROM kunote%2 "
+          "UNION ALL "
+          "SELECT TRIM(f2) AS name, 0 AS nc, 0 AS nm, 1 AS ec, %3 AS em FROM ledger_entries%4"
+          ") u WHERE name <> ''")
+          .arg(AmountSql(QStringLiteral("f3")), notes.where, AmountSql(QStringLiteral("f3")), entries.where);
   QVariantList binds = notes.binds + entries.binds;
   if (!like.isEmpty()) {
     grouped += QStringLiteral(" AND name LIKE ? ESCAPE '\\'");

@@ -90,8 +90,9 @@ Json getTongji(ApiCall& call) {
   const QString like = call.value(QStringLiteral("xlike")).trimmed();
 
   QString sql = QStringLiteral("SELECT ") + SelectGroups(groups) +
-                QStringLiteral(", SUM(r.txt4_n), SUM(r.txt6_n) FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
-                               "WHERE n.account_id = ? AND n.fjzb = ? AND n.ftype = ? AND ") +
+                QStringLiteral(
+                    ", SUM(r.txt4_n), SUM(r.txt6_n) FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
+                    "WHERE n.account_id = ? AND n.fjzb = ? AND n.ftype = ? AND ") +
                 QLatin1String(kCountedRow);
   QVariantList binds{call.user().accountId, fjzb, kind};
   if (!from.isEmpty()) {
@@ -167,8 +168,9 @@ Json getStock(ApiCall& call) {
   const std::vector<Group> groups = GroupsOf(call, StockColumn);
 
   QString sql = QStringLiteral("SELECT ") + SelectGroups(groups) +
-                QStringLiteral(", n.ftype, SUM(r.txt4_n) FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
-                               "WHERE n.account_id = ? AND n.fjzb = ? AND n.ftype IN ('ck', 'rk') AND ") +
+                QStringLiteral(
+                    ", n.ftype, SUM(r.txt4_n) FROM kunote n JOIN kunote_row r ON r.note_id = n.id "
+                    "WHERE n.account_id = ? AND n.fjzb = ? AND n.ftype IN ('ck', 'rk') AND ") +
                 QLatin1String(kCountedRow);
   QVariantList binds{call.user().accountId, fjzb};
   if (!from.isEmpty()) {

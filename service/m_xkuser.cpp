@@ -134,8 +134,9 @@ void recordFailure(ServiceDb& db, const QString& key) {
     db.exec(QStringLiteral("UPDATE login_failures SET fails = ?, first_fail = ?, locked_until = ? WHERE suser_key = ?"),
             {fails, first, until, key});
   else
-    db.exec(QStringLiteral("INSERT INTO login_failures (suser_key, fails, first_fail, locked_until) VALUES (?, ?, ?, ?)"),
-            {key, fails, first, until});
+    db.exec(
+        QStringLiteral("INSERT INTO login_failures (suser_key, fails, first_fail, locked_until) VALUES (?, ?, ?, ?)"),
+        {key, fails, first, until});
 }
 
 // The hash a stored password costs, for names that have none: a login of
@@ -196,15 +197,16 @@ Json lost(ApiCall& call) {
   // reading the mail locks nobody out, and the old one keeps working until
   // the mailed one is first used.
   const qint64 now = nowSecs();
-  QSqlQuery last = call.db().exec(QStringLiteral("SELECT mailed, resets, window_start FROM password_resets WHERE user_id = ?"),
-                                  {user->id});
+  QSqlQuery last = call.db().exec(
+      QStringLiteral("SELECT mailed, resets, window_start FROM password_resets WHERE user_id = ?"), {user->id});
   int resets = 1;
   qint64 windowStart = now;
   const bool before = last.next();
   if (before) {
     const qint64 gap = now - last.value(0).toLongLong();
     if (gap < kResetGap)
-      throw ApiError(QStringLiteral("找回密码太频繁，请%1分钟后再试").arg(minutesLeft(kResetGap - gap)), QStringLiteral("429"));
+      throw ApiError(QStringLiteral("找回密码太频繁，请%1分钟后再试").arg(minutesLeft(kResetGap - gap)),
+                     QStringLiteral("429"));
     if (now - last.value(2).toLongLong() < kResetWindow) {
       resets = last.value(1).toInt() + 1;
       windowStart = last.value(2).toLongLong();
@@ -217,8 +219,13 @@ Json lost(ApiCall& call) {
   const StoredHash h = hashFor(ClientPasswordDigest(fresh));
   qint64 mailId = 0;
   call.db().transaction([&] {
-    const QVariantList binds{QString::fromLatin1(h.salt.toBase64()), QString::fromLatin1(h.hash.toBase64()),
-                             h.iterations, now, resets, windowStart, user->id};
+    const QVariantList binds{QString::fromLatin1(h.salt.toBase64()),
+                             QString::fromLatin1(h.hash.toBase64()),
+                             h.iterations,
+                             now,
+                             resets,
+                             windowStart,
+                             user->id};
     if (before)
       call.db().exec(QStringLiteral("UPDATE password_resets SET pwd_salt = ?, pwd_hash = ?, pwd_iter = ?, mailed = ?, "
                                     "resets = ?, window_start = ? WHERE user_id = ?"),
@@ -232,7 +239,8 @@ Json lost(ApiCall& call) {
                        "VALUES (?, ?, ?, ?, ?, ?)"),
         {user->accountId, user->id, user->email, QStringLiteral("Corbelline 找回密码"),
          QStringLiteral("您好，%1：\n您的新登录密码为：%2\n用它登录后原密码即失效，请登录后尽快修改密码；"
-                        "若不是您本人申请，请忽略本邮件，原密码照常可用。").arg(user->suser, fresh),
+                        "若不是您本人申请，请忽略本邮件，原密码照常可用。")
+             .arg(user->suser, fresh),
          QDateTime::currentSecsSinceEpoch()});
     mailId = call.db().lastInsertId(q);
   });
@@ -362,12 +370,11 @@ qint64 CreateUser(ServiceDb& db, qint64 accountId, const QString& suser, const Q
   return db.lastInsertId(q);
 }
 
-qint64 CreateAccountWithAdmin(ServiceDb& db, const QString& suser, const QString& plainPassword,
-                              const QString& email) {
+qint64 CreateAccountWithAdmin(ServiceDb& db, const QString& suser, const QString& plainPassword, const QString& email) {
   qint64 userId = 0;
   db.transaction([&] {
-    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO accounts (created) VALUES (?)"),
-                          {QDateTime::currentSecsSinceEpoch()});
+    QSqlQuery q =
+        db.exec(QStringLiteral("INSERT INTO accounts (created) VALUES (?)"), {QDateTime::currentSecsSinceEpoch()});
     const qint64 accountId = db.lastInsertId(q);
     userId = CreateUser(db, accountId, suser, suser, email, kAdminRights, true, ClientPasswordDigest(plainPassword));
     CreateDefaultBooks(db, accountId);
@@ -437,8 +444,9 @@ void SeedXkuserDemo(ServiceContext& ctx) {
   const QString p = ctx.config.get(QStringLiteral("demo-password"));
   if (u.isEmpty() || p.isEmpty() || FindUser(ctx.db, u)) return;
   if (!IsValidLoginName(u) || p.trimmed().toUtf8().size() < 6) {
-    std::fprintf(stderr, "vantrel-service: demo user not made: the name wants 6-30 letters or digits and the "
-                         "password at least 6 characters\n");
+    std::fprintf(stderr,
+                 "vantrel-service: demo user not made: the name wants 6-30 letters or digits and the "
+                 "password at least 6 characters\n");
     return;
   }
   CreateAccountWithAdmin(ctx.db, u, p, u + QStringLiteral("@example.com"));

@@ -27,7 +27,8 @@ QStringList parseCodes(const QString& a) {
   for (const QString& part : text.split(QLatin1Char(','))) {
     bool ok = false;
     const int n = part.trimmed().toInt(&ok);
-    if (!ok || n < 0 || n >= rightNames().size()) throw ApiError(QStringLiteral("权限设置不正确"), QStringLiteral("400"));
+    if (!ok || n < 0 || n >= rightNames().size())
+      throw ApiError(QStringLiteral("权限设置不正确"), QStringLiteral("400"));
     if (!codes.contains(n)) codes << n;
   }
   std::sort(codes.begin(), codes.end());
@@ -56,7 +57,8 @@ QString displayName(const ApiCall& call) {
 QString newPassword(const QString& p) {
   const QString t = p.trimmed();
   if (t.isEmpty()) throw ApiError(QStringLiteral("用户密码不能为空，请重新输入"), QStringLiteral("400"));
-  if (t == QLatin1String(kKeepPassword)) throw ApiError(QStringLiteral("该密码不能使用，请换一个密码"), QStringLiteral("400"));
+  if (t == QLatin1String(kKeepPassword))
+    throw ApiError(QStringLiteral("该密码不能使用，请换一个密码"), QStringLiteral("400"));
   if (t.size() < 6) throw ApiError(QStringLiteral("密码，太短啦，至少要有6位！"), QStringLiteral("400"));
   if (t.size() > 30) throw ApiError(QStringLiteral("密码太长啦，最多30位！"), QStringLiteral("400"));
   return t;
@@ -105,8 +107,8 @@ Json userAdd(ApiCall& call) {
   const QString name = displayName(call);
   const QStringList codes = parseCodes(call.require(QStringLiteral("a")));
   const QString pwd = newPassword(call.require(QStringLiteral("p")));
-  const qint64 id = CreateUser(call.db(), call.user().accountId, u, name, QString(), codes, false,
-                               ClientPasswordDigest(pwd));
+  const qint64 id =
+      CreateUser(call.db(), call.user().accountId, u, name, QString(), codes, false, ClientPasswordDigest(pwd));
   return ApiOk(Json{{"id", id}}, QStringLiteral("添加成功"));
 }
 
@@ -157,7 +159,8 @@ Json userDelete(ApiCall& call) {
         if (n != user.suser) kept += n + QLatin1Char(',');
       changed.append({q.value(0).toLongLong(), kept});
     }
-    for (const auto& c : changed) db.exec(QStringLiteral("UPDATE books SET fpeople = ? WHERE id = ?"), {c.second, c.first});
+    for (const auto& c : changed)
+      db.exec(QStringLiteral("UPDATE books SET fpeople = ? WHERE id = ?"), {c.second, c.first});
   });
   return ApiOk(Json::object(), QStringLiteral("del"));
 }

@@ -82,8 +82,8 @@ struct ModuleRow {
 };
 
 std::optional<ModuleRow> FindModule(ServiceDb& db, const QString& mjzb) {
-  QSqlQuery q = db.exec(QStringLiteral("SELECT id, account_id, %1 FROM modules WHERE mjzb = ?").arg(kModuleColumns),
-                        {mjzb});
+  QSqlQuery q =
+      db.exec(QStringLiteral("SELECT id, account_id, %1 FROM modules WHERE mjzb = ?").arg(kModuleColumns), {mjzb});
   if (!q.next()) return std::nullopt;
   ModuleRow r;
   r.id = q.value(0).toLongLong();
@@ -105,7 +105,8 @@ ModuleRow RequireOwnModule(ApiCall& call, const QString& mjzb) {
 void RequireModuleAdmin(ApiCall& call, const ModuleRow& m) {
   const SessionInfo& s = call.user();
   if (s.isAdmin() || RecText(m, "madmin").compare(s.suser, Qt::CaseInsensitive) == 0) return;
-  throw ApiError(QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"), QStringLiteral("403"));
+  throw ApiError(QStringLiteral("你不是该模块管理员，不能自定义设计模块，请联系您的账本管理员分配。"),
+                 QStringLiteral("403"));
 }
 
 bool IsPublisher(ApiCall& call) {
@@ -162,8 +163,10 @@ Json GetList(ApiCall& call) {
     // lists only himself; the administrator sees all.
     const QString musers = q.value(5).toString();
     if (!s.isAdmin() && !IsSetMember(s.suser, musers)) continue;
-    items.push_back(Json{{"mjzb", toStd(q.value(0).toString())}, {"mtitle", toStd(q.value(1).toString())},
-                         {"mclass", toStd(q.value(2).toString())}, {"mtype", toStd(q.value(3).toString())},
+    items.push_back(Json{{"mjzb", toStd(q.value(0).toString())},
+                         {"mtitle", toStd(q.value(1).toString())},
+                         {"mclass", toStd(q.value(2).toString())},
+                         {"mtype", toStd(q.value(3).toString())},
                          {"mbtn", toStd(q.value(4).toString())},
                          {"musers", toStd(s.isAdmin() ? musers : s.suser + QLatin1Char(','))}});
   }
@@ -184,7 +187,8 @@ Json UpdateMob(ApiCall& call) {
   const QString title = Trimmed(call, QStringLiteral("mtitle"));
   if (title.isEmpty()) throw ApiError(QStringLiteral("请输入模块名称"), QStringLiteral("400"));
   const QString layoutText = call.require(QStringLiteral("mjson"));
-  if (layoutText.toUtf8().size() > kMaxLayoutBytes) throw ApiError(QStringLiteral("模块设置过大"), QStringLiteral("400"));
+  if (layoutText.toUtf8().size() > kMaxLayoutBytes)
+    throw ApiError(QStringLiteral("模块设置过大"), QStringLiteral("400"));
   const Json layout = parseJsonLenient(toStd(layoutText));
   if (!layout.is_object()) throw ApiError(QStringLiteral("模块设置mjson必须是JSON对象"), QStringLiteral("400"));
   const QStringList logins = AccountLogins(call.db(), m.accountId);
@@ -227,12 +231,15 @@ Json InsertMob(ApiCall& call) {
   const QString members = NormalMembers(logins, call.value(QStringLiteral("rusers")), admin);
   const QString mtype = RecText(*old, "mtype");
   const QString mclass = Trimmed(call, QStringLiteral("rclass"));
-  const QString id = CreateModuleRecord(call.db(), s.accountId,
-                                        {title, mclass, RecText(*old, "mbtn"), members, admin, mtype,
-                                         RecText(*old, "mwidth").toInt(), RecText(*old, "mheight").toInt(),
-                                         RecText(*old, "gmheight").toInt(), RecText(*old, "mjson"),
-                                         RecText(*old, "mprint")});
-  Json item{{"xjzb", toStd(id)}, {"xtype", toStd(mtype)}, {"xtitle", toStd(title)}, {"xclass", toStd(mclass)},
+  const QString id =
+      CreateModuleRecord(call.db(), s.accountId,
+                         {title, mclass, RecText(*old, "mbtn"), members, admin, mtype, RecText(*old, "mwidth").toInt(),
+                          RecText(*old, "mheight").toInt(), RecText(*old, "gmheight").toInt(), RecText(*old, "mjson"),
+                          RecText(*old, "mprint")});
+  Json item{{"xjzb", toStd(id)},
+            {"xtype", toStd(mtype)},
+            {"xtitle", toStd(title)},
+            {"xclass", toStd(mclass)},
             {"xbtn", toStd(RecText(*old, "mbtn"))}};
   return ApiOk(Json{{"item", item}}, QStringLiteral("add"));
 }
@@ -273,12 +280,14 @@ Json SetPublic(ApiCall& call) {
   const QString url = Trimmed(call, QStringLiteral("url"), 500);
   if (!url.isEmpty()) {
     const QUrl u(url, QUrl::StrictMode);
-    if (!u.isValid() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https")) || u.host().isEmpty())
+    if (!u.isValid() || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https")) ||
+        u.host().isEmpty())
       throw ApiError(QStringLiteral("模块介绍网址只能是http或https地址"), QStringLiteral("400"));
   }
   const QString other = CleanFieldText(call.value(QStringLiteral("mother")));
   if (other.size() > 5000) throw ApiError(QStringLiteral("模块介绍过长"), QStringLiteral("400"));
-  call.db().exec(QStringLiteral("UPDATE modules SET mpublic = 1, murl = ?, mother = ? WHERE id = ?"), {url, other, m.id});
+  call.db().exec(QStringLiteral("UPDATE modules SET mpublic = 1, murl = ?, mother = ? WHERE id = ?"),
+                 {url, other, m.id});
   return ApiOk(Json::object(), QStringLiteral("pub"));
 }
 
@@ -303,8 +312,11 @@ Json DefaultModuleLayout(const QString& mtype) {
   if (mtype != QLatin1String("two")) return layout;
   for (int i = 1; i <= 21; ++i) {
     const std::string name = "txt" + std::to_string(i);
-    layout[name] = Json{{"name", name}, {"caption", i == 1 ? "商品名称" : "自定义" + std::to_string(i)},
-                        {"visible", i <= 3}, {"width", 200}, {"gorder", i - 1}};
+    layout[name] = Json{{"name", name},
+                        {"caption", i == 1 ? "商品名称" : "自定义" + std::to_string(i)},
+                        {"visible", i <= 3},
+                        {"width", 200},
+                        {"gorder", i - 1}};
   }
   return layout;
 }

@@ -31,9 +31,8 @@ Json HeaderLayout(const std::vector<Field>& shown, int slotCount, int memoSlot) 
   int bottom = 0;
   for (const Field& f : shown) {
     const std::string name = "f" + std::to_string(f.slot);
-    bySlot[f.slot] = Json{{"name", name},          {"caption", f.caption}, {"visible", true},
-                          {"left", f.left},        {"top", f.top},         {"width", f.width},
-                          {"height", f.height},    {"taborder", ++tab}};
+    bySlot[f.slot] = Json{{"name", name}, {"caption", f.caption}, {"visible", true},    {"left", f.left},
+                          {"top", f.top}, {"width", f.width},     {"height", f.height}, {"taborder", ++tab}};
     bottom = std::max(bottom, f.top + f.height);
   }
   int top = bottom + 8, col = 0;
@@ -51,9 +50,14 @@ Json HeaderLayout(const std::vector<Field>& shown, int slotCount, int memoSlot) 
       if (col) top += kRowStep;
       col = 1 - col;
     }
-    bySlot[i] = Json{{"name", name},          {"caption", "备用" + std::to_string(i)}, {"visible", false},
-                     {"left", place.left()},  {"top", place.top()},                  {"width", place.width()},
-                     {"height", place.height()}, {"taborder", ++tab}};
+    bySlot[i] = Json{{"name", name},
+                     {"caption", "备用" + std::to_string(i)},
+                     {"visible", false},
+                     {"left", place.left()},
+                     {"top", place.top()},
+                     {"width", place.width()},
+                     {"height", place.height()},
+                     {"taborder", ++tab}};
   }
   Json layout = Json::object();
   for (auto& [slot, obj] : bySlot) layout["f" + std::to_string(slot)] = obj;
@@ -127,7 +131,8 @@ Json SalesOrderLayout() {
 }
 
 QString ModuleOf(ServiceDb& db, qint64 accountId, const QString& title) {
-  QSqlQuery q = db.exec(QStringLiteral("SELECT mjzb FROM modules WHERE account_id = ? AND mtitle = ?"), {accountId, title});
+  QSqlQuery q =
+      db.exec(QStringLiteral("SELECT mjzb FROM modules WHERE account_id = ? AND mtitle = ?"), {accountId, title});
   return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -153,8 +158,8 @@ void SeedPublisherModules(ServiceContext& ctx) {
        QStringLiteral("一张表的报销单：日期、报销人、部门、费用类别、金额和事由，可按部门或类别统计金额。"),
        OneTableExpenseLayout(), 0},
       {QStringLiteral("销售订单"), QStringLiteral("销售"), QStringLiteral("新建订单"), QStringLiteral("two"),
-       QStringLiteral("主从表的订单：客户与送货信息，明细里数量乘单价得金额，合计金额自动汇总。"),
-       SalesOrderLayout(), 220},
+       QStringLiteral("主从表的订单：客户与送货信息，明细里数量乘单价得金额，合计金额自动汇总。"), SalesOrderLayout(),
+       220},
   };
   const QString members = user->suser + QLatin1Char(',');
   for (const Published& p : list) {

@@ -17,7 +17,8 @@ constexpr int kMaxCaptionChars = 200;
 
 QString ModuleText(ServiceDb& db, qint64 rowId, const char* column) {
   // column is one of this file's constants
-  return db.scalar(QStringLiteral("SELECT %1 FROM modules WHERE id = ?").arg(QLatin1String(column)), {rowId}).toString();
+  return db.scalar(QStringLiteral("SELECT %1 FROM modules WHERE id = ?").arg(QLatin1String(column)), {rowId})
+      .toString();
 }
 
 // "items": every published module of any account, oldest first.
@@ -27,11 +28,14 @@ Json GetMobPublic(ApiCall& call) {
   QSqlQuery q = call.db().exec(
       QStringLiteral("SELECT mjzb, mtitle, mclass, mtype, murl FROM modules WHERE mpublic = 1 ORDER BY id"));
   while (q.next())
-    items.push_back(Json{{"mjzb", toStd(q.value(0).toString())}, {"mtitle", toStd(q.value(1).toString())},
-                         {"mclass", toStd(q.value(2).toString())}, {"mtype", toStd(q.value(3).toString())},
+    items.push_back(Json{{"mjzb", toStd(q.value(0).toString())},
+                         {"mtitle", toStd(q.value(1).toString())},
+                         {"mclass", toStd(q.value(2).toString())},
+                         {"mtype", toStd(q.value(3).toString())},
                          {"murl", toStd(q.value(4).toString())}});
   Json users = Json::array();
-  QSqlQuery u = call.db().exec(QStringLiteral("SELECT suser FROM users WHERE account_id = ? ORDER BY id"), {s.accountId});
+  QSqlQuery u =
+      call.db().exec(QStringLiteral("SELECT suser FROM users WHERE account_id = ? ORDER BY id"), {s.accountId});
   while (u.next()) users.push_back(Json{{"suser", toStd(u.value(0).toString())}});
   Json classes = Json::array();
   QSqlQuery c = call.db().exec(QStringLiteral("SELECT DISTINCT mclass FROM modules WHERE account_id = ? AND "
@@ -87,7 +91,8 @@ Json CheckedSelection(const Json& sel, const QStringList& groupSlots, const QStr
   const QString title = CaptionText(sel.value("title", Json()), QStringLiteral("title"));
   if (title.trimmed().isEmpty()) throw ApiError(QStringLiteral("请输入统计名称！"), QStringLiteral("400"));
   const Json group = sel.value("group", Json());
-  if (!group.is_object() || group.empty()) throw ApiError(QStringLiteral("请至少选择一项分组列！"), QStringLiteral("400"));
+  if (!group.is_object() || group.empty())
+    throw ApiError(QStringLiteral("请至少选择一项分组列！"), QStringLiteral("400"));
   const Json sum = sel.value("sum", Json::object());
   if (!sum.is_object()) throw ApiError(QStringLiteral("求和列不正确"), QStringLiteral("400"));
   static const QStringList dateKeys{QStringLiteral("f1"), QStringLiteral("DATE_FORMAT(f1,'%Y-%m')"),

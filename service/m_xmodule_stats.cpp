@@ -28,17 +28,17 @@ constexpr int kMaxGroups = 24;
 
 // Where the bills of a kind live.
 struct BillKind {
-  QString mtype;       // "one" / "two"
-  QString table;       // header rows
-  int headerSlots;     // f1..fN
-  QString rowTable;    // detail rows ("" for one-table)
-  QString rowKey;      // the row table's column naming its header row id
-  int rowSlots;        // txt1..txtN
+  QString mtype;     // "one" / "two"
+  QString table;     // header rows
+  int headerSlots;   // f1..fN
+  QString rowTable;  // detail rows ("" for one-table)
+  QString rowKey;    // the row table's column naming its header row id
+  int rowSlots;      // txt1..txtN
 };
 
 const BillKind kOne{QStringLiteral("one"), QStringLiteral("danone_bills"), 28, QString(), QString(), 0};
-const BillKind kTwo{QStringLiteral("two"), QStringLiteral("dantwo_bills"), 21, QStringLiteral("dantwo_rows"),
-                    QStringLiteral("bill_id"), 21};
+const BillKind kTwo{QStringLiteral("two"),         QStringLiteral("dantwo_bills"), 21,
+                    QStringLiteral("dantwo_rows"), QStringLiteral("bill_id"),      21};
 
 QStringList Names(const QString& prefix, int first, int last) {
   QStringList l;
@@ -50,13 +50,12 @@ ModuleInfo RequireKindModule(ApiCall& call, const BillKind& k, const QString& fj
   auto m = FindAccountModule(call.db(), call.user().accountId, fjzb);
   if (!m) throw ApiError(QStringLiteral("模块不存在"), QStringLiteral("404"));
   if (m->mtype != k.mtype)
-    throw ApiError(k.mtype == QLatin1String("one") ? QStringLiteral("该模块不是单表模块")
-                                                   : QStringLiteral("该模块不是主从表模块"),
-                   QStringLiteral("400"));
+    throw ApiError(
+        k.mtype == QLatin1String("one") ? QStringLiteral("该模块不是单表模块") : QStringLiteral("该模块不是主从表模块"),
+        QStringLiteral("400"));
   RequireModuleMember(call, m->musers);
   return *m;
 }
-
 
 // The project's one number reader: "nan", "inf" or an overflowing text is
 // no number, so it never turns a total into nan.
@@ -110,10 +109,8 @@ std::optional<Condition> ConditionOf(const QString& text, bool listForm, const Q
 bool Matches(const Condition& c, const QString& cell) {
   double a = 0, b = 0;
   int cmp;
-  if (NumberText(cell, &a) && NumberText(c.value, &b))
-    cmp = a < b ? -1 : (a > b ? 1 : 0);
-  else
-    cmp = cell.compare(c.value);
+  if (NumberText(cell, &a) && NumberText(c.value, &b)) cmp = a < b ? -1 : (a > b ? 1 : 0);
+  else cmp = cell.compare(c.value);
   if (c.op == QLatin1String("=")) return cmp == 0;
   if (c.op == QLatin1String("<>")) return cmp != 0;
   if (c.op == QLatin1String(">")) return cmp > 0;
@@ -202,7 +199,8 @@ Json DanfPage(ApiCall& call, const BillKind& k) {
   const BillFilter f = FilterOf(call, true, condFields);
   QStringList likeCols = Qualified(QStringLiteral("h"), slotNames);
   likeCols << QStringLiteral("h.fname") << QStringLiteral("h.fno");
-  QStringList cols{QStringLiteral("h.id"), QStringLiteral("h.fuser"), QStringLiteral("h.fname"), QStringLiteral("h.fno")};
+  QStringList cols{QStringLiteral("h.id"), QStringLiteral("h.fuser"), QStringLiteral("h.fname"),
+                   QStringLiteral("h.fno")};
   cols += Qualified(QStringLiteral("h"), slotNames);
   const QString sort = call.value(QStringLiteral("xsort")).trimmed();
   const std::vector<Record> all = FetchRecords(call, k, m.mjzb, f, cols, likeCols, false, sort == QLatin1String("1"));
@@ -233,17 +231,19 @@ Json DanfPage(ApiCall& call, const BillKind& k) {
     for (const QString& s : slotNames) row[toStd(s)] = toStd(r.at(s));
     items.push_back(std::move(row));
   }
-  return ApiOk(Json{{"page", toStd(QString::number(page))}, {"xnum", toStd(QString::number(pages))},
-                    {"xsum", toStd(total)}, {"items", std::move(items)}});
+  return ApiOk(Json{{"page", toStd(QString::number(page))},
+                    {"xnum", toStd(QString::number(pages))},
+                    {"xsum", toStd(total)},
+                    {"items", std::move(items)}});
 }
 
 Json DanDelete(ApiCall& call, const BillKind& k) {
   const ModuleInfo m = RequireKindModule(call, k, call.require(QStringLiteral("fjzb")));
   RequireStockRight(call, QStringLiteral("2"));
   const QString fno = call.require(QStringLiteral("id")).trimmed();
-  QSqlQuery q = call.db().exec(QStringLiteral("SELECT id, fuser FROM %1 WHERE account_id = ? AND fjzb = ? AND fno = ?")
-                                   .arg(k.table),
-                               {call.user().accountId, m.mjzb, fno});
+  QSqlQuery q = call.db().exec(
+      QStringLiteral("SELECT id, fuser FROM %1 WHERE account_id = ? AND fjzb = ? AND fno = ?").arg(k.table),
+      {call.user().accountId, m.mjzb, fno});
   if (fno.isEmpty() || !q.next()) throw ApiError(QStringLiteral("单据不存在"), QStringLiteral("404"));
   const qint64 id = q.value(0).toLongLong();
   if (!call.user().isAdmin() && q.value(1).toString().compare(call.user().suser, Qt::CaseInsensitive) != 0)
@@ -291,7 +291,8 @@ Json Chart(ApiCall& call, const BillKind& k, bool detail) {
   if (!sel.is_object()) throw ApiError(QStringLiteral("统计设置必须是JSON对象"), QStringLiteral("400"));
   const Json group = sel.value("group", Json());
   const Json sum = sel.value("sum", Json::object());
-  if (!group.is_object() || group.empty()) throw ApiError(QStringLiteral("请至少选择一项分组列！"), QStringLiteral("400"));
+  if (!group.is_object() || group.empty())
+    throw ApiError(QStringLiteral("请至少选择一项分组列！"), QStringLiteral("400"));
   if (!sum.is_object()) throw ApiError(QStringLiteral("求和列不正确"), QStringLiteral("400"));
 
   const QStringList header = Names(QStringLiteral("f"), 1, k.headerSlots);
@@ -314,7 +315,8 @@ Json Chart(ApiCall& call, const BillKind& k, bool detail) {
     sums << s;
     captions << JsonMemberText(it.value(), s);
   }
-  if (int(keys.size()) + int(sums.size()) > kMaxGroups) throw ApiError(QStringLiteral("统计列过多"), QStringLiteral("400"));
+  if (int(keys.size()) + int(sums.size()) > kMaxGroups)
+    throw ApiError(QStringLiteral("统计列过多"), QStringLiteral("400"));
   const QStringList names = DistinctNames(captions);
 
   QStringList condFields = header;

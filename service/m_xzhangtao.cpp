@@ -56,8 +56,7 @@ QStringList BookConfigSlotsOf(const QString& ftype) {
 
 QString CreateBook(ServiceDb& db, qint64 accountId, const QString& fjzb, const QString& fname, const QString& ftype,
                    const QString& fpeople) {
-  if (ftype != QLatin1String("ku") && ftype != QLatin1String("jzb"))
-    throw ApiError(QStringLiteral("账套类型不正确"));
+  if (ftype != QLatin1String("ku") && ftype != QLatin1String("jzb")) throw ApiError(QStringLiteral("账套类型不正确"));
   if (fname.trimmed().isEmpty()) throw ApiError(QStringLiteral("请输入账套名称"));
   // Every note and entry kind starts with a printable template of its own
   // fields ("{}" would print an empty page).
@@ -108,11 +107,16 @@ void SeedXzhangtaoDemo(ServiceContext& ctx) {
     return j.is_object() ? j : fallback;
   };
   auto blank = [](const QString& t) { return t.trimmed().isEmpty() || t.trimmed() == QLatin1String("{}"); };
-  struct Fill { qint64 id; const char* column; QString text; };
+  struct Fill {
+    qint64 id;
+    const char* column;
+    QString text;
+  };
   std::vector<Fill> fills;
-  QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT id, ftype, fkuset, fjzbset, fckmob, frkmob, fsrmob, fzcmob FROM books "
-                                           "WHERE account_id = ?"),
-                            {demo->accountId});
+  QSqlQuery q =
+      ctx.db.exec(QStringLiteral("SELECT id, ftype, fkuset, fjzbset, fckmob, frkmob, fsrmob, fzcmob FROM books "
+                                 "WHERE account_id = ?"),
+                  {demo->accountId});
   while (q.next()) {
     const qint64 id = q.value(0).toLongLong();
     if (q.value(1).toString() == QLatin1String("ku")) {
@@ -145,6 +149,4 @@ void MigrateXzhangtao(ServiceDb& db) {
                               "created INTEGER NOT NULL, UNIQUE (account_id, fjzb))")}});
 }
 
-void RegisterXzhangtaoMethods(MethodTable& t) {
-  t.add(QStringLiteral("Xzhangtao.getListload"), getListload);
-}
+void RegisterXzhangtaoMethods(MethodTable& t) { t.add(QStringLiteral("Xzhangtao.getListload"), getListload); }

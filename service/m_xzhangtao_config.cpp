@@ -33,8 +33,8 @@ const std::vector<ListShape>& ConfigLists(const QString& slot) {
                                             {"rktitles", true, header},
                                             {"tongjick", false, {}},
                                             {"tongjirk", false, {}}};
-  static const std::vector<ListShape> ledger{{"jzbtitles", true, Numbered(QStringLiteral("f"), 1, 18) << QStringLiteral("f28")},
-                                             {"tongjijzb", false, {}}};
+  static const std::vector<ListShape> ledger{
+      {"jzbtitles", true, Numbered(QStringLiteral("f"), 1, 18) << QStringLiteral("f28")}, {"tongjijzb", false, {}}};
   static const std::vector<ListShape> none;
   if (slot == QLatin1String("fkuset")) return stock;
   if (slot == QLatin1String("fjzbset")) return ledger;
@@ -47,8 +47,7 @@ constexpr size_t kMaxListItems = 100;
 
 void RequireType(const Json& item, const char* member, bool (Json::*is)() const noexcept, const QString& where) {
   auto it = item.find(member);
-  if (it != item.end() && !((*it).*is)())
-    Refuse(where + QStringLiteral("的%1类型不正确").arg(QLatin1String(member)));
+  if (it != item.end() && !((*it).*is)()) Refuse(where + QStringLiteral("的%1类型不正确").arg(QLatin1String(member)));
 }
 
 void CheckList(const Json& list, const ListShape& shape) {
@@ -95,7 +94,8 @@ void CheckConfig(const Json& config, const Json& stored, const QString& slot) {
 Json mobUpdate(ApiCall& call) {
   const QString fjzb = call.require(QStringLiteral("fjzb"));
   const QString ftype = call.require(QStringLiteral("ftype"));
-  if (!kBookConfigSlots.contains(ftype)) throw ApiError(QStringLiteral("不支持的配置类型：") + ftype, QStringLiteral("400"));
+  if (!kBookConfigSlots.contains(ftype))
+    throw ApiError(QStringLiteral("不支持的配置类型：") + ftype, QStringLiteral("400"));
   RequireUsableBook(call, fjzb);
   const QString mdata = call.require(QStringLiteral("mdata"));
   const bool config = !ConfigLists(ftype).empty();
@@ -106,10 +106,11 @@ Json mobUpdate(ApiCall& call) {
     const Json parsed = parseJsonLenient(mdata.toStdString());
     if (!parsed.is_object()) throw ApiError(QStringLiteral("配置内容不是有效的JSON对象"), QStringLiteral("400"));
     // The column name comes from the whitelist above, never from the request.
-    const QString stored = call.db()
-                               .scalar(QStringLiteral("SELECT %1 FROM books WHERE account_id = ? AND fjzb = ?").arg(ftype),
-                                       {call.user().accountId, fjzb})
-                               .toString();
+    const QString stored =
+        call.db()
+            .scalar(QStringLiteral("SELECT %1 FROM books WHERE account_id = ? AND fjzb = ?").arg(ftype),
+                    {call.user().accountId, fjzb})
+            .toString();
     CheckConfig(parsed, parseJsonLenient(stored.toStdString()), ftype);
   }
   call.db().exec(QStringLiteral("UPDATE books SET %1 = ? WHERE account_id = ? AND fjzb = ?").arg(ftype),

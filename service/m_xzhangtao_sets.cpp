@@ -44,9 +44,9 @@ struct SetRow {
 // belongs to no set of the account.
 SetRow requireSet(ApiCall& call, const QString& fjzb) {
   if (fjzb.trimmed().isEmpty()) throw ApiError(QStringLiteral("未指定账套"), QStringLiteral("400"));
-  QSqlQuery q = call.db().exec(
-      QStringLiteral("SELECT fjzb, fname, ftype, fpeople FROM books WHERE account_id = ? AND fjzb = ?"),
-      {call.user().accountId, fjzb});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("SELECT fjzb, fname, ftype, fpeople FROM books WHERE account_id = ? AND fjzb = ?"),
+                     {call.user().accountId, fjzb});
   if (!q.next()) throw ApiError(QStringLiteral("账套不存在或不属于当前账户"), QStringLiteral("404"));
   return SetRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
 }
@@ -54,9 +54,9 @@ SetRow requireSet(ApiCall& call, const QString& fjzb) {
 // Every set of the account, members or not: the dialog shows them all and
 // checks membership itself before a switch (the switch is checked here).
 Json getListLite(ApiCall& call) {
-  QSqlQuery q = call.db().exec(
-      QStringLiteral("SELECT fjzb, fname, ftype, fpeople FROM books WHERE account_id = ? ORDER BY id"),
-      {call.user().accountId});
+  QSqlQuery q =
+      call.db().exec(QStringLiteral("SELECT fjzb, fname, ftype, fpeople FROM books WHERE account_id = ? ORDER BY id"),
+                     {call.user().accountId});
   Json list = Json::array();
   while (q.next()) {
     Json r = Json::object();
@@ -161,11 +161,11 @@ Json getDetail(ApiCall& call) {
   item["fpeople"] = toStd(set.fpeople);
   for (const QString& slot : BookConfigSlotsOf(set.ftype)) {
     // Slot names come from the fixed list, never the request.
-    item[toStd(slot)] = toStd(call.db()
-                                  .scalar(QStringLiteral("SELECT %1 FROM books WHERE account_id = ? AND fjzb = ?")
-                                              .arg(slot),
-                                          {s.accountId, set.fjzb}, QString())
-                                  .toString());
+    item[toStd(slot)] =
+        toStd(call.db()
+                  .scalar(QStringLiteral("SELECT %1 FROM books WHERE account_id = ? AND fjzb = ?").arg(slot),
+                          {s.accountId, set.fjzb}, QString())
+                  .toString());
   }
   return ApiOk(Json{{"item", item}}, QString());
 }

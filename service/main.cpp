@@ -20,15 +20,17 @@ int main(int argc, char** argv) {
   p.setApplicationDescription(
       QStringLiteral("Local service for the vantrel program: signed form posts, SQLite or PostgreSQL storage."));
   p.addHelpOption();
-  p.addOption({QStringLiteral("listen"),
-               QStringLiteral("Address and port (port 0 picks a free one); other than loopback only with --cert/--key."),
-               QStringLiteral("host:port"), QStringLiteral("127.0.0.1:0")});
+  p.addOption(
+      {QStringLiteral("listen"),
+       QStringLiteral("Address and port (port 0 picks a free one); other than loopback only with --cert/--key."),
+       QStringLiteral("host:port"), QStringLiteral("127.0.0.1:0")});
   p.addOption({QStringLiteral("db"),
                QStringLiteral("SQLite database file, or postgresql://user@host:port/name (the password from "
                               "PGPASSWORD or a password file, never here)."),
                QStringLiteral("file|url"), QStringLiteral("vantrel-service.db")});
-  p.addOption({QStringLiteral("workers"), QStringLiteral("Worker threads serving requests, each with its own connection."),
-               QStringLiteral("n"), QString::number(DefaultWorkers())});
+  p.addOption({QStringLiteral("workers"),
+               QStringLiteral("Worker threads serving requests, each with its own connection."), QStringLiteral("n"),
+               QString::number(DefaultWorkers())});
   p.addOption({QStringLiteral("cert"), QStringLiteral("PEM certificate: serve HTTPS."), QStringLiteral("file")});
   p.addOption({QStringLiteral("key"), QStringLiteral("PEM private key for --cert."), QStringLiteral("file")});
   p.addOption({QStringLiteral("demo"), QStringLiteral("Seed the demo account and records.")});
@@ -104,10 +106,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vantrel-service: cannot listen on %s\n", qPrintable(listen));
       return 1;
     }
-    const QString host = addr.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + addr.toString() + QLatin1Char(']')
-                                                                           : addr.toString();
-    config.baseUrl = (server.tls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
-                     QLatin1Char(':') + QString::number(got) + QLatin1Char('/');
+    const QString host = addr.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + addr.toString() + QLatin1Char(']')
+                             : addr.toString();
+    config.baseUrl = (server.tls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host + QLatin1Char(':') +
+                     QString::number(got) + QLatin1Char('/');
     if (p.isSet(QStringLiteral("demo"))) SeedDemoData(ctx);
     // The workers read the settings: they start once these are final.
     if (QString err; !server.startWorkers(workers, &err)) {

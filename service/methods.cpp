@@ -29,10 +29,15 @@ void RegisterXspbaseMethods(MethodTable& t);
 void MigrateXcompany(ServiceDb& db);
 void RegisterXcompanyMethods(MethodTable& t);
 
-void MigrateXmoban(ServiceDb& db); void RegisterXmobanMethods(MethodTable& t); void SeedXmobanDemo(ServiceContext& ctx);
-void MigrateXdanone(ServiceDb& db); void RegisterXdanoneMethods(MethodTable& t);
-void MigrateXdantwo(ServiceDb& db); void RegisterXdantwoMethods(MethodTable& t);
-void RegisterXmobanPublicMethods(MethodTable& t); void RegisterXmoduleStatsMethods(MethodTable& t);
+void MigrateXmoban(ServiceDb& db);
+void RegisterXmobanMethods(MethodTable& t);
+void SeedXmobanDemo(ServiceContext& ctx);
+void MigrateXdanone(ServiceDb& db);
+void RegisterXdanoneMethods(MethodTable& t);
+void MigrateXdantwo(ServiceDb& db);
+void RegisterXdantwoMethods(MethodTable& t);
+void RegisterXmobanPublicMethods(MethodTable& t);
+void RegisterXmoduleStatsMethods(MethodTable& t);
 void MigrateXdanf(ServiceDb& db);
 void RegisterXdanfMethods(MethodTable& t);
 
@@ -41,7 +46,8 @@ void RegisterAllMethods(MethodTable& t) {
   RegisterXmobanMethods(t);
   RegisterXdanoneMethods(t);
   RegisterXdantwoMethods(t);
-  RegisterXmobanPublicMethods(t); RegisterXmoduleStatsMethods(t);
+  RegisterXmobanPublicMethods(t);
+  RegisterXmoduleStatsMethods(t);
   RegisterSiteMethods(t);
   RegisterXkuserMethods(t);
   RegisterWxloginMethods(t);

@@ -61,50 +61,54 @@ void StoreNoteLineTotals(ServiceDb& db, qint64 noteId) {
   const QString sql = QStringLiteral(
       "UPDATE kunote SET rows_n = (SELECT COUNT(*) FROM kunote_row r WHERE r.note_id = kunote.id), "
       "rows_txt6_n = (SELECT COALESCE(SUM(r.txt6_n), 0) FROM kunote_row r WHERE r.note_id = kunote.id)");
-  if (noteId > 0)
-    db.exec(sql + QStringLiteral(" WHERE id = ?"), {noteId});
-  else
-    db.exec(sql);
+  if (noteId > 0) db.exec(sql + QStringLiteral(" WHERE id = ?"), {noteId});
+  else db.exec(sql);
 }
 
 void MigrateSlotNumbers(ServiceDb& db) {
   const int have = db.schemaVersion(QStringLiteral("slot_numbers"));
-  if (have < 1) db.transaction([&] {
-    for (const auto& [table, slots_] : Table()) {
-      for (const QString& s : slots_)
-        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 REAL NOT NULL DEFAULT 0").arg(table, NumericColumnOf(s)));
-      FillFromTexts(db, table, slots_);
-    }
-    // Book, kind, date, then what the page's count, total and order read:
-    // COUNT/SUM of a list page come from the index alone.
-    for (const char* sql : {
-             "DROP INDEX IF EXISTS kunote_book",
-             "CREATE INDEX kunote_list ON kunote (account_id, fjzb, ftype, f1, id, f3_n, f2)",
-             "DROP INDEX IF EXISTS kunote_row_note",
-             "CREATE INDEX kunote_row_sums ON kunote_row (note_id, rowno, id, txt6_n, txt4_n)",
-             "DROP INDEX IF EXISTS ledger_entries_book",
-             "DROP INDEX IF EXISTS ledger_entries_dated",
-             "CREATE INDEX ledger_entries_list ON ledger_entries (account_id, fjzb, f27, f1, id, f3_n, f2)",
-         })
-      db.exec(QString::fromLatin1(sql));
-    db.setSchemaVersion(QStringLiteral("slot_numbers"), 1);
-  });
+  if (have < 1)
+    db.transaction([&] {
+      for (const auto& [table, slots_] : Table()) {
+        for (const QString& s : slots_)
+          db.exec(
+              QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 REAL NOT NULL DEFAULT 0").arg(table, NumericColumnOf(s)));
+        FillFromTexts(db, table, slots_);
+      }
+      // Book, kind, date, then what the page's count, total and order read:
+      // COUNT/SUM of a list page come from the index alone.
+      for (const char* sql : {
+               "DROP INDEX IF EXISTS kunote_book",
+               "CREATE INDEX kunote_list ON kunote (account_id, fjzb, ftype, f1, id, f3_n, f2)",
+               "DROP INDEX IF EXISTS kunote_row_note",
+               "CREATE INDEX kunote_row_sums ON kunote_row (note_id, rowno, id, txt6_n, txt4_n)",
+               "DROP INDEX IF EXISTS ledger_entries_book",
+               "DROP INDEX IF EXISTS ledger_entries_dated",
+               "CREATE INDEX ledger_entries_list ON ledger_entries (account_id, fjzb, f27, f1, id, f3_n, f2)",
+           })
+        db.exec(QString::fromLatin1(sql));
+      db.setSchemaVersion(QStringLiteral("slot_numbers"), 1);
+    });
   // The notes' line counts and totals, in the note index.
-  if (have < 2) db.transaction([&] {
-    db.exec(QStringLiteral("ALTER TABLE kunote ADD COLUMN rows_n INTEGER NOT NULL DEFAULT 0"));
-    db.exec(QStringLiteral("ALTER TABLE kunote ADD COLUMN rows_txt6_n REAL NOT NULL DEFAULT 0"));
-    StoreNoteLineTotals(db, 0);
-    db.exec(QStringLiteral("DROP INDEX IF EXISTS kunote_list"));
-    db.exec(QStringLiteral("CREATE INDEX kunote_list ON kunote (account_id, fjzb, ftype, f1, id, f3_n, rows_n, rows_txt6_n, f2)"));
-    db.setSchemaVersion(QStringLiteral("slot_numbers"), 2);
-  });
+  if (have < 2)
+    db.transaction([&] {
+      db.exec(QStringLiteral("ALTER TABLE kunote ADD COLUMN rows_n INTEGER NOT NULL DEFAULT 0"));
+      db.exec(QStringLiteral("ALTER TABLE kunote ADD COLUMN rows_txt6_n REAL NOT NULL DEFAULT 0"));
+      StoreNoteLineTotals(db, 0);
+      db.exec(QStringLiteral("DROP INDEX IF EXISTS kunote_list"));
+      db.exec(QStringLiteral(
+          "CREATE INDEX kunote_list ON kunote (account_id, fjzb, ftype, f1, id, f3_n, rows_n, rows_txt6_n, f2)"));
+      db.setSchemaVersion(QStringLiteral("slot_numbers"), 2);
+    });
   // The statistics and stock on hand by product read the lines' product
   // and quantity texts too: in the index, they need no row lookups.
-  if (have < 3) db.transaction([&] {
-    db.exec(QStringLiteral("DROP INDEX IF EXISTS kunote_row_sums"));
-    db.exec(QStringLiteral("CREATE INDEX kunote_row_list ON kunote_row (note_id, rowno, id, txt6_n, txt4_n, txt1, txt4)"));
-    db.setSchemaVersion(QStringLiteral("slot_numbers"), 3);
-  });
+  if (have < 3)
+    db.transaction([&] {
+      db.exec(QStringLiteral("DROP INDEX IF EXISTS kunote_row_sums"));
+      db.exec(QStringLiteral(
+          "CREATE INDEX kunote_row_list ON kunote_row (note_id, rowno, id, txt6_n, txt4_n, txt1, txt4)"));
+      db.setSchemaVersion(QStringLiteral("slot_numbers"), 3);
+    });
 }
 
 QString ShortNumber(double v) {

@@ -7,7 +7,6 @@
 
 #include "api.h"
 
-
 struct Group {
   QString name;  // the key as sent (the reply's member name)
   QString column;

@@ -49,14 +49,14 @@ void MergeSlotRecord(ServiceDb& db, const QString& table, qint64 id, const Field
 
 // The product and company bases: one implementation, these differences.
 struct StockBaseDef {
-  QString table;          // "spbase" / "company"
-  QStringList slots_;     // whitelisted record slots
-  QString noun;           // "商品" / "往来单位" (messages)
-  QString requiredField;  // an import row needs it ("txt1" / "f2")
-  QString requiredNoun;   // "商品名称" / "公司名称"
-  bool kinds = false;     // companies: "ftype" "ck"/"rk" is sent and stored
-  bool idText = false;    // companies send "id" as text, products as a number
-  bool withFuser = false; // list and item carry "fuser"
+  QString table;           // "spbase" / "company"
+  QStringList slots_;      // whitelisted record slots
+  QString noun;            // "商品" / "往来单位" (messages)
+  QString requiredField;   // an import row needs it ("txt1" / "f2")
+  QString requiredNoun;    // "商品名称" / "公司名称"
+  bool kinds = false;      // companies: "ftype" "ck"/"rk" is sent and stored
+  bool idText = false;     // companies send "id" as text, products as a number
+  bool withFuser = false;  // list and item carry "fuser"
 };
 Json StockBaseList(ApiCall& call, const StockBaseDef& d);
 Json StockBaseItem(ApiCall& call, const StockBaseDef& d);

@@ -65,8 +65,9 @@ QSqlDatabase ServiceDb::Connect(const QString& spec, const QString& connection) 
   const QUrl url(spec, QUrl::StrictMode);
   if (!url.isValid()) throw ServiceDbError("not a PostgreSQL address: " + spec.toStdString());
   if (!url.password().isEmpty())
-    throw ServiceDbError("the PostgreSQL password does not go on the command line: set PGPASSWORD or put it in a "
-                         "password file (PGPASSFILE or ~/.pgpass)");
+    throw ServiceDbError(
+        "the PostgreSQL password does not go on the command line: set PGPASSWORD or put it in a "
+        "password file (PGPASSFILE or ~/.pgpass)");
   QString name = url.path();
   if (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
   if (name.isEmpty()) throw ServiceDbError("the PostgreSQL address names no database");
@@ -74,7 +75,8 @@ QSqlDatabase ServiceDb::Connect(const QString& spec, const QString& connection) 
   QStringList options;
   for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
     if (k == QLatin1String("host")) host = v;  // a socket folder, as libpq reads it
-    else if (k == QLatin1String("password")) throw ServiceDbError("the PostgreSQL password does not go on the command line");
+    else if (k == QLatin1String("password"))
+      throw ServiceDbError("the PostgreSQL password does not go on the command line");
     else options << k + QLatin1Char('=') + v;
   }
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
@@ -107,7 +109,8 @@ ServiceDb::ServiceDb(const QString& spec) : spec_(spec) {
     exec(QStringLiteral("PRAGMA cache_size=-32768"));
     exec(QStringLiteral("PRAGMA mmap_size=268435456"));
   }
-  exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_versions (family TEXT PRIMARY KEY, version INTEGER NOT NULL)"));
+  exec(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS schema_versions (family TEXT PRIMARY KEY, version INTEGER NOT NULL)"));
 }
 
 ServiceDb::~ServiceDb() {
@@ -122,14 +125,17 @@ QSqlQuery ServiceDb::exec(const QString& sql, const QVariantList& binds) {
   q.setForwardOnly(true);
   // PostgreSQL prepares no schema statements; those come without binds.
   if (binds.isEmpty() && engine_ == Engine::Postgres) {
-    if (!q.exec(text)) throw ServiceDbError("query failed: " + q.lastError().text().toStdString() + " in " + text.toStdString());
+    if (!q.exec(text))
+      throw ServiceDbError("query failed: " + q.lastError().text().toStdString() + " in " + text.toStdString());
     return q;
   }
-  if (!q.prepare(text)) throw ServiceDbError("prepare failed: " + q.lastError().text().toStdString() + " in " + text.toStdString());
+  if (!q.prepare(text))
+    throw ServiceDbError("prepare failed: " + q.lastError().text().toStdString() + " in " + text.toStdString());
   // A null QString would bind as SQL NULL; text columns want "".
   for (const QVariant& v : binds)
     q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
-  if (!q.exec()) throw ServiceDbError("query failed: " + q.lastError().text().toStdString() + " in " + text.toStdString());
+  if (!q.exec())
+    throw ServiceDbError("query failed: " + q.lastError().text().toStdString() + " in " + text.toStdString());
   return q;
 }
 
@@ -225,8 +231,9 @@ void ServiceDb::rebuildWithNeverReusedIds(const QString& table, const QString& c
   if (open < 0) return;
   create = QStringLiteral("CREATE TABLE ") + fresh + QLatin1Char(' ') + create.mid(open);
   QStringList indexes;
-  QSqlQuery q = exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"),
-                     {table});
+  QSqlQuery q =
+      exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"),
+           {table});
   while (q.next()) indexes << q.value(0).toString();
   q.finish();
   transaction([&] {

@@ -108,7 +108,9 @@ ArrearsPage::ArrearsPage(const ArrearsKind& k, QWidget* owner) : PagedListPage(A
   com_zt->setFixedSize(120, 32);
   addFilterWidget(com_zt);
   // The choice goes with the next request.
-  extraKeys = [this] { return QStringList{QStringLiteral("xzt=") + QString::number(std::max(com_zt->currentIndex(), 0))}; };
+  extraKeys = [this] {
+    return QStringList{QStringLiteral("xzt=") + QString::number(std::max(com_zt->currentIndex(), 0))};
+  };
   btn_cklistf = addJumpButton(QStringLiteral("btn_cklistf"), k.listfCaption, k.listfKind);
   btn_lists = addJumpButton(QStringLiteral("btn_lists"), k.listsCaption, k.listsKind);
   btn_money = addJumpButton(QStringLiteral("btn_money"), k.moneyCaption, k.moneyKind);

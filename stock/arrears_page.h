@@ -8,19 +8,19 @@ class QComboBox;
 class TMyspButton;
 
 struct ArrearsKind {
-  QString kind;             // "ck" / "rk"
-  QString title;            // "客户对账" / "供应商对账"
-  QStringList statusItems;  // com_zt entries 0, 1
+  QString kind;                              // "ck" / "rk"
+  QString title;                             // "客户对账" / "供应商对账"
+  QStringList statusItems;                   // com_zt entries 0, 1
   QString noteCountField, noteCountTitle;    // "ck_count" "出库单数"
   QString entryCountField, entryCountTitle;  // "xssr_count" "收款单数"
   QStringList amountTitles;                  // mon1, mon2, mon3
-  QString companyTitle;     // "客户名称" / "供应商名称"
+  QString companyTitle;                      // "客户名称" / "供应商名称"
   ReadingStyle reading;
-  QString layoutSection;    // "gridset" / "gridsetrk"
+  QString layoutSection;  // "gridset" / "gridsetrk"
   QString sheetName;
   QString gridName;
-  QString entryButton;      // "收款" / "付款"
-  QString entryEditor;      // "Tf_ckjzbedit" / "Tf_rkjzbedit"
+  QString entryButton;  // "收款" / "付款"
+  QString entryEditor;  // "Tf_ckjzbedit" / "Tf_rkjzbedit"
   QString listfCaption;
   int listfKind;
   QString listsCaption;

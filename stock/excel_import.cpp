@@ -103,15 +103,12 @@ QString ImportReplyMessage(const QString& replyText, const StockImportKind& kind
   if (!r.ret().isEmpty() && !r.retOk())
     return QStringLiteral("导入失败：") + (r.msg().isEmpty() ? QStringLiteral("未知错误") : r.msg());
   if (!r.hasData()) return QStringLiteral("服务器响应格式错误！");
-  if (!r.codeOk())
-    return QStringLiteral("导入失败：") + (r.hasDataMsg() ? r.dataMsg() : QStringLiteral("未知错误"));
+  if (!r.codeOk()) return QStringLiteral("导入失败：") + (r.hasDataMsg() ? r.dataMsg() : QStringLiteral("未知错误"));
   QString ids = QStringLiteral("0");
   auto it = r.data()->find("ids");
   if (it != r.data()->end()) {
-    if (it->is_string())
-      ids = toQ(it->get<std::string>());
-    else if (kind.idsAnyJson)
-      ids = toQ(dumpJson(*it));
+    if (it->is_string()) ids = toQ(it->get<std::string>());
+    else if (kind.idsAnyJson) ids = toQ(dumpJson(*it));
   }
   *ok = true;
   return QStringLiteral("Excel导入完成！\r\n成功导入：%1 条记录").arg(ids);

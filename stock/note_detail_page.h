@@ -6,16 +6,16 @@
 class TMyspButton;
 
 struct NoteDetailKind {
-  QString kind;           // "ck" / "rk"
-  QString title;          // "出库明细" / "入库明细"
-  QString companyTitle;   // "往来单位" / "供应商"
-  bool endDateEmpty;      // outbound: the end date box starts empty (today)
+  QString kind;          // "ck" / "rk"
+  QString title;         // "出库明细" / "入库明细"
+  QString companyTitle;  // "往来单位" / "供应商"
+  bool endDateEmpty;     // outbound: the end date box starts empty (today)
   ReadingStyle reading;
   QString sectionSuffix;  // "cklists" / "rklists", after the stock book's id
   QString gridName;
-  QString listfName;      // "btn_cklistf" / "btn_rklistf"
-  QString listfCaption;   // "出库开单" / "入库开单"
-  int listfKind;          // 9 / 17
+  QString listfName;     // "btn_cklistf" / "btn_rklistf"
+  QString listfCaption;  // "出库开单" / "入库开单"
+  int listfKind;         // 9 / 17
   QString moneyCaption;
   int moneyKind;
   QString arrearsCaption;
@@ -24,7 +24,7 @@ struct NoteDetailKind {
   int statsKind;
   QString entryStatsCaption;
   int entryStatsKind;
-  bool gridOpensList;     // inbound: Enter or double click opens the note list
+  bool gridOpensList;  // inbound: Enter or double click opens the note list
   static const NoteDetailKind& outbound();
   static const NoteDetailKind& inbound();
 };

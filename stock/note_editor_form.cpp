@@ -41,8 +41,8 @@ constexpr int kProductButtonWidth = 29;
 // the header list moves it.
 const QList<QPair<QString, QString>>& DesignHeader() {
   static const QList<QPair<QString, QString>> d{
-      {"f1", "日期"},   {"f2", "往来单位"}, {"f28", "单号"},  {"f3", "金额"},   {"f5", "字段1"},
-      {"f7", "字段2"},  {"f9", "字段3"},    {"f11", "字段4"}, {"f6", "字段5"},  {"f8", "字段6"},
+      {"f1", "日期"},   {"f2", "往来单位"}, {"f28", "单号"},  {"f3", "金额"},    {"f5", "字段1"},
+      {"f7", "字段2"},  {"f9", "字段3"},    {"f11", "字段4"}, {"f6", "字段5"},   {"f8", "字段6"},
       {"f10", "字段7"}, {"f12", "字段8"},   {"f13", "字段9"}, {"f14", "字段10"}, {"f4", "字段11"}};
   return d;
 }
@@ -219,9 +219,8 @@ void NoteEditorForm::FormCreate() {
   connect(cds_detail, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& tl, const QModelIndex&) { rowChanged(tl.row()); });
   connect(cds_detail, &JsonDataSet::contentChanged, this, [this] { updateTotal(); });
-  connect(gridDetail, &DataGrid::currentRecordChanged, gridDetail->viewport(), [this](int) {
-    gridDetail->viewport()->update();
-  });
+  connect(gridDetail, &DataGrid::currentRecordChanged, gridDetail->viewport(),
+          [this](int) { gridDetail->viewport()->update(); });
   connect(btnSave, &QAbstractButton::clicked, this, &NoteEditorForm::btnSaveClick);
   connect(btnSavePrint, &QAbstractButton::clicked, this, &NoteEditorForm::btnSavePrintClick);
   connect(btnSet, &QAbstractButton::clicked, this, &NoteEditorForm::btnSetClick);
@@ -285,7 +284,8 @@ void NoteEditorForm::buildButtons() {
   btnMobDes = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnMobDes"), QStringLiteral("打印模板"));
   btnSet = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSet"), QStringLiteral("字段配置"));
   btnSave = NewButton(pnlButtons, ButtonKind::Plain, QStringLiteral("btnSave"), QStringLiteral("保存"));
-  btnSavePrint = NewButton(pnlButtons, ButtonKind::Accent, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"));
+  btnSavePrint =
+      NewButton(pnlButtons, ButtonKind::Accent, QStringLiteral("btnSavePrint"), QStringLiteral("保存并打印"));
   // Four slots of 130 ending at the right edge.
   const int right = width() - 4;
   TMyspButton* const row[] = {btnMobDes, btnSet, btnSave, btnSavePrint};
@@ -425,7 +425,8 @@ QString NoteEditorForm::snapshot() const {
   for (int r = 0; r < cds_detail->recordCount(); ++r)
     for (int f = 0; f < cds_detail->fieldCount(); ++f) {
       const QString t = cds_detail->text(r, f);
-      if (!t.isEmpty()) parts << QString::number(r) + QLatin1Char(':') + cds_detail->field(f).name + QLatin1Char('=') + t;
+      if (!t.isEmpty())
+        parts << QString::number(r) + QLatin1Char(':') + cds_detail->field(f).name + QLatin1Char('=') + t;
     }
   return parts.join(QChar(0x1e));
 }
@@ -540,7 +541,8 @@ void NoteEditorForm::PickProduct(const QString& text) {
         cds_detail->setText(row, to, products->text(rec, from));
       }
       cds_detail->setText(row, cds_detail->fieldIndex(QStringLiteral("txt4")), QStringLiteral("1"));
-      const QString priceField = billkind == QLatin1String("rk") ? QStringLiteral("rkprice") : QStringLiteral("ckprice");
+      const QString priceField =
+          billkind == QLatin1String("rk") ? QStringLiteral("rkprice") : QStringLiteral("ckprice");
       if (products->fieldIndex(priceField) >= 0)
         cds_detail->setText(row, cds_detail->fieldIndex(QStringLiteral("txt5")), products->text(rec, priceField));
       // The previous product's amount must not stay when this one has no price.
@@ -698,9 +700,8 @@ void NoteEditorForm::SaveNote(const QString& isPrint) {
     if (!cds_detail->isEmpty()) postCurrentRow();
     updateTotal();
     const HeaderTexts header = headerTexts();
-    const SaveCheck check =
-        CheckNoteForSave(header, label(QStringLiteral("f28"))->text(), label(QStringLiteral("f2"))->text(),
-                         CountedNoteRows(cds_detail));
+    const SaveCheck check = CheckNoteForSave(header, label(QStringLiteral("f28"))->text(),
+                                             label(QStringLiteral("f2"))->text(), CountedNoteRows(cds_detail));
     if (!check.ok()) {
       ShowMessage(this, check.message);
       if (check.focus == QLatin1String("grid")) focusGridProductColumn();
@@ -709,8 +710,8 @@ void NoteEditorForm::SaveNote(const QString& isPrint) {
     }
     const Json rows = BillDetailRows(cds_detail, columns_);
     setCurrentRow(0);
-    sendSave(SaveNoteParams(OpenMode, NoteNo, BillHeaderData(header), rows, isPrint, CurrentNoteSession(),
-                            ApiTimestamp()));
+    sendSave(
+        SaveNoteParams(OpenMode, NoteNo, BillHeaderData(header), rows, isPrint, CurrentNoteSession(), ApiTimestamp()));
   } catch (const std::exception& e) {
     ShowMessage(this, traits_.saveErrorPrefix + QString::fromUtf8(e.what()));
   }
@@ -719,7 +720,12 @@ void NoteEditorForm::SaveNote(const QString& isPrint) {
 void NoteEditorForm::sendSave(const QStringList& params) {
   Saving = true;
   const QPointer<NoteEditorForm> self(this);
-  PostSaveOnce(params, this, [self] { if (self) self->Saving = false; }, [this](const QString& r) { HandleSaveReply(r); });
+  PostSaveOnce(
+      params, this,
+      [self] {
+        if (self) self->Saving = false;
+      },
+      [this](const QString& r) { HandleSaveReply(r); });
 }
 
 void NoteEditorForm::HandleSaveReply(const QString& reply) {
@@ -762,11 +768,12 @@ void NoteEditorForm::runQuorbin(const QString& master, const QString& detail, bo
                       design ? (traits_.arrears ? &OutboundTemplateSaved : &InboundTemplateSaved) : nullptr,
                       design ? QStringLiteral("ShowDesign") : QStringLiteral("ShowPreview"), PrintHelpUrl(), &err);
   if (r == QuorbinCallResult::NoLibrary)
-    ShowMessage(this, design ? QStringLiteral("无法加载打印DLL: quorbin.dll") : QStringLiteral("文件损坏，无法加载打印模块"));
+    ShowMessage(this,
+                design ? QStringLiteral("无法加载打印DLL: quorbin.dll") : QStringLiteral("文件损坏，无法加载打印模块"));
   else if (r == QuorbinCallResult::NoSetInit)
-    ShowMessage(this, design ? QStringLiteral("无法获取SetInit函数地址") : QStringLiteral("文件损坏，无法加载打印模块"));
-  else if (r == QuorbinCallResult::CallFailed)
-    ShowMessage(this, QStringLiteral("打印异常: ") + err);
+    ShowMessage(this,
+                design ? QStringLiteral("无法获取SetInit函数地址") : QStringLiteral("文件损坏，无法加载打印模块"));
+  else if (r == QuorbinCallResult::CallFailed) ShowMessage(this, QStringLiteral("打印异常: ") + err);
 }
 
 void NoteEditorForm::PrintSavedNote() {

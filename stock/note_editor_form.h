@@ -77,17 +77,17 @@ class NoteEditorForm : public QDialog {
   QLabel* imgbtn = nullptr;
   DataGrid* gridDetail = nullptr;
   JsonDataSet* cds_detail = nullptr;
-  QMenu* grid_pop = nullptr;       // outbound
-  QAction* MenuItem1 = nullptr;    // outbound "插入空白行"
-  QAction* MenuItem2 = nullptr;    // outbound "删除选中行"
+  QMenu* grid_pop = nullptr;     // outbound
+  QAction* MenuItem1 = nullptr;  // outbound "插入空白行"
+  QAction* MenuItem2 = nullptr;  // outbound "删除选中行"
   TMyspButton* btnSave = nullptr;
   TMyspButton* btnSavePrint = nullptr;
   TMyspButton* btnSet = nullptr;
   TMyspButton* btnMobDes = nullptr;
-  QLabel* Label1 = nullptr;        // outbound: "当前客户历史欠款"; inbound: link "插入空白行"
-  QLabel* lab_money = nullptr;     // outbound
-  TLinkLabel* lbl_xs = nullptr;    // outbound "刷新"
-  TLinkLabel* Label2 = nullptr;    // inbound "删除选中行"
+  QLabel* Label1 = nullptr;      // outbound: "当前客户历史欠款"; inbound: link "插入空白行"
+  QLabel* lab_money = nullptr;   // outbound
+  TLinkLabel* lbl_xs = nullptr;  // outbound "刷新"
+  TLinkLabel* Label2 = nullptr;  // inbound "删除选中行"
 
   // The input and the label of a header slot ("f1" is the date edit).
   QWidget* input(const QString& slot) const;
@@ -102,7 +102,7 @@ class NoteEditorForm : public QDialog {
   void btnSetClick();
   void btnMobDesClick();
   void btnProductDropDownClick();
-  void InsertBlankRow();   // MenuItem1Click / btnAddItemClick
+  void InsertBlankRow();    // MenuItem1Click / btnAddItemClick
   void DeleteCurrentRow();  // MenuItem2Click / btnDeleteItemClick
 
   void setCurrentRow(int row);

@@ -106,7 +106,8 @@ NoteListPage::NoteListPage(const NoteListKind& k, QWidget* owner) : PagedListPag
   btn_edit = addActionButton(QStringLiteral("btn_edit"), QStringLiteral("修改"), [this] { btn_editClick(); });
   btn_delete = addActionButton(QStringLiteral("btn_delete"), QStringLiteral("删除"), [this] { btn_deleteClick(); });
   if (k.receiptButton) {
-    btn_shoukuan = addActionButton(QStringLiteral("btn_shoukuan"), QStringLiteral("收款"), [this] { btn_shoukuanClick(); });
+    btn_shoukuan =
+        addActionButton(QStringLiteral("btn_shoukuan"), QStringLiteral("收款"), [this] { btn_shoukuanClick(); });
   }
   btn_lists = addJumpButton(QStringLiteral("btn_lists"), k.listsCaption, k.listsKind);
   btn_money = addJumpButton(QStringLiteral("btn_money"), k.moneyCaption, k.moneyKind);
@@ -117,7 +118,7 @@ NoteListPage::NoteListPage(const NoteListKind& k, QWidget* owner) : PagedListPag
 
 void NoteListPage::openEditor(int mode, const QString& noteNo) {
   NoteEditorForm* dlg = k_.kind == QLatin1String("rk") ? static_cast<NoteEditorForm*>(new Tf_rkdan(this))
-                                                        : static_cast<NoteEditorForm*>(new Tf_ckdan(this));
+                                                       : static_cast<NoteEditorForm*>(new Tf_ckdan(this));
   dlg->OpenMode = mode;
   dlg->NoteNo = noteNo;
   const int r = RunModal(dlg);
@@ -209,9 +210,11 @@ int OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, 
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
       e->setText(text);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-      if (addLine) p->appendPlainText(text); else p->setPlainText(text);
+      if (addLine) p->appendPlainText(text);
+      else p->setPlainText(text);
     } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
-      if (addLine) t->append(text); else t->setPlainText(text);
+      if (addLine) t->append(text);
+      else t->setPlainText(text);
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
       c->setCurrentText(text);  // an editable pick list
     }

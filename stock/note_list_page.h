@@ -9,22 +9,22 @@ class TMyspButton;
 
 // The twins' differences.
 struct NoteListKind {
-  QString kind;            // "ck" / "rk"
-  QString title;           // "出库开单" / "入库开单"
-  QString titlesKey;       // "cktitles" / "rktitles"
+  QString kind;       // "ck" / "rk"
+  QString title;      // "出库开单" / "入库开单"
+  QString titlesKey;  // "cktitles" / "rktitles"
   ReadingStyle reading;
-  QString layoutSection;   // "gridset" / "gridsetrk"
-  QString sheetName;       // "出库单" / "入库单"
-  QString gridName;        // "grid_cklistf" / "grid_rklistf"
-  bool receiptButton;      // "收款" on the outbound list
-  bool gridKeys;           // Enter, Delete, F5 on the inbound list
-  QString listsCaption;    // "出库明细" / "入库明细"
+  QString layoutSection;  // "gridset" / "gridsetrk"
+  QString sheetName;      // "出库单" / "入库单"
+  QString gridName;       // "grid_cklistf" / "grid_rklistf"
+  bool receiptButton;     // "收款" on the outbound list
+  bool gridKeys;          // Enter, Delete, F5 on the inbound list
+  QString listsCaption;   // "出库明细" / "入库明细"
   int listsKind;
-  QString moneyCaption;    // "收款管理" / "付款管理"
+  QString moneyCaption;  // "收款管理" / "付款管理"
   int moneyKind;
   QString arrearsCaption;  // "客户对账" / "供应商对账"
   int arrearsKind;
-  QString statsCaption;    // "出库单统计" / "入库单统计"
+  QString statsCaption;  // "出库单统计" / "入库单统计"
   int statsKind;
   QString entryStatsCaption;  // "收款单统计" / "付款单统计"
   int entryStatsKind;
@@ -70,4 +70,4 @@ class NoteListPage : public PagedListPage {
 // summary f21 when given. Without right "0" it is refused at once. Returns
 // the editor's result (Accepted: an entry was saved).
 int OpenEntryEditor(QWidget* owner, const QString& cls, const QString& company, const QString& amount,
-                     const QString& memoLine = QString());
+                    const QString& memoLine = QString());

@@ -76,8 +76,8 @@ HeaderLayout ComputeHeaderLayout(const FieldTitleList& list, int panelWidth) {
   const int w = (panelWidth - 30) / 3;
   int n = 0;
   for (const FieldTitle& item : list.items()) {
-    const bool always = item.name == QLatin1String("f1") || item.name == QLatin1String("f2") ||
-                        item.name == QLatin1String("f3");
+    const bool always =
+        item.name == QLatin1String("f1") || item.name == QLatin1String("f2") || item.name == QLatin1String("f3");
     const bool isSlot = NoteHeaderSlots().contains(item.name);
     if (item.visible || always) {
       if (isSlot) {
@@ -344,7 +344,10 @@ bool ReadArrearsReply(const QString& text, QString* amount) {
 
 ArrearsLookup::ArrearsLookup(QObject* parent, std::function<QString()> currentCompany,
                              std::function<void(const QString&)> showAmount, Sender send)
-    : QObject(parent), timer_(new QTimer(this)), current_(std::move(currentCompany)), show_(std::move(showAmount)),
+    : QObject(parent),
+      timer_(new QTimer(this)),
+      current_(std::move(currentCompany)),
+      show_(std::move(showAmount)),
       send_(std::move(send)) {
   timer_->setObjectName(QStringLiteral("ArrearsTimer"));
   timer_->setInterval(600);
@@ -392,7 +395,8 @@ void ArrearsLookup::handleReply(const QString& company, const QString& reply) {
 // ---- print data --------------------------------------------------------------
 
 Json PrintMasterData(const HeaderFields& fields, const QString* arrears) {
-  static const QStringList order{"f5", "f7", "f9", "f11", "f6", "f8", "f10", "f12", "f13", "f14", "f4", "f3", "f28", "f2", "f1"};
+  static const QStringList order{"f5",  "f7",  "f9", "f11", "f6",  "f8", "f10", "f12",
+                                 "f13", "f14", "f4", "f3",  "f28", "f2", "f1"};
   Json o = Json::object();
   for (const QString& slot : order) {
     auto it = fields.find(slot);

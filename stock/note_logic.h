@@ -21,19 +21,19 @@ class QTimer;
 
 // What differs between Tf_ckdan and Tf_rkdan.
 struct NoteKindTraits {
-  QString kind;            // billkind of the opener: "ck" / "rk"
-  QString formName;        // "Tf_ckdan" / "Tf_rkdan"
-  QString caption;         // "出库开单" / "入库开单"
-  QString numberPrefix;    // "CK" / "RK"
-  QString headerKey;       // "cktitles" / "rktitles"
-  QString templateSlot;    // "fckmob" / "frkmob"
-  QSize size;              // client size of the window
-  bool arrears = false;    // arrears lookup, "历史欠款" in the print data
-  bool padLoadedRows = false;     // loading pads to 31 rows
+  QString kind;                // billkind of the opener: "ck" / "rk"
+  QString formName;            // "Tf_ckdan" / "Tf_rkdan"
+  QString caption;             // "出库开单" / "入库开单"
+  QString numberPrefix;        // "CK" / "RK"
+  QString headerKey;           // "cktitles" / "rktitles"
+  QString templateSlot;        // "fckmob" / "frkmob"
+  QSize size;                  // client size of the window
+  bool arrears = false;        // arrears lookup, "历史欠款" in the print data
+  bool padLoadedRows = false;  // loading pads to 31 rows
   bool loadEmptyQuantityAsZero = false;
-  bool zeroBadPrice = false;      // a price that is no number becomes "0"
-  QString saveErrorPrefix;        // "保存数据失败1: " / "保存数据失败: "
-  QString loadErrorPrefix;        // error while a load reply is read; empty: dropped
+  bool zeroBadPrice = false;  // a price that is no number becomes "0"
+  QString saveErrorPrefix;    // "保存数据失败1: " / "保存数据失败: "
+  QString loadErrorPrefix;    // error while a load reply is read; empty: dropped
 
   static const NoteKindTraits& outbound();
   static const NoteKindTraits& inbound();
@@ -51,8 +51,8 @@ inline constexpr int kNoteBlankRows = 31;
 struct HeaderCell {
   QString slot;
   QString title;
-  QPoint label;    // label's top-left in the header panel
-  QPoint input;    // input's top-left
+  QPoint label;  // label's top-left in the header panel
+  QPoint input;  // input's top-left
   int inputWidth = 0;
 };
 struct HeaderLayout {
@@ -151,7 +151,7 @@ SaveCheck CheckNoteForSave(const HeaderTexts& header, const QString& numberCapti
 
 struct LoadReply {
   enum Kind { Unreadable, Refused, Loaded } kind = Unreadable;
-  QString message;    // Refused: what to show
+  QString message;  // Refused: what to show
   bool hasHeader = false;
   HeaderTexts header;  // every slot, "" when missing
   bool hasRows = false;
@@ -177,14 +177,14 @@ class ArrearsLookup : public QObject {
   Q_OBJECT
  public:
   using Sender = std::function<void(const QStringList& params, std::function<void(const QString&)> onReply)>;
-  ArrearsLookup(QObject* parent, std::function<QString()> currentCompany, std::function<void(const QString&)> showAmount,
-                Sender send);
+  ArrearsLookup(QObject* parent, std::function<QString()> currentCompany,
+                std::function<void(const QString&)> showAmount, Sender send);
 
   std::function<int()> openMode;
   std::function<QString()> noteNo;
 
-  void companyChanged();                   // restarts the 600 ms timer
-  void fire();                             // what the timer does when it runs out
+  void companyChanged();                    // restarts the 600 ms timer
+  void fire();                              // what the timer does when it runs out
   void lookup(const QString& companyName);  // at once
   void handleReply(const QString& company, const QString& reply);
 

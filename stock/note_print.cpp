@@ -18,8 +18,7 @@ QuorbinCallResult CallQuorbinOnce(const QString& templ, const QString& master, c
   if (!lib.load(QString::fromLatin1(kQuorbinLibrary))) return QuorbinCallResult::NoLibrary;
   auto fn = reinterpret_cast<SetInitFn>(lib.resolve("SetInit"));
   if (!fn) return QuorbinCallResult::NoSetInit;
-  const QByteArray t = templ.toUtf8(), m = master.toUtf8(), d = detail.toUtf8(), mo = mode.toUtf8(),
-                   h = help.toUtf8();
+  const QByteArray t = templ.toUtf8(), m = master.toUtf8(), d = detail.toUtf8(), mo = mode.toUtf8(), h = help.toUtf8();
   QWidget* window = QApplication::activeWindow();
   try {
     fn(window, t.constData(), m.constData(), d.constData(), onSave, mo.constData(), h.constData());
@@ -61,9 +60,12 @@ QString TemplateText(const TemplateHome& home) {
 QString SessionTemplateText(const QString& slot) { return TemplateText(TemplateHomeOf(TemplateBook::Stock, slot)); }
 
 QStringList TemplateUpdateParams(const TemplateHome& home, const Json& templ) {
-  return {QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + home.book,
-          QStringLiteral("ftype=") + home.slot, QStringLiteral("mdata=") + dumpJsonQ(templ),
-          QStringLiteral("token=") + (sysmain ? sysmain->token : QString()), QStringLiteral("t=") + ApiTimestamp()};
+  return {QStringLiteral("s=Xzhangtao.mobupdate"),
+          QStringLiteral("fjzb=") + home.book,
+          QStringLiteral("ftype=") + home.slot,
+          QStringLiteral("mdata=") + dumpJsonQ(templ),
+          QStringLiteral("token=") + (sysmain ? sysmain->token : QString()),
+          QStringLiteral("t=") + ApiTimestamp()};
 }
 
 QStringList TemplateUpdateParams(const QString& slot, const Json& templ) {
@@ -90,8 +92,7 @@ QString HomeKey(const TemplateHome& h) {
 void SetSessionTemplate(const TemplateHome& h, const Json& templ) {
   if (!h.session) return;
   *h.session = templ;
-  if (h.record && h.record->is_object())
-    (*h.record)[toStd(h.slot)] = templ.is_null() ? std::string() : dumpJson(templ);
+  if (h.record && h.record->is_object()) (*h.record)[toStd(h.slot)] = templ.is_null() ? std::string() : dumpJson(templ);
 }
 
 void PostTemplate(const TemplateHome& home, const Json& templ) {
@@ -117,8 +118,8 @@ void PostTemplate(const TemplateHome& home, const Json& templ) {
       const TemplateHome now = TemplateHomeOf(kind, slot);
       if (now.book == book) SetSessionTemplate(now, s.stored);
       const QString why = r.retOk() ? r.dataMsg() : r.msg();
-      ShowMessage(QApplication::activeWindow(),
-                  QStringLiteral("打印模板保存失败：") + (why.isEmpty() ? QStringLiteral("网络异常，请稍后再试") : why));
+      ShowMessage(QApplication::activeWindow(), QStringLiteral("打印模板保存失败：") +
+                                                    (why.isEmpty() ? QStringLiteral("网络异常，请稍后再试") : why));
       return;
     }
     if (s.next) {

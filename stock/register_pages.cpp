@@ -20,7 +20,8 @@
 #include "u_spbase_field_config.h"
 
 void RegisterStockPages() {
-  RegisterDialogClass(QStringLiteral("TfrmProductSelect"), [](QWidget* o, const QString&) { return new TfrmProductSelect(o); });
+  RegisterDialogClass(QStringLiteral("TfrmProductSelect"),
+                      [](QWidget* o, const QString&) { return new TfrmProductSelect(o); });
   RegisterDialogClass(QStringLiteral("Tf_company_select"), [](QWidget* o, const QString& search) {
     auto* d = new Tf_company_select(o);
     d->SearchText = search;
@@ -28,8 +29,10 @@ void RegisterStockPages() {
   });
   RegisterDialogClass(QStringLiteral("TF_spbase_field_config"),
                       [](QWidget* o, const QString&) { return new TF_spbase_field_config(o); });
-  RegisterDialogClass(QStringLiteral("TF_spbase_edit"), [](QWidget* o, const QString&) { return new TF_spbase_edit(o); });
-  RegisterDialogClass(QStringLiteral("TF_company_edit"), [](QWidget* o, const QString&) { return new TF_company_edit(o); });
+  RegisterDialogClass(QStringLiteral("TF_spbase_edit"),
+                      [](QWidget* o, const QString&) { return new TF_spbase_edit(o); });
+  RegisterDialogClass(QStringLiteral("TF_company_edit"),
+                      [](QWidget* o, const QString&) { return new TF_company_edit(o); });
   RegisterPageClass(QStringLiteral("Tf_cklistf"), 9, [](QWidget* o) { return new Tf_cklistf(o); });
   RegisterPageClass(QStringLiteral("Tf_rklistf"), 17, [](QWidget* o) { return new Tf_rklistf(o); });
   RegisterPageClass(QStringLiteral("Tf_cklists"), 6, [](QWidget* o) { return new Tf_cklists(o); });

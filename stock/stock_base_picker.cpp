@@ -50,7 +50,8 @@ void StockBasePicker::buildFrame(DataGrid* grid, JsonDataSet* ds, const QString&
   moreList = new TMybtnPoP(this);
   for (size_t i = 0; i < moreItems.size(); ++i) {
     auto fn = moreItems[i].second;
-    moreList->addItem(moreItems[i].first, [fn](TMybtnPoP*) { fn(); }, int(i));
+    moreList->addItem(
+        moreItems[i].first, [fn](TMybtnPoP*) { fn(); }, int(i));
   }
   moreList->setButton(btn_more);
 
@@ -86,7 +87,8 @@ TLinkLabel* StockBasePicker::addBottomLink(const QString& name, const QString& t
 
 std::vector<ImportGridColumn> StockBasePicker::importColumns() const {
   std::vector<ImportGridColumn> cols;
-  for (int c = 0; c < grid_->columnCount(); ++c) cols.push_back({grid_->gridColumn(c).fieldName, grid_->gridColumn(c).title});
+  for (int c = 0; c < grid_->columnCount(); ++c)
+    cols.push_back({grid_->gridColumn(c).fieldName, grid_->gridColumn(c).title});
   return cols;
 }
 

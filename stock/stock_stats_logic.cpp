@@ -44,8 +44,7 @@ std::vector<DataGridColumn> StockColumns(Json* fkuset) {
           item["iskucun"] = true;
           seenTxt1 = true;
         }
-        if (IsStockMarked(item))
-          cols.push_back({name, toQ(item.at("title").get<std::string>()), JsonWidth(item)});
+        if (IsStockMarked(item)) cols.push_back({name, toQ(item.at("title").get<std::string>()), JsonWidth(item)});
       }
     } catch (const std::exception&) {
       // a damaged list: the columns read so far stay
@@ -73,7 +72,8 @@ QStringList StockGroupNames(const Json& fkuset) {
 }
 
 StockTitles StockTitlesFor(const QString& fcase) {
-  if (fcase == QLatin1String("quanbu")) return {QStringLiteral("总入库"), QStringLiteral("总出库"), QStringLiteral("当前库存")};
+  if (fcase == QLatin1String("quanbu"))
+    return {QStringLiteral("总入库"), QStringLiteral("总出库"), QStringLiteral("当前库存")};
   return {QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("出入差额")};
 }
 
@@ -82,7 +82,7 @@ QStringList StockParams(const QString& fjzb, const QString& token, const QString
   QString group = CommaText(names);
   group.remove(QLatin1Char('"'));
   return {QStringLiteral("s=xkus.gettongji"), QStringLiteral("fjzb=") + fjzb, QStringLiteral("token=") + token,
-          QStringLiteral("fcase=") + fcase,    QStringLiteral("t=") + t,         QStringLiteral("xgroup=") + group};
+          QStringLiteral("fcase=") + fcase,   QStringLiteral("t=") + t,       QStringLiteral("xgroup=") + group};
 }
 
 Json StockRowsOf(const Json& list) {

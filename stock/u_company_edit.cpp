@@ -80,8 +80,10 @@ Json TF_company_edit::BuildJdata() const {
 
 void TF_company_edit::btn_okClick() {
   QStringList p{OpenMode == 1 ? QStringLiteral("s=Xcompany.updata") : QStringLiteral("s=Xcompany.insert"),
-                QStringLiteral("fname=") + fname(), QStringLiteral("fjzb=") + sysmain->kufjzb,
-                QStringLiteral("ftype=") + Kind, QStringLiteral("token=") + sysmain->token,
+                QStringLiteral("fname=") + fname(),
+                QStringLiteral("fjzb=") + sysmain->kufjzb,
+                QStringLiteral("ftype=") + Kind,
+                QStringLiteral("token=") + sysmain->token,
                 QStringLiteral("t=") + ApiTimestamp()};
   if (OpenMode == 1) p << QStringLiteral("id=") + RecordId;
   p << QStringLiteral("jdata=") + dumpJsonQ(BuildJdata());

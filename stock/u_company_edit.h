@@ -15,6 +15,7 @@ class TF_company_edit : public StockBaseEditor {
   static QStringList CompanyInputs();  // "f1" ... "f16"
   // "jdata": the shown inputs only, as typed.
   Json BuildJdata() const;
+
  protected:
   void showEvent(QShowEvent* e) override;
   void loadRecord() override;

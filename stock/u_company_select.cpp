@@ -27,16 +27,18 @@ QString KindOrPage(const QString& kind) { return kind.isEmpty() ? billkind : kin
 }  // namespace
 
 Tf_company_select::Tf_company_select(QWidget* owner, const QString& kind)
-    : StockBasePicker(owner, QStringLiteral("Tf_company_select"),
-                      KindOrPage(kind) == QLatin1String("ck") ? QStringLiteral("选择客户") : QStringLiteral("选择供应商"),
-                      QSize(952, 677)),
+    : StockBasePicker(
+          owner, QStringLiteral("Tf_company_select"),
+          KindOrPage(kind) == QLatin1String("ck") ? QStringLiteral("选择客户") : QStringLiteral("选择供应商"),
+          QSize(952, 677)),
       Kind(KindOrPage(kind)) {
   js_companies = new JsonDataSet(this);
   js_companies->setObjectName(QStringLiteral("js_companies"));
   for (const QString& f : CompanyFields())
-    js_companies->addField(f, FieldKind::Text, f == QLatin1String("id") || f == QLatin1String("f27") ? 50
-                                               : f == QLatin1String("f1")                            ? 100
-                                                                                                     : 200);
+    js_companies->addField(f, FieldKind::Text,
+                           f == QLatin1String("id") || f == QLatin1String("f27") ? 50
+                           : f == QLatin1String("f1")                            ? 100
+                                                                                 : 200);
   gridCompanies = new DataGrid(this);
   gridCompanies->setObjectName(QStringLiteral("gridCompanies"));
   buildFrame(gridCompanies, js_companies, QStringLiteral("快速检索："), QStringLiteral("搜索"),
@@ -126,8 +128,9 @@ void Tf_company_select::btnSelectClick() {
     return;
   }
   const int col = gridCompanies->findColumn(QStringLiteral("f2"));
-  ShowMessage(this, col >= 0 ? QStringLiteral("无法获取") + gridCompanies->gridColumn(col).title + QStringLiteral("名称")
-                             : QStringLiteral("无法获取公司名称"));
+  ShowMessage(this, col >= 0
+                        ? QStringLiteral("无法获取") + gridCompanies->gridColumn(col).title + QStringLiteral("名称")
+                        : QStringLiteral("无法获取公司名称"));
 }
 
 void Tf_company_select::EditCompany(int mode, const QString& id) {
@@ -156,7 +159,8 @@ void Tf_company_select::mmoreItems2Click() {
     ShowMessage(this, QStringLiteral("你没有【删除权限】，请联系您的管理员分配权限。"));
     return;
   }
-  if (!AskYesNo(this, QStringLiteral("确定要删除 \"%1\" 吗？").arg(QStringLiteral("该信息")), QStringLiteral("确认删除")))
+  if (!AskYesNo(this, QStringLiteral("确定要删除 \"%1\" 吗？").arg(QStringLiteral("该信息")),
+                QStringLiteral("确认删除")))
     return;
   PostApi({QStringLiteral("s=Xcompany.delete"), QStringLiteral("id=") + js_companies->text(rec, QStringLiteral("id")),
            QStringLiteral("fjzb=") + sysmain->kufjzb, QStringLiteral("token=") + sysmain->token,

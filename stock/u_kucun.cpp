@@ -50,9 +50,11 @@ Tf_kucun::Tf_kucun(QWidget* owner) : QWidget(owner) {
 
   QHBoxLayout* pl = nullptr;
   Panel1 = StatsBar(this, QStringLiteral("Panel1"), &pl, 48);
-  btn_field_config = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_field_config"), QStringLiteral("统计字段配置"), 120);
+  btn_field_config =
+      NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_field_config"), QStringLiteral("统计字段配置"), 120);
   day_btn = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("day_btn"), QStringLiteral("今日出入库统计"), 140);
-  month_btn = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("month_btn"), QStringLiteral("本月出入库统计"), 140);
+  month_btn =
+      NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("month_btn"), QStringLiteral("本月出入库统计"), 140);
   year_btn = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("year_btn"), QStringLiteral("本年出入库统计"), 140);
   btn_all = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_all"), QStringLiteral("总出入库统计"), 130);
   btn_more = NewButton(Panel1, ButtonKind::StatsBar, QStringLiteral("btn_more"), QStringLiteral("更多"));
@@ -121,8 +123,8 @@ void Tf_kucun::RequestStock(const QString& key) {
   for (const QString& n : names)
     if (js_kucun->fieldIndex(n) < 0) js_kucun->addField(n, FieldKind::Text, 200);
   const QString t = ApiTimestamp();
-  QStringList params = StockParams(sysmain ? sysmain->kufjzb : QString(), sysmain ? sysmain->token : QString(), key,
-                                   t, names);
+  QStringList params =
+      StockParams(sysmain ? sysmain->kufjzb : QString(), sysmain ? sysmain->token : QString(), key, t, names);
   lastRequest_ = params;
   lastRequest_.removeAt(4);  // "t="
   PostApi(params, this, [this](const QString& reply) { StockReply(reply); });
@@ -203,14 +205,16 @@ void Tf_kucun::btn_field_configClick() {
     const Json before = sysmain->fkuset;
     ApplyStockFieldLines(sysmain->fkuset, chosen);
     // A refusal puts the marks back to what the service keeps.
-    PostConfigChange(ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp(), 2),
-                     &sysmain->fkuset, before, [] { return sysmain->kufjzb; }, this, [this](bool saved) {
-                       if (!saved) return;
-                       BuildStockColumns();
-                       RunStock(QStringLiteral("quanbu"));
-                     }, QStringLiteral("保存字段配置失败："));
+    PostConfigChange(
+        ConfigSaveParams(sysmain->fkuset, sysmain->kufjzb, sysmain->token, ApiTimestamp(), 2), &sysmain->fkuset, before,
+        [] { return sysmain->kufjzb; }, this,
+        [this](bool saved) {
+          if (!saved) return;
+          BuildStockColumns();
+          RunStock(QStringLiteral("quanbu"));
+        },
+        QStringLiteral("保存字段配置失败："));
   } catch (const std::exception&) {
     ShowMessage(this, QStringLiteral("保存字段配置失败"));
   }
 }
-

@@ -80,10 +80,10 @@ void TfrmProductSelect::showEvent(QShowEvent* e) {
 }
 
 void TfrmProductSelect::LoadProducts(const QString& text) {
-  PostApi({QStringLiteral("s=Xspbase.getlist"), QStringLiteral("xlike=") + text,
-           QStringLiteral("fjzb=") + sysmain->kufjzb, QStringLiteral("token=") + sysmain->token,
-           QStringLiteral("t=") + ApiTimestamp()},
-          this, [this](const QString& reply) { ListReply(reply); });
+  PostApi(
+      {QStringLiteral("s=Xspbase.getlist"), QStringLiteral("xlike=") + text, QStringLiteral("fjzb=") + sysmain->kufjzb,
+       QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()},
+      this, [this](const QString& reply) { ListReply(reply); });
 }
 
 void TfrmProductSelect::ListReply(const QString& reply) {

@@ -54,10 +54,10 @@ void TF_spbase_edit::showEvent(QShowEvent* e) {
 }
 
 void TF_spbase_edit::loadRecord() {
-  PostApi({QStringLiteral("s=Xspbase.getitem"), QStringLiteral("id=") + RecordId,
-           QStringLiteral("fjzb=") + sysmain->kufjzb, QStringLiteral("token=") + sysmain->token,
-           QStringLiteral("t=") + ApiTimestamp()},
-          this, [this](const QString& reply) { LoadReply(reply); });
+  PostApi(
+      {QStringLiteral("s=Xspbase.getitem"), QStringLiteral("id=") + RecordId, QStringLiteral("fjzb=") + sysmain->kufjzb,
+       QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()},
+      this, [this](const QString& reply) { LoadReply(reply); });
 }
 
 void TF_spbase_edit::LoadReply(const QString& reply) {
@@ -98,10 +98,11 @@ Json TF_spbase_edit::BuildJdata() const {
 void TF_spbase_edit::btn_okClick() {
   QStringList p;
   if (OpenMode == 1)
-    p << QStringLiteral("s=Xspbase.update") << QStringLiteral("id=") + RecordId << QStringLiteral("fjzb=") + sysmain->kufjzb
-      << QStringLiteral("fname=") + fname();
+    p << QStringLiteral("s=Xspbase.update") << QStringLiteral("id=") + RecordId
+      << QStringLiteral("fjzb=") + sysmain->kufjzb << QStringLiteral("fname=") + fname();
   else
-    p << QStringLiteral("s=Xspbase.insert") << QStringLiteral("fjzb=") + sysmain->kufjzb << QStringLiteral("fname=") + fname();
+    p << QStringLiteral("s=Xspbase.insert") << QStringLiteral("fjzb=") + sysmain->kufjzb
+      << QStringLiteral("fname=") + fname();
   p << QStringLiteral("token=") + sysmain->token << QStringLiteral("t=") + ApiTimestamp()
     << QStringLiteral("jdata=") + dumpJsonQ(BuildJdata());
   PostApi(p, this, [this](const QString& reply) { SaveReply(reply); });

@@ -12,6 +12,7 @@ class TF_spbase_edit : public StockBaseEditor {
   static QStringList ProductInputs();
   // "jdata": every input, prices "0" when blank.
   Json BuildJdata() const;
+
  protected:
   void showEvent(QShowEvent* e) override;
   void loadRecord() override;

@@ -108,8 +108,9 @@ QTableWidget* TF_spbase_field_config::MakeGrid(const QString& name, bool product
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                      QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  const QStringList locked = product ? QStringList{QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("单价")}
-                                     : QStringList{QStringLiteral("金额"), QStringLiteral("日期")};
+  const QStringList locked = product
+                                 ? QStringList{QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("单价")}
+                                 : QStringList{QStringLiteral("金额"), QStringLiteral("日期")};
   g->setItemDelegate(new FieldGridDelegate(g, locked, product ? &rowS_ : &rowF_));
   connect(g, &QTableWidget::currentCellChanged, this, [this, g](int row, int, int, int) {
     (g == grid_s ? rowS_ : rowF_) = row;
@@ -150,7 +151,8 @@ void TF_spbase_field_config::FormCreate() {
 
   Label1 = new QLabel(body_);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setText(QStringLiteral("点击【标题名称】可修改自定义自己想要的名称，（日期、数量、单价、金额不能改名标题名）"));
+  Label1->setText(
+      QStringLiteral("点击【标题名称】可修改自定义自己想要的名称，（日期、数量、单价、金额不能改名标题名）"));
   Label1->setGeometry(16, 604, 1061, 24);
   Label1->setStyleSheet(QStringLiteral("color: #E8731A;"));
 
@@ -238,7 +240,8 @@ void TF_spbase_field_config::btn_okClick() {
     return false;
   };
   if (hasEmptyTitle(grid_s) || hasEmptyTitle(grid_f)) {
-    if (!AskYesNo(this, QStringLiteral("存在空的字段标题，系统将自动设置为默认名称，是否继续？"), QStringLiteral("提示")))
+    if (!AskYesNo(this, QStringLiteral("存在空的字段标题，系统将自动设置为默认名称，是否继续？"),
+                  QStringLiteral("提示")))
       return;
   }
   for (QTableWidget* g : {grid_s, grid_f}) {
@@ -246,7 +249,8 @@ void TF_spbase_field_config::btn_okClick() {
     for (int r = 0; r < g->rowCount(); ++r) titles << CellText(g, r, cTitle);
     const QStringList unique = MakeTitlesUnique(titles);
     for (int r = 0; r < g->rowCount(); ++r)
-      if (unique.at(r) != titles.at(r).trimmed() || titles.at(r).trimmed().isEmpty()) SetCellText(g, r, cTitle, unique.at(r));
+      if (unique.at(r) != titles.at(r).trimmed() || titles.at(r).trimmed().isEmpty())
+        SetCellText(g, r, cTitle, unique.at(r));
   }
   if (!sysmain->fkuset.is_object()) {
     ShowMessage(this, QStringLiteral("库存配置未初始化，保存失败。"));
@@ -262,10 +266,14 @@ void TF_spbase_field_config::btn_okClick() {
     return;
   }
   const Json saved = cfg.json();
-  const QStringList params{QStringLiteral("s=Xzhangtao.mobupdate"), QStringLiteral("fjzb=") + sysmain->kufjzb,
-                           QStringLiteral("ftype=fkuset"), QStringLiteral("mdata=") + cfg.text(),
-                           QStringLiteral("token=") + sysmain->token, QStringLiteral("t=") + ApiTimestamp()};
-  PostApi(params, this, [this, saved](const QString& reply) { SaveReply(reply, saved); }, false);
+  const QStringList params{QStringLiteral("s=Xzhangtao.mobupdate"),
+                           QStringLiteral("fjzb=") + sysmain->kufjzb,
+                           QStringLiteral("ftype=fkuset"),
+                           QStringLiteral("mdata=") + cfg.text(),
+                           QStringLiteral("token=") + sysmain->token,
+                           QStringLiteral("t=") + ApiTimestamp()};
+  PostApi(
+      params, this, [this, saved](const QString& reply) { SaveReply(reply, saved); }, false);
 }
 
 void TF_spbase_field_config::SaveReply(const QString& reply, const Json& saved) {

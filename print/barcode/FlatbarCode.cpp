@@ -13,32 +13,44 @@
 
 using namespace barcode_tables;
 
-const TBCData BCdata[kBarcodeTypeCount] = {
-    {"Code InterLeaved 2.5", true}, {"Code Industrial 2.5", true}, {"Code Matrix 2.5", true},
-    {"Code 39", false},             {"Code 39 Extended", false},   {"Code 128A", false},
-    {"Code 128B", false},           {"Code 128C", true},           {"Code 93", false},
-    {"Code 93 Extended", false},    {"Code MSI", true},            {"Code PostNet", true},
-    {"Codabar", false},             {"EAN-8", true},               {"EAN-13", true},
-    {"EAN-128A", false},            {"EAN-128B", false},           {"EAN-128C", true},
-    {"UPC-A", true},                {"UPC-EODD", true},            {"UPC-EVEN", true},
-    {"UPC-Supp2", true},            {"UPC-Supp5", true}};
+const TBCData BCdata[kBarcodeTypeCount] = {{"Code InterLeaved 2.5", true},
+                                           {"Code Industrial 2.5", true},
+                                           {"Code Matrix 2.5", true},
+                                           {"Code 39", false},
+                                           {"Code 39 Extended", false},
+                                           {"Code 128A", false},
+                                           {"Code 128B", false},
+                                           {"Code 128C", true},
+                                           {"Code 93", false},
+                                           {"Code 93 Extended", false},
+                                           {"Code MSI", true},
+                                           {"Code PostNet", true},
+                                           {"Codabar", false},
+                                           {"EAN-8", true},
+                                           {"EAN-13", true},
+                                           {"EAN-128A", false},
+                                           {"EAN-128B", false},
+                                           {"EAN-128C", true},
+                                           {"UPC-A", true},
+                                           {"UPC-EODD", true},
+                                           {"UPC-EVEN", true},
+                                           {"UPC-Supp2", true},
+                                           {"UPC-Supp5", true}};
 
 namespace {
 
 const char* const kEnumNames[kBarcodeTypeCount] = {
-    "Code25IL", "Code25IT", "Code25Mx", "Code39",  "Code39Ext", "Code128A", "Code128B", "Code128C",
-    "Code93",   "Code93Ext", "CodeMSI", "PostNet", "Codabar",   "EAN8",     "EAN13",    "EAN128A",
-    "EAN128B",  "EAN128C",  "UPC_A",    "UPC_EODD", "UPC_EVEN", "UPC_S2",   "UPC_S5"};
+    "Code25IL", "Code25IT",  "Code25Mx", "Code39",   "Code39Ext", "Code128A", "Code128B", "Code128C",
+    "Code93",   "Code93Ext", "CodeMSI",  "PostNet",  "Codabar",   "EAN8",     "EAN13",    "EAN128A",
+    "EAN128B",  "EAN128C",   "UPC_A",    "UPC_EODD", "UPC_EVEN",  "UPC_S2",   "UPC_S5"};
 
 // Code 93 shift characters inside a prepared Extended text.
 constexpr char16_t kShift93[4] = {0xE000, 0xE001, 0xE002, 0xE003};
 
-bool IsEanUpc(int t) {
-  return t == EAN8 || t == EAN13 || t == UPC_A || t == UPC_EODD || t == UPC_EVEN;
-}
+bool IsEanUpc(int t) { return t == EAN8 || t == EAN13 || t == UPC_A || t == UPC_EODD || t == UPC_EVEN; }
 bool IsModuleCounted(int t) {
-  return t == Code128A || t == Code128B || t == Code128C || t == Code93 || t == Code93Ext ||
-         t == EAN128A || t == EAN128B || t == EAN128C;
+  return t == Code128A || t == Code128B || t == Code128C || t == Code93 || t == Code93Ext || t == EAN128A ||
+         t == EAN128B || t == EAN128C;
 }
 // Matrix 2 of 5 clamps the ratio, a few symbologies keep it, the others
 // use 2.
@@ -52,7 +64,8 @@ int FixedLength(int t) {
     case EAN8: return 7;
     case EAN13: return 12;
     case UPC_A: return 11;
-    case UPC_EODD: case UPC_EVEN: return 6;
+    case UPC_EODD:
+    case UPC_EVEN: return 6;
     case UPC_S2: return 2;
     case UPC_S5: return 5;
     default: return 0;
@@ -82,8 +95,7 @@ QString FromModules(const char* p, bool startsWithBar) {
 QString FromNarrowWide(const char* p, bool startsWithBar) {
   QString r;
   bool bar = startsWithBar;
-  for (const char* c = p; *c; ++c, bar = !bar)
-    r += QChar(bar ? (*c == 'w' ? '6' : '5') : (*c == 'w' ? '1' : '0'));
+  for (const char* c = p; *c; ++c, bar = !bar) r += QChar(bar ? (*c == 'w' ? '6' : '5') : (*c == 'w' ? '1' : '0'));
   return r;
 }
 QString Reversed(const char* p) {
@@ -160,8 +172,7 @@ int Code128Value(QChar c, bool setA) {
 
 std::vector<int> DigitPairs(const QString& digits) {
   std::vector<int> v;
-  for (int i = 0; i + 1 < digits.size(); i += 2)
-    v.push_back(Digit(digits[i]) * 10 + Digit(digits[i + 1]));
+  for (int i = 0; i + 1 < digits.size(); i += 2) v.push_back(Digit(digits[i]) * 10 + Digit(digits[i + 1]));
   return v;
 }
 
@@ -249,9 +260,7 @@ QString EncodePostnet(const QString& digits) {
 }
 
 QString EncodeCodabar(const QString& text) {
-  auto pattern = [](char c) {
-    return FromNarrowWide(kCodabar[std::strchr(kCodabarChars, c) - kCodabarChars], true);
-  };
+  auto pattern = [](char c) { return FromNarrowWide(kCodabar[std::strchr(kCodabarChars, c) - kCodabarChars], true); };
   QString r = pattern('A') + u'0';
   for (QChar c : text) r += pattern(char(c.unicode())) + u'0';
   return r + pattern('B');
@@ -368,9 +377,7 @@ QString UpcEToUpcA(const QString& d, int numberSystem) {
   return r;
 }
 
-int UpcECheck(const QString& sixDigits, int numberSystem) {
-  return Mod10Check(UpcEToUpcA(sixDigits, numberSystem));
-}
+int UpcECheck(const QString& sixDigits, int numberSystem) { return Mod10Check(UpcEToUpcA(sixDigits, numberSystem)); }
 
 int MsiCheck(const QString& digits) {
   // Doubling the number formed by the odd places and adding its digits is
@@ -400,8 +407,7 @@ int Code39CheckValue(const QString& text) {
 QString PrepareBarcodeText(int type, const QString& text, bool checkOdd) {
   switch (type) {
     case Code39:
-    case Code93:
-      return text.toUpper();
+    case Code93: return text.toUpper();
     case Code39Ext:
     case Code93Ext: {
       QString r;
@@ -419,8 +425,7 @@ QString PrepareBarcodeText(int type, const QString& text, bool checkOdd) {
       return r;
     }
     case Code128A:
-    case Code128B:
-      return text;
+    case Code128B: return text;
     case Codabar: {
       // Start and stop are always A and B; inside the data a decoder would
       // take them for the end of the symbol, so only the data set remains.
@@ -429,8 +434,7 @@ QString PrepareBarcodeText(int type, const QString& text, bool checkOdd) {
         if ((c >= u'0' && c <= u'9') || QStringLiteral("$+-./:").contains(c)) r += c;
       return r;
     }
-    default:
-      break;
+    default: break;
   }
   QString d = DigitsOnly(text.toUpper());
   int len = FixedLength(type);
@@ -464,16 +468,23 @@ bool EncodeBarcode(const BarcodeSpec& spec, BarcodeSymbol* out, QString* error) 
     case Code25IL: s.widths = EncodeInterleaved(p); break;
     case Code25IT: s.widths = EncodeIndustrial(p); break;
     case Code25Mx: s.widths = EncodeMatrix(p); break;
-    case Code39: case Code39Ext: s.widths = EncodeCode39(p, spec.checksum); break;
-    case Code128A: case Code128B: case Code128C: s.widths = EncodeCode128(t, p); break;
-    case Code93: case Code93Ext:
+    case Code39:
+    case Code39Ext: s.widths = EncodeCode39(p, spec.checksum); break;
+    case Code128A:
+    case Code128B:
+    case Code128C: s.widths = EncodeCode128(t, p); break;
+    case Code93:
+    case Code93Ext:
       if (!EncodeCode93(p, t == Code93Ext, &s.widths, error)) return false;
       break;
     case CodeMSI: s.widths = EncodeMsi(p); break;
     case PostNet: s.widths = EncodePostnet(p); break;
     case Codabar: s.widths = EncodeCodabar(p); break;
-    case EAN128A: case EAN128B: case EAN128C: s.widths = EncodeEan128(t, p, spec.checksum); break;
-    case UPC_S2: case UPC_S5: s.widths = EncodeAddOn(t, p); break;
+    case EAN128A:
+    case EAN128B:
+    case EAN128C: s.widths = EncodeEan128(t, p, spec.checksum); break;
+    case UPC_S2:
+    case UPC_S5: s.widths = EncodeAddOn(t, p); break;
     default: s.widths = EncodeEanUpc(t, p); break;
   }
   s.humanText = HumanText(t, spec.text, p);
@@ -481,7 +492,10 @@ bool EncodeBarcode(const BarcodeSpec& spec, BarcodeSymbol* out, QString* error) 
   int m = (spec.modul >= 1 && spec.modul <= 49) ? spec.modul : 1;
   if (IsModuleCounted(t)) {
     // These patterns are module counts 1..4: any ratio but 2 would break them.
-    s.w[0] = m; s.w[1] = 2 * m; s.w[2] = 3 * m; s.w[3] = 4 * m;
+    s.w[0] = m;
+    s.w[1] = 2 * m;
+    s.w[2] = 3 * m;
+    s.w[3] = 4 * m;
   } else {
     double ratio = AdjustedRatio(t, spec.ratio);
     s.w[0] = m;
@@ -561,9 +575,7 @@ bool MakeLayout(const BarcodeSpec& spec, Layout* lay, QString* error) {
     auto put = [&](const QString& s, int left) {
       lay->texts.push_back({QRect(left, top, fm.horizontalAdvance(s), th), s, true});
     };
-    auto centre = [&](const QString& s, int from, int to) {
-      put(s, from + (to - from - fm.horizontalAdvance(s)) / 2);
-    };
+    auto centre = [&](const QString& s, int from, int to) { put(s, from + (to - from - fm.horizontalAdvance(s)) / 2); };
     int leftDigit = x0 - fm.horizontalAdvance(u'1') - 2;
     switch (t) {
       case EAN13:
@@ -581,9 +593,7 @@ bool MakeLayout(const BarcodeSpec& spec, Layout* lay, QString* error) {
         centre(txt.mid(6, 5), (G + W) / 2, W - x0 - G);
         centre(txt.mid(11, 1), W - x0, W);
         break;
-      default:
-        centre(txt.left(6), x0 + G, W - x0 - G);
-        break;
+      default: centre(txt.left(6), x0 + G, W - x0 - G); break;
     }
   } else if (spec.showText) {
     int th = fm.height();
@@ -638,9 +648,7 @@ QTransform TurnTransform(int rotate, int w, int h) {
   }
 }
 
-QSize TurnedSize(int rotate, QSize s) {
-  return (rotate == ra090 || rotate == ra270) ? s.transposed() : s;
-}
+QSize TurnedSize(int rotate, QSize s) { return (rotate == ra090 || rotate == ra270) ? s.transposed() : s; }
 
 // A module that covers 2.4 device pixels prints as bars of 2 and 3 pixels,
 // which readers mistake for other widths. Below 8 device pixels per module
@@ -648,8 +656,7 @@ QSize TurnedSize(int rotate, QSize s) {
 // bars, starting on a pixel edge, centred in the box (the rest of the box
 // stays background). From 8 pixels on, the rounding of edges is small
 // against a module and the symbol fills the box as the bitmap would.
-QRectF SnapToDevicePixels(const QPainter& painter, const QRectF& box, QSize turned, bool barsAcrossY,
-                          int modul) {
+QRectF SnapToDevicePixels(const QPainter& painter, const QRectF& box, QSize turned, bool barsAcrossY, int modul) {
   const QTransform d = painter.deviceTransform();
   if (d.type() > QTransform::TxScale) return box;
   QRectF dev = d.mapRect(box);
@@ -682,8 +689,7 @@ QImage RenderBarcode(const BarcodeSpec& spec, QString* error) {
     flat = QImage(lay.size, QImage::Format_ARGB32_Premultiplied);
   if (flat.isNull()) {
     if (error)
-      *error = QStringLiteral("TFlatBarcode:symbol too large (%1 x %2)")
-                   .arg(lay.size.width()).arg(lay.size.height());
+      *error = QStringLiteral("TFlatBarcode:symbol too large (%1 x %2)").arg(lay.size.width()).arg(lay.size.height());
     return {};
   }
   flat.fill(Qt::transparent);
@@ -700,9 +706,18 @@ QImage RenderBarcode(const BarcodeSpec& spec, QString* error) {
     for (int x = 0; x < W; ++x) {
       int tx, ty;
       switch (spec.rotate) {
-        case ra090: tx = y; ty = W - 1 - x; break;
-        case ra180: tx = W - 1 - x; ty = H - 1 - y; break;
-        default: tx = H - 1 - y; ty = x; break;
+        case ra090:
+          tx = y;
+          ty = W - 1 - x;
+          break;
+        case ra180:
+          tx = W - 1 - x;
+          ty = H - 1 - y;
+          break;
+        default:
+          tx = H - 1 - y;
+          ty = x;
+          break;
       }
       reinterpret_cast<QRgb*>(turned.scanLine(ty))[tx] = src[x];
     }
@@ -715,8 +730,7 @@ bool DrawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, 
   if (!MakeLayout(spec, &lay, error)) return false;
   if (box.width() <= 0 || box.height() <= 0) return true;
   QSize turned = TurnedSize(spec.rotate, lay.size);
-  QRectF target =
-      SnapToDevicePixels(painter, box, turned, spec.rotate == ra090 || spec.rotate == ra270, lay.module);
+  QRectF target = SnapToDevicePixels(painter, box, turned, spec.rotate == ra090 || spec.rotate == ra270, lay.module);
   painter.save();
   if (!spec.transparent) painter.fillRect(box, spec.color);
   QTransform t = TurnTransform(spec.rotate, lay.size.width(), lay.size.height());

@@ -35,9 +35,29 @@ class QPainter;
 
 // Symbology; the ordinal is the template's BarType.
 enum TFlatColeType {
-  Code25IL, Code25IT, Code25Mx, Code39, Code39Ext, Code128A, Code128B, Code128C,
-  Code93, Code93Ext, CodeMSI, PostNet, Codabar, EAN8, EAN13, EAN128A, EAN128B,
-  EAN128C, UPC_A, UPC_EODD, UPC_EVEN, UPC_S2, UPC_S5
+  Code25IL,
+  Code25IT,
+  Code25Mx,
+  Code39,
+  Code39Ext,
+  Code128A,
+  Code128B,
+  Code128C,
+  Code93,
+  Code93Ext,
+  CodeMSI,
+  PostNet,
+  Codabar,
+  EAN8,
+  EAN13,
+  EAN128A,
+  EAN128B,
+  EAN128C,
+  UPC_A,
+  UPC_EODD,
+  UPC_EVEN,
+  UPC_S2,
+  UPC_S5
 };
 constexpr int kBarcodeTypeCount = 23;
 
@@ -52,8 +72,7 @@ extern const TBCData BCdata[kBarcodeTypeCount];
 
 class BarcodeError : public std::runtime_error {
  public:
-  explicit BarcodeError(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  explicit BarcodeError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
   const QString& message() const { return message_; }
 
  private:
@@ -64,28 +83,28 @@ class BarcodeError : public std::runtime_error {
 // bitmap (one narrow module = modul pixels).
 struct BarcodeSpec {
   QString text = QStringLiteral("01234567");
-  int barType = EAN13;      // TFlatColeType; out of 0..22 draws nothing
-  int modul = 1;            // narrow element; outside 1..49 counts as 1
-  double ratio = 2.0;       // wide to narrow, adjusted per symbology
-  int lineHeight = 35;      // bar height
-  int lineTop = 5;          // empty band above the bars
-  int borderWidth = 5;      // quiet zone
+  int barType = EAN13;           // TFlatColeType; out of 0..22 draws nothing
+  int modul = 1;                 // narrow element; outside 1..49 counts as 1
+  double ratio = 2.0;            // wide to narrow, adjusted per symbology
+  int lineHeight = 35;           // bar height
+  int lineTop = 5;               // empty band above the bars
+  int borderWidth = 5;           // quiet zone
   QColor color = Qt::white;      // background
   QColor lineColor = Qt::black;  // bars
   QColor textColor = Qt::black;  // human-readable text (the font's colour)
-  int rotate = raNone;      // TFlatRotation: quarter turns counter-clockwise
-  bool checksum = false;    // optional check: Code 39 mod 43, EAN-128 data digit
-  bool checkOdd = true;     // EAN/UPC check weighting; true is the standard's
+  int rotate = raNone;           // TFlatRotation: quarter turns counter-clockwise
+  bool checksum = false;         // optional check: Code 39 mod 43, EAN-128 data digit
+  bool checkOdd = true;          // EAN/UPC check weighting; true is the standard's
   bool showText = true;
-  bool transparent = false; // background left unpainted
-  QFont font;               // point sizes are taken at 96 dpi
+  bool transparent = false;  // background left unpainted
+  QFont font;                // point sizes are taken at 96 dpi
 };
 
 // A symbol in the generator's own units.
 struct BarcodeSymbol {
-  QString prepared;   // the text after preparation (EAN/UPC with check digit)
-  QString widths;     // '0'-'3' spaces, '5'-'8' bars, 'A'-'D' short bars of width w0..w3
-  QString humanText;  // what the human-readable line shows (EAN/UPC: digits as placed)
+  QString prepared;         // the text after preparation (EAN/UPC with check digit)
+  QString widths;           // '0'-'3' spaces, '5'-'8' bars, 'A'-'D' short bars of width w0..w3
+  QString humanText;        // what the human-readable line shows (EAN/UPC: digits as placed)
   int w[4] = {1, 2, 3, 4};  // pixel widths w0..w3 after the Modul and Ratio rules
 };
 
@@ -123,8 +142,7 @@ QSize BarcodeImageSize(const BarcodeSpec& spec, QString* error = nullptr);
 QImage RenderBarcode(const BarcodeSpec& spec, QString* error = nullptr);
 // Draws the symbol stretched over box (as the bitmap would be) on any
 // painter; nothing is drawn on failure.
-bool DrawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec,
-                 QString* error = nullptr);
+bool DrawBarcode(QPainter& painter, const QRectF& box, const BarcodeSpec& spec, QString* error = nullptr);
 
 // The generator with the property set of the original control: setters
 // follow its writer rules (Modul 1..49, bytes for LineTop/BorderWidth),
@@ -170,7 +188,10 @@ class TFlatBarcode {
   const QImage& Bitmap() const { return bitmap_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void SetBounds(int width, int height) { width_ = width; height_ = height; }
+  void SetBounds(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
   const BarcodeSpec& Spec() const { return spec_; }
 
   // Renders into Bitmap and copies it into bmp; throws BarcodeError.

@@ -34,14 +34,19 @@ int RunBarcodeCommand(const QStringList& args) {
     if (a == "--no-text") spec.showText = false;
     else if (a == "--check") spec.checksum = true;
     else if (a == "--transparent") spec.transparent = true;
-    else if (a == "--modul") { if (!number(&v)) return Usage(err, "--modul needs a number"); spec.modul = int(v); }
-    else if (a == "--ratio") { if (!number(&v)) return Usage(err, "--ratio needs a number"); spec.ratio = v; }
-    else if (a == "--height") { if (!number(&v) || v < 1) return Usage(err, "--height needs a number"); spec.lineHeight = int(v); }
-    else if (a == "--rotate") {
+    else if (a == "--modul") {
+      if (!number(&v)) return Usage(err, "--modul needs a number");
+      spec.modul = int(v);
+    } else if (a == "--ratio") {
+      if (!number(&v)) return Usage(err, "--ratio needs a number");
+      spec.ratio = v;
+    } else if (a == "--height") {
+      if (!number(&v) || v < 1) return Usage(err, "--height needs a number");
+      spec.lineHeight = int(v);
+    } else if (a == "--rotate") {
       if (!number(&v) || v < 0 || v > 3) return Usage(err, "--rotate takes 0, 1, 2 or 3");
       spec.rotate = int(v);
-    }
-    else if (a.startsWith("--")) return Usage(err, "unknown option " + a);
+    } else if (a.startsWith("--")) return Usage(err, "unknown option " + a);
     else words << a;
   }
   if (words.size() != 3) return Usage(err, QString());

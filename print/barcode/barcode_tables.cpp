@@ -3,9 +3,8 @@
 namespace barcode_tables {
 
 // Weights 1-2-4-7 plus parity; the same table serves the three 2 of 5 codes.
-const std::array<const char*, 10> kTwoOfFive = {
-    "nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
-    "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
+const std::array<const char*, 10> kTwoOfFive = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
+                                                "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
 
 // ISO/IEC 16388, table of Code 39 characters.
 const char kCode39Chars[44] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
@@ -18,19 +17,18 @@ const std::array<const char*, 43> kCode39 = {
     "nnwnwnnwn", "nnnnnnwww", "wnnnnnwwn", "nnwnnnwwn", "nnnnwnwwn",  // P-T
     "wwnnnnnnw", "nwwnnnnnw", "wwwnnnnnn", "nwnnwnnnw", "wwnnwnnnn",  // U-Y
     "nwwnwnnnn", "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn",  // Z - . space $
-    "nwnwnnnwn", "nwnnnwnwn", "nnnwnwnwn"};                          // / + %
+    "nwnwnnnwn", "nwnnnwnwn", "nnnwnwnwn"};                           // / + %
 const char* const kCode39Star = "nwnnwnwnn";
 
 // ISO/IEC 16388 annex, full ASCII: codes 0..127.
 const std::array<const char*, 128> kFullAscii = {
-    "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O",
-    "$P", "$Q", "$R", "$S", "$T", "$U", "$V", "$W", "$X", "$Y", "$Z", "%A", "%B", "%C", "%D", "%E",
-    " ",  "/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H", "/I", "/J", "/K", "/L", "-",  ".",  "/O",
-    "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "/Z", "%F", "%G", "%H", "%I", "%J",
-    "%V", "A",  "B",  "C",  "D",  "E",  "F",  "G",  "H",  "I",  "J",  "K",  "L",  "M",  "N",  "O",
-    "P",  "Q",  "R",  "S",  "T",  "U",  "V",  "W",  "X",  "Y",  "Z",  "%K", "%L", "%M", "%N", "%O",
-    "%W", "+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M", "+N", "+O",
-    "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z", "%P", "%Q", "%R", "%S", "%T"};
+    "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O", "$P", "$Q", "$R",
+    "$S", "$T", "$U", "$V", "$W", "$X", "$Y", "$Z", "%A", "%B", "%C", "%D", "%E", " ",  "/A", "/B", "/C", "/D", "/E",
+    "/F", "/G", "/H", "/I", "/J", "/K", "/L", "-",  ".",  "/O", "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",
+    "9",  "/Z", "%F", "%G", "%H", "%I", "%J", "%V", "A",  "B",  "C",  "D",  "E",  "F",  "G",  "H",  "I",  "J",  "K",
+    "L",  "M",  "N",  "O",  "P",  "Q",  "R",  "S",  "T",  "U",  "V",  "W",  "X",  "Y",  "Z",  "%K", "%L", "%M", "%N",
+    "%O", "%W", "+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M", "+N", "+O", "+P", "+Q",
+    "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z", "%P", "%Q", "%R", "%S", "%T"};
 
 // AIM USS Code 93, character table (values 0..46).
 const char kCode93Chars[44] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
@@ -64,28 +62,23 @@ const std::array<const char*, 107> kCode128 = {
 
 // ANSI/AIM BC3 (Codabar), with the start/stop characters A to D.
 const char kCodabarChars[21] = "0123456789-$:/.+ABCD";
-const std::array<const char*, 20> kCodabar = {
-    "nnnnnww", "nnnnwwn", "nnnwnnw", "wwnnnnn", "nnwnnwn",  // 0-4
-    "wnnnnwn", "nwnnnnw", "nwnnwnn", "nwwnnnn", "wnnwnnn",  // 5-9
-    "nnnwwnn", "nnwwnnn", "wnnnwnw", "wnwnnnw", "wnwnwnn",  // - $ : / .
-    "nnwnwnw", "nnwwnwn", "nwnwnnw", "nnnwnww", "nnnwwwn"}; // + A B C D
+const std::array<const char*, 20> kCodabar = {"nnnnnww", "nnnnwwn", "nnnwnnw", "wwnnnnn", "nnwnnwn",   // 0-4
+                                              "wnnnnwn", "nwnnnnw", "nwnnwnn", "nwwnnnn", "wnnwnnn",   // 5-9
+                                              "nnnwwnn", "nnwwnnn", "wnnnwnw", "wnwnnnw", "wnwnwnn",   // - $ : / .
+                                              "nnwnwnw", "nnwwnwn", "nwnwnnw", "nnnwnww", "nnnwwwn"};  // + A B C D
 
 // USPS POSTNET, digit table.
-const std::array<const char*, 10> kPostnet = {
-    "11000", "00011", "00101", "00110", "01001",
-    "01010", "01100", "10001", "10010", "10100"};
+const std::array<const char*, 10> kPostnet = {"11000", "00011", "00101", "00110", "01001",
+                                              "01010", "01100", "10001", "10010", "10100"};
 
 // ISO/IEC 15420, number set A.
-const std::array<const char*, 10> kEanSetA = {
-    "3211", "2221", "2122", "1411", "1132", "1231", "1114", "1312", "1213", "3112"};
-const std::array<const char*, 10> kEan13Parity = {
-    "AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
-    "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
-const std::array<const char*, 10> kUpcEParity = {
-    "BBBAAA", "BBABAA", "BBAABA", "BBAAAB", "BABBAA",
-    "BAABBA", "BAAABB", "BABABA", "BABAAB", "BAABAB"};
-const std::array<const char*, 10> kAddOn5Parity = {
-    "BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA",
-    "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB"};
+const std::array<const char*, 10> kEanSetA = {"3211", "2221", "2122", "1411", "1132",
+                                              "1231", "1114", "1312", "1213", "3112"};
+const std::array<const char*, 10> kEan13Parity = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
+                                                  "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+const std::array<const char*, 10> kUpcEParity = {"BBBAAA", "BBABAA", "BBAABA", "BBAAAB", "BABBAA",
+                                                 "BAABBA", "BAAABB", "BABABA", "BABAAB", "BAABAB"};
+const std::array<const char*, 10> kAddOn5Parity = {"BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA",
+                                                   "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB"};
 
 }  // namespace barcode_tables

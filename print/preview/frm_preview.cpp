@@ -196,8 +196,10 @@ void TFrmPreview::RefreshPreview() {
 
 void TFrmPreview::ShowStatus() {
   status_[0]->setText(QStringLiteral("共") + QString::number(renderer_.PageCount) + QStringLiteral("页") +
-                      QStringLiteral("，") + QStringLiteral("当前第") + QString::number(pageIndex_) + QStringLiteral("页"));
-  status_[1]->setText(QStringLiteral("当前显示比例:") + QString::number(printScale_ * 100, 'f', 2) + QStringLiteral("%"));
+                      QStringLiteral("，") + QStringLiteral("当前第") + QString::number(pageIndex_) +
+                      QStringLiteral("页"));
+  status_[1]->setText(QStringLiteral("当前显示比例:") + QString::number(printScale_ * 100, 'f', 2) +
+                      QStringLiteral("%"));
 }
 
 void TFrmPreview::SetPageCount(int count) {
@@ -333,8 +335,8 @@ void TFrmPreview::BeginPrint(bool selectWay, bool showDialog) {
   }
   const QString name = ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QString());
   if (!printers.contains(name)) {
-    QuorbinMessage(this, QStringLiteral("未设置默认打印机\r\n请先点击【打印】按钮并设置默认打印机"), QStringLiteral("提示"),
-                   QuorbinMsgIcon::Information);
+    QuorbinMessage(this, QStringLiteral("未设置默认打印机\r\n请先点击【打印】按钮并设置默认打印机"),
+                   QStringLiteral("提示"), QuorbinMsgIcon::Information);
     BeginPrint(false, true);
     return;
   }

@@ -172,7 +172,8 @@ void TFrmPrint::Prepare() {
   if (printers_->count() > 0) {
     const int cur = printers_->findText(backend.CurrentPrinter());
     printers_->setCurrentIndex(cur >= 0 ? cur : 0);
-    const int saved = printers_->findText(ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QString()));
+    const int saved =
+        printers_->findText(ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QString()));
     if (saved >= 0) printers_->setCurrentIndex(saved);
   }
   ReturnState = 0;

@@ -54,8 +54,8 @@ class TPageRenderer {
   int RowsBeforePage(const TprintScene& s, const TCustomTool& table, int pageCount, int page) const;
   int RowsOnPage(const TprintScene& s, const TCustomTool& table, int pageCount, int page, int records) const;
   // Pixel height of the growing table on page at resolution ry (px/mm).
-  int TableDrawnHeight(const TprintScene& s, const TCustomTool& table, double scale, int pageCount,
-                       int page, double ry) const;
+  int TableDrawnHeight(const TprintScene& s, const TCustomTool& table, double scale, int pageCount, int page,
+                       double ry) const;
   // Sets the scene back to scale 1 and no turn, and returns the pages the
   // data needs (0 when nothing is data-bound).
   int CountPages(TprintScene& s) const;
@@ -79,12 +79,11 @@ class TPageRenderer {
   QString ExpandPageMarks(const QString& text, int page) const;
   // Draws text in rect with the renderer's rules (font height from the
   // design resolution, alignment offsets, letter spacing, wrapping).
-  void DrawItemText(QPainter& p, const TPageRect& rect, int page, const QString& text, bool autoSpace,
-                    TRotation angle, double scale, bool wordWrap, int alignment, const TFont& font) const;
+  void DrawItemText(QPainter& p, const TPageRect& rect, int page, const QString& text, bool autoSpace, TRotation angle,
+                    double scale, bool wordWrap, int alignment, const TFont& font) const;
   // Breaks text into lines of at most width pixels, character by character
   // (CR LF between lines).
-  static QString WrapByCharacters(const QFont& font, const QPaintDevice* device, const QString& text,
-                                  int width);
+  static QString WrapByCharacters(const QFont& font, const QPaintDevice* device, const QString& text, int width);
 
   // Device resolution in pixels per mm (3.78 for a device without one).
   static double DeviceRx(const QPainter& p);

@@ -76,7 +76,8 @@ int TPageRenderer::RawRowCapacity(const TprintScene& s, const TCustomTool& table
     const double pageH = s.PageHeightMm();
     double avail = pageH - s.TopMargin - s.BottomMargin;
     if (avail <= 0) avail = pageH;
-    f = PageRound(std::max(0.0, avail - HeaderZoneHeight(s, page, pageCount) - FooterZoneHeight(s, page, pageCount)) * d);
+    f = PageRound(std::max(0.0, avail - HeaderZoneHeight(s, page, pageCount) - FooterZoneHeight(s, page, pageCount)) *
+                  d);
   } else {
     f = g.Height() - 14;
   }

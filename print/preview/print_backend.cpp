@@ -136,7 +136,8 @@ QRect TRecordingPrintBackend::PageRect() { return pages.empty() ? QRect() : page
 
 bool TRecordingPrintBackend::NewPage() {
   if (!open) return false;
-  if (failAtPage > 0 && static_cast<int>(pages.size()) + 1 >= failAtPage) throw QuorbinError(QStringLiteral("打印机出错"));
+  if (failAtPage > 0 && static_cast<int>(pages.size()) + 1 >= failAtPage)
+    throw QuorbinError(QStringLiteral("打印机出错"));
   StartPage();
   return true;
 }

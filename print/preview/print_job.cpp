@@ -12,7 +12,9 @@ std::pair<int, int> ClampRange(int fromPage, int toPage, int pageCount) {
   if (fromPage == 0 && toPage == 0) return {1, pageCount};
   return {fromPage < 1 ? 1 : fromPage, std::min(toPage, pageCount)};
 }
-bool Takes(int content, int page) { return content == 0 || (content == 1 && page % 2 == 1) || (content == 2 && page % 2 == 0); }
+bool Takes(int content, int page) {
+  return content == 0 || (content == 1 && page % 2 == 1) || (content == 2 && page % 2 == 0);
+}
 }  // namespace
 
 std::vector<int> PagesToPrint(int fromPage, int toPage, int pageCount, int content) {

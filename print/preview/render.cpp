@@ -191,12 +191,20 @@ void TPageRenderer::DrawItem(TCustomTool& item, QPainter& p, double scale, int p
     switch (item.CMbBorderOther()) {
       case 1: Line(p, L, B, R, B); break;
       case 2: Line(p, L, T, R, T); break;
-      case 3: Line(p, L, T, R, T); Line(p, L, B, R, B); break;
-      case 4: Line(p, L, T, L, B); Line(p, R, T, R, B); break;
+      case 3:
+        Line(p, L, T, R, T);
+        Line(p, L, B, R, B);
+        break;
+      case 4:
+        Line(p, L, T, L, B);
+        Line(p, R, T, R, B);
+        break;
       default:
         // The outline of left..right-1 × top..bottom-1 (each line leaves
         // out its end point, which the next one starts at).
-        Line(p, L, T, R - 1, T); Line(p, R - 1, T, R - 1, B - 1); Line(p, R - 1, B - 1, L, B - 1);
+        Line(p, L, T, R - 1, T);
+        Line(p, R - 1, T, R - 1, B - 1);
+        Line(p, R - 1, B - 1, L, B - 1);
         Line(p, L, B - 1, L, T);
         break;
     }
@@ -503,7 +511,10 @@ void TPageRenderer::DrawTable(TptGrid& t, QPainter& p, double scale, int page, c
     if (daxieCell && r == totRow) {
       double value = 0;
       for (const auto& [caption, sum] : totals)
-        if (caption == t.DaxieText) { value = sum; break; }
+        if (caption == t.DaxieText) {
+          value = sum;
+          break;
+        }
       double w3 = 0;
       for (int j = 0; j < std::min(3, n); ++j) w3 += t.Columns(j).Width;  // fewer than three columns: those there are
       const int right = daxieBox.Left + PageRound(w3 * rx * scale) - 5;
@@ -568,7 +579,9 @@ void TPageRenderer::DrawPictureItem(TptImage& item, QPainter& p, double scale, i
   QRect target;
   switch (item.PicShowType()) {
     case 1: target = QRect(box.Left, box.Top, bw, bh); break;
-    case 2: target = QRect(box.Left, box.Top, tr(scale * img.width() / ppx * rx), tr(scale * img.height() / ppy * ry)); break;
+    case 2:
+      target = QRect(box.Left, box.Top, tr(scale * img.width() / ppx * rx), tr(scale * img.height() / ppy * ry));
+      break;
     default: {
       if (natW <= 0 || natH <= 0) return;
       if (natW <= bw && natH <= bh) {

@@ -69,9 +69,16 @@ int RunRenderCommand(const QStringList& argsIn) {
   }
   // Messages of the print path go to stderr instead of message boxes.
   QuorbinTestHooks hooks;
-  hooks.onMessage = [](const QString& text, const QString&) { std::fprintf(stderr, "message: %s\n", text.toUtf8().constData()); };
+  hooks.onMessage = [](const QString& text, const QString&) {
+    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+  };
   SetQuorbinTestHooks(&hooks);
-  struct Unhook { ~Unhook() { SetQuorbinTestHooks(nullptr); ClearGridRegistry(); } } unhook;
+  struct Unhook {
+    ~Unhook() {
+      SetQuorbinTestHooks(nullptr);
+      ClearGridRegistry();
+    }
+  } unhook;
 
   ClearGridRegistry();
   LoadDataArray(QString::fromUtf8(texts[1]), QStringLiteral("主表"));

@@ -53,8 +53,8 @@ class AccountsEnv {
 
   // Registers another administrator account; returns its token.
   QString otherAccount(const QString& user) {
-    const Json r = ReplyJson(PostAndWait({"s=Xkuser.xreg", "u=" + user, "p=" + password, "e=" + user + "@example.com",
-                                          "qd=pc32", "token="}));
+    const Json r = ReplyJson(PostAndWait(
+        {"s=Xkuser.xreg", "u=" + user, "p=" + password, "e=" + user + "@example.com", "qd=pc32", "token="}));
     if (CodeOf(r) != "200") return QString();
     return loginToken(user, password);
   }

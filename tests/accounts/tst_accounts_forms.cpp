@@ -39,7 +39,6 @@ void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("accounts_f
 // Types text into a control key by key (any script).
 void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
-
 // The sets as the grid shows them.
 JsonDataSet* Sets(const Tf_jzbnum& d) { return Child<DataGrid>(&d, "DBG_list")->dataSet(); }
 
@@ -63,7 +62,8 @@ int RowOf(const Tf_jzbnum& d, const QString& id) {
 // The centre of a cell of the set grid (scrolled into view), in viewport
 // coordinates.
 QPoint CellPoint(Tf_jzbnum& d, int row, const QString& field) {
-  const QModelIndex idx = Child<DataGrid>(&d, "DBG_list")->model()->index(row, Child<DataGrid>(&d, "DBG_list")->findColumn(field));
+  const QModelIndex idx =
+      Child<DataGrid>(&d, "DBG_list")->model()->index(row, Child<DataGrid>(&d, "DBG_list")->findColumn(field));
   Child<DataGrid>(&d, "DBG_list")->scrollTo(idx);
   return Child<DataGrid>(&d, "DBG_list")->visualRect(idx).center();
 }
@@ -90,8 +90,8 @@ struct SessionBooks {
   QString kufjzb, kufname, jzbfjzb, jzbfname, curfjzb;
   Json fkuset, fjzbset;
   static SessionBooks now() {
-    return {sysmain->kufjzb, sysmain->kufname, sysmain->jzbfjzb, sysmain->jzbfname, sysmain->curfjzb,
-            sysmain->fkuset, sysmain->fjzbset};
+    return {sysmain->kufjzb,  sysmain->kufname, sysmain->jzbfjzb, sysmain->jzbfname,
+            sysmain->curfjzb, sysmain->fkuset,  sysmain->fjzbset};
   }
   // Puts the session back on these books, with no defaults set.
   void restore() const {
@@ -186,16 +186,27 @@ class TestAccountsForms : public QObject {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("members");
     QTest::addColumn<bool>("member");
-    QTest::newRow("blank trimmed") << "ann" << "tom, ann," << true;
-    QTest::newRow("case counts") << "Ann" << "tom, ann," << false;
-    QTest::newRow("part of a name") << "an" << "ann," << false;
-    QTest::newRow("control chars") << "ann" << "\tann\r\n," << true;
-    QTest::newRow("empty user") << "" << "," << false;
-    QTest::newRow("empty members") << "ann" << "" << false;
-    QTest::newRow("no trailing comma") << "tom" << "ann,tom" << true;
+    QTest::newRow("blank trimmed") << "ann"
+                                   << "tom, ann," << true;
+    QTest::newRow("case counts") << "Ann"
+                                 << "tom, ann," << false;
+    QTest::newRow("part of a name") << "an"
+                                    << "ann," << false;
+    QTest::newRow("control chars") << "ann"
+                                   << "\tann\r\n," << true;
+    QTest::newRow("empty user") << ""
+                                << "," << false;
+    QTest::newRow("empty members") << "ann"
+                                   << "" << false;
+    QTest::newRow("no trailing comma") << "tom"
+                                       << "ann,tom" << true;
     QTest::newRow("wide blank trimmed") << "ann" << QStringLiteral("tom,\u3000ann,") << true;
-    QTest::newRow("control before a name") << "ann" << "tom,\x01" "ann," << true;
-    QTest::newRow("control inside a name") << "ann" << "a\x01nn," << false;
+    QTest::newRow("control before a name") << "ann"
+                                           << "tom,\x01"
+                                              "ann,"
+                                           << true;
+    QTest::newRow("control inside a name") << "ann"
+                                           << "a\x01nn," << false;
   }
   void isSetMember() {
     QFETCH(QString, user);
@@ -228,14 +239,15 @@ class TestAccountsForms : public QObject {
     QCOMPARE(Sets(d)->recNo(), 1);
     // ...and without one the last row stays current.
     sysmain->curfjzb = "none";
-    d.SetsLoaded(ListReply(Json::array({{{"fjzb", "a1"}, {"fname", "A"}, {"ftype", "jzb"}},
-                                        {{"fjzb", "c9"}, {"fname", "C"}, {"ftype", "ku"}}})));
+    d.SetsLoaded(ListReply(Json::array(
+        {{{"fjzb", "a1"}, {"fname", "A"}, {"ftype", "jzb"}}, {{"fjzb", "c9"}, {"fname", "C"}, {"ftype", "ku"}}})));
     QCOMPARE(Sets(d)->recNo(), 1);
     sysmain->curfjzb = saveCur;
     // Column titles in their order; "排序" hidden.
     QStringList titles;
     for (int c = 0; c < Child<DataGrid>(&d, "DBG_list")->columnCount(); ++c)
-      if (Child<DataGrid>(&d, "DBG_list")->isColumnVisible(c)) titles << Child<DataGrid>(&d, "DBG_list")->gridColumn(c).title;
+      if (Child<DataGrid>(&d, "DBG_list")->isColumnVisible(c))
+        titles << Child<DataGrid>(&d, "DBG_list")->gridColumn(c).title;
     QCOMPARE(titles, (QStringList{"账套名称", "账套成员", "类型", "默认", "设置默认账套", "切换账套", "备注"}));
     // A refusal shows its message and keeps the list.
     d.SetsLoaded(R"({"ret":200,"msg":"","data":{"code":"500","msg":"不行"}})");
@@ -329,20 +341,29 @@ class TestAccountsForms : public QObject {
   void failedSwitchLeavesTheSession_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("message");
-    QTest::newRow("envelope") << R"({"ret":1001,"msg":"网络错误"})" << "网络错误";
-    QTest::newRow("envelope no msg") << R"({"ret":500})" << "切换账套失败";
-    QTest::newRow("not json") << "garbage" << "切换账套失败";
-    QTest::newRow("no data") << R"({"ret":200,"msg":""})" << "切换账套失败：返回数据缺少 data 节点";
-    QTest::newRow("refused") << R"({"ret":200,"msg":"","data":{"code":"403","msg":"不是成员"}})" << "不是成员";
-    QTest::newRow("refused no msg") << R"({"ret":200,"msg":"","data":{"code":"403"}})" << "切换账套失败";
+    QTest::newRow("envelope") << R"({"ret":1001,"msg":"网络错误"})"
+                              << "网络错误";
+    QTest::newRow("envelope no msg") << R"({"ret":500})"
+                                     << "切换账套失败";
+    QTest::newRow("not json") << "garbage"
+                              << "切换账套失败";
+    QTest::newRow("no data") << R"({"ret":200,"msg":""})"
+                             << "切换账套失败：返回数据缺少 data 节点";
+    QTest::newRow("refused") << R"({"ret":200,"msg":"","data":{"code":"403","msg":"不是成员"}})"
+                             << "不是成员";
+    QTest::newRow("refused no msg") << R"({"ret":200,"msg":"","data":{"code":"403"}})"
+                                    << "切换账套失败";
     QTest::newRow("no item") << R"({"ret":200,"msg":"","data":{"code":"200","msg":""}})"
                              << "切换账套失败：返回数据缺少账套明细";
     QTest::newRow("item not object") << R"({"ret":200,"msg":"","data":{"code":"200","item":"x"}})"
                                      << "切换账套失败：返回数据缺少账套明细";
     // A bad configuration text: nothing of the session changes.
-    const Json bad{{"ret", 200}, {"msg", ""},
-                   {"data", {{"code", "200"}, {"item", {{"fjzb", "z"}, {"fname", "坏"}, {"ftype", "jzb"},
-                                                        {"fjzbset", "{}"}, {"fsrmob", "[1,2]"}}}}}};
+    const Json bad{
+        {"ret", 200},
+        {"msg", ""},
+        {"data",
+         {{"code", "200"},
+          {"item", {{"fjzb", "z"}, {"fname", "坏"}, {"ftype", "jzb"}, {"fjzbset", "{}"}, {"fsrmob", "[1,2]"}}}}}};
     QTest::newRow("bad config") << toQ(bad.dump()) << "切换账套失败：";
   }
   void failedSwitchLeavesTheSession() {
@@ -365,7 +386,8 @@ class TestAccountsForms : public QObject {
     const QPoint p = CellPoint(*d, r, "btn_switch");
     ClickCell(*d, r, "btn_switch", 6);
     QVERIFY(log.shown.isEmpty());
-    const QString line = QStringLiteral("MouseUp btn=0 X=%1 Y=%2 Down=(%3,%4)").arg(p.x() + 6).arg(p.y()).arg(p.x()).arg(p.y());
+    const QString line =
+        QStringLiteral("MouseUp btn=0 X=%1 Y=%2 Down=(%3,%4)").arg(p.x() + 6).arg(p.y()).arg(p.x()).arg(p.y());
     QVERIFY2(LogText().contains(line), qPrintable(LogText().right(300)));
     // A right-button click does nothing either.
     QTest::mousePress(Child<DataGrid>(&*d, "DBG_list")->viewport(), Qt::RightButton, {}, p);
@@ -391,7 +413,8 @@ class TestAccountsForms : public QObject {
     WaitIdle();
     QListWidgetItem* m = nullptr;
     for (int i = 0; i < Child<QListWidget>(&*d, "cklist_user")->count(); ++i)
-      if (Child<QListWidget>(&*d, "cklist_user")->item(i)->text() == "member02") m = Child<QListWidget>(&*d, "cklist_user")->item(i);
+      if (Child<QListWidget>(&*d, "cklist_user")->item(i)->text() == "member02")
+        m = Child<QListWidget>(&*d, "cklist_user")->item(i);
     QVERIFY(m);
     QCOMPARE(m->checkState(), Qt::Unchecked);
     // Only blanks: refused.
@@ -472,7 +495,8 @@ class TestAccountsForms : public QObject {
     auto d = openSets();
     sysmain->sauth = QStringList{"0", "1", "2", "4"};
     const QString adminOnly = "【该功能仅限管理员操作】，请联系您的账本管理员。";
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli")), static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli2"))}) {
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli")),
+                               static_cast<QAbstractButton*>(Child<TMyspButton>(&*d, "btn_guanli2"))}) {
       log.shown.clear();
       FreshClick(b);
       QCOMPARE(log.texts(), QStringList{adminOnly});
@@ -496,8 +520,8 @@ class TestAccountsForms : public QObject {
     auto select = [&](const QString& setId) { Child<DataGrid>(&*d, "DBG_list")->setCurrentRecord(RowOf(*d, setId)); };
     const QString wrong = "密码验证错误！！不能删除！";
     // Cancelled, empty and wrong passwords.
-    for (const std::optional<QString>& typed : {std::optional<QString>(), std::optional<QString>(""),
-                                                 std::optional<QString>("secret12")}) {
+    for (const std::optional<QString>& typed :
+         {std::optional<QString>(), std::optional<QString>(""), std::optional<QString>("secret12")}) {
       Tf_jzbnum::SetPasswordPrompt([typed](QWidget*) { return typed; });
       log.shown.clear();
       select(id);
@@ -590,13 +614,41 @@ class TestAccountsForms : public QObject {
     QTest::addColumn<QString>("pwd2");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no login") << "  " << "" << "" << "用户登陆名不能为空，请重新输入" << "edt_suser";
-    QTest::newRow("blank inside") << "ab cdef" << "" << "" << "用户名仅限英文和字母,不能用汉字和特殊符号！！" << "edt_suser";
-    QTest::newRow("chinese") << "abc张三" << "" << "" << "用户名仅限英文和字母,不能用汉字和特殊符号！！" << "edt_suser";
-    QTest::newRow("no password") << "abcde" << "  " << "  " << "用户密码不能为空，请重新输入" << "edt_spwd";
-    QTest::newRow("mismatch") << "abcde" << "pass1234" << "pass1235" << "两次密码输入不一致，请重新输入" << "edt_spwd";
-    QTest::newRow("short login") << "abcde" << "pass1234" << "pass1234" << "用户名太短啦，至少要有6位！" << "edt_suser";
-    QTest::newRow("short password") << "abcdef" << "12345" << "12345" << "密码，太短啦，至少要有6位！" << "edt_spwd";
+    QTest::newRow("no login") << "  "
+                              << ""
+                              << ""
+                              << "用户登陆名不能为空，请重新输入"
+                              << "edt_suser";
+    QTest::newRow("blank inside") << "ab cdef"
+                                  << ""
+                                  << ""
+                                  << "用户名仅限英文和字母,不能用汉字和特殊符号！！"
+                                  << "edt_suser";
+    QTest::newRow("chinese") << "abc张三"
+                             << ""
+                             << ""
+                             << "用户名仅限英文和字母,不能用汉字和特殊符号！！"
+                             << "edt_suser";
+    QTest::newRow("no password") << "abcde"
+                                 << "  "
+                                 << "  "
+                                 << "用户密码不能为空，请重新输入"
+                                 << "edt_spwd";
+    QTest::newRow("mismatch") << "abcde"
+                              << "pass1234"
+                              << "pass1235"
+                              << "两次密码输入不一致，请重新输入"
+                              << "edt_spwd";
+    QTest::newRow("short login") << "abcde"
+                                 << "pass1234"
+                                 << "pass1234"
+                                 << "用户名太短啦，至少要有6位！"
+                                 << "edt_suser";
+    QTest::newRow("short password") << "abcdef"
+                                    << "12345"
+                                    << "12345"
+                                    << "密码，太短啦，至少要有6位！"
+                                    << "edt_spwd";
   }
   void editorChecksInOrder() {
     QFETCH(QString, user);
@@ -700,7 +752,8 @@ class TestAccountsForms : public QObject {
     QVERIFY(!env.loginToken("helper01", "pass4321").isEmpty());
     Json users = env.call({"s=Xkuser.getusers"})["data"]["items"];
     for (const Json& u : users)
-      if (u.value("suser", "") == "helper01") QCOMPARE(toQ(u["xauths"].get<std::string>()), QString("[增加][修改][删除]"));
+      if (u.value("suser", "") == "helper01")
+        QCOMPARE(toQ(u["xauths"].get<std::string>()), QString("[增加][修改][删除]"));
 
     // Adding right after an edit starts with nothing ticked.
     seenTicks.clear();

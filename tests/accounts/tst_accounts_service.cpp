@@ -50,12 +50,23 @@ class TestAccountsService : public QObject {
     QTest::addColumn<QString>("fname");
     QTest::addColumn<QString>("ftype");
     QTest::addColumn<QString>("code");
-    QTest::newRow("ledger") << "  记账 二 " << "jzb" << "200";
-    QTest::newRow("stock") << "库存二" << "ku" << "200";
-    QTest::newRow("blank name") << "   " << "jzb" << "400";
-    QTest::newRow("other kind") << "模块" << "mob" << "400";
-    QTest::newRow("no kind") << "无类型" << "" << "400";
-    QTest::newRow("too long") << QString(61, QChar(u'长')) << "jzb" << "400";
+    QTest::newRow("ledger") << "  记账 二 "
+                            << "jzb"
+                            << "200";
+    QTest::newRow("stock") << "库存二"
+                           << "ku"
+                           << "200";
+    QTest::newRow("blank name") << "   "
+                                << "jzb"
+                                << "400";
+    QTest::newRow("other kind") << "模块"
+                                << "mob"
+                                << "400";
+    QTest::newRow("no kind") << "无类型"
+                             << ""
+                             << "400";
+    QTest::newRow("too long") << QString(61, QChar(u'长')) << "jzb"
+                              << "400";
   }
   void insertChecksItsInput() {
     QFETCH(QString, fname);
@@ -108,15 +119,14 @@ class TestAccountsService : public QObject {
     QCOMPARE(MsgOf(r), QString("你没有该账套的操作权限，请联系你的管理员分配套餐"));
     // Administrator-only methods, whatever "suser" says.
     const QString adminOnly = "【该功能仅限管理员操作】，请联系您的账本管理员。";
-    const QList<QStringList> calls{
-        {"s=Xzhangtao.insert", "fname=偷建", "ftype=ku", "fpeople=", "suser=" + env.suser},
-        {"s=Xzhangtao.update", "fjzb=" + id, "fname=偷改", "fpeople=", "suser=" + env.suser},
-        {"s=Xzhangtao.delete", "fjzb=" + id, "ftype=ku", "pwd=pass1234"},
-        {"s=xkuser.getusers"},
-        {"s=Xkuser.getauths", "qd=pc32"},
-        {"s=Xkuser.useradd", "sid=0", "u=sneaky01", "a=x", "n=x", "p=pass1234"},
-        {"s=Xkuser.useredit", "sid=1", "u=" + env.suser, "a=x", "n=x", "p=pass1234"},
-        {"s=Xkuser.userdelete", "u=member01"}};
+    const QList<QStringList> calls{{"s=Xzhangtao.insert", "fname=偷建", "ftype=ku", "fpeople=", "suser=" + env.suser},
+                                   {"s=Xzhangtao.update", "fjzb=" + id, "fname=偷改", "fpeople=", "suser=" + env.suser},
+                                   {"s=Xzhangtao.delete", "fjzb=" + id, "ftype=ku", "pwd=pass1234"},
+                                   {"s=xkuser.getusers"},
+                                   {"s=Xkuser.getauths", "qd=pc32"},
+                                   {"s=Xkuser.useradd", "sid=0", "u=sneaky01", "a=x", "n=x", "p=pass1234"},
+                                   {"s=Xkuser.useredit", "sid=1", "u=" + env.suser, "a=x", "n=x", "p=pass1234"},
+                                   {"s=Xkuser.userdelete", "u=member01"}};
     for (const QStringList& c : calls) {
       r = env.call(c, sub);
       QCOMPARE(CodeOf(r), QString("403"));
@@ -129,12 +139,22 @@ class TestAccountsService : public QObject {
     QTest::addColumn<QString>("pwd");
     QTest::addColumn<QString>("ftype");
     QTest::addColumn<QString>("code");
-    QTest::newRow("empty") << "" << "ku" << "403";
-    QTest::newRow("blanks") << "   " << "ku" << "403";
-    QTest::newRow("wrong") << "secret124" << "ku" << "403";
-    QTest::newRow("digest") << QString::fromLatin1(QCryptographicHash::hash("secret123", QCryptographicHash::Md5).toHex())
-                            << "ku" << "403";
-    QTest::newRow("wrong kind") << "secret123" << "jzb" << "400";
+    QTest::newRow("empty") << ""
+                           << "ku"
+                           << "403";
+    QTest::newRow("blanks") << "   "
+                            << "ku"
+                            << "403";
+    QTest::newRow("wrong") << "secret124"
+                           << "ku"
+                           << "403";
+    QTest::newRow("digest") << QString::fromLatin1(
+                                   QCryptographicHash::hash("secret123", QCryptographicHash::Md5).toHex())
+                            << "ku"
+                            << "403";
+    QTest::newRow("wrong kind") << "secret123"
+                                << "jzb"
+                                << "400";
   }
   void deleteNeedsThePassword() {
     QFETCH(QString, pwd);
@@ -158,7 +178,8 @@ class TestAccountsService : public QObject {
       QVERIFY(env.sql("INSERT INTO company (account_id, fjzb, ftype) VALUES (?, ?, 'ck')", {account, id}));
       QVERIFY(env.sql("INSERT INTO kunote (account_id, fjzb, fno, ftype) VALUES (?, ?, ?, 'ck')",
                       {account, id, "CK" + id}));
-      const qint64 note = env.scalar("SELECT id FROM kunote WHERE fjzb = ? AND account_id = ?", {id, account}).toLongLong();
+      const qint64 note =
+          env.scalar("SELECT id FROM kunote WHERE fjzb = ? AND account_id = ?", {id, account}).toLongLong();
       QVERIFY(env.sql("INSERT INTO kunote_row (note_id, rowno) VALUES (?, 1)", {note}));
       QVERIFY(env.sql("INSERT INTO kunote_row (note_id, rowno) VALUES (?, 2)", {note}));
     }
@@ -175,7 +196,8 @@ class TestAccountsService : public QObject {
     QCOMPARE(count("company", gone), 0);
     QCOMPARE(count("kunote", gone), 0);
     QCOMPARE(env.scalar("SELECT COUNT(*) FROM kunote_row WHERE note_id NOT IN (SELECT id FROM kunote)").toInt(), 0);
-    QCOMPARE(env.scalar("SELECT COUNT(*) FROM spbase WHERE account_id = ? AND fjzb = ?", {otherAccount, gone}).toInt(), 1);
+    QCOMPARE(env.scalar("SELECT COUNT(*) FROM spbase WHERE account_id = ? AND fjzb = ?", {otherAccount, gone}).toInt(),
+             1);
     QCOMPARE(count("spbase", kept), 1);
     QCOMPARE(count("kunote", kept), 1);
     QCOMPARE(env.scalar(rowsOf, {kept}).toInt(), 2);
@@ -189,11 +211,14 @@ class TestAccountsService : public QObject {
     QVERIFY(env.sql("CREATE TABLE zz_locked (account_id INTEGER, fjzb TEXT)"));
     QVERIFY(env.sql("INSERT INTO zz_locked (account_id, fjzb) VALUES (?, ?)", {account, id}));
     if (TestOnPostgres()) {
-      QVERIFY(env.sql("CREATE FUNCTION zz_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$ "
-                      "LANGUAGE plpgsql"));
-      QVERIFY(env.sql("CREATE TRIGGER zz_no_delete BEFORE DELETE ON zz_locked FOR EACH ROW EXECUTE FUNCTION zz_refuse()"));
+      QVERIFY(
+          env.sql("CREATE FUNCTION zz_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'locked'; END $$ "
+                  "LANGUAGE plpgsql"));
+      QVERIFY(
+          env.sql("CREATE TRIGGER zz_no_delete BEFORE DELETE ON zz_locked FOR EACH ROW EXECUTE FUNCTION zz_refuse()"));
     } else {
-      QVERIFY(env.sql("CREATE TRIGGER zz_no_delete BEFORE DELETE ON zz_locked BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+      QVERIFY(
+          env.sql("CREATE TRIGGER zz_no_delete BEFORE DELETE ON zz_locked BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     }
     const Json r = env.call({"s=Xzhangtao.delete", "fjzb=" + id, "ftype=ku", "pwd=" + env.password});
     QVERIFY(CodeOf(r) != "200");
@@ -205,8 +230,9 @@ class TestAccountsService : public QObject {
   void aSetNamedLikeAModuleStays() {
     const QString id = env.newSet("和模块同号", "ku");
     const qint64 account = env.accountOf(env.token);
-    QVERIFY(env.sql("CREATE TABLE IF NOT EXISTS modules (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
-                    "mjzb TEXT NOT NULL UNIQUE, mtitle TEXT NOT NULL, mtype TEXT NOT NULL, created INTEGER NOT NULL)"));
+    QVERIFY(
+        env.sql("CREATE TABLE IF NOT EXISTS modules (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL, "
+                "mjzb TEXT NOT NULL UNIQUE, mtitle TEXT NOT NULL, mtype TEXT NOT NULL, created INTEGER NOT NULL)"));
     QVERIFY(env.sql("INSERT INTO modules (account_id, mjzb, mtitle, mtype, created) VALUES (?, ?, 'm', 'one', 0)",
                     {account, id}));
     const Json r = env.call({"s=Xzhangtao.delete", "fjzb=" + id, "ftype=ku", "pwd=" + env.password});
@@ -246,8 +272,7 @@ class TestAccountsService : public QObject {
 
     // Editing with the placeholder keeps the password; rights apply at once.
     const QString live = env.loginToken("worker01", "pass5678");
-    Json r = env.call({"s=Xkuser.useredit", "sid=" + QString::number(id), "u=worker01", "a=x", "n=工人",
-                       "p=4.7-2.6"});
+    Json r = env.call({"s=Xkuser.useredit", "sid=" + QString::number(id), "u=worker01", "a=x", "n=工人", "p=4.7-2.6"});
     QCOMPARE(CodeOf(r), QString("200"));
     QVERIFY(!env.loginToken("worker01", "pass5678").isEmpty());
     QCOMPARE(env.scalar("SELECT sauth FROM sessions WHERE token = ?", {live}).toString(), QString());
@@ -277,16 +302,32 @@ class TestAccountsService : public QObject {
   void subUserRequestsAreChecked_data() {
     QTest::addColumn<QStringList>("params");
     QTest::addColumn<QString>("code");
-    QTest::newRow("admin right by code") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0001", "a=99", "n=x", "p=pass1234"} << "400";
-    QTest::newRow("publish right") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0002", "a=0,88", "n=x", "p=pass1234"} << "400";
-    QTest::newRow("placeholder password") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0003", "a=x", "n=x", "p=4.7-2.6"} << "400";
-    QTest::newRow("short password") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0004", "a=x", "n=x", "p= 12345 "} << "400";
-    QTest::newRow("short login") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss5", "a=x", "n=x", "p=pass1234"} << "400";
-    QTest::newRow("login with blank") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss 0006", "a=x", "n=x", "p=pass1234"} << "400";
-    QTest::newRow("login taken") << QStringList{"s=Xkuser.useradd", "sid=0", "u=otheradm01", "a=x", "n=x", "p=pass1234"} << "500";
-    QTest::newRow("add with an id") << QStringList{"s=Xkuser.useradd", "sid=5", "u=boss0007", "a=x", "n=x", "p=pass1234"} << "400";
-    QTest::newRow("edit empty sid") << QStringList{"s=Xkuser.useredit", "sid=", "u=boss0008", "a=x", "n=x", "p=pass1234"} << "400";
-    QTest::newRow("edit the admin") << QStringList{"s=Xkuser.useredit", "sid=1", "u=setadmin01", "a=x", "n=x", "p=4.7-2.6"} << "404";
+    QTest::newRow("admin right by code") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0001", "a=99", "n=x",
+                                                        "p=pass1234"}
+                                         << "400";
+    QTest::newRow("publish right") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0002",
+                                                  "a=0,88",           "n=x",   "p=pass1234"}
+                                   << "400";
+    QTest::newRow("placeholder password")
+        << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0003", "a=x", "n=x", "p=4.7-2.6"} << "400";
+    QTest::newRow("short password") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss0004", "a=x", "n=x", "p= 12345 "}
+                                    << "400";
+    QTest::newRow("short login") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss5", "a=x", "n=x", "p=pass1234"}
+                                 << "400";
+    QTest::newRow("login with blank") << QStringList{"s=Xkuser.useradd", "sid=0", "u=boss 0006", "a=x", "n=x",
+                                                     "p=pass1234"}
+                                      << "400";
+    QTest::newRow("login taken") << QStringList{"s=Xkuser.useradd", "sid=0", "u=otheradm01", "a=x", "n=x", "p=pass1234"}
+                                 << "500";
+    QTest::newRow("add with an id") << QStringList{"s=Xkuser.useradd", "sid=5", "u=boss0007", "a=x", "n=x",
+                                                   "p=pass1234"}
+                                    << "400";
+    QTest::newRow("edit empty sid") << QStringList{"s=Xkuser.useredit", "sid=", "u=boss0008", "a=x", "n=x",
+                                                   "p=pass1234"}
+                                    << "400";
+    QTest::newRow("edit the admin") << QStringList{"s=Xkuser.useredit", "sid=1", "u=setadmin01", "a=x", "n=x",
+                                                   "p=4.7-2.6"}
+                                    << "404";
     QTest::newRow("delete the admin") << QStringList{"s=Xkuser.userdelete", "u=setadmin01"} << "404";
     QTest::newRow("delete another account's admin") << QStringList{"s=Xkuser.userdelete", "u=otheradm01"} << "404";
   }
@@ -302,13 +343,15 @@ class TestAccountsService : public QObject {
     const Json r0 = env.call({"s=Xkuser.useradd", "sid=0", "u=foreign01", "a=0", "n=外人", "p=pass1234"}, otherToken);
     QCOMPARE(CodeOf(r0), QString("200"));
     const qint64 id = r0["data"]["id"].get<qint64>();
-    Json r = env.call({"s=Xkuser.useredit", "sid=" + QString::number(id), "u=foreign01", "a=0,1,2", "n=x", "p=hijack99"});
+    Json r =
+        env.call({"s=Xkuser.useredit", "sid=" + QString::number(id), "u=foreign01", "a=0,1,2", "n=x", "p=hijack99"});
     QCOMPARE(CodeOf(r), QString("404"));
     r = env.call({"s=Xkuser.userdelete", "u=foreign01"});
     QCOMPARE(CodeOf(r), QString("404"));
     QVERIFY(!env.loginToken("foreign01", "pass1234").isEmpty());
     // And the login name cannot be changed by an edit.
-    r = env.call({"s=Xkuser.useredit", "sid=" + QString::number(id), "u=renamed01", "a=0", "n=x", "p=4.7-2.6"}, otherToken);
+    r = env.call({"s=Xkuser.useredit", "sid=" + QString::number(id), "u=renamed01", "a=0", "n=x", "p=4.7-2.6"},
+                 otherToken);
     QCOMPARE(CodeOf(r), QString("400"));
   }
 };

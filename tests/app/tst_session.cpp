@@ -44,8 +44,9 @@ class TestSession : public QObject {
   }
 
   void settingsAreRead() {
-    writeIni("[api]\napiurl=http://127.0.0.1:9/\nmoburl=http://127.0.0.1:9/mobimg\n"
-             "[myset]\nperpage=50\nfontsize=abc\ndateset=2\nsort=1\npublisher=someone\n");
+    writeIni(
+        "[api]\napiurl=http://127.0.0.1:9/\nmoburl=http://127.0.0.1:9/mobimg\n"
+        "[myset]\nperpage=50\nfontsize=abc\ndateset=2\nsort=1\npublisher=someone\n");
     f_data = new Tf_data;
     QCOMPARE(sysmain->apiurl, QString("http://127.0.0.1:9/"));
     QCOMPARE(sysmain->perpage, QString("50"));

@@ -64,7 +64,8 @@ class TestStartup : public QObject {
 
   void guardNameIsProgramFileName() {
     TUniqueInstance g;
-    QCOMPARE(g.serverName(), QString("tuniqueinstance_") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QCOMPARE(g.serverName(),
+             QString("tuniqueinstance_") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     g.Identifier = "x";
     QCOMPARE(g.serverName(), QString("tuniqueinstance_x"));
   }

@@ -56,8 +56,7 @@ class TestXhttp : public QObject {
     QTest::newRow("login") << QStringList{"s=Xkuser.login", "ver=36", "u=abcdef", "p=" + p, "t=1700000000"}
                            << "de467b1f8df90d018b7f2911350f889a";
     // A key that is a prefix of another sorts first; letters fold.
-    QTest::newRow("prefix-and-case") << QStringList{"fjzbset=B", "S=x", "fjzb=A", "a=Z"}
-                                     << md5("ZABx");
+    QTest::newRow("prefix-and-case") << QStringList{"fjzbset=B", "S=x", "fjzb=A", "a=Z"} << md5("ZABx");
     QTest::newRow("chinese") << QStringList{"s=Xkuf.daninsert", "fname=张三", "t=1"} << md5("张三Xkuf.daninsert1");
   }
   void signVectors() {
@@ -91,8 +90,10 @@ class TestXhttp : public QObject {
     QCOMPARE(srv.received.size(), 1);
     const QByteArray body = srv.received[0].body;
     const QStringList sorted = xhttp::SortParams({"s=Xkuf.daninsert", "jdataf={\"a\":\"&=+%\"}", "fname=张 三", "t=5"});
-    QCOMPARE(body, QByteArray("fname=%E5%BC%A0%20%E4%B8%89&jdataf=%7B%22a%22%3A%22%26%3D%2B%25%22%7D&s=Xkuf.daninsert&t=5&sign=") +
-                       xhttp::SignOf(sorted).toLatin1());
+    QCOMPARE(
+        body,
+        QByteArray("fname=%E5%BC%A0%20%E4%B8%89&jdataf=%7B%22a%22%3A%22%26%3D%2B%25%22%7D&s=Xkuf.daninsert&t=5&sign=") +
+            xhttp::SignOf(sorted).toLatin1());
     const QByteArray head = srv.received[0].head;
     QVERIFY(head.startsWith("POST /api "));
     for (const auto& [k, v] : xhttp::FixedHeaders()) {
@@ -204,8 +205,14 @@ class TestXhttp : public QObject {
     QObject r2;
     int ok = 0;
     for (const QString& step : steps.split(' ')) {
-      if (step == "|") { waitIdle(); continue; }
-      if (step == "x1") { r1.reset(); continue; }
+      if (step == "|") {
+        waitIdle();
+        continue;
+      }
+      if (step == "x1") {
+        r1.reset();
+        continue;
+      }
       const QStringList params = step[0] == 'A'   ? QStringList{"s=x.a", "t=1700000000"}
                                  : step[0] == 'B' ? QStringList{"s=x.b", "t=1700000000"}
                                  : step[0] == 'C' ? QStringList{"s=x.c", "a=1", "b=23"}
@@ -279,17 +286,28 @@ class TestXhttp : public QObject {
   void jsonValueAsText_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("string") << R"("abc")" << "abc";
-    QTest::newRow("int") << "42" << "42";
-    QTest::newRow("big-int") << "9007199254740993" << "9007199254740993";
-    QTest::newRow("float-integral") << "200.0" << "200";
-    QTest::newRow("fraction") << "1.5" << "1.5";
-    QTest::newRow("negative") << "-0.25" << "-0.25";
-    QTest::newRow("true") << "true" << "True";
-    QTest::newRow("false") << "false" << "False";
-    QTest::newRow("null") << "null" << "DEF";
-    QTest::newRow("array") << "[1]" << "DEF";
-    QTest::newRow("object") << "{}" << "DEF";
+    QTest::newRow("string") << R"("abc")"
+                            << "abc";
+    QTest::newRow("int") << "42"
+                         << "42";
+    QTest::newRow("big-int") << "9007199254740993"
+                             << "9007199254740993";
+    QTest::newRow("float-integral") << "200.0"
+                                    << "200";
+    QTest::newRow("fraction") << "1.5"
+                              << "1.5";
+    QTest::newRow("negative") << "-0.25"
+                              << "-0.25";
+    QTest::newRow("true") << "true"
+                          << "True";
+    QTest::newRow("false") << "false"
+                           << "False";
+    QTest::newRow("null") << "null"
+                          << "DEF";
+    QTest::newRow("array") << "[1]"
+                           << "DEF";
+    QTest::newRow("object") << "{}"
+                            << "DEF";
   }
   void jsonValueAsText() {
     QFETCH(QString, value);

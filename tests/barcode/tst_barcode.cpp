@@ -36,7 +36,10 @@ QList<int> Runs(const QImage& img, int y, int x0, int x1) {
   int len = 0;
   for (int x = x0; x < x1; ++x) {
     bool d = Dark(img.pixel(x, y));
-    if (d == cur) { ++len; continue; }
+    if (d == cur) {
+      ++len;
+      continue;
+    }
     runs << len;
     cur = d;
     len = 1;
@@ -147,90 +150,115 @@ void TstBarcode::goldenWidths_data() {
   QTest::addColumn<QString>("widths");
   // Worked out from the standards' tables (see the comments per row).
   // 1 = wnnnw as bars, 2 = nwnnw as spaces.
-  QTest::newRow("i2of5 12") << int(Code25IL) << "12" << false << "5050" "6051505061" "605";
-  QTest::newRow("i2of5 123 drops 3") << int(Code25IL) << "123" << false << "5050" "6051505061" "605";
-  QTest::newRow("industrial 1") << int(Code25IT) << "1" << false << "606050" "6050505060" "605060";
-  QTest::newRow("matrix 1") << int(Code25Mx) << "1" << false << "705050" "605060" "70505";
+  QTest::newRow("i2of5 12") << int(Code25IL) << "12" << false
+                            << "5050"
+                               "6051505061"
+                               "605";
+  QTest::newRow("i2of5 123 drops 3") << int(Code25IL) << "123" << false
+                                     << "5050"
+                                        "6051505061"
+                                        "605";
+  QTest::newRow("industrial 1") << int(Code25IT) << "1" << false
+                                << "606050"
+                                   "6050505060"
+                                   "605060";
+  QTest::newRow("matrix 1") << int(Code25Mx) << "1" << false
+                            << "705050"
+                               "605060"
+                               "70505";
   // * = nwnnwnwnn, A = wnnnnwnnw, gaps narrow.
-  QTest::newRow("code39 A") << int(Code39) << "A" << false << "5150606050" "6050515060" "515060605";
+  QTest::newRow("code39 A") << int(Code39) << "A" << false
+                            << "5150606050"
+                               "6050515060"
+                               "515060605";
   // Check of "A" is A itself (10 mod 43).
   QTest::newRow("code39 A check") << int(Code39) << "A" << true
-                                  << "5150606050" "6050515060" "6050515060" "515060605";
+                                  << "5150606050"
+                                     "6050515060"
+                                     "6050515060"
+                                     "515060605";
   // start C 211232, 01 222122, 23 312131, 45 113123, check 81 121142, stop.
-  QTest::newRow("code128c 12345")
-      << int(Code128C) << "12345" << false
-      << Modules("211232", true) + Modules("222122", true) + Modules("312131", true) +
-             Modules("113123", true) + Modules("121142", true) + Modules("2331112", true);
+  QTest::newRow("code128c 12345") << int(Code128C) << "12345" << false
+                                  << Modules("211232", true) + Modules("222122", true) + Modules("312131", true) +
+                                         Modules("113123", true) + Modules("121142", true) + Modules("2331112", true);
   // start B 211214, "A" = 33 → 111323; check (104 + 33) mod 103 = 34 → 131123.
   QTest::newRow("code128b A") << int(Code128B) << "A" << false
-                              << Modules("211214", true) + Modules("111323", true) +
-                                     Modules("131123", true) + Modules("2331112", true);
+                              << Modules("211214", true) + Modules("111323", true) + Modules("131123", true) +
+                                     Modules("2331112", true);
   // start A 211412, "a" is not in set A: a space (0) 212222; check 103 mod 103 = 0.
   QTest::newRow("code128a lower") << int(Code128A) << "a" << false
-                                  << Modules("211412", true) + Modules("212222", true) +
-                                         Modules("212222", true) + Modules("2331112", true);
+                                  << Modules("211412", true) + Modules("212222", true) + Modules("212222", true) +
+                                         Modules("2331112", true);
   // start C, FNC1 411131, 12 112232, check (105 + 102 + 24) mod 103 = 25 321122.
   QTest::newRow("gs1-128 c 12") << int(EAN128C) << "12" << false
-                                << Modules("211232", true) + Modules("411131", true) +
-                                       Modules("112232", true) + Modules("321122", true) +
-                                       Modules("2331112", true);
+                                << Modules("211232", true) + Modules("411131", true) + Modules("112232", true) +
+                                       Modules("321122", true) + Modules("2331112", true);
   // Odd digit count: pairs, then Code B (100, 114131) and "3" (19, 221132);
   // check (105 + 102 + 2·12 + 3·100 + 4·19) mod 103 = 607 mod 103 = 92 (111143).
   QTest::newRow("gs1-128 c 123") << int(EAN128C) << "123" << false
-                                 << Modules("211232", true) + Modules("411131", true) +
-                                        Modules("112232", true) + Modules("114131", true) +
-                                        Modules("221132", true) + Modules("111143", true) +
+                                 << Modules("211232", true) + Modules("411131", true) + Modules("112232", true) +
+                                        Modules("114131", true) + Modules("221132", true) + Modules("111143", true) +
                                         Modules("2331112", true);
   // TEST93: C = '+', K = '6'.
-  QTest::newRow("code93 TEST93")
-      << int(Code93) << "TEST93" << false
-      << Modules("111141", true) + Modules("211221", true) + Modules("221211", true) +
-             Modules("211122", true) + Modules("211221", true) + Modules("141111", true) +
-             Modules("111411", true) + Modules("113121", true) + Modules("121311", true) +
-             Modules("1111411", true);
+  QTest::newRow("code93 TEST93") << int(Code93) << "TEST93" << false
+                                 << Modules("111141", true) + Modules("211221", true) + Modules("221211", true) +
+                                        Modules("211122", true) + Modules("211221", true) + Modules("141111", true) +
+                                        Modules("111411", true) + Modules("113121", true) + Modules("121311", true) +
+                                        Modules("1111411", true);
   // abc → ABC, C = 'H', K = 'K'.
-  QTest::newRow("code93 abc")
-      << int(Code93) << "abc" << false
-      << Modules("111141", true) + Modules("211113", true) + Modules("211212", true) +
-             Modules("211311", true) + Modules("112212", true) + Modules("132111", true) +
-             Modules("1111411", true);
+  QTest::newRow("code93 abc") << int(Code93) << "abc" << false
+                              << Modules("111141", true) + Modules("211113", true) + Modules("211212", true) +
+                                     Modules("211311", true) + Modules("112212", true) + Modules("132111", true) +
+                                     Modules("1111411", true);
   // MSI "1": 0001, check 8 = 1000.
-  QTest::newRow("msi 1") << int(CodeMSI) << "1" << false << "60" "51515160" "60515151" "515";
+  QTest::newRow("msi 1") << int(CodeMSI) << "1" << false
+                         << "60"
+                            "51515160"
+                            "60515151"
+                            "515";
   // POSTNET "1" = 00011 with correction digit 9 = 10100.
-  QTest::newRow("postnet 1") << int(PostNet) << "1" << false << "51" "A1A1A15151" "51A151A1A1" "5";
+  QTest::newRow("postnet 1") << int(PostNet) << "1" << false
+                             << "51"
+                                "A1A1A15151"
+                                "51A151A1A1"
+                                "5";
   // Codabar: A nnwwnwn, 1 nnnnwwn, B nwnwnnw.
-  QTest::newRow("codabar 1") << int(Codabar) << "1" << false << "5061515" "0" "5050615" "0" "5151506";
+  QTest::newRow("codabar 1") << int(Codabar) << "1" << false
+                             << "5061515"
+                                "0"
+                                "5050615"
+                                "0"
+                                "5151506";
   // 55123457: L5 1231, L1 2221, L2 2122 | R3 1411, R4 1132, R5 1231, R7 1312.
-  QTest::newRow("ean8 5512345")
-      << int(EAN8) << "5512345" << false
-      << "505" + Modules("1231", false) + Modules("1231", false) + Modules("2221", false) +
-             Modules("2122", false) + "05050" + Modules("1411", true) + Modules("1132", true) +
-             Modules("1231", true) + Modules("1312", true) + "505";
+  QTest::newRow("ean8 5512345") << int(EAN8) << "5512345" << false
+                                << "505" + Modules("1231", false) + Modules("1231", false) + Modules("2221", false) +
+                                       Modules("2122", false) + "05050" + Modules("1411", true) +
+                                       Modules("1132", true) + Modules("1231", true) + Modules("1312", true) + "505";
   // 4006381333931: first digit 4 → parity ABAABB over 006381.
-  QTest::newRow("ean13 4006381333931")
-      << int(EAN13) << "400638133393" << false
-      << "505" + Modules("3211", false) + Modules("1123", false) + Modules("1114", false) +
-             Modules("1411", false) + Modules("3121", false) + Modules("1222", false) + "05050" +
-             Modules("1411", true) + Modules("1411", true) + Modules("1411", true) +
-             Modules("3112", true) + Modules("1411", true) + Modules("2221", true) + "505";
+  QTest::newRow("ean13 4006381333931") << int(EAN13) << "400638133393" << false
+                                       << "505" + Modules("3211", false) + Modules("1123", false) +
+                                              Modules("1114", false) + Modules("1411", false) + Modules("3121", false) +
+                                              Modules("1222", false) + "05050" + Modules("1411", true) +
+                                              Modules("1411", true) + Modules("1411", true) + Modules("3112", true) +
+                                              Modules("1411", true) + Modules("2221", true) + "505";
   // 0 654321 7: check 7 → parity BABABA (number system 0).
-  QTest::newRow("upce 654321")
-      << int(UPC_EODD) << "654321" << false
-      << "505" + Modules("4111", false) + Modules("1231", false) + Modules("2311", false) +
-             Modules("1411", false) + Modules("2212", false) + Modules("2221", false) + "050505";
+  QTest::newRow("upce 654321") << int(UPC_EODD) << "654321" << false
+                               << "505" + Modules("4111", false) + Modules("1231", false) + Modules("2311", false) +
+                                      Modules("1411", false) + Modules("2212", false) + Modules("2221", false) +
+                                      "050505";
   // Number system 1: the same digits with check 4 → row BABBAA exchanged = ABAABB.
-  QTest::newRow("upce ns1 654321")
-      << int(UPC_EVEN) << "654321" << false
-      << "505" + Modules("1114", false) + Modules("1321", false) + Modules("1132", false) +
-             Modules("1411", false) + Modules("2212", false) + Modules("1222", false) + "050505";
+  QTest::newRow("upce ns1 654321") << int(UPC_EVEN) << "654321" << false
+                                   << "505" + Modules("1114", false) + Modules("1321", false) + Modules("1132", false) +
+                                          Modules("1411", false) + Modules("2212", false) + Modules("1222", false) +
+                                          "050505";
   // 12 mod 4 = 0: both odd.
   QTest::newRow("supp2 12") << int(UPC_S2) << "12" << false
                             << "506" + Modules("2221", false) + "05" + Modules("2122", false);
   // 52495, check 1 → parity BABAA.
-  QTest::newRow("supp5 52495")
-      << int(UPC_S5) << "52495" << false
-      << "506" + Modules("1321", false) + "05" + Modules("2122", false) + "05" +
-             Modules("2311", false) + "05" + Modules("3112", false) + "05" + Modules("1231", false);
+  QTest::newRow("supp5 52495") << int(UPC_S5) << "52495" << false
+                               << "506" + Modules("1321", false) + "05" + Modules("2122", false) + "05" +
+                                      Modules("2311", false) + "05" + Modules("3112", false) + "05" +
+                                      Modules("1231", false);
 }
 
 void TstBarcode::goldenWidths() {
@@ -357,10 +385,10 @@ void TstBarcode::turns() {
     QCOMPARE(t.size(), r == ra180 ? flat.size() : flat.size().transposed());
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
-        QPoint to = r == ra090 ? QPoint(y, W - 1 - x) : r == ra180 ? QPoint(W - 1 - x, H - 1 - y)
-                                                                   : QPoint(H - 1 - y, x);
-        if (t.pixel(to) != flat.pixel(x, y))
-          QFAIL(qPrintable(QString("turn %1: pixel %2,%3").arg(r).arg(x).arg(y)));
+        QPoint to = r == ra090   ? QPoint(y, W - 1 - x)
+                    : r == ra180 ? QPoint(W - 1 - x, H - 1 - y)
+                                 : QPoint(H - 1 - y, x);
+        if (t.pixel(to) != flat.pixel(x, y)) QFAIL(qPrintable(QString("turn %1: pixel %2,%3").arg(r).arg(x).arg(y)));
       }
   }
   // Read from bottom to top after a quarter turn: the start pattern is at
@@ -405,8 +433,7 @@ void TstBarcode::vectorMatchesBitmap() {
     QVERIFY(DrawBarcode(p, QRectF(0, 0, drawn.width(), drawn.height()), spec));
   }
   int off = qRound((drawn.width() - 2.0 * bitmap.width()) / 2);
-  QCOMPARE(drawn.copy(off, 0, 2 * bitmap.width(), bitmap.height()),
-           bitmap.scaled(2 * bitmap.width(), bitmap.height()));
+  QCOMPARE(drawn.copy(off, 0, 2 * bitmap.width(), bitmap.height()), bitmap.scaled(2 * bitmap.width(), bitmap.height()));
   QCOMPARE(drawn.pixel(0, 5), QColor(Qt::white).rgb());
 
   // From 8 device pixels per module on, the symbol fills the box: the
@@ -539,8 +566,8 @@ void TstBarcode::badInput() {
 
 void TstBarcode::everySymbologyEmptyAndOdd() {
   for (int t = 0; t < kBarcodeTypeCount; ++t) {
-    for (const QString& text : {QString(), QString("X"), QString("1"), QString(300, QChar('7')),
-                                QString("é\n\t中文 ~\x7f")}) {
+    for (const QString& text :
+         {QString(), QString("X"), QString("1"), QString(300, QChar('7')), QString("é\n\t中文 ~\x7f")}) {
       BarcodeSpec spec;
       spec.barType = t;
       spec.text = text;
@@ -559,8 +586,7 @@ void TstBarcode::everySymbologyEmptyAndOdd() {
   }
   // Empty: start, check, stop.
   // Code 128 C: check 105 mod 103 = 2 (222221).
-  QCOMPARE(Widths(Code128C, ""),
-           Modules("211232", true) + Modules("222221", true) + Modules("2331112", true));
+  QCOMPARE(Widths(Code128C, ""), Modules("211232", true) + Modules("222221", true) + Modules("2331112", true));
   QCOMPARE(Widths(Code39, ""), QString("5150606050515060605"));
 }
 

@@ -187,8 +187,7 @@ void TstBarcodeScan::scans() {
       // A printer page is drawn in its own logical units.
       const double world = v.scale > 5 ? 2.0 : 1.0;
       p.scale(world, world);
-      QVERIFY2(DrawBarcode(p, QRectF(QPointF(0, 0), QSizeF(symbol.size()) / world), spec, &error),
-               qPrintable(error));
+      QVERIFY2(DrawBarcode(p, QRectF(QPointF(0, 0), QSizeF(symbol.size()) / world), spec, &error), qPrintable(error));
     } else {
       symbol = RenderBarcode(spec, &error);
       QVERIFY2(!symbol.isNull(), qPrintable(error));
@@ -206,7 +205,11 @@ void TstBarcodeScan::scans() {
 // What the barcode command writes is a PNG a reader accepts.
 void TstBarcodeScan::commandPngScans() {
   QTemporaryDir dir;
-  const struct { const char* type; const char* data; const char* read; } cases[] = {
+  const struct {
+    const char* type;
+    const char* data;
+    const char* read;
+  } cases[] = {
       {"EAN13", "590123412345", "EAN-13:5901234123457"},
       {"UPC-A", "03600029145", "UPC-A:036000291452"},
       {"Code 39", "quorbin", "CODE-39:QUORBIN"},

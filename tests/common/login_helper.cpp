@@ -74,7 +74,8 @@ bool LoginAs(ServiceFixture& svc, const QString& user, const QString& pass, QStr
   const QString reply = postRaw(PasswordLoginParams(user, pass.trimmed()), 15000);
   const ApiReply login = ApiReply::read(reply);
   if (!login.isObject()) return fail(err, QStringLiteral("login reply is not JSON: ") + reply);
-  if (!login.ok()) return fail(err, QStringLiteral("login refused: ") + login.failure(ReplyTexts::serviceWords(QString())));
+  if (!login.ok())
+    return fail(err, QStringLiteral("login refused: ") + login.failure(ReplyTexts::serviceWords(QString())));
   try {
     ApplyLoginReply(*login.data(), *sysmain);
   } catch (const std::exception& e) {

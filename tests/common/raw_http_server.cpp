@@ -36,8 +36,8 @@ void RawHttpServer::tryAnswer(QTcpSocket* s) {
   received.append({head, buf.mid(end + 4, len)});
   s->setProperty("buf", buf.mid(end + 4 + len));
   if (stall_) return;
-  QByteArray out = "HTTP/1.1 " + status_ + "\r\nContent-Type: " + type_ + "\r\nContent-Length: " +
-                   QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+  QByteArray out = "HTTP/1.1 " + status_ + "\r\nContent-Type: " + type_ +
+                   "\r\nContent-Length: " + QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
   s->write(out);
   s->disconnectFromHost();
 }

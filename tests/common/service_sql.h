@@ -52,10 +52,9 @@ inline QString AddServiceSession(const ServiceFixture& svc, const QString& conne
 // Lists suser among the people of the account's book fjzb.
 inline bool AddBookMember(const ServiceFixture& svc, const QString& connection, const QString& suser, qint64 account,
                           const QString& fjzb) {
-  const ServiceSqlResult r =
-      RunServiceSql(svc, connection,
-                    QStringLiteral("UPDATE books SET fpeople = fpeople || ? WHERE account_id = ? AND fjzb = ?"),
-                    {suser + QStringLiteral(","), account, fjzb});
+  const ServiceSqlResult r = RunServiceSql(
+      svc, connection, QStringLiteral("UPDATE books SET fpeople = fpeople || ? WHERE account_id = ? AND fjzb = ?"),
+      {suser + QStringLiteral(","), account, fjzb});
   if (!r.ok) qWarning() << "member:" << r.error;
   return r.ok;
 }

@@ -4,5 +4,6 @@
 #include "json.h"
 
 inline Json TitleItem(const char* name, const char* title, bool visible = true, int width = 100) {
-  return Json{{"title", title}, {"name", name}, {"visible", visible}, {"width", width}, {"isheji", false}, {"oldname", title}};
+  return Json{{"title", title}, {"name", name},    {"visible", visible},
+              {"width", width}, {"isheji", false}, {"oldname", title}};
 }

@@ -97,16 +97,23 @@ bool WriteInlineWorkbook(const QString& path, const QList<QStringList>& rows) {
   for (const QStringList& r : rows) {
     xml += QStringLiteral("<row>");
     for (int c = 0; c < r.size(); ++c) {
-      if (r[c].isNull()) { xml += QStringLiteral("<c/>"); continue; }
+      if (r[c].isNull()) {
+        xml += QStringLiteral("<c/>");
+        continue;
+      }
       QString t = r[c].toHtmlEscaped();
       xml += QStringLiteral("<c t=\"inlineStr\"><is><t xml:space=\"preserve\">%1</t></is></c>").arg(t);
     }
     xml += QStringLiteral("</row>");
   }
-  return WriteZip(path, {{"[Content_Types].xml", kContentTypes},
-                         {"xl/workbook.xml", R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-                         {"xl/_rels/workbook.xml.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
-                         {"xl/worksheets/sheet1.xml", SheetXml(xml).toUtf8()}});
+  return WriteZip(
+      path,
+      {{"[Content_Types].xml", kContentTypes},
+       {"xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+       {"xl/worksheets/sheet1.xml", SheetXml(xml).toUtf8()}});
 }
 
 QStringList FilesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
@@ -185,9 +192,9 @@ void TstExcel::exportLayoutAndTypes() {
   QCOMPARE(s.cell(1, 2).kind, XlsxCell::Number);  // the raw number, not "12.50"
   QCOMPARE(s.cell(1, 2).number, 12.5);
   QCOMPARE(s.text(2, 2), QStringLiteral("0.1"));
-  QCOMPARE(s.cell(1, 3).kind, XlsxCell::Text);     // a date goes as its display text
+  QCOMPARE(s.cell(1, 3).kind, XlsxCell::Text);  // a date goes as its display text
   QCOMPARE(s.text(1, 3), QStringLiteral("2024-03-05"));
-  QCOMPARE(s.cell(1, 4).kind, XlsxCell::Empty);    // null: no cell, not 0
+  QCOMPARE(s.cell(1, 4).kind, XlsxCell::Empty);  // null: no cell, not 0
   QCOMPARE(s.cell(2, 4).number, 1.25);
   QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("notes.") + suffix});  // no temporary left
   // The grid still shows the record that was current.
@@ -329,12 +336,18 @@ void TstExcel::exportNeverReplacesAFile() {
 void TstExcel::exportFileNames_data() {
   QTest::addColumn<QString>("chosen");
   QTest::addColumn<QString>("target");  // empty: refused
-  QTest::newRow("no extension") << "/d/出库单20240305140709" << "/d/出库单20240305140709.xlsx";
-  QTest::newRow("xlsx") << "/d/a.xlsx" << "/d/a.xlsx";
-  QTest::newRow("XLSX capitals") << "/d/a.XLSX" << "/d/a.XLSX";
-  QTest::newRow("xls") << "/d/a.xls" << "/d/a.xls";
-  QTest::newRow("XLS capitals") << "/d/a.XLS" << "/d/a.XLS";
-  QTest::newRow("other refused") << "/d/a.csv" << "";
+  QTest::newRow("no extension") << "/d/出库单20240305140709"
+                                << "/d/出库单20240305140709.xlsx";
+  QTest::newRow("xlsx") << "/d/a.xlsx"
+                        << "/d/a.xlsx";
+  QTest::newRow("XLSX capitals") << "/d/a.XLSX"
+                                 << "/d/a.XLSX";
+  QTest::newRow("xls") << "/d/a.xls"
+                       << "/d/a.xls";
+  QTest::newRow("XLS capitals") << "/d/a.XLS"
+                                << "/d/a.XLS";
+  QTest::newRow("other refused") << "/d/a.csv"
+                                 << "";
 }
 void TstExcel::exportFileNames() {
   QFETCH(QString, chosen);
@@ -351,8 +364,7 @@ void TstExcel::badSheetNameFails() {
   NoteGrid g;
   g.load();
   sink.file = path(QStringLiteral("bad.xlsx"));
-  for (const QString& name : {QStringLiteral("a/b"), QString(32, QChar(0x7EDF)),
-                              QString()}) {
+  for (const QString& name : {QStringLiteral("a/b"), QString(32, QChar(0x7EDF)), QString()}) {
     const ExcelResult r = ExportGridToExcel(&g.grid, name);
     QCOMPARE(r.status, ExcelResult::Failed);
     QVERIFY(r.message.startsWith(QStringLiteral("导出失败：工作表名称")));
@@ -379,7 +391,7 @@ void TstExcel::stringGridExport() {
   QCOMPARE(s.lastRow(), 1);
   QCOMPARE(s.text(0, 2), QStringLiteral("金额"));  // the title row is written too
   QCOMPARE(s.cell(1, 1).kind, XlsxCell::Empty);
-  QCOMPARE(s.cell(1, 2).kind, XlsxCell::Text);    // numbers stay text
+  QCOMPARE(s.cell(1, 2).kind, XlsxCell::Text);  // numbers stay text
   QCOMPARE(s.text(1, 2), QStringLiteral("12.5"));
 }
 
@@ -399,7 +411,9 @@ void TstExcel::titlesTemplate() {
 }
 
 void TstExcel::importTitleMatching() {
-  ImportGrid g{{"a", FieldKind::Text, "Name"}, {"b", FieldKind::Text, "金额"}, {"c", FieldKind::Text, "备注"},
+  ImportGrid g{{"a", FieldKind::Text, "Name"},
+               {"b", FieldKind::Text, "金额"},
+               {"c", FieldKind::Text, "备注"},
                {"d", FieldKind::Text, "隐藏", false}};
   JsonDataSet& ds = g.ds;
   DataGrid& grid = g.grid;
@@ -408,10 +422,10 @@ void TstExcel::importTitleMatching() {
   const ExcelResult r = ImportExcelFileToGrid(&grid, &ds, file);
   QVERIFY2(r.ok(), qPrintable(r.message));
   QCOMPARE(ds.recordCount(), 1);
-  QCOMPARE(ds.text(0, 0), QStringLiteral("x"));        // differs only in case: matches
-  QVERIFY(ds.isNull(0, 1));                              // trailing blank: no match
-  QCOMPARE(ds.text(0, 2), QStringLiteral("left"));     // leftmost of equal titles
-  QVERIFY(ds.isNull(0, 3));                              // hidden columns are not filled
+  QCOMPARE(ds.text(0, 0), QStringLiteral("x"));     // differs only in case: matches
+  QVERIFY(ds.isNull(0, 1));                         // trailing blank: no match
+  QCOMPARE(ds.text(0, 2), QStringLiteral("left"));  // leftmost of equal titles
+  QVERIFY(ds.isNull(0, 3));                         // hidden columns are not filled
 }
 
 void TstExcel::importRowRules() {
@@ -422,7 +436,7 @@ void TstExcel::importRowRules() {
   ds.appendJsonObject(Json{{"a", "earlier"}});
   const QString file = path(QStringLiteral("rows.xlsx"));
   QVERIFY(WriteInlineWorkbook(file, {{"甲", "乙", "丙"},
-                                     {" \t", "  ", "9"},        // first two blank: skipped
+                                     {" \t", "  ", "9"},            // first two blank: skipped
                                      {QString(), "second", "2.5"},  // first empty, second not: taken
                                      {"third", QString(), QString()},
                                      {QString(), QString(), "7"}}));
@@ -521,13 +535,15 @@ void TstExcel::foreignWorkbook() {
 <row r="6"><c r="B6"><v>3</v></c></row>
 </sheetData></worksheet>)";
   const QString file = path(QStringLiteral("foreign.xlsx"));
-  QVERIFY(WriteZip(file, {{"[Content_Types].xml", kContentTypes},
-                          {"xl/workbook.xml", workbook},
-                          {"xl/_rels/workbook.xml.rels", rels},
-                          {"xl/sharedStrings.xml", shared},
-                          {"xl/styles.xml", styles},
-                          {"xl/worksheets/sheet1.xml", SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>wrong sheet</t></is></c></row>").toUtf8()},
-                          {"xl/worksheets/sheet2.xml", sheet2}}));
+  QVERIFY(WriteZip(
+      file, {{"[Content_Types].xml", kContentTypes},
+             {"xl/workbook.xml", workbook},
+             {"xl/_rels/workbook.xml.rels", rels},
+             {"xl/sharedStrings.xml", shared},
+             {"xl/styles.xml", styles},
+             {"xl/worksheets/sheet1.xml",
+              SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>wrong sheet</t></is></c></row>").toUtf8()},
+             {"xl/worksheets/sheet2.xml", sheet2}}));
   XlsxSheet s;
   QString err;
   QVERIFY2(ReadXlsxFirstSheet(file, s, &err), qPrintable(err));
@@ -535,19 +551,19 @@ void TstExcel::foreignWorkbook() {
   QCOMPARE(s.lastRow(), 5);
   QCOMPARE(s.lastCol(), 5);
   QCOMPARE(s.text(0, 0), QStringLiteral("商品名称"));
-  QCOMPARE(s.cell(0, 1).kind, XlsxCell::Empty);         // sparse
+  QCOMPARE(s.cell(0, 1).kind, XlsxCell::Empty);  // sparse
   QCOMPARE(s.text(0, 2), QStringLiteral("日期"));
   QCOMPARE(s.text(0, 5), QStringLiteral("备注"));
-  QCOMPARE(s.text(1, 0), QStringLiteral("红苹果 "));   // runs joined, phonetic left out
-  QCOMPARE(s.text(1, 1), QStringLiteral("1.1"));        // 15 significant digits
+  QCOMPARE(s.text(1, 0), QStringLiteral("红苹果 "));  // runs joined, phonetic left out
+  QCOMPARE(s.text(1, 1), QStringLiteral("1.1"));      // 15 significant digits
   QCOMPARE(s.cell(1, 2).kind, XlsxCell::Date);
   QCOMPARE(s.text(1, 2), QStringLiteral("2024-03-05"));
   QCOMPARE(s.text(1, 3), QStringLiteral("2024-03-05 12:00:00"));
-  QCOMPARE(s.text(1, 4), QStringLiteral("1234.5"));     // currency format: the number
+  QCOMPARE(s.text(1, 4), QStringLiteral("1234.5"));  // currency format: the number
   QCOMPARE(s.text(1, 5), QStringLiteral("TRUE"));
   QCOMPARE(s.text(2, 0), QStringLiteral("红苹果 x"));  // row without "r" follows row 2
   QCOMPARE(s.text(2, 1), QStringLiteral("#N/A"));
-  QCOMPARE(s.cell(2, 2).kind, XlsxCell::Empty);         // styled but empty
+  QCOMPARE(s.cell(2, 2).kind, XlsxCell::Empty);  // styled but empty
   QCOMPARE(s.text(2, 3), QStringLiteral("-0.5"));
   QCOMPARE(s.text(5, 1), QStringLiteral("3"));
   QCOMPARE(s.text(3, 1), QString());
@@ -562,13 +578,17 @@ void TstExcel::foreignWorkbook() {
 }
 
 void TstExcel::date1904AndTimes() {
-  const QByteArray workbook = R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr date1904="1"/><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
-  const QByteArray styles = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="20"/></cellXfs></styleSheet>)";
+  const QByteArray workbook =
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr date1904="1"/><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+  const QByteArray styles =
+      R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="20"/></cellXfs></styleSheet>)";
   const QString file = path(QStringLiteral("mac.xlsx"));
   QVERIFY(WriteZip(file, {{"xl/workbook.xml", workbook},
                           {"xl/styles.xml", styles},
                           {"xl/worksheets/sheet1.xml",
-                           SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>0.75</v></c><c r=\"C1\" t=\"d\"><v>2024-03-05T00:00:00</v></c></row>").toUtf8()}}));
+                           SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" "
+                                    "s=\"2\"><v>0.75</v></c><c r=\"C1\" t=\"d\"><v>2024-03-05T00:00:00</v></c></row>")
+                               .toUtf8()}}));
   XlsxSheet s;
   QString err;
   QVERIFY2(ReadXlsxFirstSheet(file, s, &err), qPrintable(err));  // no rels: sheet1.xml
@@ -594,8 +614,11 @@ void TstExcel::hugeReferencesStaySmall() {
     rows += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>%1</v></c><c r=\"A%1\"><v>1</v></c></row>").arg(i);
   rows += QStringLiteral("<row r=\"2000000\"><c r=\"B2000000\"><v>9</v></c></row>");
   const QString file = path(QStringLiteral("wide.xlsx"));
-  QVERIFY(WriteZip(file, {{"xl/workbook.xml", R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets><sheet name="S" sheetId="1"/></sheets></workbook>)"},
-                          {"xl/worksheets/sheet1.xml", SheetXml(rows).toUtf8()}}));
+  QVERIFY(WriteZip(
+      file,
+      {{"xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets><sheet name="S" sheetId="1"/></sheets></workbook>)"},
+       {"xl/worksheets/sheet1.xml", SheetXml(rows).toUtf8()}}));
   XlsxSheet s;
   QString err;
   QVERIFY2(ReadXlsxFirstSheet(file, s, &err), qPrintable(err));

@@ -103,9 +103,7 @@ class TstXls : public QObject {
   QString path(const QString& n) const { return dir_->filePath(n); }
 
  private Q_SLOTS:
-  void initTestCase() {
-    QVERIFY2(!Python().isEmpty(), "python3 with xlrd and xlwt is needed: run scripts/deps.sh");
-  }
+  void initTestCase() { QVERIFY2(!Python().isEmpty(), "python3 with xlrd and xlwt is needed: run scripts/deps.sh"); }
   void init() { dir_ = std::make_unique<QTemporaryDir>(); }
 
   void rkValues_data() {
@@ -153,7 +151,7 @@ class TstXls : public QObject {
     QVERIFY(w.writeText(2, 0, QStringLiteral("上海贸易有限公司")));  // shared once
     QVERIFY(w.writeNumber(2, 1, -2));
     QVERIFY(w.writeNumber(2, 2, 1.0 / 3));
-    QVERIFY(w.writeNumber(5, 3, 1e300));  // rows may be skipped
+    QVERIFY(w.writeNumber(5, 3, 1e300));   // rows may be skipped
     QVERIFY(!w.writeNumber(65536, 0, 1));  // beyond the format
     QVERIFY(!w.writeText(0, 256, QStringLiteral("x")));
     QVERIFY(!w.writeNumber(0, 0, qInf()));

@@ -158,19 +158,32 @@ void TstGridDataset::conversions_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<QString>("json");
   QTest::addColumn<QString>("text");  // "<null>" for null
-  QTest::newRow("int from float rounds to even") << int(FieldKind::Integer) << "2.5" << "2";
-  QTest::newRow("int from whole float text") << int(FieldKind::Integer) << "\"12.0\"" << "12";
-  QTest::newRow("int from word") << int(FieldKind::Integer) << "\"abc\"" << "<null>";
-  QTest::newRow("float from text") << int(FieldKind::Float) << "\" 1.25 \"" << "1.25";
-  QTest::newRow("float from comma text") << int(FieldKind::Float) << "\"1,25\"" << "<null>";
-  QTest::newRow("float from bool") << int(FieldKind::Float) << "true" << "1";
-  QTest::newRow("text from float") << int(FieldKind::Text) << "0.30000000000000004" << "0.3";
-  QTest::newRow("text from bool") << int(FieldKind::Text) << "false" << "False";
-  QTest::newRow("text from big int") << int(FieldKind::Text) << "12345678901234567" << "12345678901234567";
-  QTest::newRow("bool from text") << int(FieldKind::Boolean) << "\"True\"" << "True";
-  QTest::newRow("date from iso") << int(FieldKind::Date) << "\"2024-03-05T10:00:00\"" << "2024-03-05";
-  QTest::newRow("date from garbage") << int(FieldKind::Date) << "\"yesterday\"" << "<null>";
-  QTest::newRow("datetime") << int(FieldKind::DateTime) << "\"2024-03-05 14:07:09\"" << "2024-03-05 14:07:09";
+  QTest::newRow("int from float rounds to even") << int(FieldKind::Integer) << "2.5"
+                                                 << "2";
+  QTest::newRow("int from whole float text") << int(FieldKind::Integer) << "\"12.0\""
+                                             << "12";
+  QTest::newRow("int from word") << int(FieldKind::Integer) << "\"abc\""
+                                 << "<null>";
+  QTest::newRow("float from text") << int(FieldKind::Float) << "\" 1.25 \""
+                                   << "1.25";
+  QTest::newRow("float from comma text") << int(FieldKind::Float) << "\"1,25\""
+                                         << "<null>";
+  QTest::newRow("float from bool") << int(FieldKind::Float) << "true"
+                                   << "1";
+  QTest::newRow("text from float") << int(FieldKind::Text) << "0.30000000000000004"
+                                   << "0.3";
+  QTest::newRow("text from bool") << int(FieldKind::Text) << "false"
+                                  << "False";
+  QTest::newRow("text from big int") << int(FieldKind::Text) << "12345678901234567"
+                                     << "12345678901234567";
+  QTest::newRow("bool from text") << int(FieldKind::Boolean) << "\"True\""
+                                  << "True";
+  QTest::newRow("date from iso") << int(FieldKind::Date) << "\"2024-03-05T10:00:00\""
+                                 << "2024-03-05";
+  QTest::newRow("date from garbage") << int(FieldKind::Date) << "\"yesterday\""
+                                     << "<null>";
+  QTest::newRow("datetime") << int(FieldKind::DateTime) << "\"2024-03-05 14:07:09\""
+                            << "2024-03-05 14:07:09";
 }
 void TstGridDataset::conversions() {
   QFETCH(int, kind);
@@ -241,8 +254,7 @@ void TstGridDataset::recordToJsonKeepsFieldOrder() {
   JsonDataSet ds;
   DeclareRowFields(ds);
   ds.loadJsonArray(Json::parse(R"([{"sdate":"2024-03-05","f3":1.5,"fname":"甲","id":3}])"));
-  QCOMPARE(dumpJson(ds.toJsonArray()),
-           std::string(R"([{"id":3,"fname":"甲","f3":1.5,"sdate":"2024-03-05"}])"));
+  QCOMPARE(dumpJson(ds.toJsonArray()), std::string(R"([{"id":3,"fname":"甲","f3":1.5,"sdate":"2024-03-05"}])"));
 }
 
 void TstGridDataset::currentRecord() {
@@ -252,7 +264,7 @@ void TstGridDataset::currentRecord() {
   ds.loadJsonArray(Json::parse(R"([{"a":"0"},{"a":"1"},{"a":"2"},{"a":"3"}])"));
   QCOMPARE(ds.recNo(), 0);  // opened on the first record
   ds.setRecNo(2);
-  ds.removeRecord(0);       // a record above the current one goes
+  ds.removeRecord(0);  // a record above the current one goes
   QCOMPARE(ds.text(ds.recNo(), 0), QStringLiteral("2"));
   ds.removeRecord(ds.recNo());
   QCOMPARE(ds.text(ds.recNo(), 0), QStringLiteral("3"));

@@ -92,8 +92,7 @@ void TstGridHelpers::gridToJson_data() {
       << R"([{"txt1":"苹果","txt2":"2"},{"txt1":"梨","txt2":"3"},{"txt1":"桃","txt2":"4"}])";
   QTest::newRow("empty txt1 skipped, later rows stay")
       << QList<QStringList>{{"", "9"}, {"李", "1"}} << R"([{"txt1":"李","txt2":"1"}])";
-  QTest::newRow("blank txt1 is not empty") << QList<QStringList>{{" ", "9"}}
-                                           << R"([{"txt1":" ","txt2":"9"}])";
+  QTest::newRow("blank txt1 is not empty") << QList<QStringList>{{" ", "9"}} << R"([{"txt1":" ","txt2":"9"}])";
   QTest::newRow("texts untrimmed") << QList<QStringList>{{" a ", " 1.5"}} << R"([{"txt1":" a ","txt2":" 1.5"}])";
   QTest::newRow("no rows") << QList<QStringList>{} << "[]";
   QTest::newRow("all blank") << QList<QStringList>{{"", ""}, {" ", "\t"}} << "[]";
@@ -179,8 +178,8 @@ void TstGridHelpers::jsonToDataSet() {
   QVERIFY(JsonArrayToDataSet(&ds, Json::parse(R"([{"id":1,"fname":"甲","calc":"x"},{"fname":"乙"}])")));
   QVERIFY(ds.isActive());
   QCOMPARE(ds.recordCount(), 2);
-  QVERIFY(ds.isNull(1, 0));      // member missing: null
-  QVERIFY(ds.isNull(0, 2));      // calculated fields are not filled
+  QVERIFY(ds.isNull(1, 0));  // member missing: null
+  QVERIFY(ds.isNull(0, 2));  // calculated fields are not filled
   QCOMPARE(ds.text(1, 1), QStringLiteral("乙"));
   QVERIFY(JsonArrayToDataSet(&ds, Json::parse(R"([{"id":5}])")));
   QCOMPARE(ds.recordCount(), 1);  // replaced, not appended
@@ -254,7 +253,8 @@ void TstGridHelpers::billNumberFormat() {
   QVERIFY(tail >= 10 && tail <= 98);
   QCOMPARE(NewBillNumber(QString()).size(), 14);
   SetBillNumberClock(nullptr);
-  QVERIFY(QRegularExpression(QStringLiteral("^RK\\d{12}\\d{2}$")).match(NewBillNumber(QStringLiteral("RK"))).hasMatch());
+  QVERIFY(
+      QRegularExpression(QStringLiteral("^RK\\d{12}\\d{2}$")).match(NewBillNumber(QStringLiteral("RK"))).hasMatch());
 }
 
 void TstGridHelpers::billNumberUniqueWithinASecond() {
@@ -294,7 +294,8 @@ void TstGridHelpers::columnSizing() {
   const QFontMetrics fm(g.font());
   AutoSizeStringGridColumns(&g);
   QCOMPARE(g.columnWidth(1), fm.horizontalAdvance(QStringLiteral("一段很长很长的文字内容")) + 15);
-  QCOMPARE(g.columnWidth(0), std::max(fm.horizontalAdvance(QStringLiteral("标题0")), fm.horizontalAdvance(QStringLiteral("短"))) + 15);
+  QCOMPARE(g.columnWidth(0),
+           std::max(fm.horizontalAdvance(QStringLiteral("标题0")), fm.horizontalAdvance(QStringLiteral("短"))) + 15);
   FitStringGridColumns(&g);
   const int w1 = fm.horizontalAdvance(QStringLiteral("一段很长很长的文字内容")) + 5;
   QCOMPARE(g.columnWidth(1), w1);

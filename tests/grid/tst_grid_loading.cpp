@@ -88,7 +88,7 @@ void TstGridLoading::busyWindowLooks() {
   QCOMPARE(f->spinnerPanel()->width(), 60);
   const QImage img = f->grab().toImage();
   img.save(QDir::temp().filePath(QStringLiteral("vantrel_xloading.png")));
-  QCOMPARE(img.pixelColor(5, 5), QColor(0xF0, 0xF0, 0xF0));   // top panel
+  QCOMPARE(img.pixelColor(5, 5), QColor(0xF0, 0xF0, 0xF0));  // top panel
   QCOMPARE(img.pixelColor(370, 160), QColor(Qt::white));
   HideLoadingForm();
 }

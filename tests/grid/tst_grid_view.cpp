@@ -270,7 +270,8 @@ void TstGridView::grabWithFooter() {
 void TstGridView::footerFollowsHorizontalScroll() {
   Fixture fx;
   Json rows = Json::array();
-  for (int i = 0; i < 40; ++i) rows.push_back(Json{{"sdate", "2024-03-05"}, {"fname", "客户"}, {"xnum", i}, {"f3", 1.25}});
+  for (int i = 0; i < 40; ++i)
+    rows.push_back(Json{{"sdate", "2024-03-05"}, {"fname", "客户"}, {"xnum", i}, {"f3", 1.25}});
   fx.ds.loadJsonArray(rows);
   fx.grid.setGridColumnWidth(1, 400);
   fx.grid.resize(420, 240);

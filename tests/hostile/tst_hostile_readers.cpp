@@ -37,7 +37,8 @@ bool WriteZip(const QString& file, const QList<Part>& parts) {
   const QByteArray chunk(1 << 20, ' ');
   for (const Part& p : parts) {
     zip_fileinfo info{};
-    if (zipOpenNewFileInZip64(z, p.name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) != ZIP_OK) return false;
+    if (zipOpenNewFileInZip64(z, p.name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) != ZIP_OK)
+      return false;
     zipWriteInFileInZip(z, p.head.constData(), unsigned(p.head.size()));
     for (qint64 left = p.blanks; left > 0; left -= chunk.size())
       zipWriteInFileInZip(z, chunk.constData(), unsigned(std::min<qint64>(left, chunk.size())));
@@ -87,7 +88,8 @@ class TestHostileReaders : public QObject {
 
   // The reply reader: a deep reply is the "1001" envelope, never a crash.
   void deepReply() {
-    const QByteArray reply = "{\"ret\":\"\\u0032\\u0030\\u0030\",\"data\":" + QByteArray::fromStdString(Deep(100000)) + "}";
+    const QByteArray reply =
+        "{\"ret\":\"\\u0032\\u0030\\u0030\",\"data\":" + QByteArray::fromStdString(Deep(100000)) + "}";
     const QString text = xhttp::ReplyTextFromBytes(reply);
     QCOMPARE(text, xhttp::Envelope1001());
     Json obj;
@@ -111,8 +113,10 @@ class TestHostileReaders : public QObject {
   void toolCheck_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("deep items") << "template/deep_items.json" << "模板不是有效的JSON文本";
-    QTest::newRow("v_module a number") << "template/v_module_number.json" << "v_module";
+    QTest::newRow("deep items") << "template/deep_items.json"
+                                << "模板不是有效的JSON文本";
+    QTest::newRow("v_module a number") << "template/v_module_number.json"
+                                       << "v_module";
   }
   void toolCheck() {
     QFETCH(QString, file);
@@ -131,8 +135,8 @@ class TestHostileReaders : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("sheet of 70 MB") << CasePath(QStringLiteral("xlsx/bomb_sheet.xlsx")) << "解压后过大";
     // minizip stops at the declared size; the CRC then refuses the part.
-    QTest::newRow("sheet claiming 1000 bytes") << CasePath(QStringLiteral("xlsx/bomb_sheet_lying_size.xlsx"))
-                                               << "没有工作表";
+    QTest::newRow("sheet claiming 1000 bytes")
+        << CasePath(QStringLiteral("xlsx/bomb_sheet_lying_size.xlsx")) << "没有工作表";
   }
   void workbookBombs() {
     QFETCH(QString, file);

@@ -51,7 +51,7 @@ class TestLoginGuard : public QObject {
   }
   bool sql(const QString& stmt, const QVariantList& binds = {}) {
     QSqlDatabase d = QSqlDatabase::contains("guard") ? QSqlDatabase::database("guard")
-                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "guard");
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "guard");
     d.setDatabaseName(svc.dbFile());
     d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!d.open()) return false;
@@ -120,7 +120,8 @@ class TestLoginGuard : public QObject {
     QCOMPARE(CodeOf(login(u, QStringLiteral("secret01"))), QStringLiteral("429"));
     // The QR page's password check is locked as well.
     const QByteArray key = QByteArray::number(QDateTime::currentSecsSinceEpoch()) + "_" + QByteArray(24, 'a');
-    QCOMPARE(CodeOf(post({QStringLiteral("s=Wxlogin.loginok"), QStringLiteral("ver=36"), "xid=" + QString::fromLatin1(key)})),
+    QCOMPARE(CodeOf(post(
+                 {QStringLiteral("s=Wxlogin.loginok"), QStringLiteral("ver=36"), "xid=" + QString::fromLatin1(key)})),
              QStringLiteral("202"));
     QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(svc.url() + QStringLiteral("wxlogin"))};
@@ -164,8 +165,9 @@ class TestLoginGuard : public QObject {
     }
     // Both run the same password hash; before, the unknown name took about
     // 1% of the time.
-    QVERIFY2(median(unknown) * 4 > median(known),
-             qPrintable(QStringLiteral("known %1 us, unknown %2 us").arg(median(known) / 1000).arg(median(unknown) / 1000)));
+    QVERIFY2(
+        median(unknown) * 4 > median(known),
+        qPrintable(QStringLiteral("known %1 us, unknown %2 us").arg(median(known) / 1000).arg(median(unknown) / 1000)));
   }
 
   void resetKeepsTheOldPassword() {

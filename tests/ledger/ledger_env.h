@@ -10,7 +10,8 @@ class LedgerEnv : public StockEnv {
   // the stock book.
   QString ledgerUser(const QString& name, const QString& sauth) {
     const QString tok = subUserToken(name, sauth, true);
-    const qint64 account = scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {token}).toLongLong();
+    const qint64 account =
+        scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {token}).toLongLong();
     AddBookMember(svc, kConnection, name, account, QStringLiteral("sys"));
     return tok;
   }
@@ -25,7 +26,15 @@ class LedgerEnv : public StockEnv {
   }
 
   Json page(QStringList extra) {
-    QStringList p{"s=Xdanf.getDanfPage", "fjzb=sys", "page=1", "perpage=20", "fs2z=全部", "sdate=", "edate=", "xlike=", "xsort=0"};
+    QStringList p{"s=Xdanf.getDanfPage",
+                  "fjzb=sys",
+                  "page=1",
+                  "perpage=20",
+                  "fs2z=全部",
+                  "sdate=",
+                  "edate=",
+                  "xlike=",
+                  "xsort=0"};
     for (const QString& e : extra) {
       const QString key = e.section('=', 0, 0) + "=";
       for (QString& line : p)

@@ -30,12 +30,9 @@
 
 namespace {
 
-
 void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("ledger_forms_png"), w, name); }
 
 QLineEdit* Edit(QWidget* form, const char* name) { return Child<QLineEdit>(form, name); }
-
-
 
 }  // namespace
 
@@ -127,17 +124,22 @@ class TestLedgerForms : public QObject {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<bool>("titled");
     QTest::addColumn<QString>("message");
-    QTest::newRow("company, configured title") << " " << "abc" << true << "往来单位 不能为空！";
-    QTest::newRow("company, no item") << "" << "1" << false << "f2 不能为空！";
-    QTest::newRow("amount") << "甲" << "abc" << true << "金额格式不正确！";
-    QTest::newRow("signed amount") << "甲" << "-5" << true << "金额格式不正确！";
+    QTest::newRow("company, configured title") << " "
+                                               << "abc" << true << "往来单位 不能为空！";
+    QTest::newRow("company, no item") << ""
+                                      << "1" << false << "f2 不能为空！";
+    QTest::newRow("amount") << "甲"
+                            << "abc" << true << "金额格式不正确！";
+    QTest::newRow("signed amount") << "甲"
+                                   << "-5" << true << "金额格式不正确！";
   }
   void checksInOrder() {
     QFETCH(QString, company);
     QFETCH(QString, amount);
     QFETCH(bool, titled);
     QFETCH(QString, message);
-    if (!titled) sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f3", "金额")})}};
+    if (!titled)
+      sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f3", "金额")})}};
     MessageLog log;
     auto ed = openNew("收入");
     const qint64 before = env.scalar("SELECT COUNT(*) FROM ledger_entries").toLongLong();
@@ -151,8 +153,8 @@ class TestLedgerForms : public QObject {
   }
 
   void layoutFollowsTheList() {
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
-                                                       TitleItem("f4", "账户", false)})}};
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"),
+                                                       TitleItem("f3", "金额"), TitleItem("f4", "账户", false)})}};
     MessageLog log;
     auto ed = openNew("收入");
     QCOMPARE(ed->LayoutRows(), 2);
@@ -237,8 +239,8 @@ class TestLedgerForms : public QObject {
     xhttp::ResetDuplicateMemory();
     ClickButton(Child<TMyspButton>(&*ed, "btnSave"));
     WaitIdle();
-    QCOMPARE(log.shown.size(), 1);  // refused: no right to add
-    ClickButton(Child<TMyspButton>(&*ed, "btnSave"));               // the same request again
+    QCOMPARE(log.shown.size(), 1);                     // refused: no right to add
+    ClickButton(Child<TMyspButton>(&*ed, "btnSave"));  // the same request again
     WaitIdle();
     xhttp::SetWallClock(nullptr);
     xhttp::SetTickSource(nullptr);
@@ -340,9 +342,10 @@ class TestLedgerForms : public QObject {
 
   void fieldConfigRoundTrip() {
     MessageLog log;
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
-                                                       TitleItem("f4", "单位"), TitleItem("f5", "经手")})},
-                            {"tongjijzb", Json::array({Json{{"title", "按月"}}})}};
+    sysmain->fjzbset =
+        Json{{"jzbtitles", Json::array({TitleItem("f1", "日期"), TitleItem("f2", "单位"), TitleItem("f3", "金额"),
+                                        TitleItem("f4", "单位"), TitleItem("f5", "经手")})},
+             {"tongjijzb", Json::array({Json{{"title", "按月"}}})}};
     TF_jzb_fieldconfig dlg;
     dlg.show();
     TStringGrid* g = Child<TStringGrid>(&dlg, "grid_jzb");
@@ -360,9 +363,9 @@ class TestLedgerForms : public QObject {
     ClickButton(Child<TMyspButton>(&dlg, "btn_move_up"));
     QCOMPARE(g->cell(5, 4), QString("f5"));
     QCOMPARE(dlg.rememberedRow(), 4);
-    g->setCell(3, 2, "abc");   // width of f2
-    g->setCell(2, 3, "0");     // hide f3
-    g->setCell(0, 1, "");      // f1 has no 字段: dropped
+    g->setCell(3, 2, "abc");  // width of f2
+    g->setCell(2, 3, "0");    // hide f3
+    g->setCell(0, 1, "");     // f1 has no 字段: dropped
     xhttp::ResetDuplicateMemory();
     ClickButton(Child<TMyspButton>(&dlg, "btn_ok"));
     WaitIdle();

@@ -89,9 +89,9 @@ class TestLedgerList : public QObject {
     Child<QLineEdit>(page.get(), "edt_search")->setText(" 乙 ");
     const QStringList p = page->requestParams(Child<QLineEdit>(page.get(), "edt_search")->text(), 1);
     const QString d = QDate::currentDate().toString("yyyy-MM-dd");
-    QCOMPARE(p.mid(0, 8), QStringList({"s=Xdanf.getDanfPage", "page=1", "perpage=" + sysmain->perpage, "fs2z=支出",
-                                       "sdate=" + d, "edate=" + MonthEnd(QDate::currentDate()).toString("yyyy-MM-dd"),
-                                       "fjzb=sys", "xlike= 乙 "}));
+    QCOMPARE(p.mid(0, 8),
+             QStringList({"s=Xdanf.getDanfPage", "page=1", "perpage=" + sysmain->perpage, "fs2z=支出", "sdate=" + d,
+                          "edate=" + MonthEnd(QDate::currentDate()).toString("yyyy-MM-dd"), "fjzb=sys", "xlike= 乙 "}));
     QCOMPARE(p.at(8), QString("xsort=%1").arg(sysmain->sort));
     Child<QLineEdit>(page.get(), "edt_search")->clear();
     reload();
@@ -102,8 +102,8 @@ class TestLedgerList : public QObject {
   }
 
   void columnsFollowTheList() {
-    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日子"), TitleItem("f2", "对方"), TitleItem("f3", "钱", false),
-                                                       TitleItem("f21", "不是列表的")})}};
+    sysmain->fjzbset = Json{{"jzbtitles", Json::array({TitleItem("f1", "日子"), TitleItem("f2", "对方"),
+                                                       TitleItem("f3", "钱", false), TitleItem("f21", "不是列表的")})}};
     page->BuildListColumns();
     QCOMPARE(ColumnTitles(Child<DataGrid>(page.get(), "grid_jzbx")), QStringList({"类型", "日子", "对方", "操作员"}));
     // The footer row set up before stays, its cells empty.
@@ -111,7 +111,8 @@ class TestLedgerList : public QObject {
     QCOMPARE(Child<DataGrid>(page.get(), "grid_jzbx")->footerText(0, 0), QString());
     sysmain->fjzbset = Json{{"jzbtitles", Json::array()}};
     page->BuildListColumns();
-    QCOMPARE(ColumnTitles(Child<DataGrid>(page.get(), "grid_jzbx")), QStringList({"类型", "日子", "对方", "操作员"}));  // no items: kept
+    QCOMPARE(ColumnTitles(Child<DataGrid>(page.get(), "grid_jzbx")),
+             QStringList({"类型", "日子", "对方", "操作员"}));  // no items: kept
     sysmain->fjzbset = defaults;
     page->BuildListColumns();
   }
@@ -140,7 +141,8 @@ class TestLedgerList : public QObject {
     sysmain->sauth = {"0"};
     QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_edit"), Qt::LeftButton);
     QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_delete"), Qt::LeftButton);
-    QCOMPARE(log.texts(), QStringList({"你没有【修改权限】，请联系您的管理员分配权限。", "你没有【删除权限】，请联系您的管理员分配权限。"}));
+    QCOMPARE(log.texts(), QStringList({"你没有【修改权限】，请联系您的管理员分配权限。",
+                                       "你没有【删除权限】，请联系您的管理员分配权限。"}));
     log.clear();
     sysmain->sauth = {"1", "2"};
     QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_add"), Qt::LeftButton);
@@ -148,7 +150,8 @@ class TestLedgerList : public QObject {
     // Another user's row: the owner rule, no editor.
     log.clear();
     for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
-      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "fno") == otherFno) Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
+      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "fno") == otherFno)
+        Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_edit"), Qt::LeftButton);
     QCOMPARE(log.texts(), QStringList({"只有管理员才可以【修改/删除】他人记账！"}));
     QCOMPARE(editors, 0);
@@ -156,7 +159,8 @@ class TestLedgerList : public QObject {
 
   void editHandsTheRowOver() {
     for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
-      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表乙") Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
+      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表乙")
+        Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     QString amount, type, title;
     bool edit = false;
     SetModalRunner([&](QDialog* d) {
@@ -176,7 +180,8 @@ class TestLedgerList : public QObject {
     QCOMPARE(type, QString("支出"));
     QVERIFY(edit);
     QVERIFY(title.endsWith("-编辑(支出)"));
-    QCOMPARE(editid, Child<JsonDataSet>(page.get(), "dataset")->text(Child<DataGrid>(page.get(), "grid_jzbx")->currentRecord(), "fno"));
+    QCOMPARE(editid, Child<JsonDataSet>(page.get(), "dataset")
+                         ->text(Child<DataGrid>(page.get(), "grid_jzbx")->currentRecord(), "fno"));
   }
 
   void addThenReload() {
@@ -203,7 +208,8 @@ class TestLedgerList : public QObject {
   void deleteAsks() {
     MessageLog log;
     for (int r = 0; r < Child<JsonDataSet>(page.get(), "dataset")->recordCount(); ++r)
-      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表新增") Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
+      if (Child<JsonDataSet>(page.get(), "dataset")->text(r, "f2") == "列表新增")
+        Child<DataGrid>(page.get(), "grid_jzbx")->setCurrentRecord(r);
     log.answer = false;
     QTest::mouseClick(Child<TMyspButton>(&*page, "btn_sradd_op_delete"), Qt::LeftButton);
     QCOMPARE(log.shown.size(), 1);

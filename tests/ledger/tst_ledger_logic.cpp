@@ -30,8 +30,8 @@ class TestLedgerLogic : public QObject {
   }
 
   void saveMakesTitlesUnique() {
-    std::vector<FieldGridRow> rows{Row("a", "Tx", "f2"), Row("b", "tx", "f4"), Row("c", "TX", "f5"),
-                                   Row("", "dropped", "f6"), Row("d", "", ""), Row("e", "字段5", "f7", "abc")};
+    std::vector<FieldGridRow> rows{Row("a", "Tx", "f2"),     Row("b", "tx", "f4"), Row("c", "TX", "f5"),
+                                   Row("", "dropped", "f6"), Row("d", "", ""),     Row("e", "字段5", "f7", "abc")};
     const Json list = BuildLedgerTitles(rows);
     QCOMPARE(list.size(), size_t(5));
     QCOMPARE(list[0]["title"], Json("Tx"));
@@ -81,7 +81,8 @@ class TestLedgerLogic : public QObject {
     QTest::newRow("ret 404") << R"({"ret":404,"msg":"断网了","data":""})" << false << "断网了";
     QTest::newRow("ret no msg") << R"({"ret":500,"data":{}})" << false << "网络异常，请稍后再试";
     QTest::newRow("code") << R"({"ret":200,"msg":"","data":{"code":"500"}})" << false << "保存失败";
-    QTest::newRow("ok") << R"({"ret":200,"msg":"","data":{"code":"200","msg":""}})" << true << "设置成功，重新进入该账套生效";
+    QTest::newRow("ok") << R"({"ret":200,"msg":"","data":{"code":"200","msg":""}})" << true
+                        << "设置成功，重新进入该账套生效";
   }
   void configReplies() {
     QFETCH(QString, reply);
@@ -96,15 +97,20 @@ class TestLedgerLogic : public QObject {
   void deleteReplies_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("msg");  // empty: deleted
-    QTest::newRow("deleted") << R"({"ret":200,"data":{"code":"200","msg":"delok"}})" << "";
-    QTest::newRow("refused") << R"({"ret":200,"data":{"code":"403","msg":"无权删除"}})" << "删除失败：无权删除";
-    QTest::newRow("refused no msg") << R"({"ret":200,"data":{"code":"500"}})" << "删除失败：未知错误";
+    QTest::newRow("deleted") << R"({"ret":200,"data":{"code":"200","msg":"delok"}})"
+                             << "";
+    QTest::newRow("refused") << R"({"ret":200,"data":{"code":"403","msg":"无权删除"}})"
+                             << "删除失败：无权删除";
+    QTest::newRow("refused no msg") << R"({"ret":200,"data":{"code":"500"}})"
+                                    << "删除失败：未知错误";
     QTest::newRow("ret reads data") << R"({"ret":500,"msg":"忙","data":{"code":"200","msg":"记录已锁定"}})"
                                     << "删除失败：记录已锁定";
     QTest::newRow("1001") << R"({"ret": 404,"data": {},"msg": "你的网络可能开小差了，请检查一下网络是否稳定1001"})"
                           << "删除失败：未知错误";
-    QTest::newRow("no data") << R"({"ret":200})" << "删除失败：未知错误";
-    QTest::newRow("not json") << "oops" << "删除失败：未知错误";
+    QTest::newRow("no data") << R"({"ret":200})"
+                             << "删除失败：未知错误";
+    QTest::newRow("not json") << "oops"
+                              << "删除失败：未知错误";
   }
   void deleteReplies() {
     QFETCH(QString, reply);
@@ -134,9 +140,15 @@ class TestLedgerLogic : public QObject {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("expense") << "支出" << "12.5" << "-12.5";
-    QTest::newRow("income") << "收入" << "12.5" << "12.5";
-    QTest::newRow("expense zero") << "支出" << "0" << "-0";
+    QTest::newRow("expense") << "支出"
+                             << "12.5"
+                             << "-12.5";
+    QTest::newRow("income") << "收入"
+                            << "12.5"
+                            << "12.5";
+    QTest::newRow("expense zero") << "支出"
+                                  << "0"
+                                  << "-0";
   }
   void headerData() {
     QFETCH(QString, type);
@@ -224,11 +236,13 @@ class TestLedgerLogic : public QObject {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("msg");
     QTest::newRow("not json") << "x" << false << "添加失败：无法解析响应数据";
-    QTest::newRow("ret text") << R"({"ret":"200","data":{"code":"200","xstatus":"del"}})" << false << "添加失败：未知错误";
+    QTest::newRow("ret text") << R"({"ret":"200","data":{"code":"200","xstatus":"del"}})" << false
+                              << "添加失败：未知错误";
     QTest::newRow("code") << R"({"ret":200,"data":{"code":"500"}})" << false << "添加失败：操作失败";
     QTest::newRow("incomplete") << R"({"ret":200,"data":{"code":"200","xstatus":"add","id":"1","ftype":"f4"}})" << false
                                 << "添加失败：返回数据不完整";
-    QTest::newRow("add") << R"({"ret":200,"data":{"code":"200","xstatus":"add","id":"1","fname":"a","ftype":"f4"}})" << true << "";
+    QTest::newRow("add") << R"({"ret":200,"data":{"code":"200","xstatus":"add","id":"1","fname":"a","ftype":"f4"}})"
+                         << true << "";
     QTest::newRow("del") << R"({"ret":200,"data":{"code":"200","xstatus":"del"}})" << true << "";
   }
   void categoryReplies() {

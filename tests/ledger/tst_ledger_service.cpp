@@ -27,16 +27,56 @@ class TestLedgerService : public QObject {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("storedDate");
     QTest::addColumn<QString>("storedAmount");
-    QTest::newRow("income") << "2026-03-05" << "甲公司" << "12.5" << "收入" << true << "2026-03-05" << "12.5";
-    QTest::newRow("expense") << "2026-03-05" << "乙" << "-12.5" << "支出" << true << "2026-03-05" << "-12.5";
-    QTest::newRow("expense zero") << "2026-03-05" << "乙" << "-0" << "支出" << true << "2026-03-05" << "-0";
-    QTest::newRow("unpadded date") << "2026-3-5" << "乙" << "1" << "收入" << true << "2026-03-05" << "1";
-    QTest::newRow("double sign") << "2026-03-05" << "乙" << "--5" << "支出" << false << "" << "";
-    QTest::newRow("negative income") << "2026-03-05" << "乙" << "-5" << "收入" << false << "" << "";
-    QTest::newRow("not a number") << "2026-03-05" << "乙" << "abc" << "收入" << false << "" << "";
-    QTest::newRow("no real date") << "2026-02-30" << "乙" << "1" << "收入" << false << "" << "";
-    QTest::newRow("blank company") << "2026-03-05" << "  " << "1" << "收入" << false << "" << "";
-    QTest::newRow("other type") << "2026-03-05" << "乙" << "1" << "xssr" << false << "" << "";
+    QTest::newRow("income") << "2026-03-05"
+                            << "甲公司"
+                            << "12.5"
+                            << "收入" << true << "2026-03-05"
+                            << "12.5";
+    QTest::newRow("expense") << "2026-03-05"
+                             << "乙"
+                             << "-12.5"
+                             << "支出" << true << "2026-03-05"
+                             << "-12.5";
+    QTest::newRow("expense zero") << "2026-03-05"
+                                  << "乙"
+                                  << "-0"
+                                  << "支出" << true << "2026-03-05"
+                                  << "-0";
+    QTest::newRow("unpadded date") << "2026-3-5"
+                                   << "乙"
+                                   << "1"
+                                   << "收入" << true << "2026-03-05"
+                                   << "1";
+    QTest::newRow("double sign") << "2026-03-05"
+                                 << "乙"
+                                 << "--5"
+                                 << "支出" << false << ""
+                                 << "";
+    QTest::newRow("negative income") << "2026-03-05"
+                                     << "乙"
+                                     << "-5"
+                                     << "收入" << false << ""
+                                     << "";
+    QTest::newRow("not a number") << "2026-03-05"
+                                  << "乙"
+                                  << "abc"
+                                  << "收入" << false << ""
+                                  << "";
+    QTest::newRow("no real date") << "2026-02-30"
+                                  << "乙"
+                                  << "1"
+                                  << "收入" << false << ""
+                                  << "";
+    QTest::newRow("blank company") << "2026-03-05"
+                                   << "  "
+                                   << "1"
+                                   << "收入" << false << ""
+                                   << "";
+    QTest::newRow("other type") << "2026-03-05"
+                                << "乙"
+                                << "1"
+                                << "xssr" << false << ""
+                                << "";
   }
   void insert() {
     QFETCH(QString, f1);
@@ -77,7 +117,8 @@ class TestLedgerService : public QObject {
   void updateKeepsOwnerAndKey() {
     const QString fno = env.addEntry(Entry("2026-04-02", "丁", "8", "收入"));
     Json h = Entry("2026-04-03", "丁改", "-9", "支出");
-    Json r = env.call({"s=Xdanf.danupdate", "fjzb=sys", "fname=x", "isprint=no", "id=" + fno, "jdataf=" + dumpJsonQ(h)});
+    Json r =
+        env.call({"s=Xdanf.danupdate", "fjzb=sys", "fname=x", "isprint=no", "id=" + fno, "jdataf=" + dumpJsonQ(h)});
     QCOMPARE(CodeOf(r), QString("200"));
     QCOMPARE(stored(fno, "f2").toString(), QString("丁改"));
     QCOMPARE(stored(fno, "f3").toString(), QString("-9"));
@@ -128,7 +169,9 @@ class TestLedgerService : public QObject {
     QCOMPARE(JsonValueAsText(r["data"], "xsum"), QString("30"));  // 10 - 20 + 30 - 40 + 50
     QCOMPARE(r["data"]["items"].size(), size_t(2));
     QCOMPARE(r["data"]["items"][0].value("f1", ""), std::string("2025-01-05"));  // newest first
-    r = env.page(QStringList(range) << "perpage=2" << "page=3" << "xsort=1");
+    r = env.page(QStringList(range) << "perpage=2"
+                                    << "page=3"
+                                    << "xsort=1");
     QCOMPARE(JsonValueAsText(r["data"], "page"), QString("3"));
     QCOMPARE(r["data"]["items"].size(), size_t(1));
     QCOMPARE(r["data"]["items"][0].value("f1", ""), std::string("2025-01-05"));
@@ -153,8 +196,10 @@ class TestLedgerService : public QObject {
 
   // A receipt lowers the customer's arrears the outbound notes read.
   void receiptsMeetTheArrears() {
-    const Json h{{"f28", "SK1"}, {"f1", "2026-05-01"}, {"f2", "欠款客户"}, {"f3", "30"}, {"f4", ""}, {"f21", "摘要"}, {"f27", "xssr"}};
-    Json r = env.call({"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=xssr", "fname=x", "isprint=no", "jdataf=" + dumpJsonQ(h)});
+    const Json h{{"f28", "SK1"}, {"f1", "2026-05-01"}, {"f2", "欠款客户"}, {"f3", "30"},
+                 {"f4", ""},     {"f21", "摘要"},      {"f27", "xssr"}};
+    Json r = env.call(
+        {"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=xssr", "fname=x", "isprint=no", "jdataf=" + dumpJsonQ(h)});
     QCOMPARE(CodeOf(r), QString("200"));
     QCOMPARE(MsgOf(r), QString("addok"));
     r = env.call({"s=Xkuf.getCusQiankuan", "fjzb=" + env.kufjzb, "f2=欠款客户", "fno="});

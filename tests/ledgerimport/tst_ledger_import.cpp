@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::vector<ImportGridColumn> kCols{{"f27", "类型"}, {"f1", "日期"}, {"f2", "公司/备注"},
+const std::vector<ImportGridColumn> kCols{{"f27", "类型"}, {"f1", "日期"},      {"f2", "公司/备注"},
                                           {"f3", "金额"},  {"f4", "Memo Text"}, {"fuser", "操作员"}};
 
 // A workbook: texts, with "#n" cells as numbers and "@yyyy-mm-dd" as dates
@@ -38,14 +38,11 @@ QString Book(QTemporaryDir& dir, const QString& name, const std::vector<QStringL
   for (int r = 0; r < int(rows.size()); ++r)
     for (int c = 0; c < rows[size_t(r)].size(); ++c) {
       const QString t = rows[size_t(r)].at(c);
-      if (t.startsWith('#'))
-        w.writeNumber(r, c, t.mid(1).toDouble());
-      else if (!t.startsWith('@'))
-        w.writeText(r, c, t);
+      if (t.startsWith('#')) w.writeNumber(r, c, t.mid(1).toDouble());
+      else if (!t.startsWith('@')) w.writeText(r, c, t);
       else if constexpr (std::is_same_v<Writer, XlsxWriter>)
         w.writeDate(r, c, t.mid(1, 4).toInt(), t.mid(6, 2).toInt(), t.mid(9, 2).toInt());
-      else
-        w.writeText(r, c, t.mid(1));
+      else w.writeText(r, c, t.mid(1));
     }
   return w.commit(&err) ? path : QString();
 }
@@ -92,8 +89,9 @@ class TestLedgerImport : public QObject {
     QTest::newRow("bad day") << QStringList{"甲", "收入", "2024-02-30", "1"}
                              << QString("第5行：日期格式错误，请使用yyyy-mm-dd格式；");
     QTest::newRow("all bad") << QStringList{"", "其它", "2024-2-3", "abc"}
-                             << QString("第5行：公司/备注不能为空；第5行：收支类型只能是\"收入\"或\"支出\"；"
-                                        "第5行：日期格式错误，请使用yyyy-mm-dd格式；第5行：金额格式错误，请输入有效数字；");
+                             << QString(
+                                    "第5行：公司/备注不能为空；第5行：收支类型只能是\"收入\"或\"支出\"；"
+                                    "第5行：日期格式错误，请使用yyyy-mm-dd格式；第5行：金额格式错误，请输入有效数字；");
   }
   void rowChecks() {
     QFETCH(QStringList, keys);
@@ -123,11 +121,14 @@ class TestLedgerImport : public QObject {
     QCOMPARE(dumpJsonQ(e[0]), QString(R"({"f27":"收入","f1":"2024-01-01","f2":"甲","f3":"1"})"));
     sheet.push_back({"支出", "2024-01-01", "乙", "1", ""});
     QVERIFY(!BuildLedgerImport(sheet, m, e, &msg));
-    QCOMPARE(msg, QString("Excel数据行数超过限制！\n\r当前数据：101 条，一次最大允许：100 条\n\r请修改Excel文件后重新导入。"));
+    QCOMPARE(
+        msg,
+        QString("Excel数据行数超过限制！\n\r当前数据：101 条，一次最大允许：100 条\n\r请修改Excel文件后重新导入。"));
     // Only the operator's cell: a row, and a faulty one.
     std::vector<QStringList> op{sheet[0], {"", "", "", "", ""}, {"", "", "", "", "张三"}};
     QVERIFY(!BuildLedgerImport(op, m, e, &msg));
-    QCOMPARE(msg, QString("导入校验失败：\n\r第3行：公司/备注不能为空；第3行：收支类型不能为空；第3行：日期不能为空；第3行：金额不能为空；"));
+    QCOMPARE(msg, QString("导入校验失败：\n\r第3行：公司/"
+                          "备注不能为空；第3行：收支类型不能为空；第3行：日期不能为空；第3行：金额不能为空；"));
     // Without a type column the first row fails its type.
     QVERIFY(!BuildLedgerImport({{"日期", "公司/备注"}, {"2024-01-01", "甲"}}, {{"f1", 0}, {"f2", 1}}, e, &msg));
     QVERIFY(msg.contains("第2行：收支类型不能为空；"));
@@ -139,12 +140,18 @@ class TestLedgerImport : public QObject {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("count") << R"({"ret":200,"msg":"","data":{"code":"200","xx":["1","2"]}})" << "批量导入成功！共导入 2 条记录。" << true;
-    QTest::newRow("no xx") << R"({"ret":200,"data":{"code":"200"}})" << "批量导入成功！" << true;
-    QTest::newRow("refused") << R"({"ret":200,"msg":"x","data":{"code":"400","msg":"第1行：不行"}})" << "导入失败：第1行：不行" << false;
-    QTest::newRow("envelope") << R"({"ret":401,"msg":"请重新登录"})" << "导入失败：请重新登录" << false;
-    QTest::newRow("nothing") << R"({"ret":500})" << "导入失败：未知错误" << false;
-    QTest::newRow("not json") << "oops" << "服务器响应格式错误！" << false;
+    QTest::newRow("count") << R"({"ret":200,"msg":"","data":{"code":"200","xx":["1","2"]}})"
+                           << "批量导入成功！共导入 2 条记录。" << true;
+    QTest::newRow("no xx") << R"({"ret":200,"data":{"code":"200"}})"
+                           << "批量导入成功！" << true;
+    QTest::newRow("refused") << R"({"ret":200,"msg":"x","data":{"code":"400","msg":"第1行：不行"}})"
+                             << "导入失败：第1行：不行" << false;
+    QTest::newRow("envelope") << R"({"ret":401,"msg":"请重新登录"})"
+                              << "导入失败：请重新登录" << false;
+    QTest::newRow("nothing") << R"({"ret":500})"
+                             << "导入失败：未知错误" << false;
+    QTest::newRow("not json") << "oops"
+                              << "服务器响应格式错误！" << false;
   }
   void replies() {
     QFETCH(QString, reply);
@@ -201,10 +208,11 @@ class TestLedgerImport : public QObject {
     QVERIFY(log.shown.isEmpty());
 
     // Chinese text, numbers and real date cells; signs follow the type.
-    run(Book(dir, "good.xlsx", {{" 类型 ", tDate, tCompany, tAmount, "操作员", "颜色"},
-                                {"收入", "@2024-02-29", "华东贸易", "#-120.5", "别人", "红"},
-                                {},
-                                {"支出", "2024-03-01", "房租 三月", "#800", "", ""}}));
+    run(Book(dir, "good.xlsx",
+             {{" 类型 ", tDate, tCompany, tAmount, "操作员", "颜色"},
+              {"收入", "@2024-02-29", "华东贸易", "#-120.5", "别人", "红"},
+              {},
+              {"支出", "2024-03-01", "房租 三月", "#800", "", ""}}));
     QCOMPARE(log.last(), QString("批量导入成功！共导入 2 条记录。"));
     QCOMPARE(entryCount(), before + 2);
     QCOMPARE(env.scalar("SELECT f3 FROM ledger_entries WHERE f2 = '华东贸易'").toString(), QString("120.5"));
@@ -225,9 +233,10 @@ class TestLedgerImport : public QObject {
     QCOMPARE(entryCount(), before + 2);
 
     // An Excel 97-2003 workbook comes in the same way.
-    run(Book<XlsWriter>(dir, "old.xls", {{"类型", tDate, tCompany, tAmount},
-                                         {"收入", "@2024-04-01", "华南贸易", "#66.25"},
-                                         {"支出", "2024-04-02", "水电 四月", "#12"}}));
+    run(Book<XlsWriter>(dir, "old.xls",
+                        {{"类型", tDate, tCompany, tAmount},
+                         {"收入", "@2024-04-01", "华南贸易", "#66.25"},
+                         {"支出", "2024-04-02", "水电 四月", "#12"}}));
     QCOMPARE(log.last(), QString("批量导入成功！共导入 2 条记录。"));
     QCOMPARE(entryCount(), before + 4);
     QCOMPARE(env.scalar("SELECT f3 FROM ledger_entries WHERE f2 = '华南贸易'").toString(), QString("66.25"));
@@ -246,12 +255,16 @@ class TestLedgerImport : public QObject {
                               << "第2行：日期格式错误，请使用yyyy-mm-dd格式";
     QTest::newRow("double sign") << R"([{"f27":"支出","f1":"2024-01-02","f2":"乙","f3":"--1"}])"
                                  << "第1行：金额格式错误，请输入有效数字";
-    QTest::newRow("blank company") << R"([{"f27":"支出","f1":"2024-01-02","f2":" ","f3":"1"}])" << "第1行：公司/备注不能为空";
-    QTest::newRow("no amount") << R"([{"f27":"支出","f1":"2024-01-02","f2":"乙"}])" << "第1行：金额不能为空";
-    QTest::newRow("not an array") << R"({"f27":"支出"})" << "没有可导入的数据";
+    QTest::newRow("blank company") << R"([{"f27":"支出","f1":"2024-01-02","f2":" ","f3":"1"}])"
+                                   << "第1行：公司/备注不能为空";
+    QTest::newRow("no amount") << R"([{"f27":"支出","f1":"2024-01-02","f2":"乙"}])"
+                               << "第1行：金额不能为空";
+    QTest::newRow("not an array") << R"({"f27":"支出"})"
+                                  << "没有可导入的数据";
     QString many = "[";
     for (int i = 0; i < 101; ++i) many += (i ? "," : "") + good;
-    QTest::newRow("101 rows") << many + "]" << "一次最多导入 100 条，当前 101 条";
+    QTest::newRow("101 rows") << many + "]"
+                              << "一次最多导入 100 条，当前 101 条";
   }
   void serviceRefusals() {
     QFETCH(QString, jdata);
@@ -264,7 +277,8 @@ class TestLedgerImport : public QObject {
   }
 
   void serviceRightsAndExtras() {
-    const QString rows = R"([{"f27":"支出","f1":"2024/1/2","f2":"丙","f3":"7","id":"9","fno":"X","fuser":"hacker","f99":"x"}])";
+    const QString rows =
+        R"([{"f27":"支出","f1":"2024/1/2","f2":"丙","f3":"7","id":"9","fno":"X","fuser":"hacker","f99":"x"}])";
     const QString reader = env.ledgerUser("impreader", "1,2");
     Json r = env.call({"s=Xdanf.danexcel", "fjzb=sys", "fname=x", "jdata=" + rows}, reader);
     QVERIFY(CodeOf(r) != "200");

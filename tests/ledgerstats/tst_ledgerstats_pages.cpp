@@ -33,8 +33,6 @@ namespace {
 
 void Grab(QWidget* w, const QString& name) { GrabInto(QStringLiteral("ledgerstats_png"), w, name); }
 
-
-
 Json Tab(const char* title, Json groups) { return Json{{"title", title}, {"groups", std::move(groups)}}; }
 
 }  // namespace
@@ -54,7 +52,7 @@ class TestLedgerStatsPages : public QObject {
   }
   void addReceipt(const QString& kind, const QString& company, const QString& amount) {
     const Json h{{"f28", "SK1"}, {"f1", toStd(today)}, {"f2", toStd(company)}, {"f3", toStd(amount)},
-                 {"f4", "现金"}, {"f21", ""},        {"f27", toStd(kind)}};
+                 {"f4", "现金"}, {"f21", ""},          {"f27", toStd(kind)}};
     QCOMPARE(CodeOf(env.call({"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=" + kind, "fname=x", "isprint=no",
                               "jdataf=" + dumpJsonQ(h)})),
              QString("200"));
@@ -87,10 +85,9 @@ class TestLedgerStatsPages : public QObject {
   void cleanupTestCase() { SetModalRunner(nullptr); }
   void init() {
     sysmain->fjzbset = defaults;
-    sysmain->fjzbset["tongjijzb"] = Json::array({Tab("按类型", Json::array({"类型-f27"})),
-                                                 Tab("按单位", Json::array({"单位-f2", "年月-yymm"})),
-                                                 Tab("空统计", Json::array()),
-                                                 Tab("有空白项", Json::array({"   ", "类型-f27"}))});
+    sysmain->fjzbset["tongjijzb"] =
+        Json::array({Tab("按类型", Json::array({"类型-f27"})), Tab("按单位", Json::array({"单位-f2", "年月-yymm"})),
+                     Tab("空统计", Json::array()), Tab("有空白项", Json::array({"   ", "类型-f27"}))});
     runner = nullptr;
   }
 
@@ -104,11 +101,13 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page->lastRequest(), "xgroup"), QString("f27"));
     QCOMPARE(RequestValue(page->lastRequest(), "fjzb"), QString("sys"));
     QCOMPARE(RequestValue(page->lastRequest(), "edate"), today);
-    QCOMPARE(RequestKeys(page->lastRequest()), (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestKeys(page->lastRequest()),
+             (QStringList{"s", "xgroup", "sdate", "edate", "xlike", "fjzb", "token"}));
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With), (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00",
-                                                "收入|145.50|0.00|145.50", "|145.50|30.00|115.50"}));
+    QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With),
+             (QStringList{"类型|收入|支出|收支差额", "支出|0.00|30.00|-30.00", "收入|145.50|0.00|145.50",
+                          "|145.50|30.00|115.50"}));
     auto* tab0 = page->findChild<TMyspButton*>("tab_0");
     QVERIFY(tab0 && tab0->isChecked());
     Grab(page.get(), "jzbtongjix");
@@ -133,8 +132,9 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page->lastRequest(), "xlike"), QString(""));
     WaitIdle();
     const QString month = today.left(7);
-    QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With), (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
-                                                "甲公司|" + month + "|100.00|30.00|70.00", "||145.50|30.00|115.50"}));
+    QCOMPARE(GridText(Child<DataGrid>(page.get(), "grid_jzbtongjix"), FooterLine::With),
+             (QStringList{"单位|年月|收入|支出|收支差额", "乙公司|" + month + "|45.50|0.00|45.50",
+                          "甲公司|" + month + "|100.00|30.00|70.00", "||145.50|30.00|115.50"}));
     // The highlighted tab is not run again.
     int posted = page->requestsPosted();
     FreshClick(page->findChild<TMyspButton*>("tab_1"));
@@ -203,9 +203,10 @@ class TestLedgerStatsPages : public QObject {
   }
 
   void chooserOffersTheLedgerFields() {
-    sysmain->fjzbset["jzbtitles"] = Json::array({TitleItem("f1", "日期"), TitleItem("f2", "客户"), TitleItem("f3", "金额"),
-                                                 Json{{"name", "f4"}, {"title", "账户"}},  // no "visible": offered
-                                                 TitleItem("f5", ""), TitleItem("f6", "分类")});
+    sysmain->fjzbset["jzbtitles"] =
+        Json::array({TitleItem("f1", "日期"), TitleItem("f2", "客户"), TitleItem("f3", "金额"),
+                     Json{{"name", "f4"}, {"title", "账户"}},  // no "visible": offered
+                     TitleItem("f5", ""), TitleItem("f6", "分类")});
     sysmain->fjzbset["jzbtitles"][5]["visible"] = false;
     TF_group_selector dlg;
     QCOMPARE(dlg.OfferedFields, (QStringList{"日期-f1", "客户-f2", "账户-f4", "年月-yymm", "年度-yyyy", "类型-f27"}));
@@ -295,7 +296,8 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest(), "edate"), today);
     WaitIdle();
     QCOMPARE(log.texts(), QStringList());
-    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With), (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With),
+             (QStringList{"客户|收款金额", "客户乙|12.50", "客户甲|30.00", "|42.50"}));
     Grab(&page, "ckjzbtongji");
     // A new choice alone runs nothing; "搜索" runs it with the trimmed text.
     const int posted = page.requestsPosted();
@@ -306,7 +308,8 @@ class TestLedgerStatsPages : public QObject {
     QCOMPARE(RequestValue(page.lastRequest(), "xgroup"), QString("yymm"));
     QCOMPARE(RequestValue(page.lastRequest(), "xlike"), QString("客户甲"));
     WaitIdle();
-    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With), (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_ckjzbtongji"), FooterLine::With),
+             (QStringList{"月份|收款金额", today.left(7) + "|30.00", "|30.00"}));
     Child<QComboBox>(&page, "com_group")->setCurrentIndex(4);
     Child<QLineEdit>(&page, "edt_search")->setText("没有这个客户");
     FreshClick(Child<TMyspButton>(&page, "btn_search"));
@@ -327,11 +330,13 @@ class TestLedgerStatsPages : public QObject {
     xhttp::ResetDuplicateMemory();
     page.show();
     QCOMPARE(page.windowTitle(), QString("付款单统计分析"));
-    QCOMPARE(RequestKeys(page.lastRequest()), (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
+    QCOMPARE(RequestKeys(page.lastRequest()),
+             (QStringList{"s", "xgroup", "fs2z", "sdate", "edate", "xlike", "fjzb", "token"}));
     QCOMPARE(RequestValue(page.lastRequest(), "fs2z"), QString("cgfk"));
     QCOMPARE(RequestValue(page.lastRequest(), "edate"), monthEnd);
     WaitIdle();
-    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rkjzbtongji"), FooterLine::With), (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rkjzbtongji"), FooterLine::With),
+             (QStringList{"客户|付款金额", "供应商甲|80.00", "|80.00"}));
     QVERIFY(page.findChild<QObject*>("grid_rkjzbtongji"));
     auto* money = page.findChild<TMyspButton*>("btn_money");
     QVERIFY(money && money->text() == "付款管理");

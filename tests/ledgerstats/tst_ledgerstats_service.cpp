@@ -12,13 +12,15 @@ namespace {
 // "values|srmoney|zcmoney|yumoney" (or "values|money") per reply row.
 QStringList Rows(const Json& reply, const QStringList& keys, const QStringList& sums) {
   QStringList out;
-  if (!reply.is_object() || !reply.contains("data") || !reply["data"].contains("list")) return {QStringLiteral("NO LIST")};
+  if (!reply.is_object() || !reply.contains("data") || !reply["data"].contains("list"))
+    return {QStringLiteral("NO LIST")};
   for (const Json& row : reply["data"]["list"]) {
     QStringList cells;
     for (const QString& k : keys) cells << JsonValueAsText(row, toStd(k));
     for (const QString& s : sums)
-      cells << (row.contains(toStd(s)) && row[toStd(s)].is_number() ? QString::number(row[toStd(s)].get<double>(), 'f', 2)
-                                                                     : QStringLiteral("?"));
+      cells << (row.contains(toStd(s)) && row[toStd(s)].is_number()
+                    ? QString::number(row[toStd(s)].get<double>(), 'f', 2)
+                    : QStringLiteral("?"));
     out << cells.join(QLatin1Char('|'));
   }
   return out;
@@ -59,11 +61,11 @@ class TestLedgerStatsService : public QObject {
   }
   void addReceipt(const QString& kind, const QString& day, const QString& company, const QString& amount,
                   const QString& account, const QString& handler, const QString& category) {
-    const Json h{{"f28", "SK1"},           {"f1", toStd(day)},     {"f2", toStd(company)},  {"f3", toStd(amount)},
-                 {"f4", toStd(account)},   {"f5", toStd(handler)}, {"f6", toStd(category)}, {"f21", "摘要"},
-                 {"f27", toStd(kind)}};
-    const Json r = env.call({"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=" + kind, "fname=x", "isprint=no",
-                             "jdataf=" + dumpJsonQ(h)});
+    const Json h{{"f28", "SK1"},          {"f1", toStd(day)},     {"f2", toStd(company)},
+                 {"f3", toStd(amount)},   {"f4", toStd(account)}, {"f5", toStd(handler)},
+                 {"f6", toStd(category)}, {"f21", "摘要"},        {"f27", toStd(kind)}};
+    const Json r = env.call(
+        {"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=" + kind, "fname=x", "isprint=no", "jdataf=" + dumpJsonQ(h)});
     QCOMPARE(CodeOf(r), QString("200"));
   }
 
@@ -95,19 +97,26 @@ class TestLedgerStatsService : public QObject {
     QTest::addColumn<QString>("edate");
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("by company in 2026") << QStringList{"f2"} << "2026-01-01" << "2026-12-31" << ""
-                                        << QStringList{"乙公司|50.00|0.00|50.00", "甲公司|100.00|27.50|72.50"};
-    QTest::newRow("type then month") << QStringList{"f27", "yymm"} << "2026-01-01" << "" << ""
+    QTest::newRow("by company in 2026") << QStringList{"f2"} << "2026-01-01"
+                                        << "2026-12-31"
+                                        << "" << QStringList{"乙公司|50.00|0.00|50.00", "甲公司|100.00|27.50|72.50"};
+    QTest::newRow("type then month") << QStringList{"f27", "yymm"} << "2026-01-01"
+                                     << ""
+                                     << ""
                                      << QStringList{"支出|2026-03|0.00|20.50|-20.50", "支出|2026-04|0.00|7.00|-7.00",
                                                     "收入|2026-03|150.00|0.00|150.00"};
-    QTest::newRow("year, no dates") << QStringList{"yyyy"} << "" << "" << ""
-                                    << QStringList{"2025|1000.00|0.00|1000.00", "2026|150.00|27.50|122.50"};
-    QTest::newRow("keyword in a free field") << QStringList{"f4"} << "" << "" << "  银行 "
-                                             << QStringList{"银行|50.00|7.00|43.00"};
-    QTest::newRow("one day") << QStringList{"f1"} << "2026-03-10" << "2026-03-10" << ""
-                             << QStringList{"2026-03-10|0.00|20.50|-20.50"};
-    QTest::newRow("a key asked twice counts once") << QStringList{"yyyy", "yyyy"} << "2026-01-01" << "" << ""
-                                                   << QStringList{"2026|150.00|27.50|122.50"};
+    QTest::newRow("year, no dates") << QStringList{"yyyy"} << ""
+                                    << ""
+                                    << "" << QStringList{"2025|1000.00|0.00|1000.00", "2026|150.00|27.50|122.50"};
+    QTest::newRow("keyword in a free field") << QStringList{"f4"} << ""
+                                             << ""
+                                             << "  银行 " << QStringList{"银行|50.00|7.00|43.00"};
+    QTest::newRow("one day") << QStringList{"f1"} << "2026-03-10"
+                             << "2026-03-10"
+                             << "" << QStringList{"2026-03-10|0.00|20.50|-20.50"};
+    QTest::newRow("a key asked twice counts once") << QStringList{"yyyy", "yyyy"} << "2026-01-01"
+                                                   << ""
+                                                   << "" << QStringList{"2026|150.00|27.50|122.50"};
   }
   void ledgerGroupsAndSums() {
     QFETCH(QStringList, keys);
@@ -191,8 +200,8 @@ class TestLedgerStatsService : public QObject {
       QVERIFY2(CodeOf(r) != "200", qPrintable(key));
     }
     // Only receipts or payments.
-    const Json other = env.call({"s=Xdanf.getkujzbtongji", "xgroup=f2", "fs2z=收入", "sdate=", "edate=", "xlike=",
-                                 "fjzb=" + env.kufjzb});
+    const Json other = env.call(
+        {"s=Xdanf.getkujzbtongji", "xgroup=f2", "fs2z=收入", "sdate=", "edate=", "xlike=", "fjzb=" + env.kufjzb});
     QVERIFY(MsgOf(other).startsWith("单据类型不正确"));
     // The general ledger is no stock book.
     QCOMPARE(CodeOf(receipts("f2", false, "", "", "sys")), QString("400"));

@@ -138,21 +138,36 @@ class TestListLogic : public QObject {
     QTest::addColumn<QString>("now");
     QTest::addColumn<QString>("count");
     QTest::addColumn<int>("target");  // -1: does nothing
-    QTest::newRow("search") << PageButton::Search << "4" << "4" << 1;
-    QTest::newRow("first on 1") << PageButton::First << "1" << "5" << -1;
-    QTest::newRow("first on 3") << PageButton::First << "3" << "5" << 1;
-    QTest::newRow("prev on 1") << PageButton::Prev << "1" << "5" << -1;
-    QTest::newRow("prev on 3") << PageButton::Prev << "3" << "5" << 2;
-    QTest::newRow("next, count 0") << PageButton::Next << "1" << "0" << 2;
-    QTest::newRow("next on last") << PageButton::Next << "5" << "5" << -1;
-    QTest::newRow("next on 3") << PageButton::Next << "3" << "5" << 4;
-    QTest::newRow("last, count 0") << PageButton::Last << "1" << "0" << -1;
-    QTest::newRow("last on last") << PageButton::Last << "5" << "5" << -1;
-    QTest::newRow("last on 2") << PageButton::Last << "2" << "5" << 5;
-    QTest::newRow("next, now not a number") << PageButton::Next << "abc" << "5" << 2;
-    QTest::newRow("prev, now not a number") << PageButton::Prev << "x" << "5" << 0;
-    QTest::newRow("last, count not a number") << PageButton::Last << "2" << "abc" << 1;
-    QTest::newRow("texts compared as texts") << PageButton::Next << "03" << "3" << 4;
+    QTest::newRow("search") << PageButton::Search << "4"
+                            << "4" << 1;
+    QTest::newRow("first on 1") << PageButton::First << "1"
+                                << "5" << -1;
+    QTest::newRow("first on 3") << PageButton::First << "3"
+                                << "5" << 1;
+    QTest::newRow("prev on 1") << PageButton::Prev << "1"
+                               << "5" << -1;
+    QTest::newRow("prev on 3") << PageButton::Prev << "3"
+                               << "5" << 2;
+    QTest::newRow("next, count 0") << PageButton::Next << "1"
+                                   << "0" << 2;
+    QTest::newRow("next on last") << PageButton::Next << "5"
+                                  << "5" << -1;
+    QTest::newRow("next on 3") << PageButton::Next << "3"
+                               << "5" << 4;
+    QTest::newRow("last, count 0") << PageButton::Last << "1"
+                                   << "0" << -1;
+    QTest::newRow("last on last") << PageButton::Last << "5"
+                                  << "5" << -1;
+    QTest::newRow("last on 2") << PageButton::Last << "2"
+                               << "5" << 5;
+    QTest::newRow("next, now not a number") << PageButton::Next << "abc"
+                                            << "5" << 2;
+    QTest::newRow("prev, now not a number") << PageButton::Prev << "x"
+                                            << "5" << 0;
+    QTest::newRow("last, count not a number") << PageButton::Last << "2"
+                                              << "abc" << 1;
+    QTest::newRow("texts compared as texts") << PageButton::Next << "03"
+                                             << "3" << 4;
   }
   void pageButtons() {
     QFETCH(PageButton, button);
@@ -180,10 +195,10 @@ class TestListLogic : public QObject {
              (QStringList{"s=Xkuf.getDanfPage", "page=3", "perpage=20", "fs2z=ck", "sdate=2026-03-01",
                           "edate=2026-03-31", "fjzb=KU1", "xlike= 张 三 ", "xsort=1", "token=tok", "t=1700000000"}));
     r.extra = {QStringLiteral("xzt=1")};
-    QCOMPARE(ListRequestParams(r, KeyOrder::Note),
-             (QStringList{"s=Xkuf.getDanfPage", "page=3", "perpage=20", "fs2z=ck", "sdate=2026-03-01",
-                          "edate=2026-03-31", "fjzb=KU1", "xlike= 张 三 ", "xzt=1", "xsort=1", "token=tok",
-                          "t=1700000000"}));
+    QCOMPARE(
+        ListRequestParams(r, KeyOrder::Note),
+        (QStringList{"s=Xkuf.getDanfPage", "page=3", "perpage=20", "fs2z=ck", "sdate=2026-03-01", "edate=2026-03-31",
+                     "fjzb=KU1", "xlike= 张 三 ", "xzt=1", "xsort=1", "token=tok", "t=1700000000"}));
     r.extra.clear();
     r.method = QStringLiteral("s=Xkuf.getDanspage");
     QCOMPARE(ListRequestParams(r, KeyOrder::Detail),
@@ -233,8 +248,8 @@ class TestListLogic : public QObject {
         << 0 << R"({"ret":200,"data":{"code":"200","page":1,"xnum":4,"items":[]}})" << false << before << 0
         << "捕获到异常: ";
     QTest::newRow("direct xsum null on page 1")
-        << 0 << R"({"ret":200,"data":{"code":"200","page":1,"xsum":null,"xnum":4,"items":[]}})" << false << before
-        << 0 << "捕获到异常: ";
+        << 0 << R"({"ret":200,"data":{"code":"200","page":1,"xsum":null,"xnum":4,"items":[]}})" << false << before << 0
+        << "捕获到异常: ";
     QTest::newRow("direct xsum missing on page 3 is not read")
         << 0 << R"({"ret":200,"data":{"code":"200","page":3,"items":[]}})" << true << QStringList{"3", "7", "123.5"}
         << 0 << "";
@@ -242,13 +257,13 @@ class TestListLogic : public QObject {
         << 0 << R"({"ret":200,"data":{"code":"200","page":3}})" << false << before << 0 << "捕获到异常: ";
     QTest::newRow("direct ret refused") << 0 << R"({"ret":500,"msg":"坏了","data":{}})" << false << before << 0
                                         << "坏了";
-    QTest::newRow("direct code refused")
-        << 0 << R"({"ret":200,"msg":"x","data":{"code":"403","msg":"无权"}})" << false << before << 0 << "无权";
+    QTest::newRow("direct code refused") << 0 << R"({"ret":200,"msg":"x","data":{"code":"403","msg":"无权"}})" << false
+                                         << before << 0 << "无权";
     QTest::newRow("direct not JSON") << 0 << "<html>" << false << before << 0 << "捕获到异常: ";
     QTest::newRow("direct array") << 0 << "[1]" << false << before << 0 << "捕获到异常: ";
     QTest::newRow("guarded page 1, xnum and xsum missing")
-        << 1 << R"({"ret":200,"data":{"code":"200","page":1,"items":[{}]}})" << true << QStringList{"1", "0", "0"}
-        << 1 << "";
+        << 1 << R"({"ret":200,"data":{"code":"200","page":1,"items":[{}]}})" << true << QStringList{"1", "0", "0"} << 1
+        << "";
     QTest::newRow("guarded page missing keeps the page")
         << 1 << R"({"ret":200,"data":{"code":"200","xnum":3,"xsum":5,"items":[]}})" << true
         << QStringList{"2", "7", "123.5"} << 0 << "";
@@ -261,8 +276,7 @@ class TestListLogic : public QObject {
     QTest::newRow("guarded row list missing")
         << 1 << R"({"ret":200,"data":{"code":"200","page":1}})" << false << before << 0 << "处理响应失败: ";
     QTest::newRow("guarded row list not an array")
-        << 1 << R"({"ret":200,"data":{"code":"200","page":1,"items":{}}})" << false << before << 0
-        << "处理响应失败: ";
+        << 1 << R"({"ret":200,"data":{"code":"200","page":1,"items":{}}})" << false << before << 0 << "处理响应失败: ";
   }
   void readReply() {
     QFETCH(int, style);
@@ -288,7 +302,8 @@ class TestListLogic : public QObject {
     QTest::newRow("direct ok") << 0 << R"({"ret":200,"msg":"","data":{"code":"200","msg":"删除成功"}})" << true << "";
     QTest::newRow("direct refused") << 0 << R"({"ret":200,"data":{"code":"403","msg":"无权删除"}})" << false
                                     << "无权删除";
-    QTest::newRow("direct transport") << 0 << R"({"ret":404,"msg":"你的网络可能开小差了，请检查一下网络1009","data":""})"
+    QTest::newRow("direct transport") << 0
+                                      << R"({"ret":404,"msg":"你的网络可能开小差了，请检查一下网络1009","data":""})"
                                       << false << "你的网络可能开小差了，请检查一下网络1009";
     QTest::newRow("direct unreadable") << 0 << "x" << false << "捕获到异常: ";
     QTest::newRow("direct without code") << 0 << R"({"ret":200,"data":{}})" << false << "捕获到异常: ";
@@ -318,25 +333,25 @@ class TestListLogic : public QObject {
     QTest::addColumn<QString>("message");
     const QString owner = QString::fromUtf8(kOwnerOnly);
     const auto E = RowAction::Edit, D = RowAction::Delete;
-    QTest::newRow("edit: right first, even without rows") << E << QStringList{} << false << false << "" << 2
-                                                          << QString::fromUtf8(kNoEditRight);
+    QTest::newRow("edit: right first, even without rows")
+        << E << QStringList{} << false << false << "" << 2 << QString::fromUtf8(kNoEditRight);
     QTest::newRow("edit: nothing loaded") << E << QStringList{"1"} << false << false << "" << 1 << "";
     QTest::newRow("edit: no row") << E << QStringList{"1"} << true << false << "" << 2
                                   << QString::fromUtf8(kPickRowToEdit);
     QTest::newRow("edit: another's note") << E << QStringList{"1"} << true << true << "ann" << 2 << owner;
     QTest::newRow("edit: own note") << E << QStringList{"1"} << true << true << "bob" << 0 << "";
     QTest::newRow("edit: administrator") << E << QStringList{"1", "99"} << true << true << "ann" << 0 << "";
-    QTest::newRow("edit: administrator without 1") << E << QStringList{"99"} << true << true << "ann" << 2
-                                                   << QString::fromUtf8(kNoEditRight);
+    QTest::newRow("edit: administrator without 1")
+        << E << QStringList{"99"} << true << true << "ann" << 2 << QString::fromUtf8(kNoEditRight);
     QTest::newRow("delete: nothing loaded") << D << QStringList{} << false << false << "" << 1 << "";
     QTest::newRow("delete: no row") << D << QStringList{} << true << false << "" << 2
                                     << QString::fromUtf8(kPickRowToDelete);
     QTest::newRow("delete: owner before right") << D << QStringList{} << true << true << "ann" << 2 << owner;
-    QTest::newRow("delete: own note without 2") << D << QStringList{"1"} << true << true << "bob" << 2
-                                                << QString::fromUtf8(kNoDeleteRight);
+    QTest::newRow("delete: own note without 2")
+        << D << QStringList{"1"} << true << true << "bob" << 2 << QString::fromUtf8(kNoDeleteRight);
     QTest::newRow("delete: own note") << D << QStringList{"2"} << true << true << "bob" << 0 << "";
-    QTest::newRow("delete: administrator without 2") << D << QStringList{"99"} << true << true << "ann" << 2
-                                                     << QString::fromUtf8(kNoDeleteRight);
+    QTest::newRow("delete: administrator without 2")
+        << D << QStringList{"99"} << true << true << "ann" << 2 << QString::fromUtf8(kNoDeleteRight);
     QTest::newRow("delete: administrator") << D << QStringList{"2", "99"} << true << true << "ann" << 0 << "";
     QTest::newRow("owner compared exactly") << D << QStringList{"2"} << true << true << "Bob" << 2 << owner;
   }
@@ -360,11 +375,13 @@ class TestListLogic : public QObject {
 
     sysmain->fkuset = Fixture();
     Tf_cklistf ck;
-    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_cklistf")), (QStringList{"fno:ID:60:hidden", "f1:日期:90", "f2:客户:150", "f3:金额:100:sum",
-                                            "f4:运费:70:hidden:sum", "f5:备注:120", "fuser:操作员:80"}));
+    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_cklistf")),
+             (QStringList{"fno:ID:60:hidden", "f1:日期:90", "f2:客户:150", "f3:金额:100:sum", "f4:运费:70:hidden:sum",
+                          "f5:备注:120", "fuser:操作员:80"}));
     QCOMPARE(Child<DataGrid>(&ck, "grid_cklistf")->footerRowCount(), 1);
     Tf_rklistf rk;
-    QCOMPARE(Columns(Child<DataGrid>(&rk, "grid_rklistf")), (QStringList{"fno:ID:60:hidden", "f2:供应商:120", "fuser:操作员:80"}));
+    QCOMPARE(Columns(Child<DataGrid>(&rk, "grid_rklistf")),
+             (QStringList{"fno:ID:60:hidden", "f2:供应商:120", "fuser:操作员:80"}));
     // The footer row stays once shown, also when a rebuild has no totals.
     sysmain->fkuset.erase("cktitles");
     sysmain->fkuset["cktitles"] = Json::array({Json{{"name", "f2"}, {"title", "客户"}}});
@@ -374,14 +391,15 @@ class TestListLogic : public QObject {
 
   void detailListColumns() {
     Tf_cklists none;
-    QCOMPARE(Columns(Child<DataGrid>(&none, "grid_cklists")), (QStringList{"sdate:日期:100", "scom:往来单位:160", "txt22:单号:160"}));
+    QCOMPARE(Columns(Child<DataGrid>(&none, "grid_cklists")),
+             (QStringList{"sdate:日期:100", "scom:往来单位:160", "txt22:单号:160"}));
     QCOMPARE(Child<DataGrid>(&none, "grid_cklists")->footerRowCount(), 0);
 
     sysmain->fkuset = Fixture();
     Tf_cklists ck;
-    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_cklists")), (QStringList{"sdate:日期:100:合计", "scom:往来单位:160", "txt22:单号:160",
-                                            "txt1:品名:200", "txt4:数量:120:sum", "txt6:金额:90:hidden",
-                                            "fuser:操作员:80"}));
+    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_cklists")),
+             (QStringList{"sdate:日期:100:合计", "scom:往来单位:160", "txt22:单号:160", "txt1:品名:200",
+                          "txt4:数量:120:sum", "txt6:金额:90:hidden", "fuser:操作员:80"}));
     Tf_rklists rk;
     QCOMPARE(Child<DataGrid>(&rk, "grid_rklists")->gridColumn(1).title, QStringLiteral("供应商"));
 
@@ -394,14 +412,14 @@ class TestListLogic : public QObject {
 
   void arrearsColumns() {
     Tf_ckqiankuan ck;
-    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_ckqiankuan")), (QStringList{"f2:客户名称:200", "ck_count:出库单数:100", "xssr_count:收款单数:100",
-                                            "mon1:开单累计金额:150:sum", "mon2:收款累计金额:150:sum",
-                                            "mon3:欠款金额:150:sum"}));
+    QCOMPARE(Columns(Child<DataGrid>(&ck, "grid_ckqiankuan")),
+             (QStringList{"f2:客户名称:200", "ck_count:出库单数:100", "xssr_count:收款单数:100",
+                          "mon1:开单累计金额:150:sum", "mon2:收款累计金额:150:sum", "mon3:欠款金额:150:sum"}));
     QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->footerRowCount(), 1);
     Tf_rkqiankuan rk;
-    QCOMPARE(Columns(Child<DataGrid>(&rk, "grid_rkqiankuan")), (QStringList{"f2:供应商名称:200", "rk_count:入库单数:100", "cgfk_count:付款单数:100",
-                                            "mon1:入库累计金额:150:sum", "mon2:付款累计金额:150:sum",
-                                            "mon3:应付金额:150:sum"}));
+    QCOMPARE(Columns(Child<DataGrid>(&rk, "grid_rkqiankuan")),
+             (QStringList{"f2:供应商名称:200", "rk_count:入库单数:100", "cgfk_count:付款单数:100",
+                          "mon1:入库累计金额:150:sum", "mon2:付款累计金额:150:sum", "mon3:应付金额:150:sum"}));
     // Cells and footers "#0.00" over the rows of the page.
     ck.FillListDataSet(parseJsonLenient(
         R"([{"f2":"甲","ck_count":2,"xssr_count":1,"mon1":100.5,"mon2":50,"mon3":50.5},
@@ -409,7 +427,9 @@ class TestListLogic : public QObject {
     const int mon3 = Child<DataGrid>(&ck, "grid_ckqiankuan")->findColumn(QStringLiteral("mon3"));
     QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->cellText(0, mon3), QStringLiteral("50.50"));
     QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->footerText(mon3, 0), QStringLiteral("50.70"));
-    QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")->footerText(Child<DataGrid>(&ck, "grid_ckqiankuan")->findColumn(QStringLiteral("mon1")), 0), QStringLiteral("100.60"));
+    QCOMPARE(Child<DataGrid>(&ck, "grid_ckqiankuan")
+                 ->footerText(Child<DataGrid>(&ck, "grid_ckqiankuan")->findColumn(QStringLiteral("mon1")), 0),
+             QStringLiteral("100.60"));
     // An empty list empties the grid and the sums.
     ck.FillListDataSet(Json::array());
     QCOMPARE(Child<JsonDataSet>(&ck, "dataset")->recordCount(), 0);
@@ -433,7 +453,8 @@ class TestListLogic : public QObject {
     QCOMPARE(more->Items[0].Caption, QStringLiteral("保存表格布局"));
     more->Items[0].OnClick(more);
     QCOMPARE(log_.texts().last(), QStringLiteral("表格布局保存成功"));
-    QCOMPARE(log_.texts().first(), QStringLiteral("1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置"));
+    QCOMPARE(log_.texts().first(),
+             QStringLiteral("1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置"));
     page.BuildListColumns();
     QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->gridColumnWidth(txt4), 333);
     sysmain->kufjzb = QStringLiteral("KU2");
@@ -453,9 +474,9 @@ class TestListLogic : public QObject {
     QCOMPARE(Child<QLabel>(&ck, "lab_now")->text(), QStringLiteral("1"));
     QCOMPARE(Child<QLabel>(&ck, "lab_count")->text(), QStringLiteral("1"));
     QCOMPARE(Child<QLabel>(&ck, "lab_sum")->text(), QStringLiteral("0"));
-    for (const char* name : {"btn_add", "btn_edit", "btn_delete", "btn_shoukuan", "btn_search", "btn_more",
-                             "btn_lists", "btn_money", "btn_qiankuan", "btn_tongji", "btn_shouye", "btn_shangyiye",
-                             "btn_xiayiye", "btn_weiye", "grid_cklistf", "dates", "datee", "lab_sum"})
+    for (const char* name : {"btn_add", "btn_edit", "btn_delete", "btn_shoukuan", "btn_search", "btn_more", "btn_lists",
+                             "btn_money", "btn_qiankuan", "btn_tongji", "btn_shouye", "btn_shangyiye", "btn_xiayiye",
+                             "btn_weiye", "grid_cklistf", "dates", "datee", "lab_sum"})
       QVERIFY2(FindControlByName(&ck, QString::fromLatin1(name)), name);
     QCOMPARE(Child<TMybtnPoP>(&ck, "pop_more")->Items.size(), size_t(3));
     // Every page and editor they open is part of the program: never disabled.

@@ -60,8 +60,8 @@ struct Line {
 };
 
 QStringList PageParams(const QString& method, const QString& kind, int page, const QString& perpage,
-                       const QString& sdate, const QString& edate, const QString& xlike,
-                       const QStringList& extra = {}, const QString& xsort = QStringLiteral("0")) {
+                       const QString& sdate, const QString& edate, const QString& xlike, const QStringList& extra = {},
+                       const QString& xsort = QStringLiteral("0")) {
   QStringList p{method,
                 QStringLiteral("page=") + QString::number(page),
                 QStringLiteral("perpage=") + perpage,
@@ -109,8 +109,8 @@ class TestListPages : public QObject {
     h[QStringLiteral("f3")] = QString::number(total, 'f', 2);
     h[QStringLiteral("f28")] = NewBillNumber(kind.toUpper());
     const NoteSession s{sysmain->kufjzb, sysmain->sname, token.isEmpty() ? sysmain->token : token, kind};
-    const Json r = PostJson(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s,
-                                              ApiTimestamp()));
+    const Json r =
+        PostJson(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s, ApiTimestamp()));
     if (CodeOf(r) != QLatin1String("200")) qWarning() << "save failed:" << MsgOf(r);
     if (kind == QLatin1String("ck") && date >= monthStart_) {
       ckTotal_ += QString::number(total, 'f', 2).toDouble();
@@ -179,15 +179,24 @@ class TestListPages : public QObject {
     QTest::addColumn<int>("echo");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("rows");
-    QTest::newRow("page 1") << "1" << "20" << 1 << 3 << 20;
-    QTest::newRow("page 2") << "2" << "20" << 2 << 3 << 20;
-    QTest::newRow("last page") << "3" << "20" << 3 << 3 << 5;
-    QTest::newRow("past the end clamped") << "9" << "20" << 3 << 3 << 5;
-    QTest::newRow("page 0") << "0" << "20" << 1 << 3 << 20;
-    QTest::newRow("page not a number") << "abc" << "20" << 1 << 3 << 20;
-    QTest::newRow("perpage above 200") << "1" << "500" << 1 << 1 << 45;
-    QTest::newRow("perpage 0") << "1" << "0" << 1 << 45 << 1;
-    QTest::newRow("perpage not a number") << "2" << "x" << 2 << 3 << 20;
+    QTest::newRow("page 1") << "1"
+                            << "20" << 1 << 3 << 20;
+    QTest::newRow("page 2") << "2"
+                            << "20" << 2 << 3 << 20;
+    QTest::newRow("last page") << "3"
+                               << "20" << 3 << 3 << 5;
+    QTest::newRow("past the end clamped") << "9"
+                                          << "20" << 3 << 3 << 5;
+    QTest::newRow("page 0") << "0"
+                            << "20" << 1 << 3 << 20;
+    QTest::newRow("page not a number") << "abc"
+                                       << "20" << 1 << 3 << 20;
+    QTest::newRow("perpage above 200") << "1"
+                                       << "500" << 1 << 1 << 45;
+    QTest::newRow("perpage 0") << "1"
+                               << "0" << 1 << 45 << 1;
+    QTest::newRow("perpage not a number") << "2"
+                                          << "x" << 2 << 3 << 20;
   }
   void notePaging() {
     QFETCH(QString, page);
@@ -210,7 +219,7 @@ class TestListPages : public QObject {
 
   void noteRows() {
     const Json d = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
-                                        QString(), QString(), QString())));
+                                              QString(), QString(), QString())));
     QCOMPARE(d.value("xnum", -1), 1);
     const Json& items = d["items"];
     QCOMPARE(int(items.size()), 47);
@@ -222,7 +231,7 @@ class TestListPages : public QObject {
     // Newest first by default, oldest first with xsort 1.
     QVERIFY(Text(items.front()["f1"]) >= Text(items.back()["f1"]));
     const Json asc = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanfPage"), QStringLiteral("ck"), 1, "500",
-                                          QString(), QString(), QString(), {}, QStringLiteral("1"))));
+                                                QString(), QString(), QString(), {}, QStringLiteral("1"))));
     QVERIFY(Text(asc["items"].front()["f1"]) < Text(asc["items"].back()["f1"]));
     QCOMPARE(Text(asc["items"].front()["f2"]), QStringLiteral("旧客户"));
   }
@@ -239,14 +248,34 @@ class TestListPages : public QObject {
     QTest::newRow("two days") << "ck" << d0 << d1 << "" << 18;
     QTest::newRow("unpadded dates") << "ck" << d0.left(5) + QString::number(first.month()) + "-1" << d0 << "" << 9;
     QTest::newRow("start after end") << "ck" << d1 << d0 << "" << 0;
-    QTest::newRow("open range") << "ck" << "" << "" << "" << 47;
-    QTest::newRow("inbound") << "rk" << "" << "" << "" << 3;
-    QTest::newRow("keyword") << "ck" << "" << "" << "华东" << 22;
-    QTest::newRow("percent is literal") << "ck" << "" << "" << "%_" << 23;
-    QTest::newRow("underscore is literal") << "ck" << "" << "" << "0_" << 0;
-    QTest::newRow("keyword on the writer") << "ck" << "" << "" << adminUser_.left(6) << 47;
+    QTest::newRow("open range") << "ck"
+                                << ""
+                                << ""
+                                << "" << 47;
+    QTest::newRow("inbound") << "rk"
+                             << ""
+                             << ""
+                             << "" << 3;
+    QTest::newRow("keyword") << "ck"
+                             << ""
+                             << ""
+                             << "华东" << 22;
+    QTest::newRow("percent is literal") << "ck"
+                                        << ""
+                                        << ""
+                                        << "%_" << 23;
+    QTest::newRow("underscore is literal") << "ck"
+                                           << ""
+                                           << ""
+                                           << "0_" << 0;
+    QTest::newRow("keyword on the writer") << "ck"
+                                           << ""
+                                           << "" << adminUser_.left(6) << 47;
     QTest::newRow("keyword and range") << "ck" << d0 << d0 << "旧客户" << 0;
-    QTest::newRow("nothing matches") << "rk" << "" << "" << "没有" << 0;
+    QTest::newRow("nothing matches") << "rk"
+                                     << ""
+                                     << ""
+                                     << "没有" << 0;
   }
   void noteFilters() {
     QFETCH(QString, kind);
@@ -277,8 +306,8 @@ class TestListPages : public QObject {
     QTest::newRow("date") << base(4, "sdate=2026-02-30") << "日期格式不正确";
     QTest::newRow("sort") << base(8, "xsort=f1 desc") << "参数xsort不正确";
     QTest::newRow("another book") << base(6, "fjzb=nosuchbook") << "";
-    QStringList qk = PageParams(QStringLiteral("s=Xkuqiankuan.getqiankPage"), QStringLiteral("ck"), 1, "20",
-                                QString(), QString(), QString(), {QStringLiteral("xzt=2")});
+    QStringList qk = PageParams(QStringLiteral("s=Xkuqiankuan.getqiankPage"), QStringLiteral("ck"), 1, "20", QString(),
+                                QString(), QString(), {QStringLiteral("xzt=2")});
     QTest::newRow("status") << qk << "参数xzt不正确";
   }
   void badRequests() {
@@ -292,7 +321,7 @@ class TestListPages : public QObject {
   void detailPaging() {
     // 45 notes with 60 lines this month.
     const Json d = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "20",
-                                        monthStart_, QString(), QString())));
+                                              monthStart_, QString(), QString())));
     QCOMPARE(d.value("xnum", -1), 3);
     QCOMPARE(int(d["list"].size()), 20);
     QCOMPARE(d["xsum"].get<double>(), std::round(ckTotal_ * 100) / 100);
@@ -302,29 +331,33 @@ class TestListPages : public QObject {
     QVERIFY(row["id"].is_number_integer());
     // Lines of one note share its number and come in their order.
     const Json all = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 1, "200",
-                                          monthStart_, QString(), QStringLiteral("垫片"))));
+                                                monthStart_, QString(), QStringLiteral("垫片"))));
     QCOMPARE(int(all["list"].size()), 15);
     QCOMPARE(all["xsum"].get<double>(), 1.5);
     const Json page3 = DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("ck"), 3, "20",
-                                            monthStart_, QString(), QString())));
+                                                  monthStart_, QString(), QString())));
     QCOMPARE(int(page3["list"].size()), 20);
     QCOMPARE(DataOf(PostJson(PageParams(QStringLiteral("s=Xkuf.getDanspage"), QStringLiteral("rk"), 1, "20", QString(),
-                                  QString(), QStringLiteral("供货商1"))))["list"].size(),
+                                        QString(), QStringLiteral("供货商1"))))["list"]
+                 .size(),
              size_t(1));
   }
 
   void arrears() {
     const QString company = QStringLiteral("对账客户%1").arg(QCoreApplication::applicationPid());
-    addNote(QStringLiteral("ck"), today_, company + "A", {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("100")}});
-    addNote(QStringLiteral("ck"), today_, company + "A", {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("50.5")}});
-    addNote(QStringLiteral("ck"), today_, company + "B", {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("30")}});
+    addNote(QStringLiteral("ck"), today_, company + "A",
+            {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("100")}});
+    addNote(QStringLiteral("ck"), today_, company + "A",
+            {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("50.5")}});
+    addNote(QStringLiteral("ck"), today_, company + "B",
+            {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("30")}});
     addEntry(QStringLiteral("xssr"), today_, company + "A", QStringLiteral("80"));
     addEntry(QStringLiteral("xssr"), today_, company + "B", QStringLiteral("30"));
     addEntry(QStringLiteral("xssr"), QStringLiteral("2000-01-01"), company + "A", QStringLiteral("1000"));
     addEntry(QStringLiteral("cgfk"), today_, company + "A", QStringLiteral("5"));
     const auto ask = [&](const QString& xzt, const QString& kind = QStringLiteral("ck")) {
       return DataOf(PostJson(PageParams(QStringLiteral("s=Xkuqiankuan.getqiankPage"), kind, 1, "20", monthStart_,
-                                  QString(), company, {QStringLiteral("xzt=") + xzt})));
+                                        QString(), company, {QStringLiteral("xzt=") + xzt})));
     };
     Json d = ask(QStringLiteral("0"));
     QCOMPARE(int(d["items"].size()), 2);
@@ -358,9 +391,9 @@ class TestListPages : public QObject {
                                 {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("1")}}, clerk);
     QVERIFY(!fno.isEmpty());
     const auto del = [&](const QString& no, const QString& token) {
-      return PostJson({QStringLiteral("s=Xkuf.delete"), QStringLiteral("fno=") + no,
-                   QStringLiteral("fjzb=") + sysmain->kufjzb},
-                  token);
+      return PostJson(
+          {QStringLiteral("s=Xkuf.delete"), QStringLiteral("fno=") + no, QStringLiteral("fjzb=") + sysmain->kufjzb},
+          token);
     };
     Json r = del(fno, mate);
     QCOMPARE(MsgOf(r), QStringLiteral("只有管理员才可以【修改/删除】他人记账！"));
@@ -462,7 +495,8 @@ class TestListPages : public QObject {
 
   void deleteFromPage() {
     const QString clerk = env_.sessionFor(QStringLiteral("clerk02"), QStringLiteral("0,1"));
-    addNote(QStringLiteral("rk"), today_, QStringLiteral("删除测试"), {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("2")}});
+    addNote(QStringLiteral("rk"), today_, QStringLiteral("删除测试"),
+            {{QStringLiteral("件"), QStringLiteral("1"), QStringLiteral("2")}});
     Tf_rklistf page;
     Child<QLineEdit>(&page, "edt_search")->setText(QStringLiteral("删除测试"));
     page.resize(1235, 700);
@@ -530,7 +564,12 @@ class TestListPages : public QObject {
     const QString fno = Child<JsonDataSet>(&page, "dataset")->text(1, QStringLiteral("fno"));
     QTest::keyClick(Child<DataGrid>(&page, "grid_rklistf"), Qt::Key_Return);
     QCOMPARE(opened, QStringList{QStringLiteral("Tf_rkdan:1:") + fno});
-    const QPoint cell = Child<DataGrid>(&page, "grid_rklistf")->visualRect(Child<DataGrid>(&page, "grid_rklistf")->model()->index(0, Child<DataGrid>(&page, "grid_rklistf")->findColumn(QStringLiteral("f2")))).center();
+    const QPoint cell =
+        Child<DataGrid>(&page, "grid_rklistf")
+            ->visualRect(Child<DataGrid>(&page, "grid_rklistf")
+                             ->model()
+                             ->index(0, Child<DataGrid>(&page, "grid_rklistf")->findColumn(QStringLiteral("f2"))))
+            .center();
     QTest::mouseClick(Child<DataGrid>(&page, "grid_rklistf")->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(Child<DataGrid>(&page, "grid_rklistf")->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(opened.size(), 2);
@@ -597,7 +636,9 @@ class TestListPages : public QObject {
     QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("txt1")), QStringLiteral("垫片"));
     const int txt4 = Child<DataGrid>(&page, "grid_cklists")->findColumn(QStringLiteral("txt4"));
     QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->footerText(txt4, 0), QStringLiteral("15.00"));
-    QCOMPARE(Child<DataGrid>(&page, "grid_cklists")->footerText(Child<DataGrid>(&page, "grid_cklists")->findColumn(QStringLiteral("sdate")), 0), QStringLiteral("合计"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_cklists")
+                 ->footerText(Child<DataGrid>(&page, "grid_cklists")->findColumn(QStringLiteral("sdate")), 0),
+             QStringLiteral("合计"));
     SaveShot(&page, QStringLiteral("cklists"));
     // Clicking a title sends nothing.
     emit Child<DataGrid>(&page, "grid_cklists")->titleClicked(0);
@@ -631,7 +672,9 @@ class TestListPages : public QObject {
     WaitIdle();
     QCOMPARE(Child<QLabel>(&page, "lab_now")->text(), QStringLiteral("2"));
     QCOMPARE(Child<JsonDataSet>(&page, "dataset")->text(0, QStringLiteral("f2")), company + QStringLiteral("2"));
-    QCOMPARE(Child<DataGrid>(&page, "grid_ckqiankuan")->footerText(Child<DataGrid>(&page, "grid_ckqiankuan")->findColumn(QStringLiteral("mon3")), 0), QStringLiteral("30.00"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_ckqiankuan")
+                 ->footerText(Child<DataGrid>(&page, "grid_ckqiankuan")->findColumn(QStringLiteral("mon3")), 0),
+             QStringLiteral("30.00"));
     QCOMPARE(Child<QLabel>(&page, "lab_sum")->text(), QStringLiteral("40"));
     QVERIFY(page.requestParams(company, 2).contains(QStringLiteral("xzt=1")));
     SaveShot(&page, QStringLiteral("ckqiankuan"));
@@ -649,12 +692,10 @@ class TestListPages : public QObject {
     Tf_cklistf list;
     auto* receipt = Child<TMyspButton>(&list, "btn_shoukuan");
     QVERIFY(receipt->isEnabled());
-    RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"), [](QWidget* o, const QString&) {
-      return FakeEntryEditor(o, QStringLiteral("Tf_ckjzbedit"));
-    });
-    RegisterDialogClass(QStringLiteral("Tf_rkjzbedit"), [](QWidget* o, const QString&) {
-      return FakeEntryEditor(o, QStringLiteral("Tf_rkjzbedit"));
-    });
+    RegisterDialogClass(QStringLiteral("Tf_ckjzbedit"),
+                        [](QWidget* o, const QString&) { return FakeEntryEditor(o, QStringLiteral("Tf_ckjzbedit")); });
+    RegisterDialogClass(QStringLiteral("Tf_rkjzbedit"),
+                        [](QWidget* o, const QString&) { return FakeEntryEditor(o, QStringLiteral("Tf_rkjzbedit")); });
     // An empty grid: "请先选择一条记录" (the list before its first reply,
     // then the supplier arrears page never loaded).
     list.show();
@@ -668,7 +709,8 @@ class TestListPages : public QObject {
     }
     WaitIdle();
     Child<DataGrid>(&list, "grid_cklistf")->setCurrentRecord(2);
-    const QString f2 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f2")), f3 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f3")),
+    const QString f2 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f2")),
+                  f3 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f3")),
                   f28 = Child<JsonDataSet>(&list, "dataset")->text(2, QStringLiteral("f28"));
     QTest::mouseClick(receipt, Qt::LeftButton);
     QCOMPARE(opened.last(), QStringLiteral("Tf_ckjzbedit|%1|%2|摘要\n对应出库单号：%3").arg(f2, f3, f28));

@@ -16,10 +16,8 @@ inline void typeInto(QWidget* form, const char* name, const QString& text) {
   e->clear();
   bool ascii = true;
   for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
-  if (ascii)
-    QTest::keyClicks(e, text);
-  else
-    e->insert(text);
+  if (ascii) QTest::keyClicks(e, text);
+  else e->insert(text);
 }
 
 // GET url, or POST postBody as a form when given; the body and the status.

@@ -35,9 +35,10 @@ struct Call {
 };
 
 QString loginOk(const QString& xdate, const QString& token = QStringLiteral("tok-1")) {
-  Json d{{"code", "200"},      {"msg", "登录成功"},   {"sname", "老板"}, {"suser", "boss01"},
-         {"token", toStd(token)}, {"kid", "3"},        {"svermsg", "0"},  {"xdate", toStd(xdate)},
-         {"email", "boss@example.com"}, {"sauth", "0,1,2,4,99"}};
+  Json d{{"code", "200"},        {"msg", "登录成功"},     {"sname", "老板"},
+         {"suser", "boss01"},    {"token", toStd(token)}, {"kid", "3"},
+         {"svermsg", "0"},       {"xdate", toStd(xdate)}, {"email", "boss@example.com"},
+         {"sauth", "0,1,2,4,99"}};
   return dumpJsonQ(Json{{"ret", 200}, {"msg", ""}, {"data", d}});
 }
 
@@ -48,7 +49,8 @@ QString refusal(const char* code, const char* msg) {
 QString bookList() {
   Json ledger{{"fjzb", "sys"}, {"fname", "系统主账套"}, {"ftype", "jzb"}, {"fjzbset", "{\"jzbtitles\":[]}"}};
   Json stock{{"fjzb", "5"}, {"fname", "默认库存账套"}, {"ftype", "ku"}, {"fkuset", "{\"stitles\":[]}"}};
-  return dumpJsonQ(Json{{"ret", 200}, {"msg", ""}, {"data", {{"code", "200"}, {"msg", ""}, {"list", {ledger, stock}}}}});
+  return dumpJsonQ(
+      Json{{"ret", 200}, {"msg", ""}, {"data", {{"code", "200"}, {"msg", ""}, {"list", {ledger, stock}}}}});
 }
 
 }  // namespace
@@ -85,10 +87,22 @@ class TestLoginDialogs : public QObject {
     QTest::addColumn<QString>("pwd");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("empty user") << "" << "secret01" << "请输入用户名！" << "s_user";
-    QTest::newRow("empty password") << "boss" << "   " << "请输入密码！" << "s_pwd";
-    QTest::newRow("5-character user") << "boss1" << "secret01" << "用户名太短啦，至少要有6位！" << "s_user";
-    QTest::newRow("short password") << "boss01" << "  12345 " << "密码太短啦，至少要有6位！" << "s_pwd";
+    QTest::newRow("empty user") << ""
+                                << "secret01"
+                                << "请输入用户名！"
+                                << "s_user";
+    QTest::newRow("empty password") << "boss"
+                                    << "   "
+                                    << "请输入密码！"
+                                    << "s_pwd";
+    QTest::newRow("5-character user") << "boss1"
+                                      << "secret01"
+                                      << "用户名太短啦，至少要有6位！"
+                                      << "s_user";
+    QTest::newRow("short password") << "boss01"
+                                    << "  12345 "
+                                    << "密码太短啦，至少要有6位！"
+                                    << "s_pwd";
   }
   void loginChecks() {
     QFETCH(QString, user);
@@ -140,7 +154,8 @@ class TestLoginDialogs : public QObject {
     Json d = parseJsonLenient(loginOk(QStringLiteral("2026-12-21")).toStdString());
     d["data"].erase("kid");
     QTest::newRow("missing member") << dumpJsonQ(d) << "用户登录异常，有问题请联系客服EJSON: 返回数据缺少成员 \"kid\"";
-    QTest::newRow("not JSON") << "{\"ret\" oops}" << "用户登录异常，有问题请联系客服EJSONParser: 返回的数据不是JSON对象";
+    QTest::newRow("not JSON") << "{\"ret\" oops}"
+                              << "用户登录异常，有问题请联系客服EJSONParser: 返回的数据不是JSON对象";
   }
   void loginReplyFailures() {
     QFETCH(QString, reply);
@@ -176,8 +191,8 @@ class TestLoginDialogs : public QObject {
     // Remembered: name as typed, password as typed and protected.
     QCOMPARE(ReadRememberedLogin(*setini).user, QStringLiteral("boss01 "));
     QCOMPARE(ReadRememberedLogin(*setini).password, QStringLiteral(" secret01"));
-    QVERIFY(!setini->readString(QStringLiteral("login"), QStringLiteral("p")).contains(
-        QString::fromLatin1(QByteArray(" secret01").toBase64())));
+    QVERIFY(!setini->readString(QStringLiteral("login"), QStringLiteral("p"))
+                 .contains(QString::fromLatin1(QByteArray(" secret01").toBase64())));
     // Then the books, with the new token.
     QCOMPARE(calls.size(), size_t(2));
     QCOMPARE(calls[1].method(), QStringLiteral("s=Xzhangtao.getListload"));
@@ -209,13 +224,15 @@ class TestLoginDialogs : public QObject {
     QTest::addColumn<QString>("password");
     QTest::newRow("protected") << ProtectSecret(QStringLiteral(" pw 123 ")) << " pw 123 ";
     QTest::newRow("legacy plain Base64") << QString::fromLatin1(QByteArray("oldpass1").toBase64()) << "oldpass1";
-    QTest::newRow("garbage") << "%%%" << "";
+    QTest::newRow("garbage") << "%%%"
+                             << "";
   }
   void rememberedLoginIsFilledIn() {
     QFETCH(QString, p);
     QFETCH(QString, password);
     setini->writeBool(QStringLiteral("login"), QStringLiteral("ispwd"), true);
-    setini->writeString(QStringLiteral("login"), QStringLiteral("u"), QString::fromLatin1(QByteArray("boss01").toBase64()));
+    setini->writeString(QStringLiteral("login"), QStringLiteral("u"),
+                        QString::fromLatin1(QByteArray("boss01").toBase64()));
     setini->writeString(QStringLiteral("login"), QStringLiteral("p"), p);
     auto dlg = newLogin();
     QCOMPARE(Child<QLineEdit>(dlg.get(), "s_user")->text(), QStringLiteral("boss01"));
@@ -243,7 +260,9 @@ class TestLoginDialogs : public QObject {
     QCOMPARE(timer->interval(), 5000);
     timer->stop();  // the test ticks by hand
     const QString qr = dlg->qrText();
-    QVERIFY2(QRegularExpression(QStringLiteral("^https://m\\.example\\.cn/qr\\?xid=[0-9]+_[0-9A-Za-z]{24}$")).match(qr).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^https://m\\.example\\.cn/qr\\?xid=[0-9]+_[0-9A-Za-z]{24}$"))
+                 .match(qr)
+                 .hasMatch(),
              qPrintable(qr));
     const qint64 secs = qr.section(QLatin1Char('='), 1).section(QLatin1Char('_'), 0, 0).toLongLong();
     QCOMPARE(secs, LocalClockAsUtcSeconds(today));
@@ -335,25 +354,65 @@ class TestLoginDialogs : public QObject {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     // The character test comes before the emptiness tests.
-    QTest::newRow("underscore") << "boss_01" << "" << "" << "" << "用户名仅限英文和字母,不能用汉字和特殊符号！！"
+    QTest::newRow("underscore") << "boss_01"
+                                << ""
+                                << ""
+                                << ""
+                                << "用户名仅限英文和字母,不能用汉字和特殊符号！！"
                                 << "edt_user";
-    QTest::newRow("blank in name") << " boss01" << "secret01" << "secret01" << "a@b.cn"
-                                   << "用户名仅限英文和字母,不能用汉字和特殊符号！！" << "edt_user";
-    QTest::newRow("Chinese") << QStringLiteral("老板") << "" << "" << "" << "用户名仅限英文和字母,不能用汉字和特殊符号！！"
+    QTest::newRow("blank in name") << " boss01"
+                                   << "secret01"
+                                   << "secret01"
+                                   << "a@b.cn"
+                                   << "用户名仅限英文和字母,不能用汉字和特殊符号！！"
+                                   << "edt_user";
+    QTest::newRow("Chinese") << QStringLiteral("老板") << ""
+                             << ""
+                             << ""
+                             << "用户名仅限英文和字母,不能用汉字和特殊符号！！"
                              << "edt_user";
-    QTest::newRow("empty user") << "" << "secret01" << "secret01" << "a@b.cn" << "请输入要注册的管理员用户名！！"
+    QTest::newRow("empty user") << ""
+                                << "secret01"
+                                << "secret01"
+                                << "a@b.cn"
+                                << "请输入要注册的管理员用户名！！"
                                 << "edt_user";
-    QTest::newRow("empty password") << "boss01" << "  " << "  " << "a@b.cn" << "请输入管理员密码！！" << "edt_pwd";
-    QTest::newRow("leading blank only in one") << "boss01" << " secret01" << "secret01" << "a@b.cn"
-                                               << "两次密码输入不一致，请重新输入！" << "edt_pwd2";
-    QTest::newRow("case differs") << "boss01" << "Secret01" << "secret01" << "a@b.cn"
-                                  << "两次密码输入不一致，请重新输入！" << "edt_pwd2";
-    QTest::newRow("short user") << "boss1" << "secret01" << "secret01" << "a@b.cn" << "用户名太短啦，至少要有6位！"
-                                << "edt_user";
-    QTest::newRow("short password") << "boss01" << " 12345 " << " 12345 " << "a@b.cn" << "密码，太短啦，至少要有6位！"
+    QTest::newRow("empty password") << "boss01"
+                                    << "  "
+                                    << "  "
+                                    << "a@b.cn"
+                                    << "请输入管理员密码！！"
                                     << "edt_pwd";
-    QTest::newRow("short e-mail") << "boss01" << "secret01" << "secret01" << "a@b.c"
-                                  << QStringLiteral("密保邮箱格式不正确！！\r格式参考！") + QString::fromUtf8(kEmailExamples)
+    QTest::newRow("leading blank only in one") << "boss01"
+                                               << " secret01"
+                                               << "secret01"
+                                               << "a@b.cn"
+                                               << "两次密码输入不一致，请重新输入！"
+                                               << "edt_pwd2";
+    QTest::newRow("case differs") << "boss01"
+                                  << "Secret01"
+                                  << "secret01"
+                                  << "a@b.cn"
+                                  << "两次密码输入不一致，请重新输入！"
+                                  << "edt_pwd2";
+    QTest::newRow("short user") << "boss1"
+                                << "secret01"
+                                << "secret01"
+                                << "a@b.cn"
+                                << "用户名太短啦，至少要有6位！"
+                                << "edt_user";
+    QTest::newRow("short password") << "boss01"
+                                    << " 12345 "
+                                    << " 12345 "
+                                    << "a@b.cn"
+                                    << "密码，太短啦，至少要有6位！"
+                                    << "edt_pwd";
+    QTest::newRow("short e-mail") << "boss01"
+                                  << "secret01"
+                                  << "secret01"
+                                  << "a@b.c"
+                                  << QStringLiteral("密保邮箱格式不正确！！\r格式参考！") +
+                                         QString::fromUtf8(kEmailExamples)
                                   << "edt_email";
   }
   void registrationChecks() {
@@ -412,10 +471,22 @@ class TestLoginDialogs : public QObject {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("empty user") << "  " << "a@b.cn" << "请填写登陆用户名" << "edt_user";
-    QTest::newRow("short user") << "boss1" << "a@b.cn" << "用户名太短啦，至少要有6位！" << "edt_user";
-    QTest::newRow("5-letter e-mail") << "boss01" << "a@b.c" << "邮箱填写不正确，请重新输入！" << "edt_email";
-    QTest::newRow("empty e-mail") << "boss01" << "" << "邮箱填写不正确，请重新输入！" << "edt_email";
+    QTest::newRow("empty user") << "  "
+                                << "a@b.cn"
+                                << "请填写登陆用户名"
+                                << "edt_user";
+    QTest::newRow("short user") << "boss1"
+                                << "a@b.cn"
+                                << "用户名太短啦，至少要有6位！"
+                                << "edt_user";
+    QTest::newRow("5-letter e-mail") << "boss01"
+                                     << "a@b.c"
+                                     << "邮箱填写不正确，请重新输入！"
+                                     << "edt_email";
+    QTest::newRow("empty e-mail") << "boss01"
+                                  << ""
+                                  << "邮箱填写不正确，请重新输入！"
+                                  << "edt_email";
   }
   void lostPasswordChecks() {
     QFETCH(QString, user);
@@ -481,17 +552,46 @@ class TestLoginDialogs : public QObject {
     const QString emailMsg = QStringLiteral("EMail地址输入错误\r提示: 邮箱格式不正确(例") +
                              QString::fromUtf8(kEmailExamples) + QLatin1Char(')');
     // The address is checked first, before the passwords.
-    QTest::newRow("no dot after at") << "" << "" << "" << "a@bcom" << emailMsg << "";
-    QTest::newRow("domain begins with dot") << "secret01" << "newpass1" << "newpass1" << "a@.b.com" << emailMsg << "";
-    QTest::newRow("two at signs") << "secret01" << "newpass1" << "newpass1" << "a@b@c.com" << emailMsg << "";
-    QTest::newRow("short old") << " 12345 " << "newpass1" << "newpass1" << "a@b.cn" << "密码太短啦，至少要有6位！"
+    QTest::newRow("no dot after at") << ""
+                                     << ""
+                                     << ""
+                                     << "a@bcom" << emailMsg << "";
+    QTest::newRow("domain begins with dot") << "secret01"
+                                            << "newpass1"
+                                            << "newpass1"
+                                            << "a@.b.com" << emailMsg << "";
+    QTest::newRow("two at signs") << "secret01"
+                                  << "newpass1"
+                                  << "newpass1"
+                                  << "a@b@c.com" << emailMsg << "";
+    QTest::newRow("short old") << " 12345 "
+                               << "newpass1"
+                               << "newpass1"
+                               << "a@b.cn"
+                               << "密码太短啦，至少要有6位！"
                                << "edt_sys_pwdold";
-    QTest::newRow("empty new") << "secret01" << "  " << "  " << "a@b.cn" << "密码不能为空！" << "edt_sys_pwd1";
-    QTest::newRow("short new") << "secret01" << "12345" << "12345" << "a@b.cn" << "密码，太短啦，至少要有6位！"
+    QTest::newRow("empty new") << "secret01"
+                               << "  "
+                               << "  "
+                               << "a@b.cn"
+                               << "密码不能为空！"
                                << "edt_sys_pwd1";
-    QTest::newRow("confirmation differs") << "secret01" << "newpass1" << "newpass1 " << "a@b.cn"
-                                          << "两次密码输入不一致，请重新输入！" << "edt_sys_pwd2";
-    QTest::newRow("short e-mail") << "secret01" << "newpass1" << "newpass1" << "a@b.c"
+    QTest::newRow("short new") << "secret01"
+                               << "12345"
+                               << "12345"
+                               << "a@b.cn"
+                               << "密码，太短啦，至少要有6位！"
+                               << "edt_sys_pwd1";
+    QTest::newRow("confirmation differs") << "secret01"
+                                          << "newpass1"
+                                          << "newpass1 "
+                                          << "a@b.cn"
+                                          << "两次密码输入不一致，请重新输入！"
+                                          << "edt_sys_pwd2";
+    QTest::newRow("short e-mail") << "secret01"
+                                  << "newpass1"
+                                  << "newpass1"
+                                  << "a@b.c"
                                   << QStringLiteral("请输入正确的密保邮箱 如") + QString::fromUtf8(kEmailExamples) +
                                          QStringLiteral("！")
                                   << "edt_email";

@@ -20,9 +20,8 @@
 namespace {
 
 Json okLoginData() {
-  return Json{{"code", "200"},  {"msg", "登录成功"}, {"sname", "老板"},    {"suser", "boss01"},
-              {"token", "tok"}, {"kid", "7"},        {"svermsg", "0"},     {"xdate", "2026-12-21"},
-              {"email", "b@x.cn"}, {"sauth", "0,1, 99"}};
+  return Json{{"code", "200"}, {"msg", "登录成功"}, {"sname", "老板"},       {"suser", "boss01"}, {"token", "tok"},
+              {"kid", "7"},    {"svermsg", "0"},    {"xdate", "2026-12-21"}, {"email", "b@x.cn"}, {"sauth", "0,1, 99"}};
 }
 
 Json book(const char* fjzb, const char* fname, const char* ftype) {
@@ -49,17 +48,41 @@ class TestLoginLogic : public QObject {
     QTest::addColumn<QString>("pwd");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("empty user") << "   " << "secret01" << "请输入用户名！" << "s_user";
-    QTest::newRow("empty password first") << "ab" << "  " << "请输入密码！" << "s_pwd";
-    QTest::newRow("5-character user") << "abcde" << "secret01" << "用户名太短啦，至少要有6位！" << "s_user";
-    QTest::newRow("short user before short pwd") << "abc" << "12" << "用户名太短啦，至少要有6位！" << "s_user";
-    QTest::newRow("5-character password") << "abcdef" << "12345" << "密码太短啦，至少要有6位！" << "s_pwd";
-    QTest::newRow("blanks do not count") << " abcdef " << " 12345 " << "密码太短啦，至少要有6位！" << "s_pwd";
+    QTest::newRow("empty user") << "   "
+                                << "secret01"
+                                << "请输入用户名！"
+                                << "s_user";
+    QTest::newRow("empty password first") << "ab"
+                                          << "  "
+                                          << "请输入密码！"
+                                          << "s_pwd";
+    QTest::newRow("5-character user") << "abcde"
+                                      << "secret01"
+                                      << "用户名太短啦，至少要有6位！"
+                                      << "s_user";
+    QTest::newRow("short user before short pwd") << "abc"
+                                                 << "12"
+                                                 << "用户名太短啦，至少要有6位！"
+                                                 << "s_user";
+    QTest::newRow("5-character password") << "abcdef"
+                                          << "12345"
+                                          << "密码太短啦，至少要有6位！"
+                                          << "s_pwd";
+    QTest::newRow("blanks do not count") << " abcdef "
+                                         << " 12345 "
+                                         << "密码太短啦，至少要有6位！"
+                                         << "s_pwd";
     // Lengths are UTF-8 bytes: two Chinese characters are 6 bytes.
-    QTest::newRow("two Chinese characters") << QStringLiteral("老板") << "123456" << "" << "";
-    QTest::newRow("one Chinese character") << QStringLiteral("老") << "123456" << "用户名太短啦，至少要有6位！"
+    QTest::newRow("two Chinese characters") << QStringLiteral("老板") << "123456"
+                                            << ""
+                                            << "";
+    QTest::newRow("one Chinese character") << QStringLiteral("老") << "123456"
+                                           << "用户名太短啦，至少要有6位！"
                                            << "s_user";
-    QTest::newRow("passes") << "abcdef" << "123456" << "" << "";
+    QTest::newRow("passes") << "abcdef"
+                            << "123456"
+                            << ""
+                            << "";
   }
   void passwordLoginChecks() {
     QFETCH(QString, user);
@@ -76,7 +99,8 @@ class TestLoginLogic : public QObject {
     QCOMPARE(p.first(), QStringLiteral("s=Xkuser.login"));
     QCOMPARE(RequestValue(p, "ver"), QStringLiteral("36"));
     QCOMPARE(RequestValue(p, "u"), QStringLiteral(" boss01 "));  // as typed
-    QCOMPARE(RequestValue(p, "p"), QString::fromLatin1(QCryptographicHash::hash("secret1", QCryptographicHash::Md5).toHex()));
+    QCOMPARE(RequestValue(p, "p"),
+             QString::fromLatin1(QCryptographicHash::hash("secret1", QCryptographicHash::Md5).toHex()));
     QCOMPARE(RequestValue(p, "token"), QStringLiteral("<none>"));
     QVERIFY(RequestValue(p, "t") != QLatin1String("<none>"));
     QCOMPARE(p.size(), 5);
@@ -155,7 +179,8 @@ class TestLoginLogic : public QObject {
 
   void loginPageIsASetting() {
     QCOMPARE(LoginPageUrl(), QString::fromLatin1(kDefaultLoginPageUrl));
-    setini->writeString(QStringLiteral("api"), QStringLiteral("loginurl"), QStringLiteral("http://127.0.0.1:9/wxlogin"));
+    setini->writeString(QStringLiteral("api"), QStringLiteral("loginurl"),
+                        QStringLiteral("http://127.0.0.1:9/wxlogin"));
     QCOMPARE(LoginPageUrl(), QStringLiteral("http://127.0.0.1:9/wxlogin"));
     setini->deleteKey(QStringLiteral("api"), QStringLiteral("loginurl"));
   }
@@ -204,12 +229,15 @@ class TestLoginLogic : public QObject {
     QTest::addColumn<QString>("p");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("legacy");
-    QTest::newRow("legacy plain Base64") << QString::fromLatin1(QByteArray("old pass").toBase64()) << "old pass" << true;
+    QTest::newRow("legacy plain Base64") << QString::fromLatin1(QByteArray("old pass").toBase64()) << "old pass"
+                                         << true;
     QTest::newRow("legacy Chinese") << QString::fromLatin1(QStringLiteral("密码123").toUtf8().toBase64())
                                     << QStringLiteral("密码123") << true;
-    QTest::newRow("not Base64") << "***" << "" << false;
+    QTest::newRow("not Base64") << "***"
+                                << "" << false;
     QTest::newRow("not UTF-8") << QString::fromLatin1(QByteArray("\xff\xfe\x80").toBase64()) << "" << false;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
     // A blob of the right shape that this key does not open.
     QTest::newRow("foreign blob") << QString::fromLatin1((QByteArray("VSS1") + QByteArray(40, 'x')).toBase64()) << ""
                                   << false;
@@ -254,11 +282,11 @@ class TestLoginLogic : public QObject {
   }
 
   void parseBookConfig() {
-    const Json rec{{"fjzb", "1"}, {"fname", "a"}, {"ftype", "ku"}, {"fkuset", "{\"stitles\":[]}"},
-                   {"fckmob", ""},  {"frkmob", 5},  {"bad", "[1,2]"},   {"broken", "{not json"}};
+    const Json rec{{"fjzb", "1"},  {"fname", "a"}, {"ftype", "ku"},  {"fkuset", "{\"stitles\":[]}"},
+                   {"fckmob", ""}, {"frkmob", 5},  {"bad", "[1,2]"}, {"broken", "{not json"}};
     QVERIFY(ParseBookConfig(rec, "fkuset").is_object());
-    QVERIFY(ParseBookConfig(rec, "fckmob").is_null());   // empty string: none
-    QVERIFY(ParseBookConfig(rec, "frkmob").is_null());   // not a string: none
+    QVERIFY(ParseBookConfig(rec, "fckmob").is_null());  // empty string: none
+    QVERIFY(ParseBookConfig(rec, "frkmob").is_null());  // not a string: none
     QVERIFY(ParseBookConfig(rec, "missing").is_null());
     QVERIFY_THROWS_EXCEPTION(BookConfigError, ParseBookConfig(rec, "bad"));
     QVERIFY_THROWS_EXCEPTION(BookConfigError, ParseBookConfig(rec, "broken"));
@@ -269,12 +297,27 @@ class TestLoginLogic : public QObject {
     QTest::addColumn<QString>("kudefault");
     QTest::addColumn<QString>("ledger");
     QTest::addColumn<QString>("stock");
-    QTest::newRow("no defaults: first of each kind") << "" << "" << "sys" << "k1";
-    QTest::newRow("default second ledger book") << "j2" << "" << "j2" << "k1";
-    QTest::newRow("default second stock book") << "" << "k2" << "sys" << "k2";
-    QTest::newRow("unknown defaults") << "zz" << "yy" << "sys" << "k1";
+    QTest::newRow("no defaults: first of each kind") << ""
+                                                     << ""
+                                                     << "sys"
+                                                     << "k1";
+    QTest::newRow("default second ledger book") << "j2"
+                                                << ""
+                                                << "j2"
+                                                << "k1";
+    QTest::newRow("default second stock book") << ""
+                                               << "k2"
+                                               << "sys"
+                                               << "k2";
+    QTest::newRow("unknown defaults") << "zz"
+                                      << "yy"
+                                      << "sys"
+                                      << "k1";
     // A default naming a book of the other kind does not pick it.
-    QTest::newRow("default of the other kind") << "k2" << "j2" << "sys" << "k1";
+    QTest::newRow("default of the other kind") << "k2"
+                                               << "j2"
+                                               << "sys"
+                                               << "k1";
   }
   void bookChoice() {
     QFETCH(QString, jzbdefault);
@@ -309,7 +352,8 @@ class TestLoginLogic : public QObject {
     j2["fjzbset"] = "{\"jzbtitles\":[{\"name\":\"f1\"}]}";
     j2["fsrmob"] = "{\"v\":1}";
     j2["fzcmob"] = "";
-    const Json reply{{"ret", 200}, {"msg", ""}, {"data", {{"code", "200"}, {"msg", ""}, {"list", Json::array({j1, j2})}}}};
+    const Json reply{
+        {"ret", 200}, {"msg", ""}, {"data", {{"code", "200"}, {"msg", ""}, {"list", Json::array({j1, j2})}}}};
     sysmain->kufjzb = QStringLiteral("old-stock");
     sysmain->kufname = QStringLiteral("旧库存");
     sysmain->fkuset = Json{{"old", true}};
@@ -332,16 +376,23 @@ class TestLoginLogic : public QObject {
   void booksLoadedFailures_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("message");
-    QTest::newRow("ret") << "{\"ret\":404,\"data\":{},\"msg\":\"断网了\"}" << "断网了";
-    QTest::newRow("ret without msg") << "{\"ret\":500}" << "加载账套失败";
-    QTest::newRow("no data") << "{\"ret\":200,\"msg\":\"\"}" << "加载账套失败：返回数据缺少 data 节点";
-    QTest::newRow("code") << "{\"ret\":200,\"data\":{\"code\":\"500\",\"msg\":\"无权限\"}}" << "无权限";
-    QTest::newRow("code without msg") << "{\"ret\":200,\"data\":{\"code\":\"500\"}}" << "加载账套失败";
-    QTest::newRow("no list") << "{\"ret\":200,\"data\":{\"code\":\"200\",\"list\":{}}}" << "加载账套失败：返回数据缺少 list";
-    QTest::newRow("config not JSON")
-        << "{\"ret\":200,\"data\":{\"code\":\"200\",\"list\":[{\"fjzb\":\"k9\",\"fname\":\"坏\",\"ftype\":\"ku\",\"fkuset\":\"{oops\"}]}}"
-        << "加载账套列表失败：";
-    QTest::newRow("reply not JSON") << "{\"ret\" nonsense}" << "加载账套列表失败：";
+    QTest::newRow("ret") << "{\"ret\":404,\"data\":{},\"msg\":\"断网了\"}"
+                         << "断网了";
+    QTest::newRow("ret without msg") << "{\"ret\":500}"
+                                     << "加载账套失败";
+    QTest::newRow("no data") << "{\"ret\":200,\"msg\":\"\"}"
+                             << "加载账套失败：返回数据缺少 data 节点";
+    QTest::newRow("code") << "{\"ret\":200,\"data\":{\"code\":\"500\",\"msg\":\"无权限\"}}"
+                          << "无权限";
+    QTest::newRow("code without msg") << "{\"ret\":200,\"data\":{\"code\":\"500\"}}"
+                                      << "加载账套失败";
+    QTest::newRow("no list") << "{\"ret\":200,\"data\":{\"code\":\"200\",\"list\":{}}}"
+                             << "加载账套失败：返回数据缺少 list";
+    QTest::newRow("config not JSON") << "{\"ret\":200,\"data\":{\"code\":\"200\",\"list\":[{\"fjzb\":\"k9\",\"fname\":"
+                                        "\"坏\",\"ftype\":\"ku\",\"fkuset\":\"{oops\"}]}}"
+                                     << "加载账套列表失败：";
+    QTest::newRow("reply not JSON") << "{\"ret\" nonsense}"
+                                    << "加载账套列表失败：";
   }
   void booksLoadedFailures() {
     QFETCH(QString, reply);

@@ -29,7 +29,6 @@ Json post(const QStringList& params) {
   return obj;
 }
 
-
 Json reg(const QString& u, const QString& p, const QString& e = QStringLiteral("boss@example.com")) {
   return post(RegisterParams(u, p, e, QStringLiteral("pc32"), QString()));
 }
@@ -87,14 +86,28 @@ class TestLoginService : public QObject {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("pwd");
     QTest::addColumn<QString>("email");
-    QTest::newRow("taken, other case") << "BOSS0001" << "secret01" << "a@b.cd.ef";
-    QTest::newRow("underscore") << "boss_002" << "secret01" << "boss@example.com";
-    QTest::newRow("five letters") << "boss5" << "secret01" << "boss@example.com";
-    QTest::newRow("chinese") << QStringLiteral("老板老板老板") << "secret01" << "boss@example.com";
-    QTest::newRow("31 letters") << QString(31, QLatin1Char('a')) << "secret01" << "boss@example.com";
-    QTest::newRow("short password") << "boss0003" << "12345" << "boss@example.com";
-    QTest::newRow("password of blanks") << "boss0004" << "        " << "boss@example.com";
-    QTest::newRow("no at sign") << "boss0005" << "secret01" << "bossexample.com";
+    QTest::newRow("taken, other case") << "BOSS0001"
+                                       << "secret01"
+                                       << "a@b.cd.ef";
+    QTest::newRow("underscore") << "boss_002"
+                                << "secret01"
+                                << "boss@example.com";
+    QTest::newRow("five letters") << "boss5"
+                                  << "secret01"
+                                  << "boss@example.com";
+    QTest::newRow("chinese") << QStringLiteral("老板老板老板") << "secret01"
+                             << "boss@example.com";
+    QTest::newRow("31 letters") << QString(31, QLatin1Char('a')) << "secret01"
+                                << "boss@example.com";
+    QTest::newRow("short password") << "boss0003"
+                                    << "12345"
+                                    << "boss@example.com";
+    QTest::newRow("password of blanks") << "boss0004"
+                                        << "        "
+                                        << "boss@example.com";
+    QTest::newRow("no at sign") << "boss0005"
+                                << "secret01"
+                                << "bossexample.com";
   }
   void registrationRefusals() {
     QFETCH(QString, user);
@@ -172,10 +185,14 @@ class TestLoginService : public QObject {
     QVERIFY(ParseBookConfig(*c.stock, "fkuset").is_object());
     // Every note and entry kind of a new book starts with a printable page.
     // (a stock book also keeps its receipts' and payments' templates).
-    struct Slot { const Json* book; const char* slot; const char* name; };
-    for (const Slot& s : {Slot{c.stock, "fckmob", "出库单"}, Slot{c.stock, "frkmob", "入库单"},
-                          Slot{c.stock, "fsrmob", "收款单"}, Slot{c.stock, "fzcmob", "付款单"},
-                          Slot{c.ledger, "fsrmob", "收入单"}, Slot{c.ledger, "fzcmob", "支出单"}}) {
+    struct Slot {
+      const Json* book;
+      const char* slot;
+      const char* name;
+    };
+    for (const Slot& s :
+         {Slot{c.stock, "fckmob", "出库单"}, Slot{c.stock, "frkmob", "入库单"}, Slot{c.stock, "fsrmob", "收款单"},
+          Slot{c.stock, "fzcmob", "付款单"}, Slot{c.ledger, "fsrmob", "收入单"}, Slot{c.ledger, "fzcmob", "支出单"}}) {
       const Json t = ParseBookConfig(*s.book, s.slot);
       QVERIFY2(t.is_object() && t.contains("dravo_scene") && t["dravo_item"].size() > 3, s.slot);
       QCOMPARE(t["v_module"], Json("F"));
@@ -237,9 +254,9 @@ class TestLoginService : public QObject {
     QCOMPARE(post(BookListParams(QString(), QString(), JsonValueAsText(a["data"], "token")))["data"]["list"].size(),
              size_t(4));
     // A sub-user cannot change the administrator's password.
-    const Json p = post(PasswordChangeParams(QStringLiteral("Member01"), QStringLiteral("secret01"),
-                                             QStringLiteral("newpass1"), QStringLiteral("m@example.com"),
-                                             JsonValueAsText(l["data"], "token")));
+    const Json p =
+        post(PasswordChangeParams(QStringLiteral("Member01"), QStringLiteral("secret01"), QStringLiteral("newpass1"),
+                                  QStringLiteral("m@example.com"), JsonValueAsText(l["data"], "token")));
     QCOMPARE(CodeOf(p), QStringLiteral("403"));
     // Nor recover a password: only administrators can.
     QVERIFY(CodeOf(post(LostPasswordParams(QStringLiteral("Member01"), QStringLiteral("m@example.com"), QString()))) !=
@@ -283,7 +300,8 @@ class TestLoginService : public QObject {
     QCOMPARE(CodeOf(reg(QStringLiteral("Repwd001"), QStringLiteral("secret01"))), QStringLiteral("200"));
     const Json l = login(QStringLiteral("Repwd001"), QStringLiteral("secret01"));
     const QString token = JsonValueAsText(l["data"], "token");
-    const QString other = JsonValueAsText(login(QStringLiteral("Boss0001"), QStringLiteral("secret01"))["data"], "token");
+    const QString other =
+        JsonValueAsText(login(QStringLiteral("Boss0001"), QStringLiteral("secret01"))["data"], "token");
 
     // No token, another user's name, a wrong old password, a bad address: refused.
     Json r = post(PasswordChangeParams(QStringLiteral("Repwd001"), QStringLiteral("secret01"),
@@ -367,8 +385,8 @@ class TestLoginService : public QObject {
     QVERIFY2(shortLived.start({QStringLiteral("--set"), QStringLiteral("qr-ttl=0")}), qPrintable(shortLived.error()));
     const QString saved = sysmain->apiurl;
     sysmain->apiurl = shortLived.url();
-    const Json r = post(QrPollParams(QrLoginText(shortLived.url() + QStringLiteral("wxlogin"),
-                                                 NewQrToken(QDateTime::currentSecsSinceEpoch()))));
+    const Json r = post(QrPollParams(
+        QrLoginText(shortLived.url() + QStringLiteral("wxlogin"), NewQrToken(QDateTime::currentSecsSinceEpoch()))));
     sysmain->apiurl = saved;
     QCOMPARE(CodeOf(r), QStringLiteral("410"));
   }
@@ -384,8 +402,8 @@ class TestLoginService : public QObject {
     QCOMPARE(sysmain->jzbfjzb, QStringLiteral("sys"));
     QVERIFY(!sysmain->kufjzb.isEmpty());
     // The demo books print a real page from the first print on.
-    for (const Json* t : {&sysmain->fckmob, &sysmain->frkmob, &sysmain->fsrmob, &sysmain->fzcmob, &sysmain->kusrmob,
-                          &sysmain->kuzcmob})
+    for (const Json* t :
+         {&sysmain->fckmob, &sysmain->frkmob, &sysmain->fsrmob, &sysmain->fzcmob, &sysmain->kusrmob, &sysmain->kuzcmob})
       QVERIFY(t->is_object() && t->contains("dravo_scene") && t->contains("dravo_item"));
     QVERIFY(!demo.log().contains(QStringLiteral("demo123456")));
     sysmain->apiurl = svc.url();

@@ -17,8 +17,8 @@
 
 struct MainWinEnv {
   QTemporaryDir dir;
-  MessageLog log;  // message boxes shown
-  QStringList modals;  // objectName of each dialog run modally
+  MessageLog log;                       // message boxes shown
+  QStringList modals;                   // objectName of each dialog run modally
   std::function<int(QDialog*)> answer;  // result of a modal dialog
 
   MainWinEnv() {
@@ -28,9 +28,7 @@ struct MainWinEnv {
       return answer ? answer(d) : int(QDialog::Rejected);
     });
   }
-  ~MainWinEnv() {
-    SetModalRunner(nullptr);
-  }
+  ~MainWinEnv() { SetModalRunner(nullptr); }
 
   // A new data module (the settings file is read again), pointed at url.
   void newSession(const QString& url = QStringLiteral("http://127.0.0.1:1/")) {

@@ -172,13 +172,14 @@ class TestMainWin : public QObject {
     QVERIFY(start({"99"}));
     const QStringList bars = {"记账管理", "系统设置", "出入库管理", "其它开单"};
     QStringList got;
-    for (const char* n : {"bar_lefttop", "bar_left", "bar_lefttop1", "bar_lefttop2"}) got << Child<TSideBar>(f_main, n)->caption();
+    for (const char* n : {"bar_lefttop", "bar_left", "bar_lefttop1", "bar_lefttop2"})
+      got << Child<TSideBar>(f_main, n)->caption();
     QCOMPARE(got, bars);
     QVERIFY(Child<TSideBar>(f_main, "bar_lefttop")->y() < Child<TSideBar>(f_main, "bar_left")->y());
     QVERIFY(Child<TSideBar>(f_main, "bar_left")->y() < Child<TSideBar>(f_main, "bar_lefttop1")->y());
     QVERIFY(Child<TSideBar>(f_main, "bar_lefttop1")->y() < Child<TSideBar>(f_main, "bar_lefttop2")->y());
-    for (const char* item : {"收入记账", "支出记账", "记账管理", "记账统计", "子用户管理", "账套设置", "密码修改", "软件修复",
-                             "手机版下载", "客服中心", "入库开单", "出库开单", "库存统计", "Quilvane"})
+    for (const char* item : {"收入记账", "支出记账", "记账管理", "记账统计", "子用户管理", "账套设置", "密码修改",
+                             "软件修复", "手机版下载", "客服中心", "入库开单", "出库开单", "库存统计", "Quilvane"})
       QVERIFY2(f_main->sideItem(item), item);
   }
 
@@ -307,12 +308,14 @@ class TestMainWin : public QObject {
     QCOMPARE(t->interval(), 30000);
     QVERIFY(t->isActive());
     const QString text = f_main->findChild<QLabel*>("lab_time")->text();
-    QVERIFY2(QRegularExpression("^电脑时间:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d $").match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(QRegularExpression("^电脑时间:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d $").match(text).hasMatch(),
+             qPrintable(text));
     QCOMPARE(ClockText(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 59))), QString("电脑时间:2026-03-05 09:07 "));
     QCOMPARE(f_main->findChild<QWidget*>("pnl_status")->height(), 42);
     QCOMPARE(f_main->findChild<QWidget*>("grip_status")->size(), QSize(30, 42));
     QVERIFY(Child<TMyxTitle>(f_main, "MyxTitle"));
-    QVERIFY(Child<TMyxTitle>(f_main, "MyxTitle")->hasButton(mbMin) && Child<TMyxTitle>(f_main, "MyxTitle")->hasButton(mbMax));
+    QVERIFY(Child<TMyxTitle>(f_main, "MyxTitle")->hasButton(mbMin) &&
+            Child<TMyxTitle>(f_main, "MyxTitle")->hasButton(mbMax));
   }
 
   void gripResizesSavesAndStopsAtTheMinimum() {
@@ -376,8 +379,9 @@ class TestMainWin : public QObject {
     // No child overlaps the caption bar or the status bar.
     const QRect bar = Child<TMyxTitle>(f_main, "MyxTitle")->geometry();
     QVERIFY(!bar.intersects(f_main->findChild<QWidget*>("spl_left")->geometry()));
-    QVERIFY(!f_main->findChild<QWidget*>("spl_left")->geometry().intersects(
-        f_main->findChild<QWidget*>("pnl_status")->geometry()));
+    QVERIFY(!f_main->findChild<QWidget*>("spl_left")
+                 ->geometry()
+                 .intersects(f_main->findChild<QWidget*>("pnl_status")->geometry()));
     f_main->sideItem("出库开单")->click();
     SaveShot(f_main, "main_placeholder");
   }

@@ -116,10 +116,12 @@ class TestMyxPlacement : public QObject {
 
 int main(int argc, char** argv) {
   // A screen large enough for the program's dialogs.
-  const QString cfg = QDir::temp().filePath(QStringLiteral("myxplacement_screen_%1.json").arg(QCoreApplication::applicationPid()));
+  const QString cfg =
+      QDir::temp().filePath(QStringLiteral("myxplacement_screen_%1.json").arg(QCoreApplication::applicationPid()));
   QFile f(cfg);
   if (f.open(QIODevice::WriteOnly))
-    f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    f.write(
+        R"({"screens":[{"name":"big","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
   f.close();
   qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + cfg).toUtf8());
   QApplication app(argc, argv);

@@ -237,8 +237,8 @@ class TestMyxTitle : public QObject {
       return img.pixelColor(x, y) == QColor(Qt::white) || img.pixelColor(x + 1, y) == QColor(Qt::white) ||
              img.pixelColor(x, y + 1) == QColor(Qt::white);
     };
-    QVERIFY(white(cx - h + 1, cy + e - h));  // front square, top edge
-    QVERIFY(white(cx + h, cy - h + 1));      // back square, right edge
+    QVERIFY(white(cx - h + 1, cy + e - h));               // front square, top edge
+    QVERIFY(white(cx + h, cy - h + 1));                   // back square, right edge
     QVERIFY(!white(cx + e - h + 1, cy - h + g / 2 + 2));  // back square hidden inside the front one
     form.showNormal();
     QTRY_VERIFY(!form.isMaximized());
@@ -339,12 +339,12 @@ class TestMyxTitle : public QObject {
     bar->SetHotButton(mbClose);
     const QImage img = form.grab().toImage();
     const QColor blue(24, 72, 132);
-    QCOMPARE(img.pixelColor(200, 10), blue);                     // the bar
+    QCOMPARE(img.pixelColor(200, 10), blue);                              // the bar
     QCOMPARE(img.pixelColor(200, 49), Rgb(DarkenColor(0x844818, 0.72)));  // the line
-    QCOMPARE(img.pixelColor(0, 150), blue);                      // left frame
-    QCOMPARE(img.pixelColor(form.width() - 1, 150), blue);       // right frame
-    QCOMPARE(img.pixelColor(300, form.height() - 1), blue);      // bottom frame
-    QCOMPARE(img.pixelColor(300, 150), QColor(Qt::white));       // the content
+    QCOMPARE(img.pixelColor(0, 150), blue);                               // left frame
+    QCOMPARE(img.pixelColor(form.width() - 1, 150), blue);                // right frame
+    QCOMPARE(img.pixelColor(300, form.height() - 1), blue);               // bottom frame
+    QCOMPARE(img.pixelColor(300, 150), QColor(Qt::white));                // the content
     const QRect close = bar->buttonRect(mbClose);
     QCOMPARE(img.pixelColor(close.left() + 3, close.top() + 3), QColor(232, 17, 35));
     QCOMPARE(img.pixelColor(bar->buttonRect(mbMin).left() + 3, 5), blue);

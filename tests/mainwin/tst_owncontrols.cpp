@@ -68,9 +68,9 @@ class TestOwnControls : public QObject {
   void renderedFace() {
     const QImage img = RenderButtonFace(QSize(40, 20), 0xFFFFFF, 0x000000, 4, 1);
     QCOMPARE(img.size(), QSize(40, 20));
-    QCOMPARE(qAlpha(img.pixel(0, 0)), 0);                        // cut corner
-    QCOMPARE(img.pixel(20, 10), qRgba(255, 255, 255, 255));      // face
-    QCOMPARE(img.pixel(20, 0), qRgba(0, 0, 0, 255));             // outline
+    QCOMPARE(qAlpha(img.pixel(0, 0)), 0);                    // cut corner
+    QCOMPARE(img.pixel(20, 10), qRgba(255, 255, 255, 255));  // face
+    QCOMPARE(img.pixel(20, 0), qRgba(0, 0, 0, 255));         // outline
     QCOMPARE(img.pixel(0, 10), qRgba(0, 0, 0, 255));
     // An anti-aliased corner pixel is partly covered.
     const int a = qAlpha(img.pixel(1, 1));
@@ -135,7 +135,8 @@ class TestOwnControls : public QObject {
     QTest::newRow("up") << int(ppdUp) << QRect(100, 500, 80, 30) << QPoint(100, 300);
     QTest::newRow("left") << int(ppdLeft) << QRect(600, 500, 80, 30) << QPoint(450, 415);
     QTest::newRow("right") << int(ppdRight) << QRect(600, 500, 80, 30) << QPoint(680, 415);
-    QTest::newRow("down near the bottom moves up, no flip") << int(ppdDown) << QRect(100, 990, 80, 30) << QPoint(100, 840);
+    QTest::newRow("down near the bottom moves up, no flip")
+        << int(ppdDown) << QRect(100, 990, 80, 30) << QPoint(100, 840);
     QTest::newRow("right edge") << int(ppdDown) << QRect(1850, 100, 60, 30) << QPoint(1770, 130);
     QTest::newRow("up at the top") << int(ppdUp) << QRect(100, 50, 80, 30) << QPoint(100, 0);
     QTest::newRow("left at the left edge") << int(ppdLeft) << QRect(20, 500, 80, 30) << QPoint(0, 415);
@@ -181,7 +182,10 @@ class TestOwnControls : public QObject {
           QTest::mousePress(f, Qt::LeftButton, {}, QPoint(-20, -20));
           return;
         }
-        const Qt::Key key = k == 'D' ? Qt::Key_Down : k == 'U' ? Qt::Key_Up : k == 'E' ? Qt::Key_Return : Qt::Key_Escape;
+        const Qt::Key key = k == 'D'   ? Qt::Key_Down
+                            : k == 'U' ? Qt::Key_Up
+                            : k == 'E' ? Qt::Key_Return
+                                       : Qt::Key_Escape;
         QTest::keyClick(f, key);
       }
     });

@@ -130,12 +130,24 @@ class TestPages : public QObject {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("cls");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("入库开单") << "入库开单" << "Tf_rklistf" << "rk";
-    QTest::newRow("出库开单") << "出库开单" << "Tf_cklistf" << "ck";
-    QTest::newRow("库存统计") << "库存统计" << "Tf_kucun" << "";
-    QTest::newRow("记账管理") << "记账管理" << "Tf_jzbx" << "";
-    QTest::newRow("记账统计") << "记账统计" << "Tf_jzbtongjix" << "";
-    QTest::newRow("Quilvane") << "Quilvane" << "Tf_indexx" << "";
+    QTest::newRow("入库开单") << "入库开单"
+                              << "Tf_rklistf"
+                              << "rk";
+    QTest::newRow("出库开单") << "出库开单"
+                              << "Tf_cklistf"
+                              << "ck";
+    QTest::newRow("库存统计") << "库存统计"
+                              << "Tf_kucun"
+                              << "";
+    QTest::newRow("记账管理") << "记账管理"
+                              << "Tf_jzbx"
+                              << "";
+    QTest::newRow("记账统计") << "记账统计"
+                              << "Tf_jzbtongjix"
+                              << "";
+    QTest::newRow("Quilvane") << "Quilvane"
+                              << "Tf_indexx"
+                              << "";
   }
   void sideBarItemsOpenTheirPages() {
     QFETCH(QString, item);

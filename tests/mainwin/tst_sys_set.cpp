@@ -105,8 +105,8 @@ class TestSysSet : public QObject {
     writeIni("");
     delete setini;
     // A folder where the file should be: nothing can be written.
-  QDir(env->dir.path()).mkpath("blocked.ini");
-  setini = new IniFile(env->dir.filePath("blocked.ini"));
+    QDir(env->dir.path()).mkpath("blocked.ini");
+    setini = new IniFile(env->dir.filePath("blocked.ini"));
     TF_sys_set dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));

@@ -19,8 +19,9 @@ QString Reply(const QString& ret, const QString& help) {
   return QStringLiteral("{\"ret\":%1,\"msg\":\"\",\"data\":{\"code\":\"200\",\"help\":[%2]}}").arg(ret, help);
 }
 QString Elem(const QString& title, const QString& url, const QString& more = QString()) {
-  QString e = QStringLiteral("{\"atitle\":\"%1\",\"aurl\":\"%2\",\"acolor\":\"255\",\"fontjia\":0,\"isbold\":false,"
-                             "\"ishang\":false%3}")
+  QString e = QStringLiteral(
+                  "{\"atitle\":\"%1\",\"aurl\":\"%2\",\"acolor\":\"255\",\"fontjia\":0,\"isbold\":false,"
+                  "\"ishang\":false%3}")
                   .arg(title, url, more);
   return e;
 }
@@ -52,11 +53,10 @@ class TestWelcome : public QObject {
     QTest::newRow("ret as text adds nothing") << Reply("\"200\"", two) << QStringList{};
     QTest::newRow("ret 404") << Reply("404", two) << QStringList{};
     QTest::newRow("missing member ends the list")
-        << Reply("200", two + ",{\"atitle\":\"c\",\"aurl\":\"#\",\"acolor\":\"1\",\"fontjia\":0,\"isbold\":true},"
-                              + Elem("d", "#"))
+        << Reply("200", two + ",{\"atitle\":\"c\",\"aurl\":\"#\",\"acolor\":\"1\",\"fontjia\":0,\"isbold\":true}," +
+                            Elem("d", "#"))
         << QStringList{"a", "b"};
-    QTest::newRow("first element incomplete")
-        << Reply("200", "{\"atitle\":\"c\"}," + two) << QStringList{};
+    QTest::newRow("first element incomplete") << Reply("200", "{\"atitle\":\"c\"}," + two) << QStringList{};
     QTest::newRow("not JSON") << QString("<html>") << QStringList{};
     QTest::newRow("no help") << QString("{\"ret\":200,\"data\":{\"code\":\"200\"}}") << QStringList{};
     QTest::newRow("no data") << QString("{\"ret\":200}") << QStringList{};
@@ -121,7 +121,7 @@ class TestWelcome : public QObject {
     QCOMPARE(small->font().pixelSize(), 18);
     QCOMPARE(file->font().pixelSize(), 20);
     QVERIFY(big->font().bold());
-    QCOMPARE(big->palette().color(QPalette::WindowText), QColor(255, 0, 0));   // $0000FF is red
+    QCOMPARE(big->palette().color(QPalette::WindowText), QColor(255, 0, 0));    // $0000FF is red
     QCOMPARE(small->palette().color(QPalette::WindowText), QColor(0, 0, 255));  // $FF0000 is blue
     // "#": plain text, never underlined, no action.
     QVERIFY(!big->isClickable());
@@ -168,7 +168,7 @@ class TestWelcome : public QObject {
     ServiceFixture svc;
     QVERIFY2(svc.start(), qPrintable(svc.error()));
     sysmain->apiurl = svc.url();
-    sysmain->token.clear();  // asked before the login
+    sysmain->token.clear();         // asked before the login
     xhttp::ResetDuplicateMemory();  // the pages above asked the same a moment ago
     TF_welcom page;
     QSignalSpy loaded(&page, &TF_welcom::linksLoaded);

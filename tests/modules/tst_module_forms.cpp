@@ -29,10 +29,10 @@ namespace {
 // A module's tile on the home page (objectName "pnl" + id); null when none.
 QFrame* Tile(const QWidget& page, const QString& id) { return page.findChild<QFrame*>(QStringLiteral("pnl") + id); }
 
-const QString kLayout = QStringLiteral(
-    R"({"f1":{"caption":"日期","visible":true},"f2":{"caption":"单号","ishao":true},)"
-    R"("f3":{"caption":"客户","ismore":true,"more":"f3^f4"},"f4":{"caption":"电话"},)"
-    R"("f5":{"caption":"隐藏","visible":false},"f21":{"caption":"备注"}})");
+const QString kLayout =
+    QStringLiteral(R"({"f1":{"caption":"日期","visible":true},"f2":{"caption":"单号","ishao":true},)"
+                   R"("f3":{"caption":"客户","ismore":true,"more":"f3^f4"},"f4":{"caption":"电话"},)"
+                   R"("f5":{"caption":"隐藏","visible":false},"f21":{"caption":"备注"}})");
 
 // Typing any text the way a keyboard (or input method) delivers it.
 void TypeText(QWidget* w, const QString& text) {
@@ -246,7 +246,8 @@ class TstModuleForms : public QObject {
     QWidget* grip = Child<QWidget>(e2, "Image4");
     const QSize was = e2->size();
     QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
-    QMouseEvent mv(QEvent::MouseMove, QPointF(52, 32), grip->mapToGlobal(QPointF(52, 32)), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent mv(QEvent::MouseMove, QPointF(52, 32), grip->mapToGlobal(QPointF(52, 32)), Qt::NoButton, Qt::LeftButton,
+                   {});
     QApplication::sendEvent(grip, &mv);
     QCOMPARE(e2->size(), was + QSize(50, 30));
     QCOMPARE(setini->readInteger(modrec::ModuleSection(mod), "width"), was.width() + 50);
@@ -289,7 +290,8 @@ class TstModuleForms : public QObject {
     QLabel* lab4 = Child<QLabel>(e, "lab_f4");
     const QPoint start = Child<QFrame>(e, "pnl_f4")->pos();
     QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton,
+                   {});
     QApplication::sendEvent(lab4, &mv);
     QTest::mouseRelease(lab4, Qt::LeftButton, {}, QPoint(40, 15));
     QCOMPARE(Child<QFrame>(e, "pnl_f4")->pos(), start + QPoint(30, 5));
@@ -323,7 +325,8 @@ class TstModuleForms : public QObject {
     QCOMPARE(log.texts().count(QStringLiteral("自定义设置保存成功")), 1);
     QCOMPARE(mobsaved, QStringLiteral("1"));
     QVERIFY(xeditone::mobcache.is_null());
-    const Json stored = parseJsonLenient(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {mod}).toString().toStdString());
+    const Json stored =
+        parseJsonLenient(env.scalar("SELECT mjson FROM modules WHERE mjzb = ?", {mod}).toString().toStdString());
     QCOMPARE(int(stored.size()), 28);
     QCOMPARE(toQ(stored["f6"]["caption"].get<std::string>()), QStringLiteral("客户2"));
     QCOMPARE(stored["f7"]["visible"].get<bool>(), false);
@@ -367,7 +370,8 @@ class TstModuleForms : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(env.scalar("SELECT f21 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(),
              QStringLiteral("第一行\r\n第二行\r\n"));
-    QCOMPARE(env.scalar("SELECT f28 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(), QString());
+    QCOMPARE(env.scalar("SELECT f28 FROM danone_bills WHERE fjzb = ? ORDER BY id DESC LIMIT 1", {mod}).toString(),
+             QString());
     delete e2;
   }
 
@@ -448,7 +452,8 @@ class TstModuleForms : public QObject {
     QCOMPARE(int(master[0].size()), 28);  // hidden slots too
     QCOMPARE(toQ(Json::parse(lines[1].toStdString())["mode"].get<std::string>()), QStringLiteral("ShowDesign"));
     // The save-back stored the template with the module and dropped the cache.
-    QCOMPARE(env.scalar("SELECT mprint FROM modules WHERE mjzb = ?", {mod}).toString(), QStringLiteral("{\"v_module\":\"x\"}"));
+    QCOMPARE(env.scalar("SELECT mprint FROM modules WHERE mjzb = ?", {mod}).toString(),
+             QStringLiteral("{\"v_module\":\"x\"}"));
     QCOMPARE(xeditone::mobprint, QStringLiteral("{\"v_module\":\"x\"}"));
     QVERIFY(xeditone::mobcache.is_null());
 
@@ -469,9 +474,10 @@ class TstModuleForms : public QObject {
   void excelImport() {
     MessageLog log;
     // A workbook written the way the template button writes it, then filled.
-    const QString imp = env.newModule(QStringLiteral("导入"), QStringLiteral("one"), QString(),
-                                      QStringLiteral(R"({"f1":{"caption":"日期","visible":true,"taborder":1},)"
-                                                     R"("f2":{"caption":"金额","visible":true,"taborder":2},"f3":{"caption":"隐藏"}})"));
+    const QString imp = env.newModule(
+        QStringLiteral("导入"), QStringLiteral("one"), QString(),
+        QStringLiteral(R"({"f1":{"caption":"日期","visible":true,"taborder":1},)"
+                       R"("f2":{"caption":"金额","visible":true,"taborder":2},"f3":{"caption":"隐藏"}})"));
     sysmain->curmodule = imp;
     sysmain->curfname = QStringLiteral("导入");
     TF_editoneimp form;

@@ -57,9 +57,11 @@ class TstModuleLayout : public QObject {
   }
 
   void recordReadsStringsAndNumbers() {
-    const ModuleRecord r = ModuleRecord::fromJson(
-        Json{{"mjzb", "M9"}, {"mwidth", "1024"}, {"mheight", 700}, {"mjson", Json{{"f1", Json{{"caption", "日"}}}}},
-             {"mprint", ""}});
+    const ModuleRecord r = ModuleRecord::fromJson(Json{{"mjzb", "M9"},
+                                                       {"mwidth", "1024"},
+                                                       {"mheight", 700},
+                                                       {"mjson", Json{{"f1", Json{{"caption", "日"}}}}},
+                                                       {"mprint", ""}});
     QCOMPARE(r.width(), 1024);
     QCOMPARE(r.height(), 700);
     QCOMPARE(r.gridHeight(), 150);
@@ -92,10 +94,12 @@ class TstModuleLayout : public QObject {
     QTest::newRow("chain") << QStringList{"客户", "客户", "客户2"} << QStringList{"客户", "客户2", "客户22"};
     QTest::newRow("case") << QStringList{"Qty", "qty"} << QStringList{"Qty", "qty2"};
     QTest::newRow("trim and empty") << QStringList{" 单价 ", "", "", "单价"} << QStringList{"单价", "", "", "单价2"};
-    QTest::newRow("built-in") << QStringList{"自定义", "自定义", "自定义"} << QStringList{"自定义", "自定义2", "自定义3"};
+    QTest::newRow("built-in") << QStringList{"自定义", "自定义", "自定义"}
+                              << QStringList{"自定义", "自定义2", "自定义3"};
     // The print keys drop every space, so these are one key.
     QTest::newRow("inner space") << QStringList{"单价", "单 价"} << QStringList{"单价", "单 价2"};
-    QTest::newRow("inner space first") << QStringList{"单 价", "单价", "单价2"} << QStringList{"单 价", "单价2", "单价22"};
+    QTest::newRow("inner space first") << QStringList{"单 价", "单价", "单价2"}
+                                       << QStringList{"单 价", "单价2", "单价22"};
     QTest::newRow("only spaces") << QStringList{"   ", " "} << QStringList{"", ""};
   }
   void uniqueCaptions() {

@@ -6,7 +6,7 @@
 class TstModuleService : public QObject {
   Q_OBJECT
   ModuleEnv env;
-  QString subTok;  // a sub-user with rights 0 and 1 only
+  QString subTok;    // a sub-user with rights 0 and 1 only
   QString otherTok;  // an administrator of another account
 
   Json bill(const QString& f1, const QString& f2 = QString()) {
@@ -62,10 +62,10 @@ class TstModuleService : public QObject {
   // A sub-user gets only the modules he is a member of, and of their
   // member lists only his own name; the administrator gets every module.
   void listOnlyMemberModules() {
-    const QString mine = env.newModule(QStringLiteral("成员的"), QStringLiteral("one"),
-                                       QStringLiteral("modadmin01,modsub0001,zhang,"));
-    const QString notMine = env.newModule(QStringLiteral("别人的"), QStringLiteral("one"),
-                                          QStringLiteral("modadmin01,modsub00012,"));
+    const QString mine =
+        env.newModule(QStringLiteral("成员的"), QStringLiteral("one"), QStringLiteral("modadmin01,modsub0001,zhang,"));
+    const QString notMine =
+        env.newModule(QStringLiteral("别人的"), QStringLiteral("one"), QStringLiteral("modadmin01,modsub00012,"));
     QStringList seen;
     Json r = env.call({"s=Xmoban.getlist"}, subTok);
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
@@ -100,9 +100,18 @@ class TstModuleService : public QObject {
     const QString id = env.newModule(QStringLiteral("改"), QStringLiteral("one"), QStringLiteral("modsub0001,"),
                                      QStringLiteral("{}"), QStringLiteral("modsub0001"));
     const QString layout = QStringLiteral(R"({"f3":{"name":"f3","caption":"客户","visible":true},"f1":{"name":"f1"}})");
-    QStringList p{"s=Xmoban.updatemob", "mjzb=" + id, "mtitle= 新名 ", "mclass=服务", "madmin=modadmin01",
-                  "mbtn=开", "musers=modsub0001,nobody99,", "fname=假名", "mwidth=900", "mheight=700",
-                  "gmheight=0", "mjson=" + layout};
+    QStringList p{"s=Xmoban.updatemob",
+                  "mjzb=" + id,
+                  "mtitle= 新名 ",
+                  "mclass=服务",
+                  "madmin=modadmin01",
+                  "mbtn=开",
+                  "musers=modsub0001,nobody99,",
+                  "fname=假名",
+                  "mwidth=900",
+                  "mheight=700",
+                  "gmheight=0",
+                  "mjson=" + layout};
     Json r = env.call(p);
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
     r = env.call({"s=Xmoban.getmob", "mjzb=" + id});
@@ -112,8 +121,12 @@ class TstModuleService : public QObject {
     QCOMPARE(toQ(r["data"]["musers"].get<std::string>()), QStringLiteral("modsub0001,modadmin01,"));
     QCOMPARE(r["data"]["mwidth"].get<int>(), 900);
 
-    struct Bad { QString key, value, what; };
-    const QList<Bad> bad{{"mjson", "[]", "mjson"}, {"mjson", "{", "mjson"}, {"mtitle", "  ", "模块名称"},
+    struct Bad {
+      QString key, value, what;
+    };
+    const QList<Bad> bad{{"mjson", "[]", "mjson"},
+                         {"mjson", "{", "mjson"},
+                         {"mtitle", "  ", "模块名称"},
                          {"madmin", "nobody99", "负责人"}};
     for (const Bad& b : bad) {
       QStringList q = p;
@@ -132,7 +145,8 @@ class TstModuleService : public QObject {
   void updatePrint() {
     const QString id = env.newModule(QStringLiteral("印"));
     QCOMPARE(CodeOf(env.call({"s=Xmoban.updateprint", "fjzb=" + id, "mprint={\"v\":1}"})), QStringLiteral("200"));
-    QCOMPARE(toQ(env.call({"s=Xmoban.getmob", "mjzb=" + id})["data"]["mprint"].get<std::string>()), QStringLiteral("{\"v\":1}"));
+    QCOMPARE(toQ(env.call({"s=Xmoban.getmob", "mjzb=" + id})["data"]["mprint"].get<std::string>()),
+             QStringLiteral("{\"v\":1}"));
     QCOMPARE(CodeOf(env.call({"s=Xmoban.updateprint", "fjzb=" + id, "mprint="})), QStringLiteral("200"));
     QCOMPARE(toQ(env.call({"s=Xmoban.getmob", "mjzb=" + id})["data"]["mprint"].get<std::string>()), QString());
     QVERIFY(CodeOf(env.call({"s=Xmoban.updateprint", "fjzb=" + id, "mprint=x"}, otherTok)) != "200");
@@ -175,19 +189,24 @@ class TstModuleService : public QObject {
     const QString id = env.newModule(QStringLiteral("公"));
     // Not the publisher account and no "88": refused, forged "u" or not.
     QVERIFY(CodeOf(env.call({"s=Xmoban.getsetinfo", "id=" + id})) != "200");
-    QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=kelvo274", "url=", "mother=x"})) != "200");
+    QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=kelvo274", "url=", "mother=x"})) !=
+            "200");
     env.sql(QStringLiteral("UPDATE users SET sauth = sauth || ',88' WHERE suser = ?"), {env.suser});
     const QString tok = env.loginToken(env.suser, env.password);
-    QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser,
-                             "url=javascript:alert(1)", "mother=x"}, tok)) != "200");
-    QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=someoneelse", "url=", "mother=x"}, tok)) != "200");
+    QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser, "url=javascript:alert(1)",
+                             "mother=x"},
+                            tok)) != "200");
+    QVERIFY(CodeOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=someoneelse", "url=", "mother=x"},
+                            tok)) != "200");
     // The password is checked as by the other administrator methods.
     for (const QString& pwd : {QString(), QStringLiteral("wrongpass1")})
       QCOMPARE(MsgOf(env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser, "pwd=" + pwd,
-                               "url=https://example.com/m", "mother=x"}, tok)),
+                               "url=https://example.com/m", "mother=x"},
+                              tok)),
                QStringLiteral("管理员密码不正确！"));
     Json r = env.call({"s=Xmoban.setpublic", "id=" + id, "xtype=set", "u=" + env.suser, "pwd=" + env.password,
-                       "url=https://example.com/m", "mother=介绍\r\n两行"}, tok);
+                       "url=https://example.com/m", "mother=介绍\r\n两行"},
+                      tok);
     QCOMPARE(MsgOf(r), QStringLiteral("pub"));
     r = env.call({"s=Xmoban.getsetinfo", "id=" + id}, tok);
     QCOMPARE(toQ(r["data"]["murl"].get<std::string>()), QStringLiteral("https://example.com/m"));
@@ -197,12 +216,12 @@ class TstModuleService : public QObject {
   }
 
   void billsInsertUpdate() {
-    const QString id = env.newModule(QStringLiteral("单"), QStringLiteral("one"),
-                                     QStringLiteral("modadmin01,modsub0001,"));
+    const QString id =
+        env.newModule(QStringLiteral("单"), QStringLiteral("one"), QStringLiteral("modadmin01,modsub0001,"));
     Json j = bill("2024-3-5", QStringLiteral("A-1"));
     j["f28"] = "x\r\ny\r\n";
-    Json r = env.call({"s=Xdanone.daninsert", "fjzb=" + id, "id=0", "isprint=yes", "fname=假的", "jdataf=" + dumpJsonQ(j)},
-                      subTok);
+    Json r = env.call(
+        {"s=Xdanone.daninsert", "fjzb=" + id, "id=0", "isprint=yes", "fname=假的", "jdataf=" + dumpJsonQ(j)}, subTok);
     QCOMPARE(MsgOf(r), QStringLiteral("addok"));
     QCOMPARE(toQ(r["data"]["isprint"].get<std::string>()), QStringLiteral("yes"));
     const QString fno = toQ(r["data"]["fno"].get<std::string>());
@@ -211,29 +230,37 @@ class TstModuleService : public QObject {
     QCOMPARE(env.billValue(id, "fname"), QStringLiteral("modsub0001"));  // from the token, not "fname"
     QCOMPARE(env.billValue(id, "f28"), QStringLiteral("x\r\ny\r\n"));
     // Bad input.
-    const QStringList badData{R"({"f1":""})", R"({"f1":"2024-02-30"})", R"({"f1":"2024-01-01","f29":"x"})",
-                              R"({"f1":"2024-01-01","fuser":"x"})", R"([1])", "{"};
+    const QStringList badData{R"({"f1":""})",
+                              R"({"f1":"2024-02-30"})",
+                              R"({"f1":"2024-01-01","f29":"x"})",
+                              R"({"f1":"2024-01-01","fuser":"x"})",
+                              R"([1])",
+                              "{"};
     for (const QString& b : badData)
       QVERIFY2(CodeOf(env.call({"s=Xdanone.daninsert", "fjzb=" + id, "id=0", "isprint=no", "jdataf=" + b})) != "200",
                qPrintable(b));
     QCOMPARE(env.billCount(id), 1);
     // Update: owner rule; the admin may; other slots replaced.
-    r = env.call({"s=Xdanone.danupdate", "fjzb=" + id, "id=" + fno, "isprint=no", "jdataf=" + dumpJsonQ(bill("2024-03-06", "B"))});
+    r = env.call({"s=Xdanone.danupdate", "fjzb=" + id, "id=" + fno, "isprint=no",
+                  "jdataf=" + dumpJsonQ(bill("2024-03-06", "B"))});
     QCOMPARE(MsgOf(r), QStringLiteral("editok"));
     QCOMPARE(env.billValue(id, "f2"), QStringLiteral("B"));
     QCOMPARE(env.billValue(id, "f28"), QString());
     QCOMPARE(env.billValue(id, "fuser"), QStringLiteral("modsub0001"));
     const QString adminFno = toQ(env.call({"s=Xdanone.daninsert", "fjzb=" + id, "id=0", "isprint=no",
-                                           "jdataf=" + dumpJsonQ(bill("2024-03-07", "C"))})["data"]["fno"].get<std::string>());
-    r = env.call({"s=Xdanone.danupdate", "fjzb=" + id, "id=" + adminFno, "isprint=no", "jdataf=" + dumpJsonQ(bill("2024-03-07", "D"))},
+                                           "jdataf=" + dumpJsonQ(bill("2024-03-07", "C"))})["data"]["fno"]
+                                     .get<std::string>());
+    r = env.call({"s=Xdanone.danupdate", "fjzb=" + id, "id=" + adminFno, "isprint=no",
+                  "jdataf=" + dumpJsonQ(bill("2024-03-07", "D"))},
                  subTok);
     QVERIFY(CodeOf(r) != "200");
     QCOMPARE(env.billValue(id, "f2", 1), QStringLiteral("C"));
     QVERIFY(CodeOf(env.call({"s=Xdanone.danupdate", "fjzb=" + id, "id=99999", "isprint=no",
                              "jdataf=" + dumpJsonQ(bill("2024-03-07"))})) != "200");
     // Another account cannot write into the module.
-    QVERIFY(CodeOf(env.call({"s=Xdanone.daninsert", "fjzb=" + id, "id=0", "isprint=no", "jdataf=" + dumpJsonQ(bill("2024-03-07"))},
-                            otherTok)) != "200");
+    QVERIFY(CodeOf(env.call(
+                {"s=Xdanone.daninsert", "fjzb=" + id, "id=0", "isprint=no", "jdataf=" + dumpJsonQ(bill("2024-03-07"))},
+                otherTok)) != "200");
   }
 
   void quickInput() {
@@ -255,15 +282,18 @@ class TstModuleService : public QObject {
     r = env.call({"s=Xdanone.getquitdanf", "fjzb=" + id, "xkey=f5^f2", "xlike="});
     QCOMPARE(int(r["data"]["items"].size()), 2);  // distinct, empty first slot left out
     QCOMPARE(toQ(r["data"]["items"][0]["f5"].get<std::string>()), QStringLiteral("5折"));  // newest first
-    for (const QString& bad : {QStringLiteral("f29"), QStringLiteral("f1;drop"), QStringLiteral("fname"), QStringLiteral("")})
-      QVERIFY2(CodeOf(env.call({"s=Xdanone.getquitdanf", "fjzb=" + id, "xkey=" + bad, "xlike="})) != "200", qPrintable(bad));
+    for (const QString& bad :
+         {QStringLiteral("f29"), QStringLiteral("f1;drop"), QStringLiteral("fname"), QStringLiteral("")})
+      QVERIFY2(CodeOf(env.call({"s=Xdanone.getquitdanf", "fjzb=" + id, "xkey=" + bad, "xlike="})) != "200",
+               qPrintable(bad));
   }
 
   void excelBatches() {
     const QString id = env.newModule(QStringLiteral("导"));
     auto rows = [&](int n, const QString& date = QStringLiteral("2024-01-01")) {
       Json a = Json::array();
-      for (int i = 0; i < n; ++i) a.push_back(Json{{"f1", toStd(date)}, {"f2", std::to_string(i)}, {"fjzb", toStd(id)}, {"fname", "x"}});
+      for (int i = 0; i < n; ++i)
+        a.push_back(Json{{"f1", toStd(date)}, {"f2", std::to_string(i)}, {"fjzb", toStd(id)}, {"fname", "x"}});
       return dumpJsonQ(a);
     };
     Json r = env.call({"s=Xdanone.danexcel", "jdata=" + rows(50), "page=50"});
@@ -276,15 +306,17 @@ class TstModuleService : public QObject {
     QVERIFY(CodeOf(r) != "200");
     QVERIFY(MsgOf(r).contains(QStringLiteral("第1行")));
     QVERIFY(CodeOf(env.call({"s=Xdanone.danexcel", "jdata=" + rows(1), "page=100"}, subTok)) != "200");
-    QVERIFY(CodeOf(env.call({"s=Xdanone.danexcel", "jdata=[{\"f1\":\"2024-01-01\",\"f30\":\"\",\"fjzb\":\"" + id + "\"}]",
-                             "page=100"})) != "200");
+    QVERIFY(CodeOf(env.call({"s=Xdanone.danexcel",
+                             "jdata=[{\"f1\":\"2024-01-01\",\"f30\":\"\",\"fjzb\":\"" + id + "\"}]", "page=100"})) !=
+            "200");
     QVERIFY(CodeOf(env.call({"s=Xdanone.danexcel", "jdata=" + rows(1), "page=100"}, otherTok)) != "200");
     QCOMPARE(env.billCount(id), 50);
   }
 
   void demoModuleSeeded() {
     ServiceFixture demo;
-    QVERIFY2(demo.start({"--demo", "--demo-user", "demomod01", "--demo-password", "demopass01"}), qPrintable(demo.error()));
+    QVERIFY2(demo.start({"--demo", "--demo-user", "demomod01", "--demo-password", "demopass01"}),
+             qPrintable(demo.error()));
     QString err;
     QVERIFY2(LoginAs(demo, QStringLiteral("demomod01"), QStringLiteral("demopass01"), &err), qPrintable(err));
     const QString tok = sysmain->token;

@@ -11,12 +11,14 @@ struct ModulesEnv : NotesEnv {
                     const QString& musers, bool published = false, qint64 account = 0) {
     static int n = 0;
     const QString id = QStringLiteral("T%1x%2").arg(QCoreApplication::applicationPid()).arg(++n);
-    const QString sel = mtype == QLatin1String("two") ? QStringLiteral("{\"farr\":[],\"sarr\":[]}") : QStringLiteral("[]");
+    const QString sel =
+        mtype == QLatin1String("two") ? QStringLiteral("{\"farr\":[],\"sarr\":[]}") : QStringLiteral("[]");
     sql(QStringLiteral("INSERT INTO modules (account_id, mjzb, mtitle, mclass, mbtn, musers, madmin, mtype, mwidth, "
                        "mheight, gmheight, mjson, mprint, mselect, mpublic, murl, mother, created) "
                        "VALUES (?, ?, ?, ?, '', ?, ?, ?, 980, 680, 150, ?, '', ?, ?, ?, '', 0)"),
-        {account ? account : accountId(), id, title, mclass.isNull() ? QStringLiteral("") : mclass, musers, sysmain->suser, mtype, dumpJsonQ(layout), sel,
-         published ? 1 : 0, published ? QStringLiteral("https://example.com/") + id : QStringLiteral("")});
+        {account ? account : accountId(), id, title, mclass.isNull() ? QStringLiteral("") : mclass, musers,
+         sysmain->suser, mtype, dumpJsonQ(layout), sel, published ? 1 : 0,
+         published ? QStringLiteral("https://example.com/") + id : QStringLiteral("")});
     return id;
   }
   // A bill saved through the client's Xdanone.daninsert; returns its fno.
@@ -27,9 +29,9 @@ struct ModulesEnv : NotesEnv {
       f["f" + std::to_string(i)] = it == values.end() ? std::string() : toStd(it->second);
     }
     xhttp::ResetDuplicateMemory();
-    const Json r = PostJson({QStringLiteral("s=Xdanone.daninsert"), QStringLiteral("id=0"), QStringLiteral("isprint=no"),
-                             QStringLiteral("fjzb=") + fjzb, QStringLiteral("fname=") + sysmain->sname,
-                             QStringLiteral("jdataf=") + dumpJsonQ(f)},
+    const Json r = PostJson({QStringLiteral("s=Xdanone.daninsert"), QStringLiteral("id=0"),
+                             QStringLiteral("isprint=no"), QStringLiteral("fjzb=") + fjzb,
+                             QStringLiteral("fname=") + sysmain->sname, QStringLiteral("jdataf=") + dumpJsonQ(f)},
                             token);
     if (CodeOf(r) != QLatin1String("200")) qWarning() << "bill not saved:" << MsgOf(r);
     return JsonValueAsText(r.value("data", Json::object()), "fno");
@@ -37,7 +39,8 @@ struct ModulesEnv : NotesEnv {
   // A session of another login of the account with the given rights.
   QString clerk(const QString& suser, const QString& sauth) {
     // The login's own user id where it has one, so password checks apply.
-    const qint64 uid = sql(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM users WHERE suser = ?"), {suser}).toLongLong();
+    const qint64 uid =
+        sql(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM users WHERE suser = ?"), {suser}).toLongLong();
     return AddServiceSession(svc, kConnection, suser, uid, accountId(), sauth);
   }
 };

@@ -83,14 +83,15 @@ class TestModListsPages : public QObject {
     shown_ = new MessageLog;
     sysmain->perpage = QStringLiteral("2");
     sysmain->dateset = 3;
-    one_ = env_.addModule(QStringLiteral("one"),
-                          LayoutOf({{"f1", "日期"}, {"f3", "金额"}, {"f2", "客户"}, {"f5", "备注"}}),
-                          QStringLiteral("销售登记"), QStringLiteral("销售"), sysmain->suser + QStringLiteral(",clerk01,"));
-    other_ = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "访问日"}, {"f4", "联系人"}}), QStringLiteral("回访"),
-                            QString(), sysmain->suser + QStringLiteral(","));
+    one_ = env_.addModule(
+        QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f3", "金额"}, {"f2", "客户"}, {"f5", "备注"}}),
+        QStringLiteral("销售登记"), QStringLiteral("销售"), sysmain->suser + QStringLiteral(",clerk01,"));
+    other_ = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "访问日"}, {"f4", "联系人"}}),
+                            QStringLiteral("回访"), QString(), sysmain->suser + QStringLiteral(","));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString clerk = env_.clerk(QStringLiteral("clerk01"), QStringLiteral("0"));
-    env_.addBill(one_, {{"f1", today}, {"f2", QStringLiteral("华东公司")}, {"f3", "10"}, {"f5", QStringLiteral("首单")}});
+    env_.addBill(one_,
+                 {{"f1", today}, {"f2", QStringLiteral("华东公司")}, {"f3", "10"}, {"f5", QStringLiteral("首单")}});
     env_.addBill(one_, {{"f1", today}, {"f2", QStringLiteral("华南公司")}, {"f3", "2.5"}});
     env_.addBill(one_, {{"f1", today}, {"f2", QStringLiteral("员工客户")}, {"f3", "1"}}, clerk);
     env_.addBill(other_, {{"f1", today}, {"f4", QStringLiteral("王五")}});
@@ -163,12 +164,13 @@ class TestModListsPages : public QObject {
     ui.edt_mseltitle->setText(QStringLiteral("按客户"));
     ClickChild(&page, "SpeedButton2");
     QVERIFY(RepliesIn());
-    QCOMPARE(RequestValue(page.lastRequest(), QStringLiteral("xgroup")),
-             QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
-                            "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
+    QCOMPARE(
+        RequestValue(page.lastRequest(), QStringLiteral("xgroup")),
+        QStringLiteral("{\"title\":\"按客户\",\"group\":{\"DATE_FORMAT(f1,'%Y-%m')\":\"按月分组\",\"f2\":\"客户\"},"
+                       "\"sum\":{\"f3\":\"金额\"},\"x\":\"客户\",\"y\":\"金额\"}"));
     const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
-    QCOMPARE(GridRows(ui.grid_chart), (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5",
-                                                     ym + "|员工客户|1"}));
+    QCOMPARE(GridRows(ui.grid_chart),
+             (QStringList{"按月分组|客户|金额", ym + "|华东公司|10", ym + "|华南公司|2.5", ym + "|员工客户|1"}));
     QCOMPARE(page.chartLabels(), (QStringList{"华东公司", "华南公司", "员工客户"}));
     QCOMPARE(page.chartValues(), (QList<double>{10, 2.5, 1}));
     // Save: the whole list goes to the service and the box lists it after the prompt.
@@ -220,13 +222,15 @@ class TestModListsPages : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(shown_->texts().last(), QStringLiteral("删除成功！"));
     QCOMPARE(ui.Com_mselect->count(), 1);
-    QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(), QStringLiteral("[]"));
+    QCOMPARE(env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {one_}).toString(),
+             QStringLiteral("[]"));
   }
 
   void galleryCardsPerRow_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("cards");
-    for (auto [w, n] : std::vector<std::pair<int, int>>{{1000, 3}, {1001, 4}, {1500, 4}, {1600, 4}, {1601, 5}, {2000, 5}, {2001, 6}})
+    for (auto [w, n] :
+         std::vector<std::pair<int, int>>{{1000, 3}, {1001, 4}, {1500, 4}, {1600, 4}, {1601, 5}, {2000, 5}, {2001, 6}})
       QTest::newRow(qPrintable(QString::number(w))) << w << n;
   }
   void galleryCardsPerRow() {
@@ -307,7 +311,8 @@ class TestModListsPages : public QObject {
     QCOMPARE(shown_->texts().last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
     QCOMPARE(kind, 0);
     QVERIFY(!pnl_add->isVisible());
-    QCOMPARE(env_.sql(QStringLiteral("SELECT mjson FROM modules WHERE account_id = ? AND mtitle = '我的盘点'"), {env_.accountId()})
+    QCOMPARE(env_.sql(QStringLiteral("SELECT mjson FROM modules WHERE account_id = ? AND mtitle = '我的盘点'"),
+                      {env_.accountId()})
                  .toString(),
              dumpJsonQ(LayoutOf({{"f1", "日期"}})));
     TF_moblist::urlOpener = nullptr;
@@ -337,10 +342,12 @@ class TestModListsPages : public QObject {
     const QString two = env_.addModule(QStringLiteral("two"), layout, QStringLiteral("订货"), QString(),
                                        sysmain->suser + QStringLiteral(","));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    QVERIFY(!AddTwoBill(two, {{"f1", today}, {"f2", QStringLiteral("甲")}, {"f3", "5"}},
-                        {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "2"}}, {{"txt1", QStringLiteral("螺母")}, {"txt2", "3"}}})
+    QVERIFY(!AddTwoBill(
+                 two, {{"f1", today}, {"f2", QStringLiteral("甲")}, {"f3", "5"}},
+                 {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "2"}}, {{"txt1", QStringLiteral("螺母")}, {"txt2", "3"}}})
                  .isEmpty());
-    QVERIFY(!AddTwoBill(two, {{"f1", today}, {"f2", QStringLiteral("乙")}, {"f3", "1"}}, {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "4"}}})
+    QVERIFY(!AddTwoBill(two, {{"f1", today}, {"f2", QStringLiteral("乙")}, {"f3", "1"}},
+                        {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "4"}}})
                  .isEmpty());
     sysmain->curmodule = two;
     sysmain->curfname = QStringLiteral("订货");
@@ -413,7 +420,8 @@ class TestModListsPages : public QObject {
     // A stored value without "sarr" (an older service): both boxes empty, saving refused.
     RawHttpServer older;
     QVERIFY(older.start());
-    older.setReply(R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})");
+    older.setReply(
+        R"({"ret":200,"msg":"","data":{"code":"200","msg":"","mselect":{"farr":[{"title":"a","group":{"f1":"d"},"sum":{},"x":"","y":""}]},"mjson":{}}})");
     const QString keepUrl = sysmain->apiurl;
     sysmain->apiurl = older.url();
     TF_xedittwotj page;
@@ -592,7 +600,8 @@ class TestModListsPages : public QObject {
       return int(QDialog::Rejected);
     });
     const int shown = dbg_danf->horizontalHeader()->logicalIndexAt(5);
-    QTest::mouseDClick(dbg_danf->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));  // the title row: nothing
+    QTest::mouseDClick(dbg_danf->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                       QPoint(5, 5));  // the title row: nothing
     QVERIFY(f2.isEmpty());
     DoubleClickCell(dbg_danf, 0, shown);
     QCOMPARE(f2, QStringLiteral("员工客户"));
@@ -618,8 +627,8 @@ class TestModListsPages : public QObject {
   }
 
   void deleteRow() {
-    const QString fno = env_.addBill(one_, {{"f1", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
-                                            {"f2", QStringLiteral("待删除")}});
+    const QString fno = env_.addBill(
+        one_, {{"f1", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}, {"f2", QStringLiteral("待删除")}});
     sysmain->curmodule = one_;
     TF_editonelistx page;
     auto* dbg_danf = Child<DataGrid>(&page, "dbg_danf");

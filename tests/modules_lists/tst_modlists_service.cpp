@@ -22,7 +22,8 @@ QStringList ChartRows(const Json& reply) {
   QStringList out;
   for (const Json& row : DataOf(reply).value("items", Json::array())) {
     QStringList cells;
-    for (auto it = row.begin(); it != row.end(); ++it) cells << toQ(it.key()) + QLatin1Char('=') + JsonValueAsText(row, it.key());
+    for (auto it = row.begin(); it != row.end(); ++it)
+      cells << toQ(it.key()) + QLatin1Char('=') + JsonValueAsText(row, it.key());
     out << cells.join(QLatin1Char('|'));
   }
   return out;
@@ -68,18 +69,19 @@ class TestModListsService : public QObject {
   void initTestCase() {
     QString err;
     QVERIFY2(env_.start(&err), qPrintable(err));
-    one_ = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}, {"f4", "数量"}}),
-                          QStringLiteral("销售登记"), QStringLiteral("销售"),
-                          sysmain->suser + QStringLiteral(",clerk01,"));
-    two_ = env_.addModule(QStringLiteral("two"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}}, 21), QStringLiteral("订货单"),
-                          QStringLiteral("销售"), sysmain->suser + QStringLiteral(","));
+    one_ = env_.addModule(
+        QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}, {"f4", "数量"}}),
+        QStringLiteral("销售登记"), QStringLiteral("销售"), sysmain->suser + QStringLiteral(",clerk01,"));
+    two_ = env_.addModule(QStringLiteral("two"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}}, 21),
+                          QStringLiteral("订货单"), QStringLiteral("销售"), sysmain->suser + QStringLiteral(","));
     clerk_ = env_.clerk(QStringLiteral("clerk01"), QStringLiteral("0"));
     const QString a = QStringLiteral("华东公司"), b = QStringLiteral("50%_折扣店");
     QVERIFY(!env_.addBill(one_, {{"f1", Day(d1_)}, {"f2", a}, {"f3", "100.5"}, {"f4", "2"}}).isEmpty());
     QVERIFY(!env_.addBill(one_, {{"f1", Day(d2_)}, {"f2", a}, {"f3", "0.1"}, {"f4", "abc"}}).isEmpty());
     QVERIFY(!env_.addBill(one_, {{"f1", Day(d3_)}, {"f2", b}, {"f3", "0.2"}, {"f4", "3"}}).isEmpty());
     QVERIFY(!env_.addBill(one_, {{"f1", Day(d4_)}, {"f2", a}, {"f3", "9"}, {"f4", "1"}}).isEmpty());
-    QVERIFY(!env_.addBill(one_, {{"f1", Day(d3_)}, {"f2", QStringLiteral("clerk客户")}, {"f3", "5"}}, clerk_).isEmpty());
+    QVERIFY(
+        !env_.addBill(one_, {{"f1", Day(d3_)}, {"f2", QStringLiteral("clerk客户")}, {"f3", "5"}}, clerk_).isEmpty());
   }
 
   // ---- Xdanone.getDanfpage -------------------------------------------------------
@@ -90,18 +92,20 @@ class TestModListsService : public QObject {
     QTest::addColumn<QString>("xsum");
     QTest::newRow("all, newest first") << QStringList{} << QStringList{"5", "0.2", "0.1", "100.5", "9"} << "0";
     QTest::newRow("oldest first") << QStringList{"xsort=1"} << QStringList{"9", "100.5", "0.1", "0.2", "5"} << "0";
-    QTest::newRow("dates inclusive")
-        << QStringList{"sdate=2024-01-15", "edate=2024-01-20"} << QStringList{"0.1", "100.5"} << "0";
+    QTest::newRow("dates inclusive") << QStringList{"sdate=2024-01-15", "edate=2024-01-20"}
+                                     << QStringList{"0.1", "100.5"} << "0";
     QTest::newRow("literal % in keyword") << QStringList{"xlike=50%"} << QStringList{"0.2"} << "0";
     QTest::newRow("literal _ in keyword") << QStringList{"xlike=%_"} << QStringList{"0.2"} << "0";
     QTest::newRow("number condition") << QStringList{"xkey1=f3!*>!*5"} << QStringList{"100.5", "9"} << "0";
     QTest::newRow("text condition and total")
         << QStringList{"xkey1=f2!*=!*华东公司", "xsum=f3"} << QStringList{"0.1", "100.5", "9"} << "109.6";
-    QTest::newRow("two conditions") << QStringList{"xkey1=f2!*<>!*华东公司", "xkey2=f4!*<!*10"} << QStringList{"5", "0.2"}
-                                    << "0";
+    QTest::newRow("two conditions") << QStringList{"xkey1=f2!*<>!*华东公司", "xkey2=f4!*<!*10"}
+                                    << QStringList{"5", "0.2"} << "0";
     QTest::newRow("creator") << QStringList{"xkey1=fname!*=!*clerk01"} << QStringList{"5"} << "0";
-    QTest::newRow("total over all matches") << QStringList{"perpage=2", "xsum=f3"} << QStringList{"5", "0.2"} << "114.8";
-    QTest::newRow("non-numbers count 0") << QStringList{"xsum=f4"} << QStringList{"5", "0.2", "0.1", "100.5", "9"} << "6";
+    QTest::newRow("total over all matches")
+        << QStringList{"perpage=2", "xsum=f3"} << QStringList{"5", "0.2"} << "114.8";
+    QTest::newRow("non-numbers count 0") << QStringList{"xsum=f4"} << QStringList{"5", "0.2", "0.1", "100.5", "9"}
+                                         << "6";
   }
   void listFilters() {
     QFETCH(QStringList, extra);
@@ -195,11 +199,10 @@ class TestModListsService : public QObject {
                                            "日期=2024-01-20|金额=0.1", "日期=2024-02-03|金额=5.2"};
     QTest::newRow("by month")
         << R"({"title":"t","group":{"@M":"月份"},"sum":{"f3":"金额","f4":"数量"},"x":"月份","y":"金额"})"
-        << QStringList{} << QStringList{"月份=2023-12|金额=9|数量=1", "月份=2024-01|金额=100.6|数量=2",
-                                        "月份=2024-02|金额=5.2|数量=3"};
-    QTest::newRow("by year and customer")
-        << R"({"title":"t","group":{"@Y":"年","f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})"
         << QStringList{}
+        << QStringList{"月份=2023-12|金额=9|数量=1", "月份=2024-01|金额=100.6|数量=2", "月份=2024-02|金额=5.2|数量=3"};
+    QTest::newRow("by year and customer")
+        << R"({"title":"t","group":{"@Y":"年","f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})" << QStringList{}
         << QStringList{"年=2023|客户=华东公司|金额=9", "年=2024|客户=50%_折扣店|金额=0.2",
                        "年=2024|客户=clerk客户|金额=5", "年=2024|客户=华东公司|金额=100.6"};
     QTest::newRow("groups without sums") << R"({"title":"t","group":{"f2":"客户"},"sum":{},"x":"客户","y":"x"})"
@@ -223,27 +226,32 @@ class TestModListsService : public QObject {
   // A text that is not a finite number counts 0 in every total, so "nan",
   // "inf" or an overflowing number never makes a total nan.
   void nonFiniteTextsCountZero() {
-    const QString mod = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}}),
-                                       QStringLiteral("奇数"), QString(), sysmain->suser + QStringLiteral(","));
+    const QString mod =
+        env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}}),
+                       QStringLiteral("奇数"), QString(), sysmain->suser + QStringLiteral(","));
     for (const char* v : {"nan", "inf", "-inf", "1e999", "NaN", "7", "0.5"})
       QVERIFY(!env_.addBill(mod, {{"f1", "2024-03-01"}, {"f2", "甲"}, {"f3", QString::fromLatin1(v)}}).isEmpty());
     const Json r = chart(Parsed(R"({"title":"t","group":{"f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})"), {},
                          QStringLiteral("Xdanone.getchart"), mod);
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(ChartRows(r), QStringList{"客户=甲|金额=7.5"});
-    const Json l = post({QStringLiteral("s=Xdanone.getDanfpage"), QStringLiteral("fjzb=") + mod, QStringLiteral("page=1"),
-                         QStringLiteral("perpage=20"), QStringLiteral("sdate=2024-01-01"), QStringLiteral("edate=2024-12-31"),
-                         QStringLiteral("xsum=f3")});
+    const Json l = post({QStringLiteral("s=Xdanone.getDanfpage"), QStringLiteral("fjzb=") + mod,
+                         QStringLiteral("page=1"), QStringLiteral("perpage=20"), QStringLiteral("sdate=2024-01-01"),
+                         QStringLiteral("edate=2024-12-31"), QStringLiteral("xsum=f3")});
     QCOMPARE(CodeOf(l), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(DataOf(l), "xsum"), QStringLiteral("7.5"));
     // Two numbers whose sum leaves the range count no nan or inf either.
-    const QString big = env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}}),
-                                       QStringLiteral("大数"), QString(), sysmain->suser + QStringLiteral(","));
+    const QString big =
+        env_.addModule(QStringLiteral("one"), LayoutOf({{"f1", "日期"}, {"f2", "客户"}, {"f3", "金额"}}),
+                       QStringLiteral("大数"), QString(), sysmain->suser + QStringLiteral(","));
     for (int i = 0; i < 2; ++i)
       QVERIFY(!env_.addBill(big, {{"f1", "2024-03-01"}, {"f2", "乙"}, {"f3", "1.7e308"}}).isEmpty());
-    const QString rows = ChartRows(chart(Parsed(R"({"title":"t","group":{"f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})"),
-                                         {}, QStringLiteral("Xdanone.getchart"), big)).join(QLatin1Char(';'));
-    QVERIFY2(!rows.contains(QStringLiteral("nan"), Qt::CaseInsensitive) && !rows.contains(QStringLiteral("inf"), Qt::CaseInsensitive),
+    const QString rows =
+        ChartRows(chart(Parsed(R"({"title":"t","group":{"f2":"客户"},"sum":{"f3":"金额"},"x":"客户","y":"金额"})"), {},
+                        QStringLiteral("Xdanone.getchart"), big))
+            .join(QLatin1Char(';'));
+    QVERIFY2(!rows.contains(QStringLiteral("nan"), Qt::CaseInsensitive) &&
+                 !rows.contains(QStringLiteral("inf"), Qt::CaseInsensitive),
              qPrintable(rows));
   }
 
@@ -266,16 +274,18 @@ class TestModListsService : public QObject {
   // ---- master/detail ---------------------------------------------------------------
 
   void masterDetail() {
-    const QString a = AddTwoBill(two_, {{"f1", "2024-03-01"}, {"f2", QStringLiteral("甲")}, {"f3", "7"}},
-                                 {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "2"}}, {{"txt1", QStringLiteral("螺母")}, {"txt2", "3"}}});
+    const QString a = AddTwoBill(
+        two_, {{"f1", "2024-03-01"}, {"f2", QStringLiteral("甲")}, {"f3", "7"}},
+        {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "2"}}, {{"txt1", QStringLiteral("螺母")}, {"txt2", "3"}}});
     const QString b = AddTwoBill(two_, {{"f1", "2024-04-02"}, {"f2", QStringLiteral("乙")}, {"f3", "1"}},
                                  {{{"txt1", QStringLiteral("螺丝")}, {"txt2", "0.5"}}});
     QVERIFY(!a.isEmpty() && !b.isEmpty());
-    Json r = post({QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("fjzb=") + two_, QStringLiteral("sdate=2024-01-01"),
-                   QStringLiteral("edate=2024-12-31"), QStringLiteral("xsum=f3"), QStringLiteral("xkey1=f22!*=!*1")});
+    Json r = post({QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("fjzb=") + two_,
+                   QStringLiteral("sdate=2024-01-01"), QStringLiteral("edate=2024-12-31"), QStringLiteral("xsum=f3"),
+                   QStringLiteral("xkey1=f22!*=!*1")});
     QVERIFY(CodeOf(r) != QLatin1String("200"));  // f22 is no slot of this kind
-    r = post({QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("fjzb=") + two_, QStringLiteral("sdate=2024-01-01"),
-              QStringLiteral("edate=2024-12-31"), QStringLiteral("xsum=f3")});
+    r = post({QStringLiteral("s=Xdantwo.getDanfpage"), QStringLiteral("fjzb=") + two_,
+              QStringLiteral("sdate=2024-01-01"), QStringLiteral("edate=2024-12-31"), QStringLiteral("xsum=f3")});
     QCOMPARE(Column(r, "f2"), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
     QCOMPARE(JsonValueAsText(DataOf(r), "xsum"), QStringLiteral("8"));
     QVERIFY(!DataOf(r)["items"][0].contains("f22"));
@@ -283,26 +293,32 @@ class TestModListsService : public QObject {
     r = chart(Parsed(R"({"title":"t","group":{"@M":"月"},"sum":{"f3":"金额"},"x":"月","y":"金额"})"), {},
               QStringLiteral("Xdantwo.getchart"), two_);
     QCOMPARE(ChartRows(r), (QStringList{"月=2024-03|金额=7", "月=2024-04|金额=1"}));
-    r = chart(Parsed(R"({"title":"t","group":{"txt1":"商品","f2":"客户"},"sum":{"txt2":"数量"},"x":"商品","y":"数量"})"),
-              {}, QStringLiteral("Xdantwo.getchartsub"), two_);
-    QCOMPARE(ChartRows(r), (QStringList{"商品=螺丝|客户=乙|数量=0.5", "商品=螺丝|客户=甲|数量=2", "商品=螺母|客户=甲|数量=3"}));
+    r = chart(
+        Parsed(R"({"title":"t","group":{"txt1":"商品","f2":"客户"},"sum":{"txt2":"数量"},"x":"商品","y":"数量"})"), {},
+        QStringLiteral("Xdantwo.getchartsub"), two_);
+    QCOMPARE(ChartRows(r),
+             (QStringList{"商品=螺丝|客户=乙|数量=0.5", "商品=螺丝|客户=甲|数量=2", "商品=螺母|客户=甲|数量=3"}));
     r = chart(Parsed(R"({"title":"t","group":{"txt1":"商品"},"sum":{"txt2":"数量"},"x":"商品","y":"数量"})"),
               {QStringLiteral("xkey1=txt2>!*1")}, QStringLiteral("Xdantwo.getchartsub"), two_);
     QCOMPARE(ChartRows(r), (QStringList{"商品=螺丝|数量=2", "商品=螺母|数量=3"}));
     // Sums over header fields are refused on the detail tab, detail groups on the master tab.
     QVERIFY(CodeOf(chart(Parsed(R"({"title":"t","group":{"txt1":"a"},"sum":{"f3":"b"}})"), {},
-                           QStringLiteral("Xdantwo.getchartsub"), two_)) != QLatin1String("200"));
+                         QStringLiteral("Xdantwo.getchartsub"), two_)) != QLatin1String("200"));
     QVERIFY(CodeOf(chart(Parsed(R"({"title":"t","group":{"txt1":"a"},"sum":{}})"), {},
-                           QStringLiteral("Xdantwo.getchart"), two_)) != QLatin1String("200"));
+                         QStringLiteral("Xdantwo.getchart"), two_)) != QLatin1String("200"));
     // The delete takes the rows along.
     r = post({QStringLiteral("s=Xdantwo.dandelete"), QStringLiteral("fjzb=") + two_, QStringLiteral("id=") + a});
     QCOMPARE(MsgOf(r), QStringLiteral("delok"));
-    QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id WHERE b.fjzb = ?"),
-                      {two_})
-                 .toInt(),
-             1);
-    QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows WHERE bill_id NOT IN (SELECT id FROM dantwo_bills)")).toInt(),
-             0);
+    QCOMPARE(
+        env_.sql(QStringLiteral(
+                     "SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id WHERE b.fjzb = ?"),
+                 {two_})
+            .toInt(),
+        1);
+    QCOMPARE(
+        env_.sql(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows WHERE bill_id NOT IN (SELECT id FROM dantwo_bills)"))
+            .toInt(),
+        0);
   }
 
   // ---- selections ------------------------------------------------------------------
@@ -315,8 +331,8 @@ class TestModListsService : public QObject {
     QCOMPARE(JsonValueAsText(DataOf(r)["mjson"]["f2"], "caption"), QStringLiteral("客户"));
     const QString list =
         QStringLiteral(R"([{"title":"按月","group":{"@M":"月份"},"sum":{"f3":"金额"},"x":"月份","y":"金额"}])");
-    r = post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + one_, QStringLiteral("mselect=") + Expand(list),
-              QStringLiteral("fmsg=保存成功！")});
+    r = post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + one_,
+              QStringLiteral("mselect=") + Expand(list), QStringLiteral("fmsg=保存成功！")});
     QCOMPARE(MsgOf(r), QStringLiteral("保存成功！"));
     // A column list other than the usual does not change what comes back.
     r = post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + one_,
@@ -337,22 +353,26 @@ class TestModListsService : public QObject {
     QTest::addColumn<QString>("mselect");
     QTest::addColumn<bool>("ok");
     QTest::newRow("one: object refused") << false << R"({"farr":[],"sarr":[]})" << false;
-    QTest::newRow("one: blank title") << false << R"([{"title":" ","group":{"f2":"a"},"sum":{},"x":"","y":""}])" << false;
+    QTest::newRow("one: blank title") << false << R"([{"title":" ","group":{"f2":"a"},"sum":{},"x":"","y":""}])"
+                                      << false;
     QTest::newRow("one: empty group") << false << R"([{"title":"a","group":{},"sum":{},"x":"","y":""}])" << false;
     QTest::newRow("one: injected key") << false << R"([{"title":"a","group":{"1 OR 1=1":"a"},"sum":{}}])" << false;
     QTest::newRow("one: detail slot") << false << R"([{"title":"a","group":{"txt1":"a"},"sum":{}}])" << false;
     QTest::newRow("one: sum of a date key")
         << false << R"([{"title":"a","group":{"f2":"a"},"sum":{"@Y":"b"}}])" << false;
-    QTest::newRow("one: fine") << false << R"([{"title":"a","group":{"f28":"a"},"sum":{"f2":"b"},"x":"a","y":"b"}])" << true;
+    QTest::newRow("one: fine") << false << R"([{"title":"a","group":{"f28":"a"},"sum":{"f2":"b"},"x":"a","y":"b"}])"
+                               << true;
     QTest::newRow("two: array refused") << true << "[]" << false;
     QTest::newRow("two: sarr missing") << true << R"({"farr":[]})" << false;
-    QTest::newRow("two: f22 refused") << true << R"({"farr":[{"title":"a","group":{"f22":"a"},"sum":{}}],"sarr":[]})" << false;
+    QTest::newRow("two: f22 refused") << true << R"({"farr":[{"title":"a","group":{"f22":"a"},"sum":{}}],"sarr":[]})"
+                                      << false;
     QTest::newRow("two: header sum on detail tab")
         << true << R"({"farr":[],"sarr":[{"title":"a","group":{"txt2":"a"},"sum":{"f3":"b"}}]})" << false;
     QTest::newRow("two: detail group on master tab")
         << true << R"({"farr":[{"title":"a","group":{"txt2":"a"},"sum":{}}],"sarr":[]})" << false;
     QTest::newRow("two: fine")
-        << true << R"({"farr":[{"title":"a","group":{"f2":"a"},"sum":{"f3":"b"},"x":"a","y":"b"}],"sarr":[{"title":"b","group":{"txt2":"a","f2":"c"},"sum":{"txt3":"b"},"x":"a","y":"b"}]})"
+        << true
+        << R"({"farr":[{"title":"a","group":{"f2":"a"},"sum":{"f3":"b"},"x":"a","y":"b"}],"sarr":[{"title":"b","group":{"txt2":"a","f2":"c"},"sum":{"txt3":"b"},"x":"a","y":"b"}]})"
         << true;
   }
   void selectionShapes() {
@@ -360,8 +380,7 @@ class TestModListsService : public QObject {
     QFETCH(QString, mselect);
     QFETCH(bool, ok);
     const QString id = two ? two_ : one_;
-    const QString before =
-        env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {id}).toString();
+    const QString before = env_.sql(QStringLiteral("SELECT mselect FROM modules WHERE mjzb = ?"), {id}).toString();
     const Json r = post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + id,
                          QStringLiteral("mselect=") + Expand(mselect), QStringLiteral("fmsg=保存成功！")});
     QCOMPARE(CodeOf(r) == QLatin1String("200"), ok);
@@ -369,7 +388,7 @@ class TestModListsService : public QObject {
     if (!ok) QCOMPARE(after, before);
     if (ok) {
       const Json back = DataOf(post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + id,
-                                   QStringLiteral("mselect=id,mjson,mselect")}))["mselect"];
+                                     QStringLiteral("mselect=id,mjson,mselect")}))["mselect"];
       QCOMPARE(dumpJsonQ(back), dumpJsonQ(Parsed(mselect)));
     }
   }
@@ -386,8 +405,8 @@ class TestModListsService : public QObject {
     QVERIFY(CodeOf(post({QStringLiteral("s=Xmoban.getmobselect"), QStringLiteral("mjzb=") + two_}, stranger)) !=
             QLatin1String("200"));
     QVERIFY(CodeOf(post({QStringLiteral("s=Xmoban.updatemselect"), QStringLiteral("fjzb=") + two_,
-                           QStringLiteral("mselect={\"farr\":[],\"sarr\":[]}")},
-                          stranger)) != QLatin1String("200"));
+                         QStringLiteral("mselect={\"farr\":[],\"sarr\":[]}")},
+                        stranger)) != QLatin1String("200"));
   }
 
   // ---- gallery ----------------------------------------------------------------------
@@ -400,7 +419,8 @@ class TestModListsService : public QObject {
                                           QStringLiteral("仓库"), QStringLiteral("x,"), true, foreignAccount);
     const QString ours = env_.addModule(QStringLiteral("two"), Json::object(), QStringLiteral("采购单"),
                                         QStringLiteral("采购"), sysmain->suser + QStringLiteral(","), true);
-    const Json r = post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")});
+    const Json r =
+        post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")});
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(Column(r, "mjzb"), (QStringList{theirs, ours}));
     QCOMPARE(Column(r, "mtitle"), (QStringList{QStringLiteral("库存盘点"), QStringLiteral("采购单")}));
@@ -415,12 +435,13 @@ class TestModListsService : public QObject {
     QCOMPARE(classes, (QStringList{QStringLiteral("采购"), QStringLiteral("销售")}));  // ours only, distinct
 
     // Copying a foreign published module into our account.
-    const Json copy = post({QStringLiteral("s=Xmoban.insertmob"), QStringLiteral("rtitle=我的盘点"),
-                            QStringLiteral("rclass=仓库"), QStringLiteral("radmin=") + sysmain->suser,
-                            QStringLiteral("rusers=") + sysmain->suser + QStringLiteral(","),
-                            QStringLiteral("rold=") + theirs});
+    const Json copy =
+        post({QStringLiteral("s=Xmoban.insertmob"), QStringLiteral("rtitle=我的盘点"), QStringLiteral("rclass=仓库"),
+              QStringLiteral("radmin=") + sysmain->suser,
+              QStringLiteral("rusers=") + sysmain->suser + QStringLiteral(","), QStringLiteral("rold=") + theirs});
     QCOMPARE(CodeOf(copy), QStringLiteral("200"));
-    QCOMPARE(env_.sql(QStringLiteral("SELECT COUNT(*) FROM modules WHERE account_id = ? AND mtitle = '我的盘点' AND mpublic = 0"),
+    QCOMPARE(env_.sql(QStringLiteral(
+                          "SELECT COUNT(*) FROM modules WHERE account_id = ? AND mtitle = '我的盘点' AND mpublic = 0"),
                       {env_.accountId()})
                  .toInt(),
              1);
@@ -456,7 +477,8 @@ class TestModListsService : public QObject {
               QStringLiteral("u=") + sysmain->suser},
              pub);
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
-    QVERIFY(!Column(post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=x")}), "mjzb").contains(mod));
+    QVERIFY(
+        !Column(post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=x")}), "mjzb").contains(mod));
   }
 };
 

@@ -44,7 +44,6 @@ namespace {
 // A published module's card in the gallery (objectName "pnl" + id); null when none.
 QWidget* Card(const QWidget& page, const QString& id) { return page.findChild<QWidget*>(QStringLiteral("pnl") + id); }
 
-
 Json Post(const QStringList& p) {
   xhttp::ResetDuplicateMemory();
   return PostJson(p);
@@ -105,7 +104,8 @@ class TstModuleRoad : public QObject {
     page.resize(1400, 800);
     page.show();
     QVERIFY(RepliesIn());
-    const Json pub = Post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")});
+    const Json pub =
+        Post({QStringLiteral("s=Xmoban.getmobpublic"), QStringLiteral("mselect=mtitle,mclass,mjzb,mtype,murl")});
     QMap<QString, QString> byType;
     for (const Json& it : pub["data"]["items"]) byType[JsonValueAsText(it, "mtype")] = JsonValueAsText(it, "mjzb");
     QVERIFY(byType.contains(QStringLiteral("one")) && byType.contains(QStringLiteral("two")));
@@ -116,8 +116,10 @@ class TstModuleRoad : public QObject {
     for (const QString& kind : {QStringLiteral("one"), QStringLiteral("two")}) {
       ClickChild(Card(page, byType[kind]), "lab_down");
       QVERIFY(Child<QFrame>(&page, "pnl_add")->isVisible());
-      Child<QLineEdit>(&page, "edt_mobtitle")->setText(kind == QLatin1String("one") ? QStringLiteral("我的报销单") : QStringLiteral("我的订单"));
-      for (int i = 0; i < Child<QListWidget>(&page, "edt_mobuser")->count(); ++i) Child<QListWidget>(&page, "edt_mobuser")->item(i)->setCheckState(Qt::Checked);
+      Child<QLineEdit>(&page, "edt_mobtitle")
+          ->setText(kind == QLatin1String("one") ? QStringLiteral("我的报销单") : QStringLiteral("我的订单"));
+      for (int i = 0; i < Child<QListWidget>(&page, "edt_mobuser")->count(); ++i)
+        Child<QListWidget>(&page, "edt_mobuser")->item(i)->setCheckState(Qt::Checked);
       ClickChild(&page, "btn_head");
       QVERIFY(RepliesIn());
       QCOMPARE(log.texts().last(), QStringLiteral("模块创建成功！你可以从开单里面找到它"));
@@ -244,7 +246,8 @@ class TstModuleRoad : public QObject {
     list.show();
     QVERIFY(RepliesIn());
     QCOMPARE(Child<DataGrid>(&list, "dbg_danf")->dataSet()->recordCount(), 1);
-    QCOMPARE(ShownTitles(Child<DataGrid>(&list, "dbg_danf")).mid(0, 3), (QStringList{"订单日期", "订单号", "客户名称"}));
+    QCOMPARE(ShownTitles(Child<DataGrid>(&list, "dbg_danf")).mid(0, 3),
+             (QStringList{"订单日期", "订单号", "客户名称"}));
     Shot(&list, QStringLiteral("road_two_list"));
   }
 
@@ -262,13 +265,12 @@ class TstModuleRoad : public QObject {
       sysmain->curmodule = mod;
       editid.clear();
       std::unique_ptr<ModuleEditorBase> e;
-      if (mod == one_)
-        e.reset(new Tf_xeditone);
-      else
-        e.reset(new Tf_xedittwo);
+      if (mod == one_) e.reset(new Tf_xeditone);
+      else e.reset(new Tf_xedittwo);
       e->show();
       QVERIFY(WaitFor([&] { return e->layoutApplied(); }));
-      if (auto* two = dynamic_cast<Tf_xedittwo*>(e.get())) TypeGridCell(Child<TStringGrid>(two, "GM"), 0, 1, QStringLiteral("螺丝"));
+      if (auto* two = dynamic_cast<Tf_xedittwo*>(e.get()))
+        TypeGridCell(Child<TStringGrid>(two, "GM"), 0, 1, QStringLiteral("螺丝"));
       const int printed = int(FakeQuorbinCalls(calls).size());
       sysmain->apiurl = raw.url();
       xhttp::ResetDuplicateMemory();

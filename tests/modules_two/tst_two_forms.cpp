@@ -22,7 +22,8 @@ const QString kLayout = QStringLiteral(
     "{\"f1\":{\"caption\":\"日期\"},\"f2\":{\"caption\":\"单号\"},\"f5\":{\"caption\":\"合计\"},"
     "\"f3\":{\"caption\":\"客户\",\"ismore\":true,\"more\":\"f3^f1^f4\"},\"f4\":{\"caption\":\"电话\"},"
     "\"txt1\":{\"caption\":\"商品名称\",\"gorder\":0,\"visible\":true,\"ismore\":true,\"more\":\"txt1^txt3\"},"
-    "\"txt2\":{\"caption\":\"数量\",\"gorder\":1,\"visible\":true,\"issum\":true,\"sum1\":\"txt3\",\"sum2\":\"乘\",\"sum3\":\"txt4\"},"
+    "\"txt2\":{\"caption\":\"数量\",\"gorder\":1,\"visible\":true,\"issum\":true,\"sum1\":\"txt3\",\"sum2\":\"乘\","
+    "\"sum3\":\"txt4\"},"
     "\"txt3\":{\"caption\":\"单价\",\"gorder\":2,\"visible\":true},"
     "\"txt4\":{\"caption\":\"金额\",\"gorder\":3,\"visible\":true,\"isheji\":true,\"heji\":\"f5\"},"
     "\"txt5\":{\"caption\":\"备用\",\"gorder\":4,\"visible\":false}}");
@@ -108,9 +109,13 @@ class TstTwoForms : public QObject {
     QCOMPARE(log.texts().last(), QStringLiteral("保存成功"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
     const QString fno = env.scalar(QStringLiteral("SELECT fno FROM dantwo_bills WHERE fjzb = ?"), {mod}).toString();
-    QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(), QStringLiteral("9.5"));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(),
+             QStringLiteral("9.5"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
-                                       "WHERE b.fno = ?"), {fno}).toInt(), 2);
+                                       "WHERE b.fno = ?"),
+                        {fno})
+                 .toInt(),
+             2);
     delete e;
 
     // Reopening loads the rows itself; a changed row is saved as an update.
@@ -123,7 +128,8 @@ class TstTwoForms : public QObject {
     QCOMPARE(Child<TStringGrid>(again, "GM")->cell(3, 1), QStringLiteral("25"));
     ClickChild(again, "btn_save");
     QVERIFY(WaitFor([again] { return again->result() == QDialog::Accepted; }));
-    QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(), QStringLiteral("27"));
+    QCOMPARE(env.scalar(QStringLiteral("SELECT f5 FROM dantwo_bills WHERE fno = ?"), {fno}).toString(),
+             QStringLiteral("27"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 1);
     delete again;
 
@@ -233,7 +239,8 @@ class TstTwoForms : public QObject {
     auto* lab4 = Child<QLabel>(e, "lab_f4");
     const QRect start = p4->geometry();
     QTest::mousePress(lab4, Qt::LeftButton, {}, QPoint(10, 10));
-    QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent mv(QEvent::MouseMove, QPointF(40, 15), lab4->mapToGlobal(QPointF(40, 15)), Qt::NoButton, Qt::LeftButton,
+                   {});
     QApplication::sendEvent(lab4, &mv);
     QTest::mouseRelease(lab4, Qt::LeftButton, {}, QPoint(40, 15));
     QCOMPARE(p4->geometry(), start.translated(30, 5));
@@ -253,7 +260,8 @@ class TstTwoForms : public QObject {
     QVERIFY(grip && grip->isVisible());
     const QSize before = e->size();
     QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 2));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(42, 32), grip->mapToGlobal(QPointF(42, 32)), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent drag(QEvent::MouseMove, QPointF(42, 32), grip->mapToGlobal(QPointF(42, 32)), Qt::NoButton,
+                     Qt::LeftButton, {});
     QApplication::sendEvent(grip, &drag);
     QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(42, 32));
     QCOMPARE(e->size(), before + QSize(40, 30));
@@ -279,7 +287,10 @@ class TstTwoForms : public QObject {
     QCOMPARE(log.texts().value(shown), QStringLiteral("单据尚未加载完成，请稍后再保存"));
     QVERIFY(!e->isSaving());
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
-                                       "WHERE b.fjzb = ? AND b.fno = ?"), {mod, fno}).toInt(), 1);
+                                       "WHERE b.fjzb = ? AND b.fno = ?"),
+                        {mod, fno})
+                 .toInt(),
+             1);
     delete e;
   }
 
@@ -299,12 +310,16 @@ class TstTwoForms : public QObject {
     QCOMPARE(g->cell(0, 1), QStringLiteral("乙"));
     ClickChild(e, "btn_save");
     QVERIFY(WaitFor([e] { return e->result() == QDialog::Accepted; }));
-    const QString q = QStringLiteral("SELECT r.%1 FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
-                                     "WHERE b.fjzb = ? AND b.fno = ? ORDER BY r.rowno");
+    const QString q = QStringLiteral(
+        "SELECT r.%1 FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
+        "WHERE b.fjzb = ? AND b.fno = ? ORDER BY r.rowno");
     QCOMPARE(env.scalar(q.arg(QStringLiteral("txt1")), {mod, fno}).toString(), QStringLiteral("乙"));
     QCOMPARE(env.scalar(q.arg(QStringLiteral("txt5")), {mod, fno}).toString(), QStringLiteral("h2"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
-                                       "WHERE b.fno = ?"), {fno}).toInt(), 1);
+                                       "WHERE b.fno = ?"),
+                        {fno})
+                 .toInt(),
+             1);
     delete e;
   }
 
@@ -361,8 +376,8 @@ class TstTwoForms : public QObject {
     QVERIFY(!e->designMode());
     QCOMPARE(mobsaved, QStringLiteral("1"));
     QVERIFY(xedittwo::twomobcacheid.isEmpty());
-    const Json lay = parseJsonLenient(toStd(
-        env.scalar(QStringLiteral("SELECT mjson FROM modules WHERE mjzb = ?"), {mod}).toString()));
+    const Json lay = parseJsonLenient(
+        toStd(env.scalar(QStringLiteral("SELECT mjson FROM modules WHERE mjzb = ?"), {mod}).toString()));
     QCOMPARE(lay["txt3"]["gorder"].get<int>(), 1);
     QCOMPARE(lay["txt2"]["gorder"].get<int>(), 2);
     QCOMPARE(toQ(lay["txt2"]["caption"].get<std::string>()), QStringLiteral("件数"));

@@ -25,8 +25,9 @@ class TstTwoList : public QObject {
   QString insert(const QString& f1, const QString& f2, int rows) {
     Json lines = Json::array();
     for (int i = 0; i < rows; ++i) lines.push_back(Json{{"txt1", toStd(QStringLiteral("品%1").arg(i))}, {"txt2", "1"}});
-    const Json r = env.call({"s=Xdantwo.daninsert", "fjzb=" + mod, "fname=x", "isprint=no", "id=0",
-                             "jdataf=" + dumpJsonQ(Json{{"f1", toStd(f1)}, {"f2", toStd(f2)}}), "jdatas=" + dumpJsonQ(lines)});
+    const Json r =
+        env.call({"s=Xdantwo.daninsert", "fjzb=" + mod, "fname=x", "isprint=no", "id=0",
+                  "jdataf=" + dumpJsonQ(Json{{"f1", toStd(f1)}, {"f2", toStd(f2)}}), "jdatas=" + dumpJsonQ(lines)});
     return JsonValueAsText(r["data"], "fno");
   }
 
@@ -41,7 +42,9 @@ class TstTwoList : public QObject {
                                        "\"txt2\":{\"caption\":\"数量\",\"visible\":true,\"gorder\":1}}"));
     const QDate d = QDate::currentDate();
     for (int i = 1; i <= 5; ++i)
-      QVERIFY(!insert(QDate(d.year(), d.month(), i).toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("NO%1").arg(i), i).isEmpty());
+      QVERIFY(!insert(QDate(d.year(), d.month(), i).toString(QStringLiteral("yyyy-MM-dd")),
+                      QStringLiteral("NO%1").arg(i), i)
+                   .isEmpty());
   }
 
   void detailPanelHeight() {
@@ -129,12 +132,14 @@ class TstTwoList : public QObject {
     QCOMPARE(seenRows, 5);
 
     // Delete after the confirmation.
-    const qint64 before = env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong();
+    const qint64 before =
+        env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong();
     ClickChild(&page, "btn_del");
     QVERIFY(RepliesIn());
     QCOMPARE(log.texts().value(0), QStringLiteral("是否确认删除所选记录？"));
     QCOMPARE(log.texts().last(), QStringLiteral("删除成功"));
-    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong(), before - 1);
+    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toLongLong(),
+             before - 1);
     QCOMPARE(grid->dataSet()->recordCount(), 1);
     SetModalRunner(nullptr);
 

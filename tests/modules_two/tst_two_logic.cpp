@@ -11,7 +11,7 @@ namespace {
 modrec::ModuleFieldLayout Layout(const QString& op, const QString& sum1 = QStringLiteral("txt3")) {
   Json j = Json::object();
   j["txt1"] = Json{{"caption", "商品名称"}, {"gorder", 0}};
-  j["txt2"] = Json{{"caption", "数量"}, {"gorder", 1}, {"issum", true}, {"sum1", toStd(sum1)},
+  j["txt2"] = Json{{"caption", "数量"}, {"gorder", 1},    {"issum", true},  {"sum1", toStd(sum1)},
                    {"sum2", toStd(op)}, {"sum3", "txt4"}, {"isheji", true}, {"heji", "f5"}};
   j["txt3"] = Json{{"caption", "单价"}, {"gorder", 2}};
   j["txt4"] = Json{{"caption", "金额"}, {"gorder", 3}, {"isheji", true}, {"heji", "f1"}};
@@ -28,18 +28,54 @@ class TstTwoLogic : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("result");  // "-" : nothing written
-    QTest::newRow("乘") << "乘" << "3" << "2.5" << "7.5";
-    QTest::newRow("乘 not a number") << "乘" << "abc" << "2.5" << "0";
-    QTest::newRow("unknown operator multiplies") << "*" << "4" << "0.5" << "2";
-    QTest::newRow("加 empty operand") << "加" << "3.50" << "" << "3.5";
-    QTest::newRow("减") << "减" << "10" << "2.5" << "7.5";
-    QTest::newRow("除") << "除" << "1" << "3" << "0.333333333333333";
-    QTest::newRow("除 by zero") << "除" << "5" << "0" << "0";
-    QTest::newRow("除 by empty") << "除" << "5" << "" << "0";
-    QTest::newRow("comma is no separator") << "乘" << "1,5" << "2" << "0";
-    QTest::newRow("big product") << "乘" << "123456789" << "1000" << "123456789000";
-    QTest::newRow("cleared cell, row blank") << "乘" << "" << "" << "-";
-    QTest::newRow("cleared cell, row has data") << "乘" << "" << "2" << "0";
+    QTest::newRow("乘") << "乘"
+                        << "3"
+                        << "2.5"
+                        << "7.5";
+    QTest::newRow("乘 not a number") << "乘"
+                                     << "abc"
+                                     << "2.5"
+                                     << "0";
+    QTest::newRow("unknown operator multiplies") << "*"
+                                                 << "4"
+                                                 << "0.5"
+                                                 << "2";
+    QTest::newRow("加 empty operand") << "加"
+                                      << "3.50"
+                                      << ""
+                                      << "3.5";
+    QTest::newRow("减") << "减"
+                        << "10"
+                        << "2.5"
+                        << "7.5";
+    QTest::newRow("除") << "除"
+                        << "1"
+                        << "3"
+                        << "0.333333333333333";
+    QTest::newRow("除 by zero") << "除"
+                                << "5"
+                                << "0"
+                                << "0";
+    QTest::newRow("除 by empty") << "除"
+                                 << "5"
+                                 << ""
+                                 << "0";
+    QTest::newRow("comma is no separator") << "乘"
+                                           << "1,5"
+                                           << "2"
+                                           << "0";
+    QTest::newRow("big product") << "乘"
+                                 << "123456789"
+                                 << "1000"
+                                 << "123456789000";
+    QTest::newRow("cleared cell, row blank") << "乘"
+                                             << ""
+                                             << ""
+                                             << "-";
+    QTest::newRow("cleared cell, row has data") << "乘"
+                                                << ""
+                                                << "2"
+                                                << "0";
   }
   void formula() {
     QFETCH(QString, op);
@@ -76,7 +112,8 @@ class TstTwoLogic : public QObject {
   void rowFormulas_data() {
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("quantity then price") << QStringList{"a", "3", "2.5", "", ""} << QStringList{"a", "3", "2.5", "7.5", "8.5"};
+    QTest::newRow("quantity then price") << QStringList{"a", "3", "2.5", "", ""}
+                                         << QStringList{"a", "3", "2.5", "7.5", "8.5"};
     QTest::newRow("price changed after quantity")
         << QStringList{"a", "3", "4", "7.5", "8.5"} << QStringList{"a", "3", "4", "12", "13"};
     QTest::newRow("price only") << QStringList{"a", "", "2", "", ""} << QStringList{"a", "", "2", "0", "1"};

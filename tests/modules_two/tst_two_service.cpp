@@ -12,14 +12,15 @@ class TstTwoService : public QObject {
 
   static QString Text(const Json& j) { return dumpJsonQ(j); }
   Json insert(const QString& mod, const Json& head, const Json& rows, const QString& tok = QString()) {
-    return env.call({"s=Xdantwo.daninsert", "fjzb=" + mod, "fname=x", "isprint=yes", "id=0",
-                     "jdataf=" + Text(head), "jdatas=" + Text(rows)},
+    return env.call({"s=Xdantwo.daninsert", "fjzb=" + mod, "fname=x", "isprint=yes", "id=0", "jdataf=" + Text(head),
+                     "jdatas=" + Text(rows)},
                     tok);
   }
   qint64 rows(const QString& fno) {
-    return env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
-                                     "WHERE b.fno = ? AND b.fjzb = ?"),
-                      {fno, two})
+    return env
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r JOIN dantwo_bills b ON b.id = r.bill_id "
+                               "WHERE b.fno = ? AND b.fjzb = ?"),
+                {fno, two})
         .toLongLong();
   }
 
@@ -37,9 +38,9 @@ class TstTwoService : public QObject {
   }
 
   void insertReadUpdate() {
-    Json r = insert(two, Json{{"f1", "2026-3-5"}, {"f2", "单号1"}, {"f21", "备注\n"}},
-                    Json::array({Json{{"txt1", "苹果"}, {"txt2", "3"}, {"txt3", "2.5"}},
-                                 Json{{"txt1", "梨"}, {"txt2", "1"}}}));
+    Json r = insert(
+        two, Json{{"f1", "2026-3-5"}, {"f2", "单号1"}, {"f21", "备注\n"}},
+        Json::array({Json{{"txt1", "苹果"}, {"txt2", "3"}, {"txt3", "2.5"}}, Json{{"txt1", "梨"}, {"txt2", "1"}}}));
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(MsgOf(r), QStringLiteral("addok"));
     QCOMPARE(JsonValueAsText(r["data"], "isprint"), QStringLiteral("yes"));
@@ -79,22 +80,31 @@ class TstTwoService : public QObject {
   void badInput_data() {
     QTest::addColumn<QString>("jdataf");
     QTest::addColumn<QString>("jdatas");
-    QTest::newRow("no date") << "{\"f2\":\"a\"}" << "[]";
-    QTest::newRow("not a date") << "{\"f1\":\"2026-13-40\"}" << "[]";
-    QTest::newRow("header slot beyond f21") << "{\"f1\":\"2026-01-01\",\"f22\":\"x\"}" << "[]";
-    QTest::newRow("header with a column name") << "{\"f1\":\"2026-01-01\",\"id\":\"5\"}" << "[]";
-    QTest::newRow("row slot beyond txt21") << "{\"f1\":\"2026-01-01\"}" << "[{\"txt22\":\"x\"}]";
-    QTest::newRow("row naming sql") << "{\"f1\":\"2026-01-01\"}" << "[{\"txt1) --\":\"x\"}]";
-    QTest::newRow("row not an object") << "{\"f1\":\"2026-01-01\"}" << "[\"x\"]";
-    QTest::newRow("rows not an array") << "{\"f1\":\"2026-01-01\"}" << "{\"txt1\":\"x\"}";
-    QTest::newRow("header not json") << "{f1" << "[]";
+    QTest::newRow("no date") << "{\"f2\":\"a\"}"
+                             << "[]";
+    QTest::newRow("not a date") << "{\"f1\":\"2026-13-40\"}"
+                                << "[]";
+    QTest::newRow("header slot beyond f21") << "{\"f1\":\"2026-01-01\",\"f22\":\"x\"}"
+                                            << "[]";
+    QTest::newRow("header with a column name") << "{\"f1\":\"2026-01-01\",\"id\":\"5\"}"
+                                               << "[]";
+    QTest::newRow("row slot beyond txt21") << "{\"f1\":\"2026-01-01\"}"
+                                           << "[{\"txt22\":\"x\"}]";
+    QTest::newRow("row naming sql") << "{\"f1\":\"2026-01-01\"}"
+                                    << "[{\"txt1) --\":\"x\"}]";
+    QTest::newRow("row not an object") << "{\"f1\":\"2026-01-01\"}"
+                                       << "[\"x\"]";
+    QTest::newRow("rows not an array") << "{\"f1\":\"2026-01-01\"}"
+                                       << "{\"txt1\":\"x\"}";
+    QTest::newRow("header not json") << "{f1"
+                                     << "[]";
   }
   void badInput() {
     QFETCH(QString, jdataf);
     QFETCH(QString, jdatas);
     const qint64 before = env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills")).toLongLong();
-    const Json r = env.call({"s=Xdantwo.daninsert", "fjzb=" + two, "fname=x", "isprint=no", "id=0",
-                             "jdataf=" + jdataf, "jdatas=" + jdatas});
+    const Json r = env.call({"s=Xdantwo.daninsert", "fjzb=" + two, "fname=x", "isprint=no", "id=0", "jdataf=" + jdataf,
+                             "jdatas=" + jdatas});
     QVERIFY(CodeOf(r) != "200");
     QVERIFY(!MsgOf(r).isEmpty());
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills")).toLongLong(), before);
@@ -171,8 +181,11 @@ class TstTwoService : public QObject {
     // Deleting the module takes its bills and their rows along.
     QCOMPARE(MsgOf(env.call({"s=Xmoban.deletemob", "id=" + mod, "pwd=" + env.password})), QStringLiteral("del"));
     QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_bills WHERE fjzb = ?"), {mod}).toInt(), 0);
-    QCOMPARE(env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r LEFT JOIN dantwo_bills b ON b.id = r.bill_id "
-                                       "WHERE b.id IS NULL")).toInt(), 0);
+    QCOMPARE(
+        env.scalar(QStringLiteral("SELECT COUNT(*) FROM dantwo_rows r LEFT JOIN dantwo_bills b ON b.id = r.bill_id "
+                                  "WHERE b.id IS NULL"))
+            .toInt(),
+        0);
     QVERIFY(CodeOf(env.call({"s=Xdantwo.getDanfpage", "fjzb=" + one, "page=1"})) != "200");
   }
 };

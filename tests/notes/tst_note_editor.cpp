@@ -62,8 +62,8 @@ void ClickProductButton(NoteEditorForm& ed, int row) {
 }
 
 Json StoredNote(const QString& fno) {
-  return PostJson({QStringLiteral("s=Xkuf.getDansitem"), QStringLiteral("fno=") + fno,
-                   QStringLiteral("fjzb=") + sysmain->kufjzb});
+  return PostJson(
+      {QStringLiteral("s=Xkuf.getDansitem"), QStringLiteral("fno=") + fno, QStringLiteral("fjzb=") + sysmain->kufjzb});
 }
 
 QList<Json> ReadLog(const QString& path) {
@@ -109,8 +109,8 @@ class TstNoteEditor : public QObject {
       QCOMPARE(CodeOf(PostJson({"s=Xspbase.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "jdata=" + dumpJsonQ(p)})),
                QStringLiteral("200"));
     const Json c{{"f2", "华东五金"}, {"f4", "王经理"}, {"f5", "021-5555"}};
-    QCOMPARE(CodeOf(PostJson({"s=Xcompany.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "ftype=ck",
-                                "jdata=" + dumpJsonQ(c)})),
+    QCOMPARE(CodeOf(PostJson(
+                 {"s=Xcompany.insert", "fjzb=" + sysmain->kufjzb, "fname=x", "ftype=ck", "jdata=" + dumpJsonQ(c)})),
              QStringLiteral("200"));
   }
   void init() {
@@ -202,7 +202,7 @@ class TstNoteEditor : public QObject {
     SetCell(ed, 1, "txt4", "5");         // nor a quantity without product
     ClickChild<QWidget>(&ed, "btnSavePrint");
     QCOMPARE(shown.texts(), (QStringList{"请输入" + Caption(ed, "f28")->text(), "请输入" + Caption(ed, "f2")->text(),
-                                       QStringLiteral("至少要有一行明细")}));
+                                         QStringLiteral("至少要有一行明细")}));
     QCOMPARE(xhttp::PendingRequests(), 0);
   }
 
@@ -211,24 +211,26 @@ class TstNoteEditor : public QObject {
     auto ed = std::make_unique<Tf_ckdan>();
     ed->show();
     // The customer from the company picker.
-    WhenModal<Tf_company_select>([](Tf_company_select* p) { return Child<JsonDataSet>(p, "js_companies")->recordCount() > 0; },
-                                 [](Tf_company_select* p) {
-                                   Child<DataGrid>(p, "gridCompanies")
-                                       ->setCurrentRecord(FindRecord(Child<JsonDataSet>(p, "js_companies"), "f2", "华东五金"));
-                                   QTest::mouseClick(Child<QWidget>(p, "btnSelect"), Qt::LeftButton);
-                                 });
+    WhenModal<Tf_company_select>(
+        [](Tf_company_select* p) { return Child<JsonDataSet>(p, "js_companies")->recordCount() > 0; },
+        [](Tf_company_select* p) {
+          Child<DataGrid>(p, "gridCompanies")
+              ->setCurrentRecord(FindRecord(Child<JsonDataSet>(p, "js_companies"), "f2", "华东五金"));
+          QTest::mouseClick(Child<QWidget>(p, "btnSelect"), Qt::LeftButton);
+        });
     ClickChild<QWidget>(ed.get(), "f2Button");
     QCOMPARE(ed->inputText("f2"), QStringLiteral("华东五金"));
     if (ed->inputShown("f4")) QCOMPARE(ed->inputText("f4"), QStringLiteral("王经理"));
     // Two products from the product picker.
     auto pick = [&](int row, const QString& name) {
       xhttp::ResetDuplicateMemory();  // the picker's list request repeats the last one
-      WhenModal<TfrmProductSelect>([](TfrmProductSelect* p) { return Child<JsonDataSet>(p, "js_products")->recordCount() > 0; },
-                                   [name](TfrmProductSelect* p) {
-                                     Child<DataGrid>(p, "gridProducts")
-                                         ->setCurrentRecord(FindRecord(Child<JsonDataSet>(p, "js_products"), "txt1", name));
-                                     QTest::mouseClick(Child<QWidget>(p, "btnSelect"), Qt::LeftButton);
-                                   });
+      WhenModal<TfrmProductSelect>(
+          [](TfrmProductSelect* p) { return Child<JsonDataSet>(p, "js_products")->recordCount() > 0; },
+          [name](TfrmProductSelect* p) {
+            Child<DataGrid>(p, "gridProducts")
+                ->setCurrentRecord(FindRecord(Child<JsonDataSet>(p, "js_products"), "txt1", name));
+            QTest::mouseClick(Child<QWidget>(p, "btnSelect"), Qt::LeftButton);
+          });
       ClickProductButton(*ed, row);
       QVERIFY(QTest::qWaitFor([&] { return Cell(*ed, row, "txt1") == name; }, 10000));
       QCoreApplication::processEvents();  // the focus goes back to the quantity once the picker is gone
@@ -310,7 +312,8 @@ class TstNoteEditor : public QObject {
     const Json saved = sysmain->fkuset;
     // Show only date, counterpart and total; hide the unit column.
     Json header = Json::array({Json{{"name", "f1"}, {"title", "开单日期"}}, Json{{"name", "f2"}, {"title", "客户"}},
-                               Json{{"name", "f3"}, {"title", "合计"}}, Json{{"name", "f28"}, {"title", "单号"}, {"visible", false}}});
+                               Json{{"name", "f3"}, {"title", "合计"}},
+                               Json{{"name", "f28"}, {"title", "单号"}, {"visible", false}}});
     sysmain->fkuset["cktitles"] = header;
     ed.LayoutHeaderFields();
     ed.BuildDetailColumns();
@@ -345,8 +348,8 @@ class TstNoteEditor : public QObject {
     MessageLog shown;
     const Json h{{"f1", "2026-01-02"}, {"f2", "欠款甲"}, {"f3", "88.80"}, {"f28", "CKA1"}};
     QCOMPARE(CodeOf(PostJson({"s=Xkuf.daninsert", "jdataf=" + dumpJsonQ(h),
-                                R"(jdatas=[{"txt1":"a","txt4":"1","txt5":"88.8","txt6":"88.8"}])",
-                                "fjzb=" + sysmain->kufjzb, "fname=x", "id=", "fs2z=ck", "isprint=no"})),
+                              R"(jdatas=[{"txt1":"a","txt4":"1","txt5":"88.8","txt6":"88.8"}])",
+                              "fjzb=" + sysmain->kufjzb, "fname=x", "id=", "fs2z=ck", "isprint=no"})),
              QStringLiteral("200"));
     Tf_ckdan ed;
     ed.show();
@@ -478,11 +481,14 @@ class TstNoteEditor : public QObject {
     // The last template with "v_module" stays in the session and on the service.
     QCOMPARE(dumpJson(sysmain->fckmob), second);
     QString stored;
-    QVERIFY(QTest::qWaitFor([&] {
-      stored = env.sql("SELECT fckmob FROM books WHERE fjzb = ? AND account_id = ?", {sysmain->kufjzb, env.accountId()})
-                   .toString();
-      return xhttp::PendingRequests() == 0 && stored.toStdString() == second;
-    }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          stored =
+              env.sql("SELECT fckmob FROM books WHERE fjzb = ? AND account_id = ?", {sysmain->kufjzb, env.accountId()})
+                  .toString();
+          return xhttp::PendingRequests() == 0 && stored.toStdString() == second;
+        },
+        10000));
     // A text without "v_module" changes nothing.
     QVERIFY(!StoreSavedTemplate("fckmob", R"({"x":1})"));
     QVERIFY(!StoreSavedTemplate("fckmob", "not json"));
@@ -509,7 +515,8 @@ class TstNoteEditor : public QObject {
   void libraryIsLoadedFromTheProgramFolderOnly() {
     PluginLibrary::setLibraryFolder(QString());
     QCOMPARE(PluginLibrary::pathFor("quorbin.dll"), QCoreApplication::applicationDirPath() + "/libquorbin.so");
-    QCOMPARE(PluginLibrary::pathFor("../../tmp/quorbin.dll"), QCoreApplication::applicationDirPath() + "/libquorbin.so");
+    QCOMPARE(PluginLibrary::pathFor("../../tmp/quorbin.dll"),
+             QCoreApplication::applicationDirPath() + "/libquorbin.so");
   }
 
   // A saved note printed through the real libquorbin.so: the preview, its
@@ -525,13 +532,18 @@ class TstNoteEditor : public QObject {
     ed.show();
     // The sample template with its fields renamed to the titles of this book.
     QString templ = QString::fromUtf8(sample.readAll());
-    const QList<QPair<QString, QString>> fields{
-        {"khmc", Caption(ed, "f2")->text()}, {"dz", "历史欠款"}, {"rq", Caption(ed, "f1")->text()},
-        {"fno", Caption(ed, "f28")->text()}, {"xh", "序号"},     {"spmc", "商品名称"},
-        {"gg", "规格"},                    {"dw", "单位"},     {"sl", "数量"},
-        {"dj", "单价"},                    {"je", "金额"}};
-    for (const auto& [from, to] : fields)
-      templ.replace("\"" + from + "\"", "\"" + to + "\"");
+    const QList<QPair<QString, QString>> fields{{"khmc", Caption(ed, "f2")->text()},
+                                                {"dz", "历史欠款"},
+                                                {"rq", Caption(ed, "f1")->text()},
+                                                {"fno", Caption(ed, "f28")->text()},
+                                                {"xh", "序号"},
+                                                {"spmc", "商品名称"},
+                                                {"gg", "规格"},
+                                                {"dw", "单位"},
+                                                {"sl", "数量"},
+                                                {"dj", "单价"},
+                                                {"je", "金额"}};
+    for (const auto& [from, to] : fields) templ.replace("\"" + from + "\"", "\"" + to + "\"");
     sysmain->fckmob = parseJsonLenient(templ.toStdString());
     QVERIFY(sysmain->fckmob.is_object());
     Edit(ed, "f2")->setText(QStringLiteral("华东五金"));

@@ -17,15 +17,16 @@ FieldTitleList HeaderItems(const QStringList& items) {
   Json arr = Json::array();
   for (const QString& it : items) {
     const QStringList p = it.split(QLatin1Char(':'));
-    arr.push_back(Json{{"name", toStd(p[0])}, {"title", toStd(QStringLiteral("T") + p[0])}, {"visible", p.value(1) != "0"}});
+    arr.push_back(
+        Json{{"name", toStd(p[0])}, {"title", toStd(QStringLiteral("T") + p[0])}, {"visible", p.value(1) != "0"}});
   }
   return FieldTitleList::fromJson(arr, FieldListKind::Header);
 }
 
-const QString kStitles = QStringLiteral(
-    R"([{"name":"txt1","title":"商品名称","visible":false,"width":200},{"name":"txt2","title":"规格"},)"
-    R"({"name":"txt3","title":"单位","visible":false},{"name":"txt4","title":"数量"},)"
-    R"({"name":"txt5","title":"单价"},{"name":"txt6","title":"金额"}])");
+const QString kStitles =
+    QStringLiteral(R"([{"name":"txt1","title":"商品名称","visible":false,"width":200},{"name":"txt2","title":"规格"},)"
+                   R"({"name":"txt3","title":"单位","visible":false},{"name":"txt4","title":"数量"},)"
+                   R"({"name":"txt5","title":"单价"},{"name":"txt6","title":"金额"}])");
 
 struct Detail {
   JsonDataSet ds;
@@ -61,19 +62,71 @@ class TstNoteLogic : public QObject {
     QTest::addColumn<QString>("amount");
     for (const char* kind : {"ck", "rk"}) {
       auto row = [kind](const char* name) -> QTestData& { return QTest::addRow("%s %s", kind, name) << QString(kind); };
-      row("3 x 2.5") << "螺丝" << "3" << "2.5" << "" << "2.5" << "7.5";
-      row("0.1 x 3") << "a" << "0.1" << "3" << "" << "3" << "0.3";
-      row("blanks around") << "a" << " 2 " << "3" << "9" << "3" << "6";
-      row("negative") << "a" << "-2" << "4.25" << "" << "4.25" << "-8.5";
+      row("3 x 2.5") << "螺丝"
+                     << "3"
+                     << "2.5"
+                     << ""
+                     << "2.5"
+                     << "7.5";
+      row("0.1 x 3") << "a"
+                     << "0.1"
+                     << "3"
+                     << ""
+                     << "3"
+                     << "0.3";
+      row("blanks around") << "a"
+                           << " 2 "
+                           << "3"
+                           << "9"
+                           << "3"
+                           << "6";
+      row("negative") << "a"
+                      << "-2"
+                      << "4.25"
+                      << ""
+                      << "4.25"
+                      << "-8.5";
       // A mistyped quantity keeps the typed price; only the amount is 0.
-      row("letters as quantity") << "a" << "abc" << "5" << "9" << "5" << "0";
-      row("no quantity keeps amount") << "a" << "" << "5" << "9" << "5" << "9";
-      row("no price keeps amount") << "a" << "3" << "" << "9" << "" << "9";
-      row("no product keeps amount") << "" << "3" << "5" << "9" << "5" << "9";
+      row("letters as quantity") << "a"
+                                 << "abc"
+                                 << "5"
+                                 << "9"
+                                 << "5"
+                                 << "0";
+      row("no quantity keeps amount") << "a"
+                                      << ""
+                                      << "5"
+                                      << "9"
+                                      << "5"
+                                      << "9";
+      row("no price keeps amount") << "a"
+                                   << "3"
+                                   << ""
+                                   << "9"
+                                   << ""
+                                   << "9";
+      row("no product keeps amount") << ""
+                                     << "3"
+                                     << "5"
+                                     << "9"
+                                     << "5"
+                                     << "9";
     }
     // A price that is no number: "0" on an outbound note, kept on an inbound one.
-    QTest::newRow("ck letters as price") << "ck" << "a" << "3" << "x" << "9" << "0" << "0";
-    QTest::newRow("rk letters as price") << "rk" << "a" << "3" << "x" << "9" << "x" << "0";
+    QTest::newRow("ck letters as price") << "ck"
+                                         << "a"
+                                         << "3"
+                                         << "x"
+                                         << "9"
+                                         << "0"
+                                         << "0";
+    QTest::newRow("rk letters as price") << "rk"
+                                         << "a"
+                                         << "3"
+                                         << "x"
+                                         << "9"
+                                         << "x"
+                                         << "0";
   }
   void amountRule() {
     QFETCH(QString, kind);
@@ -95,8 +148,8 @@ class TstNoteLogic : public QObject {
     Detail d;
     d.add("螺丝", "3", "2.5");
     d.add("垫片", "2", "1.25");
-    d.add("", "1", "100", "100");       // no product: not saved, not totalled
-    d.add("旧货", "", "5", "50");        // no quantity: not saved, not totalled
+    d.add("", "1", "100", "100");  // no product: not saved, not totalled
+    d.add("旧货", "", "5", "50");  // no quantity: not saved, not totalled
     d.add("  ", " ", "", "");
     for (int r = 0; r < d.ds.recordCount(); ++r) PostNoteRow(&d.ds, r);
     QCOMPARE(CountedNoteRows(&d.ds), 2);
@@ -132,10 +185,10 @@ class TstNoteLogic : public QObject {
                          << QStringList{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10"};
     QTest::newRow("forced f1 f2 f3") << QStringList{"f1:0", "f2:0", "f3:0", "f4:0"} << 70
                                      << QStringList{"f1", "f2", "f3"};
-    QTest::newRow("non-slot shown takes a cell") << QStringList{"f1", "f15", "f2", "f3"} << 120
-                                                 << QStringList{"f1", "f2", "f3"};
-    QTest::newRow("non-slot hidden takes none") << QStringList{"f1", "f15:0", "f2", "f3"} << 70
-                                                << QStringList{"f1", "f2", "f3"};
+    QTest::newRow("non-slot shown takes a cell")
+        << QStringList{"f1", "f15", "f2", "f3"} << 120 << QStringList{"f1", "f2", "f3"};
+    QTest::newRow("non-slot hidden takes none")
+        << QStringList{"f1", "f15:0", "f2", "f3"} << 70 << QStringList{"f1", "f2", "f3"};
   }
   void headerLayout() {
     QFETCH(QStringList, items);
@@ -205,7 +258,8 @@ class TstNoteLogic : public QObject {
     QCOMPARE(SaveNoteParams(1, "NO7", h, r, "yes", {"KB1", "张三", "TOK", "rk"}, "100"),
              (QStringList{"s=Xkuf.danupdate", "jdataf={}", "jdatas=[]", "fjzb=KB1", "fname=张三", "id=NO7", "fs2z=rk",
                           "isprint=yes", "token=TOK", "t=100"}));
-    QCOMPARE(LoadNoteParams("NO7", s, "5"), (QStringList{"s=Xkuf.getDansitem", "fno=NO7", "fjzb=KB1", "token=TOK", "t=5"}));
+    QCOMPARE(LoadNoteParams("NO7", s, "5"),
+             (QStringList{"s=Xkuf.getDansitem", "fno=NO7", "fjzb=KB1", "token=TOK", "t=5"}));
     QCOMPARE(ArrearsParams("甲", 0, "NO7", s, "5"),
              (QStringList{"s=Xkuf.getCusQiankuan", "fjzb=KB1", "f2=甲", "token=TOK", "t=5"}));
     QCOMPARE(ArrearsParams("甲", 1, "NO7", s, "5"),
@@ -220,10 +274,18 @@ class TstNoteLogic : public QObject {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("number first") << " " << "" << 0 << "请输入编号" << "f28";
-    QTest::newRow("then counterpart") << "CK1" << "  " << 0 << "请输入客户名称" << "f2";
-    QTest::newRow("then rows") << "CK1" << "甲" << 0 << "至少要有一行明细" << "grid";
-    QTest::newRow("ok") << "CK1" << "甲" << 1 << "" << "";
+    QTest::newRow("number first") << " "
+                                  << "" << 0 << "请输入编号"
+                                  << "f28";
+    QTest::newRow("then counterpart") << "CK1"
+                                      << "  " << 0 << "请输入客户名称"
+                                      << "f2";
+    QTest::newRow("then rows") << "CK1"
+                               << "甲" << 0 << "至少要有一行明细"
+                               << "grid";
+    QTest::newRow("ok") << "CK1"
+                        << "甲" << 1 << ""
+                        << "";
   }
   void saveChecks() {
     QFETCH(QString, f28);
@@ -255,7 +317,8 @@ class TstNoteLogic : public QObject {
     QFETCH(int, rowsAfter);
     Json slist = Json::array();
     for (int i = 0; i < rowsSent; ++i) slist.push_back(Json{{"txt1", "p"}, {"txt4", "2"}, {"txt5", "3"}});
-    const Json reply{{"ret", 200}, {"msg", ""},
+    const Json reply{{"ret", 200},
+                     {"msg", ""},
                      {"data", {{"code", "200"}, {"flist", {{"f1", "2026-01-05"}, {"f2", "甲"}}}, {"slist", slist}}}};
     const LoadReply r = ReadLoadReply(dumpJsonQ(reply));
     QCOMPARE(int(r.kind), int(LoadReply::Loaded));
@@ -317,7 +380,9 @@ class TstNoteLogic : public QObject {
     QList<QPair<QStringList, std::function<void(const QString&)>>> sent;
     ArrearsLookup a(
         nullptr, [&] { return company; }, [&](const QString& s) { shown = s; },
-        [&](const QStringList& p, std::function<void(const QString&)> cb) { sent.append({p, cb}); });
+        [&](const QStringList& p, std::function<void(const QString&)> cb) {
+          sent.append({p, cb});
+        });
     QCOMPARE(a.timer()->interval(), 600);
     a.companyChanged();
     company = "甲乙";
@@ -368,10 +433,13 @@ class TstNoteLogic : public QObject {
     f["f5"] = {"电话", "123", false};  // hidden: left out
     f["f7"] = {"地址", "街", true};
     const QString money = "3.00";
-    QCOMPARE(dumpJsonQ(PrintMasterData(f, &money)),
-             QStringLiteral(R"([{"地址":"街","备注":"r","金额":"7.50","单号":"CK1","客户":"甲","日期":"2026-01-05","历史欠款":"3.00"}])"));
-    QCOMPARE(dumpJsonQ(PrintMasterData(f, nullptr)),
-             QStringLiteral(R"([{"地址":"街","备注":"r","金额":"7.50","单号":"CK1","客户":"甲","日期":"2026-01-05"}])"));
+    QCOMPARE(
+        dumpJsonQ(PrintMasterData(f, &money)),
+        QStringLiteral(
+            R"([{"地址":"街","备注":"r","金额":"7.50","单号":"CK1","客户":"甲","日期":"2026-01-05","历史欠款":"3.00"}])"));
+    QCOMPARE(
+        dumpJsonQ(PrintMasterData(f, nullptr)),
+        QStringLiteral(R"([{"地址":"街","备注":"r","金额":"7.50","单号":"CK1","客户":"甲","日期":"2026-01-05"}])"));
 
     Detail d;
     d.add("螺丝", "3", "2.5", "", "个");
@@ -381,9 +449,10 @@ class TstNoteLogic : public QObject {
     const FieldTitleList st = Titles(kStitles, FieldListKind::Product);
     // After a save every "stitles" field prints, hidden "单位" too; the
     // designer gets the visible columns only.
-    QCOMPARE(dumpJsonQ(PrintDetailRows(&d.ds, st)),
-             QStringLiteral(R"([{"序号":1,"商品名称":"螺丝","规格":"","单位":"个","数量":"3","单价":"2.5","金额":"7.5"},)"
-                            R"({"序号":2,"商品名称":"垫片","规格":"","单位":"盒","数量":"2","单价":"1","金额":"2"}])"));
+    QCOMPARE(
+        dumpJsonQ(PrintDetailRows(&d.ds, st)),
+        QStringLiteral(R"([{"序号":1,"商品名称":"螺丝","规格":"","单位":"个","数量":"3","单价":"2.5","金额":"7.5"},)"
+                       R"({"序号":2,"商品名称":"垫片","规格":"","单位":"盒","数量":"2","单价":"1","金额":"2"}])"));
     QCOMPARE(dumpJsonQ(DesignDetailRows(&d.ds, BuildNoteColumns(st))),
              QStringLiteral(R"([{"序号":1,"商品名称":"螺丝","规格":"","数量":"3","单价":"2.5","金额":"7.5"},)"
                             R"({"序号":2,"商品名称":"垫片","规格":"","数量":"2","单价":"1","金额":"2"}])"));

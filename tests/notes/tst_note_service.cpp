@@ -22,10 +22,14 @@ const QString kRows = QStringLiteral(R"([{"txt1":"螺丝","txt4":"3","txt5":"2.5
 
 QStringList SaveParams(const QString& method, const QString& header, const QString& rows, const QString& id,
                        const QString& kind = QStringLiteral("ck"), const QString& isprint = QStringLiteral("no")) {
-  return {QStringLiteral("s=") + method,     QStringLiteral("jdataf=") + header,
-          QStringLiteral("jdatas=") + rows,  QStringLiteral("fjzb=") + sysmain->kufjzb,
-          QStringLiteral("fname=") + sysmain->sname, QStringLiteral("id=") + id,
-          QStringLiteral("fs2z=") + kind,    QStringLiteral("isprint=") + isprint};
+  return {QStringLiteral("s=") + method,
+          QStringLiteral("jdataf=") + header,
+          QStringLiteral("jdatas=") + rows,
+          QStringLiteral("fjzb=") + sysmain->kufjzb,
+          QStringLiteral("fname=") + sysmain->sname,
+          QStringLiteral("id=") + id,
+          QStringLiteral("fs2z=") + kind,
+          QStringLiteral("isprint=") + isprint};
 }
 
 QString Insert(const QString& f2, const QString& f3, const QString& kind = QStringLiteral("ck"),
@@ -35,9 +39,9 @@ QString Insert(const QString& f2, const QString& f3, const QString& kind = QStri
 }
 
 Json Load(const QString& fno, const QString& token = QString()) {
-  return PostJson({QStringLiteral("s=Xkuf.getDansitem"), QStringLiteral("fno=") + fno,
-                   QStringLiteral("fjzb=") + sysmain->kufjzb},
-                  token);
+  return PostJson(
+      {QStringLiteral("s=Xkuf.getDansitem"), QStringLiteral("fno=") + fno, QStringLiteral("fjzb=") + sysmain->kufjzb},
+      token);
 }
 
 QString Arrears(const QString& company, const QString& fno = QString()) {
@@ -62,8 +66,8 @@ class TstNoteService : public QObject {
   void init() { sysmain->token = env.adminToken; }
 
   void insertAndLoadRoundTrip() {
-    const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"), Header(QStringLiteral("客户甲"), "17.50"), kRows,
-                                       QString(), QStringLiteral("ck"), QStringLiteral("yes")));
+    const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"), Header(QStringLiteral("客户甲"), "17.50"),
+                                       kRows, QString(), QStringLiteral("ck"), QStringLiteral("yes")));
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(r["data"], "mprint"), QStringLiteral("yes"));
     const QString fno = JsonValueAsText(r["data"], "fno");
@@ -103,17 +107,32 @@ class TstNoteService : public QObject {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("msgPart");
     const QString h = Header(QStringLiteral("客户甲"), "1");
-    QTest::newRow("kind") << h << kRows << "xs" << "单据类型";
-    QTest::newRow("header not json") << "{oops" << kRows << "ck" << "jdataf";
-    QTest::newRow("unknown header slot") << R"({"f1":"2026-01-01","f2":"a","f28":"x","f15":"1"})" << kRows << "ck" << "f15";
-    QTest::newRow("bad date") << Header("a", "1", "x", "2026-02-30") << kRows << "ck" << "日期";
-    QTest::newRow("blank counterpart") << Header("  ", "1") << kRows << "ck" << "往来单位";
-    QTest::newRow("blank number") << Header("a", "1", " ") << kRows << "ck" << "单号";
-    QTest::newRow("total no number") << Header("a", "1x") << kRows << "ck" << "金额";
-    QTest::newRow("no rows") << h << "[]" << "ck" << "明细";
-    QTest::newRow("rows not array") << h << R"({"txt1":"a"})" << "ck" << "数组";
-    QTest::newRow("unknown row slot") << h << R"([{"txt1":"a","txt19":"b"}])" << "ck" << "txt19";
-    QTest::newRow("row not object") << h << R"(["a"])" << "ck" << "对象";
+    QTest::newRow("kind") << h << kRows << "xs"
+                          << "单据类型";
+    QTest::newRow("header not json") << "{oops" << kRows << "ck"
+                                     << "jdataf";
+    QTest::newRow("unknown header slot") << R"({"f1":"2026-01-01","f2":"a","f28":"x","f15":"1"})" << kRows << "ck"
+                                         << "f15";
+    QTest::newRow("bad date") << Header("a", "1", "x", "2026-02-30") << kRows << "ck"
+                              << "日期";
+    QTest::newRow("blank counterpart") << Header("  ", "1") << kRows << "ck"
+                                       << "往来单位";
+    QTest::newRow("blank number") << Header("a", "1", " ") << kRows << "ck"
+                                  << "单号";
+    QTest::newRow("total no number") << Header("a", "1x") << kRows << "ck"
+                                     << "金额";
+    QTest::newRow("no rows") << h << "[]"
+                             << "ck"
+                             << "明细";
+    QTest::newRow("rows not array") << h << R"({"txt1":"a"})"
+                                    << "ck"
+                                    << "数组";
+    QTest::newRow("unknown row slot") << h << R"([{"txt1":"a","txt19":"b"}])"
+                                      << "ck"
+                                      << "txt19";
+    QTest::newRow("row not object") << h << R"(["a"])"
+                                    << "ck"
+                                    << "对象";
   }
   void insertRefusals() {
     QFETCH(QString, header);
@@ -140,8 +159,9 @@ class TstNoteService : public QObject {
   void updateReplacesHeaderAndRows() {
     const QString fno = Insert(QStringLiteral("客户丙"), "17.50");
     QVERIFY(!fno.isEmpty());
-    const Json r = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header(QStringLiteral("客户丙"), "30.00", "CK9"),
-                                       R"([{"txt1":"新","txt4":"3","txt5":"10","txt6":"30"}])", fno));
+    const Json r =
+        PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header(QStringLiteral("客户丙"), "30.00", "CK9"),
+                            R"([{"txt1":"新","txt4":"3","txt5":"10","txt6":"30"}])", fno));
     QCOMPARE(CodeOf(r), QStringLiteral("200"));
     QCOMPARE(JsonValueAsText(r["data"], "fno"), fno);
     const Json l = Load(fno);
@@ -174,16 +194,20 @@ class TstNoteService : public QObject {
     const Json noAdd = PostJson(SaveParams(QStringLiteral("Xkuf.daninsert"), Header("a", "1"), kRows, ""), reader);
     QCOMPARE(MsgOf(noAdd), QStringLiteral("你没有【增加权限】，请联系您的管理员分配权限。"));
     // Changing someone else's note needs "99".
-    const Json other = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, adminNote), clerk);
+    const Json other =
+        PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, adminNote), clerk);
     QCOMPARE(MsgOf(other), QStringLiteral("只有管理员才可以【修改】他人记账！"));
     // Changing needs "1".
-    const Json noEdit = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, adminNote), reader);
+    const Json noEdit =
+        PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header("a", "1"), kRows, adminNote), reader);
     QCOMPARE(MsgOf(noEdit), QStringLiteral("你没有【修改权限】，请联系您的管理员分配权限。"));
     // The clerk's own note: the writer comes from the token, not from "fname".
     const QString own = Insert(QStringLiteral("客户戊"), "5", QStringLiteral("ck"), clerk);
     QVERIFY(!own.isEmpty());
-    QCOMPARE(env.sql(QStringLiteral("SELECT fuser FROM kunote WHERE fno = ?"), {own}).toString(), QStringLiteral("clerk01"));
-    const Json mine = PostJson(SaveParams(QStringLiteral("Xkuf.danupdate"), Header(QStringLiteral("客户戊"), "6"), kRows, own), clerk);
+    QCOMPARE(env.sql(QStringLiteral("SELECT fuser FROM kunote WHERE fno = ?"), {own}).toString(),
+             QStringLiteral("clerk01"));
+    const Json mine = PostJson(
+        SaveParams(QStringLiteral("Xkuf.danupdate"), Header(QStringLiteral("客户戊"), "6"), kRows, own), clerk);
     QCOMPARE(CodeOf(mine), QStringLiteral("200"));
     // Reading needs only membership of the book.
     QCOMPARE(CodeOf(Load(adminNote, reader)), QStringLiteral("200"));
@@ -212,7 +236,8 @@ class TstNoteService : public QObject {
     // Receipts of the customer in this book lower the debt; payments and
     // other books do not.
     auto entry = [&](const QString& fjzb, const QString& type, const QString& company, const QString& amount) {
-      env.sql(QStringLiteral("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f2, f3, f3_n) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+      env.sql(QStringLiteral(
+                  "INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f2, f3, f3_n) VALUES (?, ?, ?, ?, ?, ?, ?)"),
               {env.accountId(), fjzb, QStringLiteral("E") + QString::number(qrand64()), type, company, amount,
                amount.toDouble()});
     };

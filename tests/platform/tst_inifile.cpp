@@ -82,7 +82,7 @@ class TestIniFile : public QObject {
 
   void oneObjectTwoWritersLoseNothing() {
     IniFile shared(path("s.ini"));
-    shared.writeInteger("myset", "dateset", 2);      // the settings dialog
+    shared.writeInteger("myset", "dateset", 2);          // the settings dialog
     shared.writeInteger("myset", "splitterwidth", 120);  // the main window
     shared.writeInteger("myset", "sort", 1);
     IniFile check(path("s.ini"));

@@ -82,11 +82,15 @@ void TestPrintHelpers::fontTextMalformed_data() {
   const TFont d;
   QTest::newRow("no comma") << "宋体" << d.Name << d.Size << int(d.Color) << d.Charset << false;
   QTest::newRow("empty") << "" << d.Name << d.Size << int(d.Color) << d.Charset << false;
-  QTest::newRow("size abc") << "Arial,abc,255,0,1," << "Arial" << 8 << 255 << 0 << true;
-  QTest::newRow("bad colour and charset") << "Arial,10,x,y," << "Arial" << 10 << 0 << 134 << false;
+  QTest::newRow("size abc") << "Arial,abc,255,0,1,"
+                            << "Arial" << 8 << 255 << 0 << true;
+  QTest::newRow("bad colour and charset") << "Arial,10,x,y,"
+                                          << "Arial" << 10 << 0 << 134 << false;
   QTest::newRow("empty name keeps default") << ",11," << d.Name << 11 << int(d.Color) << d.Charset << false;
-  QTest::newRow("trailing field without comma") << "Arial,10,0,0,1" << "Arial" << 10 << 0 << 0 << false;
-  QTest::newRow("bold only when exactly 1") << "Arial,10,0,0,11," << "Arial" << 10 << 0 << 0 << false;
+  QTest::newRow("trailing field without comma") << "Arial,10,0,0,1"
+                                                << "Arial" << 10 << 0 << 0 << false;
+  QTest::newRow("bold only when exactly 1") << "Arial,10,0,0,11,"
+                                            << "Arial" << 10 << 0 << 0 << false;
 }
 
 void TestPrintHelpers::fontTextMalformed() {
@@ -139,7 +143,7 @@ void TestPrintHelpers::registryLookups() {
   QVERIFY(g2 != g1);
   QCOMPARE(FindGrid("MAIN"), nullptr);
   AddGridToRegistry("Detail", 1, 1);
-  QCOMPARE(FindGrid("detail"), nullptr);  // grid names: case counts
+  QCOMPARE(FindGrid("detail"), nullptr);       // grid names: case counts
   QCOMPARE(GetGridColIndex(g1, "amount"), 0);  // column names: case ignored
   QCOMPARE(GetGridCell(g1, "AMOUNT", 1), QStringLiteral("12.5"));
   QCOMPARE(GetGridCell(g1, "missing", 1), QString());

@@ -149,7 +149,7 @@ void TestPrintItems::assign() {
   QCOMPARE(dst.Angle(), r180);
   QVERIFY(dst.OverPrint());
   QCOMPARE(dst.CurRow, 4);
-  QVERIFY(dst.Transparent());   // not copied
+  QVERIFY(dst.Transparent());  // not copied
   QVERIFY(!dst.AutoSpace());
   QCOMPARE(dst.CMbBorderOther(), 0);
   QCOMPARE(dst.Order(), 0);
@@ -314,19 +314,13 @@ void TestPrintItems::dragStateOneShot() {
 
 void TestPrintItems::offsetTable() {
   // W 100, H 50, tw 20, th 10.
-  const QPoint expected[9][4] = {
-      {{0, 0}, {0, 50}, {100, 50}, {100, 0}},
-      {{0, 20}, {45, 50}, {100, 30}, {55, 0}},
-      {{0, 40}, {90, 50}, {100, 10}, {10, 0}},
-      {{40, 0}, {0, 35}, {60, 50}, {100, 15}},
-      {{40, 20}, {45, 35}, {60, 30}, {55, 15}},
-      {{40, 40}, {90, 35}, {60, 10}, {10, 15}},
-      {{80, 0}, {0, 20}, {20, 50}, {100, 30}},
-      {{80, 20}, {45, 20}, {20, 30}, {55, 30}},
-      {{80, 40}, {90, 20}, {20, 10}, {10, 30}}};
+  const QPoint expected[9][4] = {{{0, 0}, {0, 50}, {100, 50}, {100, 0}},   {{0, 20}, {45, 50}, {100, 30}, {55, 0}},
+                                 {{0, 40}, {90, 50}, {100, 10}, {10, 0}},  {{40, 0}, {0, 35}, {60, 50}, {100, 15}},
+                                 {{40, 20}, {45, 35}, {60, 30}, {55, 15}}, {{40, 40}, {90, 35}, {60, 10}, {10, 15}},
+                                 {{80, 0}, {0, 20}, {20, 50}, {100, 30}},  {{80, 20}, {45, 20}, {20, 30}, {55, 30}},
+                                 {{80, 40}, {90, 20}, {20, 10}, {10, 30}}};
   for (int a = 0; a < 9; ++a)
-    for (int r = 0; r < 4; ++r)
-      QCOMPARE(RotatedTextOffset(a, TRotation(r), 100, 50, 20, 10), expected[a][r]);
+    for (int r = 0; r < 4; ++r) QCOMPARE(RotatedTextOffset(a, TRotation(r), 100, 50, 20, 10), expected[a][r]);
   QCOMPARE(RotatedTextOffset(9, rNone, 100, 50, 20, 10), QPoint(0, 0));
   // Halves truncate toward zero: W 101, tw 21.
   QCOMPARE(RotatedTextOffset(4, rNone, 101, 51, 21, 11), QPoint(40, 20));
@@ -372,8 +366,14 @@ void TestPrintItems::rotatedTextInk() {
       if (Dark(img.pixel(x, y))) ink |= QRect(x, y, 1, 1);
   QVERIFY(!ink.isEmpty());
   QVERIFY2(box.contains(ink), qPrintable(QString("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
-                                             .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                                             .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+                                             .arg(ink.x())
+                                             .arg(ink.y())
+                                             .arg(ink.width())
+                                             .arg(ink.height())
+                                             .arg(box.x())
+                                             .arg(box.y())
+                                             .arg(box.width())
+                                             .arg(box.height())));
   // Turned texts are long the other way.
   if (angle == r090 || angle == r270) QVERIFY(ink.height() > ink.width());
   else QVERIFY(ink.width() > ink.height());
@@ -522,7 +522,7 @@ void TestPrintItems::gridColumns() {
 
 void TestPrintItems::gridBorderDrag() {
   TptGrid g;
-  g.SetMMpixel(kMm96);  // as after painting at 96 dpi
+  g.SetMMpixel(kMm96);                // as after painting at 96 dpi
   QCOMPARE(g.ColumnBorderAt(43), 0);  // b ≈ 43.8
   QCOMPARE(g.ColumnBorderAt(48), -1);
   g.SetSelected(ssSelected);

@@ -27,14 +27,13 @@ int g_saveClicks = 0;
 
 // Test hooks for the in-process engine: messages are recorded; a modal
 // window is recorded and, for the designer, saved as often as asked.
-QuorbinTestHooks g_hooks{
-    [](const QString& text, const QString&) { g_messages << text; },
-    [](QDialog* d) {
-      g_windows << d->objectName();
-      if (d->objectName() == QLatin1String("FrmDesignMain"))
-        for (int i = 0; i < g_saveClicks; ++i) d->findChild<QPushButton*>("BtnSave")->click();
-      return 0;
-    }};
+QuorbinTestHooks g_hooks{[](const QString& text, const QString&) { g_messages << text; },
+                         [](QDialog* d) {
+                           g_windows << d->objectName();
+                           if (d->objectName() == QLatin1String("FrmDesignMain"))
+                             for (int i = 0; i < g_saveClicks; ++i) d->findChild<QPushButton*>("BtnSave")->click();
+                           return 0;
+                         }};
 
 void Reset() {
   g_saved.clear();
@@ -59,8 +58,14 @@ const char* kTemplate =
 class TestPrintSetInit : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void init() { Reset(); SetQuorbinTestHooks(&g_hooks); }
-  void cleanup() { SetQuorbinTestHooks(nullptr); ReleaseEngine(); }
+  void init() {
+    Reset();
+    SetQuorbinTestHooks(&g_hooks);
+  }
+  void cleanup() {
+    SetQuorbinTestHooks(nullptr);
+    ReleaseEngine();
+  }
   void loadDataArray_data();
   void loadDataArray();
   void cellTexts();
@@ -85,12 +90,12 @@ void TestPrintSetInit::loadDataArray_data() {
   QTest::addColumn<bool>("result");
   QTest::addColumn<bool>("raises");
   QTest::addColumn<QStringList>("rows");  // cells row by row, "|" between columns
-  QTest::newRow("case duplicates dropped") << R"([{"a":"1","A":"2","b":"3"}])" << true << false
-                                           << QStringList{"a|b", "1|3"};
-  QTest::newRow("missing key, later key") << R"([{"x":"1","y":"2"},{"x":"3","z":"9"}])" << true << false
-                                          << QStringList{"x|y", "1|2", "3|"};
-  QTest::newRow("numbers and booleans") << R"([{"n":3,"f":12.50,"t":true,"u":false,"big":12345678901234}])"
-                                        << true << false << QStringList{"n|f|t|u|big", "3|12.5|true|false|12345678901234"};
+  QTest::newRow("case duplicates dropped")
+      << R"([{"a":"1","A":"2","b":"3"}])" << true << false << QStringList{"a|b", "1|3"};
+  QTest::newRow("missing key, later key")
+      << R"([{"x":"1","y":"2"},{"x":"3","z":"9"}])" << true << false << QStringList{"x|y", "1|2", "3|"};
+  QTest::newRow("numbers and booleans") << R"([{"n":3,"f":12.50,"t":true,"u":false,"big":12345678901234}])" << true
+                                        << false << QStringList{"n|f|t|u|big", "3|12.5|true|false|12345678901234"};
   QTest::newRow("exact member names") << R"([{"Name":"a"},{"name":"b","Name":"c"}])" << true << false
                                       << QStringList{"Name", "a", "c"};
   QTest::newRow("empty array") << "[]" << false << false << QStringList{};
@@ -197,12 +202,24 @@ void TestPrintSetInit::errorTrap_data() {
   QTest::addColumn<QString>("templ");
   QTest::addColumn<QString>("master");
   QTest::addColumn<QString>("detail");
-  QTest::newRow("template []") << "[]" << "" << "";
-  QTest::newRow("template not JSON") << "{x" << "" << "";
-  QTest::newRow("template number") << "12" << "" << "";
-  QTest::newRow("master {}") << "" << "{}" << "";
-  QTest::newRow("detail object member") << "" << "" << R"([{"a":{"b":1}}])";
-  QTest::newRow("master array of arrays") << "" << "[[1]]" << "";
+  QTest::newRow("template []") << "[]"
+                               << ""
+                               << "";
+  QTest::newRow("template not JSON") << "{x"
+                                     << ""
+                                     << "";
+  QTest::newRow("template number") << "12"
+                                   << ""
+                                   << "";
+  QTest::newRow("master {}") << ""
+                             << "{}"
+                             << "";
+  QTest::newRow("detail object member") << ""
+                                        << ""
+                                        << R"([{"a":{"b":1}}])";
+  QTest::newRow("master array of arrays") << ""
+                                          << "[[1]]"
+                                          << "";
 }
 
 void TestPrintSetInit::nullValuePrintsEmpty() {
@@ -324,7 +341,8 @@ void TestPrintSetInit::toolRuns() {
   write("w.json", written.toUtf8());
   QCOMPARE(run({"check", dir.filePath("w.json")}, &out), 0);
   QVERIFY(out.contains("round trip: same"));
-  QCOMPARE(run({"setinit", "--template", dir.filePath("t.json"), "--master", dir.filePath("m.json"), "--no-mode"}, &out), 0);
+  QCOMPARE(
+      run({"setinit", "--template", dir.filePath("t.json"), "--master", dir.filePath("m.json"), "--no-mode"}, &out), 0);
   QVERIFY(out.contains("SetInit: true"));
   QCOMPARE(run({"setinit", "--template", dir.filePath("bad.json"), "--close-after", "50"}, &out), 1);
   QVERIFY(out.contains("message: 文件已被损坏002"));

@@ -124,23 +124,40 @@ QStringList Keys(const Json& o) {
 
 // Member order written down from the format, independent of the writer.
 QStringList ItemKeys(TToolType kind, bool withImage) {
-  QStringList k = QString("v_no v_index v_order v_itemtype v_itemvisable v_TextFont v_Alignment v_ShowBorder "
-                          "v_CMBBorderOther v_BorderStyle v_BorderWidth v_BorderColor v_BackColor v_Transparent "
-                          "v_WordWrap v_Left v_Top v_Width v_Height v_Angle v_space v_textDataSource v_textCaption "
-                          "v_textTable v_textField v_textdisplaymode v_textSumtype v_textPageRows v_textCondition "
-                          "v_textFormat v_gridTable v_gridRowCount v_gridColCount v_gridAutoCalcRows "
-                          "v_gridDetailRowHeight v_gridShowHead v_gridHeadFont v_gridFullnull v_gridShowSum "
-                          "v_gridSumText v_gridShowTotal v_gridTotalText")
+  QStringList k = QString(
+                      "v_no v_index v_order v_itemtype v_itemvisable v_TextFont v_Alignment v_ShowBorder "
+                      "v_CMBBorderOther v_BorderStyle v_BorderWidth v_BorderColor v_BackColor v_Transparent "
+                      "v_WordWrap v_Left v_Top v_Width v_Height v_Angle v_space v_textDataSource v_textCaption "
+                      "v_textTable v_textField v_textdisplaymode v_textSumtype v_textPageRows v_textCondition "
+                      "v_textFormat v_gridTable v_gridRowCount v_gridColCount v_gridAutoCalcRows "
+                      "v_gridDetailRowHeight v_gridShowHead v_gridHeadFont v_gridFullnull v_gridShowSum "
+                      "v_gridSumText v_gridShowTotal v_gridTotalText")
                       .split(' ');
-  if (kind == ttGrid) k << "v_Showdaxie" << "v_daxieText";
-  else k << "v_daxieText" << "v_Showdaxie";
-  k << "v_gridSumCol" << "v_gridHeadRow" << "v_gridHeadheight";
+  if (kind == ttGrid)
+    k << "v_Showdaxie"
+      << "v_daxieText";
+  else
+    k << "v_daxieText"
+      << "v_Showdaxie";
+  k << "v_gridSumCol"
+    << "v_gridHeadRow"
+    << "v_gridHeadheight";
   if (kind == ttGrid) k << "dravo_gridcol";
-  k << "v_barType" << "v_barShowText" << "v_barCheck" << "v_barModul" << "v_zoom" << "v_ShowTextPosition"
+  k << "v_barType"
+    << "v_barShowText"
+    << "v_barCheck"
+    << "v_barModul"
+    << "v_zoom"
+    << "v_ShowTextPosition"
     << "v_barLineColor";
   if (withImage) k << "v_image";
-  k << "v_imageShowtype" << "v_imageCondition" << "v_shapeType" << "v_sceneHNum" << "v_sceneVNum"
-    << "v_sceneArrange" << "v_sceneNo";
+  k << "v_imageShowtype"
+    << "v_imageCondition"
+    << "v_shapeType"
+    << "v_sceneHNum"
+    << "v_sceneVNum"
+    << "v_sceneArrange"
+    << "v_sceneNo";
   return k;
 }
 
@@ -378,20 +395,34 @@ void TestPrintTemplate::tolerantReading_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<QString>("check");
   QTest::addColumn<int>("expected");
-  QTest::newRow("alignment 12 keeps default") << "v_Alignment" << "12" << 1 << "alignment" << 1;
-  QTest::newRow("alignment -1 keeps default") << "v_Alignment" << "-1" << 1 << "alignment" << 1;
-  QTest::newRow("alignment 8") << "v_Alignment" << "8" << 1 << "alignment" << 8;
-  QTest::newRow("alignment as float") << "v_Alignment" << "5.0" << 1 << "alignment" << 5;
-  QTest::newRow("detail row height 0") << "v_gridDetailRowHeight" << "0" << 2 << "rowheight" << 1;
-  QTest::newRow("detail row height -4") << "v_gridDetailRowHeight" << "-4" << 2 << "rowheight" << 1;
-  QTest::newRow("negative column count") << "v_gridColCount" << "-3" << 2 << "colcount" << 0;
-  QTest::newRow("bar type 23 keeps default") << "v_barType" << "23" << 4 << "bartype" << 0;
-  QTest::newRow("bar type 22") << "v_barType" << "22" << 4 << "bartype" << 22;
-  QTest::newRow("visible 2 is not true") << "v_itemvisable" << "2" << 1 << "visible" << 0;
-  QTest::newRow("visible true literal") << "v_itemvisable" << "true" << 1 << "visible" << 1;
-  QTest::newRow("angle 7 is none") << "v_Angle" << "7" << 1 << "angle" << 0;
-  QTest::newRow("system colour unsigned") << "v_BorderColor" << "4278190088" << 1 << "pencolor" << int(clWindowText);
-  QTest::newRow("fixed rows without data row") << "v_gridRowCount" << "1" << 2 << "rowcount" << 2;
+  QTest::newRow("alignment 12 keeps default") << "v_Alignment"
+                                              << "12" << 1 << "alignment" << 1;
+  QTest::newRow("alignment -1 keeps default") << "v_Alignment"
+                                              << "-1" << 1 << "alignment" << 1;
+  QTest::newRow("alignment 8") << "v_Alignment"
+                               << "8" << 1 << "alignment" << 8;
+  QTest::newRow("alignment as float") << "v_Alignment"
+                                      << "5.0" << 1 << "alignment" << 5;
+  QTest::newRow("detail row height 0") << "v_gridDetailRowHeight"
+                                       << "0" << 2 << "rowheight" << 1;
+  QTest::newRow("detail row height -4") << "v_gridDetailRowHeight"
+                                        << "-4" << 2 << "rowheight" << 1;
+  QTest::newRow("negative column count") << "v_gridColCount"
+                                         << "-3" << 2 << "colcount" << 0;
+  QTest::newRow("bar type 23 keeps default") << "v_barType"
+                                             << "23" << 4 << "bartype" << 0;
+  QTest::newRow("bar type 22") << "v_barType"
+                               << "22" << 4 << "bartype" << 22;
+  QTest::newRow("visible 2 is not true") << "v_itemvisable"
+                                         << "2" << 1 << "visible" << 0;
+  QTest::newRow("visible true literal") << "v_itemvisable"
+                                        << "true" << 1 << "visible" << 1;
+  QTest::newRow("angle 7 is none") << "v_Angle"
+                                   << "7" << 1 << "angle" << 0;
+  QTest::newRow("system colour unsigned") << "v_BorderColor"
+                                          << "4278190088" << 1 << "pencolor" << int(clWindowText);
+  QTest::newRow("fixed rows without data row") << "v_gridRowCount"
+                                               << "1" << 2 << "rowcount" << 2;
 }
 
 void TestPrintTemplate::tolerantReading() {
@@ -423,8 +454,9 @@ void TestPrintTemplate::tolerantReading() {
 
 void TestPrintTemplate::skippedKinds() {
   Json text = {{"v_itemtype", 1}, {"v_textCaption", "a"}};
-  Json root = {{"dravo_item", Json::array({text, {{"v_itemtype", 3}}, {{"v_itemtype", 9}}, {{"v_itemtype", 0}},
-                                           {{"v_no", 0}}, text})}};
+  Json root = {
+      {"dravo_item",
+       Json::array({text, {{"v_itemtype", 3}}, {{"v_itemtype", 9}}, {{"v_itemtype", 0}}, {{"v_no", 0}}, text})}};
   auto s = Read(dumpJsonQ(root));
   QCOMPARE(s->ToolList.Count(), 2);
   QCOMPARE(s->ToolList[1]->Caption(), QStringLiteral("a"));
@@ -503,9 +535,10 @@ void TestPrintTemplate::repair() {
   QCOMPARE(RepairMisencodedText(""), QString());
   // Read back through repaired members; the picture condition is not repaired.
   const QString garbled = Gbk(QStringLiteral("那天"), true);
-  Json root = {{"dravo_item", Json::array({{{"v_itemtype", 1}, {"v_textCaption", toStd(garbled)},
-                                            {"v_textCondition", toStd(garbled)}},
-                                           {{"v_itemtype", 5}, {"v_imageCondition", toStd(garbled)}}})}};
+  Json root = {
+      {"dravo_item",
+       Json::array({{{"v_itemtype", 1}, {"v_textCaption", toStd(garbled)}, {"v_textCondition", toStd(garbled)}},
+                    {{"v_itemtype", 5}, {"v_imageCondition", toStd(garbled)}}})}};
   auto s = Read(dumpJsonQ(root));
   QCOMPARE(s->ToolList[0]->Caption(), QStringLiteral("那天"));
   QCOMPARE(dynamic_cast<TptText*>(s->ToolList[0])->Condition, QStringLiteral("那天"));

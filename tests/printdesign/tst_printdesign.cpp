@@ -36,7 +36,6 @@ std::function<int(QDialog*)> g_modal;
 QuorbinTestHooks g_hooks{[](const QString& text, const QString&) { g_messages << text; },
                          [](QDialog* d) { return g_modal ? g_modal(d) : 0; }};
 
-
 Json LastSaved() {
   if (g_saved.empty()) return Json();
   return Json::parse(g_saved.back().toStdString());
@@ -169,7 +168,8 @@ void TestPrintDesign::insertFromToolbar() {
   QCOMPARE(frm.CurView->SelectList.Count(), 1);
   QVERIFY(Ctl(t) && Ctl(t)->parentWidget() == frm.PanPrint());
   QCOMPARE(frm.ToolType, ttNone);
-  QCOMPARE(g_messages, QStringList{QStringLiteral("新增成功，模板中可继续拖动调整到合适位置\n\r双击控件可打开属性设置。")});
+  QCOMPARE(g_messages,
+           QStringList{QStringLiteral("新增成功，模板中可继续拖动调整到合适位置\n\r双击控件可打开属性设置。")});
   if (auto* g = dynamic_cast<TptGrid*>(t)) {
     QVERIFY(g->ShowBorder());
     QCOMPARE(g->GridHeadRow, 1);
@@ -191,7 +191,8 @@ void TestPrintDesign::insertFromPopupMenu() {
   QStringList texts;
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) texts << a->text();
-  QCOMPARE(texts, (QStringList{"打印预览", "保存当前模板", "页面设置...", "插入文字", "插入表格", "插入图片", "插入条码"}));
+  QCOMPARE(texts,
+           (QStringList{"打印预览", "保存当前模板", "页面设置...", "插入文字", "插入表格", "插入图片", "插入条码"}));
   menu->actions()[6]->trigger();  // "插入表格"
   menu->hide();
   QCOMPARE(frm.CurView->ToolList.Count(), 1);
@@ -293,7 +294,10 @@ void TestPrintDesign::dataSourceValidation() {
   auto* t = new TptText;
   scene.ToolList.Add(t);
   scene.SelectList.Add(t);
-  struct Case { int source; const char* message; };
+  struct Case {
+    int source;
+    const char* message;
+  };
   for (const Case& c : {Case{1, "请选择数据表!"}, Case{2, "请选择数据表!"}, Case{3, "请选择数据表!"}}) {
     g_messages.clear();
     TFrmToolProperty dlg;
@@ -523,7 +527,9 @@ void TestPrintDesign::pageSetupRoundTrip() {
   QTemporaryDir dir;
   const QString old = QDir::currentPath();
   QDir::setCurrent(dir.path());
-  SetPrinterListProvider([] { return TPrinterList{{QStringLiteral("打印机A"), QStringLiteral("标签机,2号")}, QStringLiteral("打印机A")}; });
+  SetPrinterListProvider([] {
+    return TPrinterList{{QStringLiteral("打印机A"), QStringLiteral("标签机,2号")}, QStringLiteral("打印机A")};
+  });
   WriteSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QStringLiteral("标签机,2号"));
   TFrmDesignMain frm;
   frm.show();
@@ -572,7 +578,8 @@ void TestPrintDesign::pageSetupRoundTrip() {
   frm.CurView->Height = 297;
   ClickChild(&frm, "BtnPageSetup");
   QCOMPARE(frm.CurView->Orientation, poLandscape);
-  QCOMPARE(ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QString()), QStringLiteral("标签机,2号"));
+  QCOMPARE(ReadSetIni(QStringLiteral("print"), QStringLiteral("defaultPrint"), QString()),
+           QStringLiteral("标签机,2号"));
   QDir::setCurrent(old);
 }
 
@@ -647,8 +654,9 @@ void TestPrintDesign::pageSetupLabelSheet() {
   dlg.SetInit(&scene, true, false);
   Child<QCheckBox>(&dlg, "chkAuto")->setChecked(true);
   const std::pair<const char*, const char*> edits[] = {
-      {"EdtWidth", "50"}, {"EdtHeight", "30"}, {"EdtColCount", "3"}, {"EdtRowCount", "4"}, {"Edth", "2"},
-      {"Edtz", "3"}, {"EdtLeftMargin", "5"}, {"EdtRightMargin", "5"}, {"EdtTopMargin", "5"}, {"EdtBottomMargin", "5"}};
+      {"EdtWidth", "50"},    {"EdtHeight", "30"},     {"EdtColCount", "3"},   {"EdtRowCount", "4"},
+      {"Edth", "2"},         {"Edtz", "3"},           {"EdtLeftMargin", "5"}, {"EdtRightMargin", "5"},
+      {"EdtTopMargin", "5"}, {"EdtBottomMargin", "5"}};
   for (const auto& [name, value] : edits) Child<QLineEdit>(&dlg, name)->setText(QString::fromLatin1(value));
   QTest::mouseClick(Child<QPushButton>(&dlg, "BtnOk"), Qt::LeftButton);
   QCOMPARE(Child<QLineEdit>(&dlg, "EdtPaperWidth")->text(), QStringLiteral("164"));
@@ -714,7 +722,8 @@ void TestPrintDesign::selectionByClickAndBand() {
   QCOMPARE(frm.CurView->SelectList.Count(), 0);
 
   // A band touching a and b (intersection, not containment), either way round.
-  for (const auto& [from, to] : {std::pair{QPoint(150, 50), QPoint(350, 120)}, std::pair{QPoint(350, 120), QPoint(150, 50)}}) {
+  for (const auto& [from, to] :
+       {std::pair{QPoint(150, 50), QPoint(350, 120)}, std::pair{QPoint(350, 120), QPoint(150, 50)}}) {
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(50, 600));
     QTest::mousePress(page, Qt::LeftButton, {}, from);
     QTest::mouseMove(page, (from + to) / 2);
@@ -793,7 +802,7 @@ void TestPrintDesign::keys() {
   QCOMPARE(a->BoundsRect().size(), QSize(101, 39));
   a->SetWidth(14);
   QTest::keyClick(focus, Qt::Key_Left, Qt::ShiftModifier);
-  QCOMPARE(a->Width(), 14);  // the minimum
+  QCOMPARE(a->Width(), 14);                                                     // the minimum
   QTest::keyClick(focus, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);  // other sets pass on
   QCOMPARE(a->Left(), 101);
   QCOMPARE(rec.keys, 2);
@@ -919,8 +928,8 @@ void TestPrintDesign::zones_data() {
   QTest::addColumn<double>("pageHeight");
   QTest::addColumn<double>("header");
   QTest::addColumn<double>("footer");
-  QTest::addColumn<double>("tableTop");   // content top in mm, < 0: no table
-  QTest::addColumn<double>("textTop");    // content top in mm of a text below, < 0: none
+  QTest::addColumn<double>("tableTop");  // content top in mm, < 0: no table
+  QTest::addColumn<double>("textTop");   // content top in mm of a text below, < 0: none
   QTest::addColumn<double>("wantHeader");
   QTest::addColumn<double>("wantFooter");
   QTest::newRow("clamped footer") << true << 100.0 << 60.0 << 50.0 << -1.0 << -1.0 << 60.0 << 20.0;
@@ -1099,11 +1108,16 @@ void TestPrintDesign::tabsByKind_data() {
   QTest::addColumn<QStringList>("tabs");
   QTest::addColumn<QString>("active");
   QTest::addColumn<QString>("caption");
-  QTest::newRow("text") << int(ttText) << QStringList{"外观", "位置", "数据"} << "数据" << "项目属性-[文字]";
-  QTest::newRow("table") << int(ttGrid) << QStringList{"外观", "位置", "表格", "列属性"} << "表格" << "项目属性-[表格]";
-  QTest::newRow("shape") << int(ttShape) << QStringList{"外观", "位置", "形状"} << "形状" << "项目属性-[形状]";
-  QTest::newRow("barcode") << int(ttBarCode) << QStringList{"外观", "位置", "数据", "条码"} << "条码" << "项目属性-[条码]";
-  QTest::newRow("picture") << int(ttImage) << QStringList{"外观", "位置", "图片"} << "图片" << "项目属性-[图片]";
+  QTest::newRow("text") << int(ttText) << QStringList{"外观", "位置", "数据"} << "数据"
+                        << "项目属性-[文字]";
+  QTest::newRow("table") << int(ttGrid) << QStringList{"外观", "位置", "表格", "列属性"} << "表格"
+                         << "项目属性-[表格]";
+  QTest::newRow("shape") << int(ttShape) << QStringList{"外观", "位置", "形状"} << "形状"
+                         << "项目属性-[形状]";
+  QTest::newRow("barcode") << int(ttBarCode) << QStringList{"外观", "位置", "数据", "条码"} << "条码"
+                           << "项目属性-[条码]";
+  QTest::newRow("picture") << int(ttImage) << QStringList{"外观", "位置", "图片"} << "图片"
+                           << "项目属性-[图片]";
 }
 
 void TestPrintDesign::tabsByKind() {
@@ -1155,7 +1169,8 @@ void TestPrintDesign::lookTabDetails() {
   QTest::mouseClick(Child<QCheckBox>(&dlg, "ChkWordWrap"), Qt::LeftButton, {}, QPoint(6, 8));
   QCOMPARE(align->currentText(), QStringLiteral("左上对齐"));
   align->setCurrentIndex(5);
-  QTest::mouseClick(Child<QCheckBox>(&dlg, "ChkWordWrap"), Qt::LeftButton, {}, QPoint(6, 8));  // unchecking changes nothing
+  QTest::mouseClick(Child<QCheckBox>(&dlg, "ChkWordWrap"), Qt::LeftButton, {},
+                    QPoint(6, 8));  // unchecking changes nothing
   QCOMPARE(align->currentIndex(), 5);
   QCOMPARE(AlignmentToName(9), QStringLiteral("右下"));
   QCOMPARE(NameToAlignment(QStringLiteral("左下")), 2);
@@ -1338,7 +1353,8 @@ void TestPrintDesign::pagelessTemplateOpensOnA4() {
   QVERIFY(frm.grab().save(path));
   qInfo("designer picture: %s", qPrintable(path));
   // A template with a page shows none.
-  Engine().TemplateObject = ParseTemplateText(QStringLiteral(R"({"dravo_scene":{"v_PageWidth":148,"v_PageHeight":210}})"));
+  Engine().TemplateObject =
+      ParseTemplateText(QStringLiteral(R"({"dravo_scene":{"v_PageWidth":148,"v_PageHeight":210}})"));
   TFrmDesignMain other;
   other.show();
   QVERIFY(QTest::qWaitForWindowExposed(&other));
@@ -1376,7 +1392,8 @@ void TestPrintDesign::propertyDialogKeepsWhatWasTyped() {
   QVERIFY(hint->isHidden());
   // The data source is checked on Apply whichever tab is showing.
   QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);
-  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"), Qt::LeftButton);  // a second Apply does not round the widths either
+  QTest::mouseClick(Child<QPushButton>(&dlg, "BtnApply"),
+                    Qt::LeftButton);  // a second Apply does not round the widths either
   QCOMPARE(g->GridHeadHeight, 8.5);
   QCOMPARE(g->Columns(0).Width, 30.25);
   QCOMPARE(g->Columns(1).Width, 20.5);

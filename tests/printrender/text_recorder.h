@@ -57,7 +57,10 @@ class TextRecorder : public QPaintDevice {
       case PdmHeight: return h_;
       case PdmWidthMM: return int(w_ * 25.4 / dpi_);
       case PdmHeightMM: return int(h_ * 25.4 / dpi_);
-      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi_;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return dpi_;
       case PdmDepth: return 32;
       case PdmNumColors: return INT_MAX;
       case PdmDevicePixelRatio: return 1;

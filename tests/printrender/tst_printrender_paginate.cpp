@@ -161,9 +161,9 @@ void TestPaginate::itemZones() {
   auto s = Scene(true);
   TPageRenderer r;
   // Centre of the content in mm: (top + 7 ... ) at 96 dpi.
-  TptText* head = AddText(*s, "h", 0, 100, 121, 30);     // centre ≈ 29.6 mm
-  TptText* body = AddText(*s, "b", 0, 150, 121, 30);     // ≈ 42.9 mm
-  TptText* foot = AddText(*s, "f", 0, 1020, 121, 30);    // ≈ 274 mm ≥ 267
+  TptText* head = AddText(*s, "h", 0, 100, 121, 30);   // centre ≈ 29.6 mm
+  TptText* body = AddText(*s, "b", 0, 150, 121, 30);   // ≈ 42.9 mm
+  TptText* foot = AddText(*s, "f", 0, 1020, 121, 30);  // ≈ 274 mm ≥ 267
   QCOMPARE(r.ItemZone(*s, *head), 0);
   QCOMPARE(r.ItemZone(*s, *body), 1);
   QCOMPARE(r.ItemZone(*s, *foot), 2);
@@ -189,7 +189,8 @@ void TestPaginate::fixedTable() {
 
 void TestPaginate::fixedTableLastPageTexts() {
   auto s = Scene(false);
-  AddGrid("明细表", {"c0", "c1"}, 24, [](int c, int row) { return c == 0 ? QStringLiteral("r%1").arg(row) : QStringLiteral("1"); });
+  AddGrid("明细表", {"c0", "c1"}, 24,
+          [](int c, int row) { return c == 0 ? QStringLiteral("r%1").arg(row) : QStringLiteral("1"); });
   TptGrid* t = AddTable(*s, "明细表", false, 0, 100, 300, 300);
   t->SetRowCount(10);
   t->Columns(1).Sum = true;
@@ -278,7 +279,8 @@ void TestPaginate::noDataIsOnePage() {
 
 void TestPaginate::subtotalsAndTotalTexts() {
   auto s = Scene(false);
-  AddGrid("明细表", {"c0", "c1"}, 19, [](int c, int row) { return c == 0 ? QStringLiteral("r%1").arg(row) : QString::number(row); });
+  AddGrid("明细表", {"c0", "c1"}, 19,
+          [](int c, int row) { return c == 0 ? QStringLiteral("r%1").arg(row) : QString::number(row); });
   TptGrid* t = AddTable(*s, "明细表", true, 0, 100, 300, 360);
   t->Columns(1).Sum = true;
   t->Columns(1).Precision = 2;
@@ -346,7 +348,8 @@ void TestPaginate::displayModesFirstAndLastPage() {
 
 void TestPaginate::precisionIsForDisplayOnly() {
   auto s = Scene(false);
-  TDataGrid* g = AddGrid("明细表", {"c0", "c1"}, 2, [](int c, int) { return c == 0 ? QStringLiteral("a") : QStringLiteral("0.125"); });
+  TDataGrid* g = AddGrid("明细表", {"c0", "c1"}, 2,
+                         [](int c, int) { return c == 0 ? QStringLiteral("a") : QStringLiteral("0.125"); });
   TptGrid* t = AddTable(*s, "明细表", true, 0, 100, 300, 360);
   t->Columns(1).Sum = true;
   t->Columns(1).Precision = 2;
@@ -395,13 +398,20 @@ void TestPaginate::printRange_data() {
   QTest::addColumn<QString>("from");
   QTest::addColumn<QString>("to");
   QTest::addColumn<bool>("valid");
-  QTest::newRow("2-6") << "2" << "6" << false;
-  QTest::newRow("3-2") << "3" << "2" << false;
-  QTest::newRow("3-3") << "3" << "3" << true;
-  QTest::newRow("1-5") << "1" << "5" << true;
-  QTest::newRow("0-2") << "0" << "2" << false;
-  QTest::newRow("empty") << "" << "" << false;
-  QTest::newRow("from empty") << "" << "3" << false;
+  QTest::newRow("2-6") << "2"
+                       << "6" << false;
+  QTest::newRow("3-2") << "3"
+                       << "2" << false;
+  QTest::newRow("3-3") << "3"
+                       << "3" << true;
+  QTest::newRow("1-5") << "1"
+                       << "5" << true;
+  QTest::newRow("0-2") << "0"
+                       << "2" << false;
+  QTest::newRow("empty") << ""
+                         << "" << false;
+  QTest::newRow("from empty") << ""
+                              << "3" << false;
 }
 
 void TestPaginate::printRange() {
@@ -438,13 +448,20 @@ void TestPaginate::formatFixed() {
 void TestPaginate::dateFormats_data() {
   QTest::addColumn<QString>("pattern");
   QTest::addColumn<QString>("text");
-  QTest::newRow("iso") << "YYYY-MM-DD" << "2026-03-07";
-  QTest::newRow("chinese") << "YYYY年MM月DD日" << "2026年03月07日";
-  QTest::newRow("time") << "hh:mm:ss" << "09:05:04";
-  QTest::newRow("nn") << "hh:nn" << "09:05";
-  QTest::newRow("short") << "yy/m/d" << "26/3/7";
-  QTest::newRow("quoted") << "YYYY'Y'" << "2026Y";
-  QTest::newRow("empty") << "" << "2026-03-07";
+  QTest::newRow("iso") << "YYYY-MM-DD"
+                       << "2026-03-07";
+  QTest::newRow("chinese") << "YYYY年MM月DD日"
+                           << "2026年03月07日";
+  QTest::newRow("time") << "hh:mm:ss"
+                        << "09:05:04";
+  QTest::newRow("nn") << "hh:nn"
+                      << "09:05";
+  QTest::newRow("short") << "yy/m/d"
+                         << "26/3/7";
+  QTest::newRow("quoted") << "YYYY'Y'"
+                          << "2026Y";
+  QTest::newRow("empty") << ""
+                         << "2026-03-07";
 }
 
 void TestPaginate::dateFormats() {

@@ -36,13 +36,12 @@ QStringList g_messages;
 QStringList g_windows;
 std::function<void(QDialog*)> g_onModal;
 
-QuorbinTestHooks g_hooks{
-    [](const QString& text, const QString&) { g_messages << text; },
-    [](QDialog* d) {
-      g_windows << d->objectName();
-      if (g_onModal) g_onModal(d);
-      return d->result();
-    }};
+QuorbinTestHooks g_hooks{[](const QString& text, const QString&) { g_messages << text; },
+                         [](QDialog* d) {
+                           g_windows << d->objectName();
+                           if (g_onModal) g_onModal(d);
+                           return d->result();
+                         }};
 
 // A scene of pages pages: one text item per page with its record.
 std::unique_ptr<TprintScene> PagedScene(int pages) {
@@ -466,9 +465,9 @@ void TestPrint::schemeReloadReadsPrintPath() {
   // A template whose picture cannot be read: the error reaches the caller
   // (shown there), the scene shown stays, nothing is printed.
   TprintScene* shown = f.CurScene();
-  Engine().EngineTemplateText = QString::fromUtf8(
-      R"({"v_module":"F","dravo_scene":{"v_PageWidth":210,"v_PageHeight":297},)"
-      R"("dravo_item":[{"v_itemtype":5,"v_image":"AAAA"}]})");
+  Engine().EngineTemplateText =
+      QString::fromUtf8(R"({"v_module":"F","dravo_scene":{"v_PageWidth":210,"v_PageHeight":297},)"
+                        R"("dravo_item":[{"v_itemtype":5,"v_image":"AAAA"}]})");
   backend_.pages.clear();
   QVERIFY_THROWS_EXCEPTION(QuorbinError, f.BeginPrint(true, true));
   QCOMPARE(f.CurScene(), shown);

@@ -45,8 +45,8 @@ class TestTool : public QObject {
 
 void TestTool::pngPages() {
   QTemporaryDir dir;
-  const Run r = Exec(Tool(), {"render", Data("outbound_note.json"), Data("master.json"), Data("detail40.json"),
-                              "--png", dir.path()});
+  const Run r = Exec(
+      Tool(), {"render", Data("outbound_note.json"), Data("master.json"), Data("detail40.json"), "--png", dir.path()});
   QVERIFY2(r.code == 0, qPrintable(r.err));
   QVERIFY(r.out.contains("pages: 2"));
   for (int page : {1, 2}) {
@@ -64,17 +64,17 @@ void TestTool::pdfText() {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
   QTemporaryDir dir;
   const QString pdf = QDir(dir.path()).filePath("note.pdf");
-  const Run r = Exec(Tool(), {"render", Data("outbound_note.json"), Data("master.json"), Data("detail40.json"),
-                              "--pdf", pdf});
+  const Run r =
+      Exec(Tool(), {"render", Data("outbound_note.json"), Data("master.json"), Data("detail40.json"), "--pdf", pdf});
   QVERIFY2(r.code == 0, qPrintable(r.err));
   const QString text = PdfText(pdf);
   QCOMPARE(text.count(QChar(0x0C)), 2);  // two pages
-  QCOMPARE(text.count("出库单"), 1);       // the header zone: page 1 only
+  QCOMPARE(text.count("出库单"), 1);     // the header zone: page 1 only
   QCOMPARE(text.count("本页小计"), 2);
   QVERIFY2(text.contains("上海恒达贸易有限公司"), qPrintable(text));
   QVERIFY(text.contains("合计:叁仟贰佰贰拾壹元贰角整"));
   QVERIFY(text.contains("第2页/共2页"));
-  QVERIFY(!text.contains("第1页/共2页"));   // the footer zone: last page only
+  QVERIFY(!text.contains("第1页/共2页"));  // the footer zone: last page only
   QVERIFY(text.contains("3221.20"));
   QVERIFY(text.contains("2039.60") && text.contains("1181.60"));  // the page subtotals
   // Rows 1-26 on page 1, 27-40 on page 2.
@@ -105,8 +105,8 @@ void TestTool::landscapeNote() {
   out.write(QByteArray::fromStdString(dumpJson(t)));
   out.close();
   const QString pdf = QDir(dir.path()).filePath("note.pdf");
-  const Run r = Exec(Tool(), {"render", templ, Data("master.json"), Data("detail40.json"), "--pdf", pdf, "--png",
-                              dir.path()});
+  const Run r =
+      Exec(Tool(), {"render", templ, Data("master.json"), Data("detail40.json"), "--pdf", pdf, "--png", dir.path()});
   QVERIFY2(r.code == 0, qPrintable(r.err));
   const QImage first(QDir(dir.path()).filePath("page-1.png"));
   QCOMPARE(first.size(), QSize(1122, 793));

@@ -140,7 +140,6 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(stored("关闭之后", "f27"), QString("xssr"));
   }
 
-
   // Enter in the company input opens the picker of the kind the opener
   // left (suppliers here) with the typed text; the pick fills the input and
   // offers the pick list. The number button makes a "JZ" number.
@@ -186,16 +185,20 @@ class TestReceiptsForms : public QObject {
     const int F = ReceiptSaveVerdict::Failed, S = ReceiptSaveVerdict::Saved, P = ReceiptSaveVerdict::Print;
     QTest::newRow("not json") << "x" << false << F << "保存失败：无法解析响应数据";
     QTest::newRow("receipt ok") << R"({"ret":200,"data":{"code":"200","msg":"addok"}})" << false << S << "保存成功";
-    QTest::newRow("receipt ret text") << R"({"ret":"200","data":{"code":"200","msg":"addok"}})" << false << S << "保存成功";
-    QTest::newRow("receipt code number") << R"({"ret":200,"data":{"code":200,"msg":"addok"}})" << false << F << "保存失败：addok";
+    QTest::newRow("receipt ret text") << R"({"ret":"200","data":{"code":"200","msg":"addok"}})" << false << S
+                                      << "保存成功";
+    QTest::newRow("receipt code number") << R"({"ret":200,"data":{"code":200,"msg":"addok"}})" << false << F
+                                         << "保存失败：addok";
     QTest::newRow("receipt no ret") << R"({"data":{"code":"200"}})" << false << F << "处理保存结果失败：响应中没有ret";
     QTest::newRow("receipt prints") << R"({"ret":200,"data":{"code":"200","msg":"print"}})" << false << P << "";
-    QTest::newRow("transport") << R"({"ret":404,"msg":"网络","data":""})" << false << F << "保存失败：服务器返回错误码 404";
+    QTest::newRow("transport") << R"({"ret":404,"msg":"网络","data":""})" << false << F
+                               << "保存失败：服务器返回错误码 404";
     QTest::newRow("no data") << R"({"ret":200})" << false << F << "保存失败：响应数据格式错误";
     QTest::newRow("refused") << R"({"ret":200,"data":{"code":"400","msg":"不行"}})" << false << F << "保存失败：不行";
     QTest::newRow("payment ret text") << R"({"ret":"200","data":{"code":"200","msg":"addok"}})" << true << F
                                       << "保存失败：服务器返回错误码 0";
-    QTest::newRow("payment code number") << R"({"ret":200,"data":{"code":200,"msg":"addok"}})" << true << S << "保存成功";
+    QTest::newRow("payment code number") << R"({"ret":200,"data":{"code":200,"msg":"addok"}})" << true << S
+                                         << "保存成功";
     QTest::newRow("payment no code") << R"({"ret":200,"data":{"msg":"addok"}})" << true << F
                                      << "处理保存结果失败：响应中没有code";
     QTest::newRow("payment transport") << R"({"ret":404,"data":""})" << true << F << "保存失败：服务器返回错误码 404";
@@ -303,8 +306,9 @@ class TestReceiptsForms : public QObject {
     MessageLog log;
     QCOMPARE(PageClassOfKind(7), QString("Tf_ckjzblist"));
     // An entry stored with a sign and a date in another form.
-    QCOMPARE(CodeOf(env.call({"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=xssr", "fname=x", "isprint=no",
-                              "jdataf=" + QString(R"({"f28":"JZ7","f1":"2026-01-02","f2":"带符号","f3":"100","f27":"xssr"})")})),
+    QCOMPARE(CodeOf(env.call(
+                 {"s=Xdanf.daninsert", "fjzb=" + env.kufjzb, "fs2z=xssr", "fname=x", "isprint=no",
+                  "jdataf=" + QString(R"({"f28":"JZ7","f1":"2026-01-02","f2":"带符号","f3":"100","f27":"xssr"})")})),
              QString("200"));
     env.sql("UPDATE ledger_entries SET f3 = '-100', f1 = '2024/1/2' WHERE f2 = '带符号'");
     sysmain->dateset = 2;
@@ -318,8 +322,9 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(Child<QLabel>(&page, "lab_title")->text(), QString("收款管理"));
     // The grid and its dataset keep their names (Child stops the test otherwise).
     QCOMPARE(Child<DataGrid>(&page, "grid_ckjzblist")->dataSet(), Child<JsonDataSet>(&page, "js_ckjzblist"));
-    QCOMPARE(ColumnTitles(Child<DataGrid>(&page, "grid_ckjzblist")), QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
-                                  "备注", "摘要", "操作员"}));
+    QCOMPARE(ColumnTitles(Child<DataGrid>(&page, "grid_ckjzblist")),
+             QStringList({"类型", "单号", "日期", "客户名称", "金额", "账户", "经手人", "分类", "备用1", "备用2",
+                          "备注", "摘要", "操作员"}));
     QCOMPARE(Child<DataGrid>(&page, "grid_ckjzblist")->footerText(0, 0), QString("合计"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xssr"), QString("销售收入"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xszc"), QString("销售支出"));
@@ -445,7 +450,8 @@ class TestReceiptsForms : public QObject {
     QCOMPARE(ReceiptTypeText(page.kind(), "cgfk"), QString("采购付款"));
     QCOMPARE(ReceiptTypeText(page.kind(), "xszc"), QString("采购退款"));
     QVERIFY(Child<JsonDataSet>(&page, "js_rkjzblist")->recordCount() >= 1);
-    for (int r = 0; r < Child<JsonDataSet>(&page, "js_rkjzblist")->recordCount(); ++r) QCOMPARE(Child<JsonDataSet>(&page, "js_rkjzblist")->text(r, "f27"), QString("cgfk"));
+    for (int r = 0; r < Child<JsonDataSet>(&page, "js_rkjzblist")->recordCount(); ++r)
+      QCOMPARE(Child<JsonDataSet>(&page, "js_rkjzblist")->text(r, "f27"), QString("cgfk"));
     Shot(&page, "rkjzblist");
   }
 

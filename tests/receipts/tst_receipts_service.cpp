@@ -26,10 +26,15 @@ class TestReceiptsService : public QObject {
   Q_OBJECT
   LedgerEnv env;
 
-  Json save(const Json& header, const QString& type = QStringLiteral("xssr"), const QString& isprint = QStringLiteral("no"),
-            const QString& tok = QString(), const QString& id = QString()) {
-    QStringList p{id.isEmpty() ? "s=Xdanf.daninsert" : "s=Xdanf.danupdate", "fjzb=" + env.kufjzb, "fs2z=" + type,
-                  "fname=x", "isprint=" + isprint, "jdataf=" + dumpJsonQ(header)};
+  Json save(const Json& header, const QString& type = QStringLiteral("xssr"),
+            const QString& isprint = QStringLiteral("no"), const QString& tok = QString(),
+            const QString& id = QString()) {
+    QStringList p{id.isEmpty() ? "s=Xdanf.daninsert" : "s=Xdanf.danupdate",
+                  "fjzb=" + env.kufjzb,
+                  "fs2z=" + type,
+                  "fname=x",
+                  "isprint=" + isprint,
+                  "jdataf=" + dumpJsonQ(header)};
     if (!id.isEmpty()) p << "id=" + id;
     return env.call(p, tok);
   }
@@ -77,13 +82,48 @@ class TestReceiptsService : public QObject {
     QTest::addColumn<QString>("f27");
     QTest::addColumn<QString>("f1");
     QTest::addColumn<QString>("book");
-    QTest::newRow("negative amount") << "xssr" << "甲" << "-5" << "xssr" << "2026-01-02" << "";
-    QTest::newRow("not a number") << "xssr" << "甲" << "12a" << "xssr" << "2026-01-02" << "";
-    QTest::newRow("no date") << "xssr" << "甲" << "1" << "xssr" << "2026-02-30" << "";
-    QTest::newRow("kind differs") << "xssr" << "甲" << "1" << "cgfk" << "2026-01-02" << "";
-    QTest::newRow("unknown kind") << "xxx" << "甲" << "1" << "xxx" << "2026-01-02" << "";
-    QTest::newRow("ledger book") << "xssr" << "甲" << "1" << "xssr" << "2026-01-02" << "sys";
-    QTest::newRow("foreign book") << "xssr" << "甲" << "1" << "xssr" << "2026-01-02" << "nobook";
+    QTest::newRow("negative amount") << "xssr"
+                                     << "甲"
+                                     << "-5"
+                                     << "xssr"
+                                     << "2026-01-02"
+                                     << "";
+    QTest::newRow("not a number") << "xssr"
+                                  << "甲"
+                                  << "12a"
+                                  << "xssr"
+                                  << "2026-01-02"
+                                  << "";
+    QTest::newRow("no date") << "xssr"
+                             << "甲"
+                             << "1"
+                             << "xssr"
+                             << "2026-02-30"
+                             << "";
+    QTest::newRow("kind differs") << "xssr"
+                                  << "甲"
+                                  << "1"
+                                  << "cgfk"
+                                  << "2026-01-02"
+                                  << "";
+    QTest::newRow("unknown kind") << "xxx"
+                                  << "甲"
+                                  << "1"
+                                  << "xxx"
+                                  << "2026-01-02"
+                                  << "";
+    QTest::newRow("ledger book") << "xssr"
+                                 << "甲"
+                                 << "1"
+                                 << "xssr"
+                                 << "2026-01-02"
+                                 << "sys";
+    QTest::newRow("foreign book") << "xssr"
+                                  << "甲"
+                                  << "1"
+                                  << "xssr"
+                                  << "2026-01-02"
+                                  << "nobook";
   }
   void refusals() {
     QFETCH(QString, type);
@@ -119,7 +159,8 @@ class TestReceiptsService : public QObject {
     QCOMPARE(CodeOf(save(Receipt(company, "9", "cgfk"), "cgfk")), QString("200"));
     QCOMPARE(arrears(company), QString("69.5"));
     // Changing the receipt's amount changes the arrears; deleting it restores them.
-    const QString fno = env.scalar("SELECT fno FROM ledger_entries WHERE f2 = ? AND f27 = 'xssr'", {company}).toString();
+    const QString fno =
+        env.scalar("SELECT fno FROM ledger_entries WHERE f2 = ? AND f27 = 'xssr'", {company}).toString();
     QCOMPARE(CodeOf(save(Receipt(company, "40"), "xssr", "no", QString(), fno)), QString("200"));
     QCOMPARE(arrears(company), QString("60"));
     QCOMPARE(CodeOf(env.call({"s=Xdanf.dandelete", "ids=" + fno, "fjzb=" + env.kufjzb, "fname=x"})), QString("200"));
@@ -182,8 +223,8 @@ class TestReceiptsService : public QObject {
 
   // The editors post their templates under the stock book's id.
   void templateUnderStockBook() {
-    const Json r = env.call({"s=Xzhangtao.mobupdate", "ftype=fzcmob", "fjzb=" + env.kufjzb,
-                             "mdata=" + QString(R"({"v_module":"x"})")});
+    const Json r = env.call(
+        {"s=Xzhangtao.mobupdate", "ftype=fzcmob", "fjzb=" + env.kufjzb, "mdata=" + QString(R"({"v_module":"x"})")});
     QCOMPARE(CodeOf(r), QString("200"));
     QVERIFY(env.scalar("SELECT fzcmob FROM books WHERE fjzb = ?", {env.kufjzb}).toString().contains("v_module"));
   }

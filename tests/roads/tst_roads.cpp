@@ -56,7 +56,6 @@
 
 namespace {
 
-
 void Shot(QWidget* w, const QString& name) { GrabInto(QStringLiteral("roads_png"), w, name); }
 
 int RowOf(JsonDataSet* ds, const QString& field, const QString& value) {
@@ -92,10 +91,11 @@ class TestRoads : public QObject {
     const Json layout = Json::array({Json{{"name", "f1"}, {"title", "日期"}, {"visible", true}, {"width", 100}},
                                      Json{{"name", "f2"}, {"title", "客户"}, {"visible", true}, {"width", 120}},
                                      Json{{"name", "f3"}, {"title", "金额"}, {"visible", true}, {"width", 100}}});
-    env.sql(QStringLiteral("INSERT INTO modules (account_id, mjzb, mtitle, mclass, mbtn, musers, madmin, mtype, mwidth, "
-                           "mheight, gmheight, mjson, mprint, mselect, mpublic, murl, mother, created) "
-                           "VALUES (?, ?, ?, '', '', ?, ?, 'one', 980, 680, 150, ?, '', '[]', 0, '', '', 0)"),
-            {accountId(), id, title, env.suser + ",", env.suser, dumpJsonQ(layout)});
+    env.sql(
+        QStringLiteral("INSERT INTO modules (account_id, mjzb, mtitle, mclass, mbtn, musers, madmin, mtype, mwidth, "
+                       "mheight, gmheight, mjson, mprint, mselect, mpublic, murl, mother, created) "
+                       "VALUES (?, ?, ?, '', '', ?, ?, 'one', 980, 680, 150, ?, '', '[]', 0, '', '', 0)"),
+        {accountId(), id, title, env.suser + ",", env.suser, dumpJsonQ(layout)});
     return id;
   }
   QString entryColumn(const QString& where, const QString& column) {
@@ -196,7 +196,8 @@ class TestRoads : public QObject {
     QVERIFY(lr >= 0);
     QCOMPARE(Cell(Child<DataGrid>(&ledger, "grid_jzbx"), lr, "f3"), QString("1200.00"));
     const int f3col = Child<DataGrid>(&ledger, "grid_jzbx")->findColumn("f3");
-    QCOMPARE(Child<DataGrid>(&ledger, "grid_jzbx")->model()->index(lr, f3col).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+    QCOMPARE(Child<DataGrid>(&ledger, "grid_jzbx")->model()->index(lr, f3col).data(Qt::TextAlignmentRole).toInt() &
+                 Qt::AlignHorizontal_Mask,
              int(Qt::AlignRight));
     Shot(&ledger, "road_ledger");
     ledger.hide();
@@ -231,7 +232,10 @@ class TestRoads : public QObject {
       // The pick list after the pick leaves the amount, the next input, free.
       Shot(ed, "road_receipt_after_pick");
       if (Child<TCategoryPanel>(&*ed, "pnl_sel")->isVisible() &&
-          Child<TCategoryPanel>(&*ed, "pnl_sel")->geometry().intersects(Child<QLineEdit>(&*ed, "f3")->geometry().translated(0, Child<QWidget>(&*ed, "pnlHeader")->y())))
+          Child<TCategoryPanel>(&*ed, "pnl_sel")
+              ->geometry()
+              .intersects(
+                  Child<QLineEdit>(&*ed, "f3")->geometry().translated(0, Child<QWidget>(&*ed, "pnlHeader")->y())))
         number = "covered";
       Child<QLineEdit>(&*ed, "f3")->setText("300");
       if (number != "covered") number = Child<QLineEdit>(&*ed, "f28")->text();
@@ -252,7 +256,9 @@ class TestRoads : public QObject {
     QVERIFY(rr >= 0);
     QCOMPARE(Cell(Child<DataGrid>(&receipts, "grid_ckjzblist"), rr, "f3"), QString("300.00"));
     QCOMPARE(Cell(Child<DataGrid>(&receipts, "grid_ckjzblist"), rr, "f28"), number);
-    QVERIFY(Child<DataGrid>(&receipts, "grid_ckjzblist")->horizontalHeader()->sectionSize(Child<DataGrid>(&receipts, "grid_ckjzblist")->findColumn("f28")) >=
+    QVERIFY(Child<DataGrid>(&receipts, "grid_ckjzblist")
+                ->horizontalHeader()
+                ->sectionSize(Child<DataGrid>(&receipts, "grid_ckjzblist")->findColumn("f28")) >=
             Child<DataGrid>(&receipts, "grid_ckjzblist")->fontMetrics().horizontalAdvance(number) + 6);
     Shot(&receipts, "road_receipts");
     receipts.hide();
@@ -514,7 +520,8 @@ class TestRoads : public QObject {
     WaitIdle();
     auto dates = [&] {
       QStringList out;
-      for (int r = 0; r < Child<JsonDataSet>(&page, "dataset")->recordCount(); ++r) out << Child<JsonDataSet>(&page, "dataset")->text(r, "f1");
+      for (int r = 0; r < Child<JsonDataSet>(&page, "dataset")->recordCount(); ++r)
+        out << Child<JsonDataSet>(&page, "dataset")->text(r, "f1");
       return out;
     };
     QCOMPARE(dates(), QStringList({"2026-03-01", "2026-02-01", "2026-01-01"}));
@@ -523,7 +530,8 @@ class TestRoads : public QObject {
       xhttp::ResetDuplicateMemory();
       emit Child<DataGrid>(&page, "grid_jzbx")->titleClicked(f1);
       WaitIdle();
-      const bool asc = Child<DataGrid>(&page, "grid_jzbx")->sortMarker(f1) == std::optional<Qt::SortOrder>(Qt::AscendingOrder);
+      const bool asc =
+          Child<DataGrid>(&page, "grid_jzbx")->sortMarker(f1) == std::optional<Qt::SortOrder>(Qt::AscendingOrder);
       QCOMPARE(RequestValue(page.requestParams("排序条目", 1), "xsort"), asc ? QString("1") : QString("0"));
       QStringList want{"2026-03-01", "2026-02-01", "2026-01-01"};
       if (asc) std::reverse(want.begin(), want.end());
@@ -534,7 +542,8 @@ class TestRoads : public QObject {
     page.hide();
     page.show();
     WaitIdle();
-    QCOMPARE(Child<DataGrid>(&page, "grid_jzbx")->sortMarker(Child<DataGrid>(&page, "grid_jzbx")->findColumn("f1")), marker);
+    QCOMPARE(Child<DataGrid>(&page, "grid_jzbx")->sortMarker(Child<DataGrid>(&page, "grid_jzbx")->findColumn("f1")),
+             marker);
   }
 
   // Refused configuration saves are shown and the session keeps what the

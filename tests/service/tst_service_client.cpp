@@ -16,7 +16,10 @@ class TestServiceClient : public QObject {
   static QString post(const QString& url, const QStringList& params) {
     QString reply;
     bool done = false;
-    PostApiRequest(url, {}, params, nullptr, nullptr, [&](const QString& r) { reply = r; done = true; });
+    PostApiRequest(url, {}, params, nullptr, nullptr, [&](const QString& r) {
+      reply = r;
+      done = true;
+    });
     if (!QTest::qWaitFor([&] { return done; }, 15000)) return QStringLiteral("timeout");
     return reply;
   }
@@ -34,8 +37,7 @@ class TestServiceClient : public QObject {
     QVERIFY(j["ret"].is_number());
     const auto links = ParseWelcomeLinks(reply);
     QVERIFY(links.size() >= 3);
-    for (const auto& l : links)
-      QVERIFY(l.url == "#" || l.url.startsWith("http://") || l.url.startsWith("https://"));
+    for (const auto& l : links) QVERIFY(l.url == "#" || l.url.startsWith("http://") || l.url.startsWith("https://"));
   }
 
   void refusalsThroughTheRealClient() {
@@ -53,8 +55,8 @@ class TestServiceClient : public QObject {
     QTemporaryDir dir;
     const QString cert = dir.filePath("c.pem"), key = dir.filePath("k.pem");
     QProcess ossl;
-    ossl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
-                           "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ossl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
+                           "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     QVERIFY(ossl.waitForFinished(30000));
     QCOMPARE(ossl.exitCode(), 0);
 

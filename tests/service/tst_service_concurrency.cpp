@@ -31,7 +31,8 @@ class TestServiceConcurrency : public QObject {
     return net.post(req, body);
   }
   QByteArray noteBody(int i) {
-    const Json head{{"f1", "2026-05-01"}, {"f2", "客户" + std::to_string(i % 7)}, {"f3", "2.5"}, {"f28", "N" + std::to_string(i)}};
+    const Json head{
+        {"f1", "2026-05-01"}, {"f2", "客户" + std::to_string(i % 7)}, {"f3", "2.5"}, {"f28", "N" + std::to_string(i)}};
     const Json rows = Json::array({Json{{"txt1", "螺栓"}, {"txt4", "1"}, {"txt6", "2.5"}}});
     return SignedBody({QStringLiteral("s=Xkuf.daninsert"), QStringLiteral("fjzb=") + fjzb, QStringLiteral("fs2z=ck"),
                        QStringLiteral("isprint=no"), QStringLiteral("jdataf=") + dumpJsonQ(head),
@@ -51,7 +52,8 @@ class TestServiceConcurrency : public QObject {
     const auto user = FindUserById(db, userId);
     QVERIFY(user);
     token = CreateSession(db, userId, user->suser, user->accountId, kAdminRights);
-    fjzb = db.scalar(QStringLiteral("SELECT fjzb FROM books WHERE account_id = ? AND ftype = 'ku'"), {user->accountId}).toString();
+    fjzb = db.scalar(QStringLiteral("SELECT fjzb FROM books WHERE account_id = ? AND ftype = 'ku'"), {user->accountId})
+               .toString();
   }
 
   void manyWritersAndReadersAtOnce() {
@@ -113,7 +115,8 @@ class TestServiceConcurrency : public QObject {
     QVERIFY(p.waitForFinished(15000));
     QCOMPARE(p.exitCode(), 2);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains(QLatin1String("not a loopback address")) && err.contains(QLatin1String("--cert")), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("not a loopback address")) && err.contains(QLatin1String("--cert")),
+             qPrintable(err));
   }
 };
 

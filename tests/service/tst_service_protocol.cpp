@@ -28,7 +28,9 @@ class TestServiceProtocol : public QObject {
     MigrateAllFamilies(*db);
     ctx = std::make_unique<ServiceContext>(ServiceContext{*db, config});
     RegisterAllMethods(table);
-    table.add("test.echo", [](ApiCall& c) { return ApiOk(Json{{"v", toStd(c.require("v"))}, {"u", toStd(c.user().suser)}}); });
+    table.add("test.echo", [](ApiCall& c) {
+      return ApiOk(Json{{"v", toStd(c.require("v"))}, {"u", toStd(c.user().suser)}});
+    });
     table.add("test.throws", [](ApiCall&) -> Json { throw std::runtime_error("x"); });
     table.add("test.refuses", [](ApiCall&) -> Json { throw ApiError("名称不能为空"); });
   }
@@ -40,10 +42,12 @@ class TestServiceProtocol : public QObject {
     QTest::newRow("empty") << QByteArray() << 400 << "请求格式错误：缺少接口名称";
     QTest::newRow("garbage") << QByteArray("%%%&&&=") << 400 << "请求格式错误：缺少接口名称";
     QTest::newRow("no-sign") << signedBody({"s=site.getloginhtml", "qd=pc32", "t=1"}, false) << 403 << "签名错误";
-    QTest::newRow("wrong-sign") << signedBody({"s=site.getloginhtml", "qd=pc32", "t=1"}, true, "0123") << 403 << "签名错误";
+    QTest::newRow("wrong-sign") << signedBody({"s=site.getloginhtml", "qd=pc32", "t=1"}, true, "0123") << 403
+                                << "签名错误";
     QTest::newRow("unknown-method") << signedBody({"s=Xnone.nothing", "t=1"}) << 404 << "未知的接口：Xnone.nothing";
     QTest::newRow("no-token") << signedBody({"s=test.echo", "v=1", "t=1"}) << 401 << "登录已过期，请重新登录";
-    QTest::newRow("unknown-token") << signedBody({"s=test.echo", "v=1", "token=abc", "t=1"}) << 401 << "登录已过期，请重新登录";
+    QTest::newRow("unknown-token") << signedBody({"s=test.echo", "v=1", "token=abc", "t=1"}) << 401
+                                   << "登录已过期，请重新登录";
   }
   void refusals() {
     QFETCH(QByteArray, body);

@@ -42,9 +42,10 @@ class TestStorage : public QObject {
     return d;
   }
   QString newNote(const QString& f3, const Json& rows) {
-    const Json d = ok({"s=Xkuf.daninsert", "fjzb=" + stockBook, "fs2z=ck", "isprint=no",
-                       "jdataf=" + dumpJsonQ(Json{{"f1", "2026-05-01"}, {"f2", "甲公司"}, {"f3", toStd(f3)}, {"f28", "N1"}}),
-                       "jdatas=" + dumpJsonQ(rows)});
+    const Json d =
+        ok({"s=Xkuf.daninsert", "fjzb=" + stockBook, "fs2z=ck", "isprint=no",
+            "jdataf=" + dumpJsonQ(Json{{"f1", "2026-05-01"}, {"f2", "甲公司"}, {"f3", toStd(f3)}, {"f28", "N1"}}),
+            "jdatas=" + dumpJsonQ(rows)});
     return S(d, "fno");
   }
 
@@ -116,9 +117,10 @@ class TestStorage : public QObject {
   // Master/detail bills are numbered by their row id: a deleted last bill
   // must not hand its number to the next one.
   void twoBillNumbersNeverReused() {
-    db->exec("INSERT INTO modules (account_id, mjzb, mtitle, mclass, mbtn, musers, madmin, mtype, mjson, mprint, created) "
-             "VALUES (?, 'Mstore1', '报价单', '测试', '开单', 'storage01,', 'storage01', 'two', '{}', '', 0)",
-             {account});
+    db->exec(
+        "INSERT INTO modules (account_id, mjzb, mtitle, mclass, mbtn, musers, madmin, mtype, mjson, mprint, created) "
+        "VALUES (?, 'Mstore1', '报价单', '测试', '开单', 'storage01,', 'storage01', 'two', '{}', '', 0)",
+        {account});
     auto insert = [&] {
       return S(ok({"s=Xdantwo.daninsert", "fjzb=Mstore1", "isprint=no", "id=0",
                    "jdataf=" + dumpJsonQ(Json{{"f1", "2026-03-05"}}), "jdatas=[]"}),
@@ -152,15 +154,18 @@ class TestStorage : public QObject {
   // text that is no number counts 0 in the detail list total, the
   // statistics and the stock on hand alike.
   void storedNumbersOneRule() {
-    const QString fno = newNote("12.5", Json::array({Json{{"txt1", "甲"}, {"txt4", "12abc"}, {"txt5", "2"}, {"txt6", "12abc"}},
-                                                     Json{{"txt1", "乙"}, {"txt4", " 3 "}, {"txt5", "1.5"}, {"txt6", "4.5"}},
-                                                     Json{{"txt1", "丙"}, {"txt4", "x"}, {"txt5", ""}, {"txt6", "abc"}}}));
+    const QString fno =
+        newNote("12.5", Json::array({Json{{"txt1", "甲"}, {"txt4", "12abc"}, {"txt5", "2"}, {"txt6", "12abc"}},
+                                     Json{{"txt1", "乙"}, {"txt4", " 3 "}, {"txt5", "1.5"}, {"txt6", "4.5"}},
+                                     Json{{"txt1", "丙"}, {"txt4", "x"}, {"txt5", ""}, {"txt6", "abc"}}}));
     QVERIFY(!fno.isEmpty());
     // Numbers no bill can hold are refused on write.
-    QVERIFY(newNote("1", Json::array({Json{{"txt1", "丁"}, {"txt4", "inf"}, {"txt5", "nan"}, {"txt6", "1e400"}}})).isEmpty());
-    QSqlQuery q = db->exec("SELECT txt4_n, txt5_n, txt6_n FROM kunote_row r JOIN kunote n ON n.id = r.note_id "
-                           "WHERE n.fno = ? ORDER BY r.rowno",
-                           {fno});
+    QVERIFY(newNote("1", Json::array({Json{{"txt1", "丁"}, {"txt4", "inf"}, {"txt5", "nan"}, {"txt6", "1e400"}}}))
+                .isEmpty());
+    QSqlQuery q = db->exec(
+        "SELECT txt4_n, txt5_n, txt6_n FROM kunote_row r JOIN kunote n ON n.id = r.note_id "
+        "WHERE n.fno = ? ORDER BY r.rowno",
+        {fno});
     const QList<QList<double>> want{{0, 2, 0}, {3, 1.5, 4.5}, {0, 0, 0}};
     for (const auto& w : want) {
       QVERIFY(q.next());
@@ -244,12 +249,17 @@ class TestStorage : public QObject {
     old.exec("ALTER TABLE kunote DROP COLUMN f3_n");
     old.exec("ALTER TABLE kunote DROP COLUMN rows_n");
     old.exec("ALTER TABLE kunote DROP COLUMN rows_txt6_n");
-    for (const char* c : {"txt4_n", "txt5_n", "txt6_n"}) old.exec(QStringLiteral("ALTER TABLE kunote_row DROP COLUMN %1").arg(c));
+    for (const char* c : {"txt4_n", "txt5_n", "txt6_n"})
+      old.exec(QStringLiteral("ALTER TABLE kunote_row DROP COLUMN %1").arg(c));
     old.exec("ALTER TABLE ledger_entries DROP COLUMN f3_n");
     old.exec("DELETE FROM schema_versions WHERE family = 'slot_numbers'");
-    old.exec("INSERT INTO kunote (account_id, fjzb, fno, ftype, f1, f2, f3) VALUES (1, 'k', 'a', 'ck', '2026-01-01', 'x', ' 10.5 ')");
+    old.exec(
+        "INSERT INTO kunote (account_id, fjzb, fno, ftype, f1, f2, f3) VALUES (1, 'k', 'a', 'ck', '2026-01-01', 'x', ' "
+        "10.5 ')");
     old.exec("INSERT INTO kunote_row (note_id, rowno, txt1, txt4, txt6) SELECT id, 0, 'p', '12abc', '-2' FROM kunote");
-    old.exec("INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3) VALUES (1, 'k', 'e', 'xssr', '2026-01-02', 'x', 'abc')");
+    old.exec(
+        "INSERT INTO ledger_entries (account_id, fjzb, fno, f27, f1, f2, f3) VALUES (1, 'k', 'e', 'xssr', "
+        "'2026-01-02', 'x', 'abc')");
 
     MigrateAllFamilies(old);
     QCOMPARE(old.schemaVersion("slot_numbers"), 3);

@@ -281,8 +281,7 @@ class TestRegistry : public QObject {
     QWidget* c = Child<QWidget>(w, control);
     if (auto* b = qobject_cast<QAbstractButton*>(c))
       b->click();  // items of a collapsed bar are hidden, yet theirs to run
-    else
-      QTest::mouseClick(c, Qt::LeftButton);
+    else QTest::mouseClick(c, Qt::LeftButton);
     WaitIdle();
     if (const Form* page = FormNamed(kPages, form)) {
       QVERIFY2(!modalType, qPrintable(control + QStringLiteral(" ran a dialog")));
@@ -292,7 +291,8 @@ class TestRegistry : public QObject {
       const Form* dlg = FormNamed(kDialogs, form);
       QVERIFY2(dlg, qPrintable(form));
       QVERIFY2(modalType, qPrintable(control + QStringLiteral(" ran no dialog")));
-      QVERIFY2(*modalType == dlg->type, qPrintable(control + QStringLiteral(" ran ") + QString::fromLatin1(modalType->name())));
+      QVERIFY2(*modalType == dlg->type,
+               qPrintable(control + QStringLiteral(" ran ") + QString::fromLatin1(modalType->name())));
     }
   }
 
@@ -300,7 +300,8 @@ class TestRegistry : public QObject {
   void everySideBarItemIsChecked() {
     QStringList items, rows;
     for (const char* bar : {"bar_lefttop", "bar_left", "bar_lefttop1", "bar_lefttop2"})
-      for (auto* b : Child<QWidget>(w, QString::fromLatin1(bar) + QStringLiteral("_items"))->findChildren<QAbstractButton*>())
+      for (auto* b :
+           Child<QWidget>(w, QString::fromLatin1(bar) + QStringLiteral("_items"))->findChildren<QAbstractButton*>())
         items << b->objectName();
     for (const auto& r : kSideBar)
       if (QString::fromUtf8(r[0]).startsWith(QLatin1String("bar_"))) rows << QString::fromUtf8(r[0]);
@@ -312,10 +313,14 @@ class TestRegistry : public QObject {
   void stockPagesSetBillKind_data() {
     QTest::addColumn<QString>("cls");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("outbound list") << "Tf_cklistf" << "ck";
-    QTest::newRow("inbound list") << "Tf_rklistf" << "rk";
-    QTest::newRow("customer arrears") << "Tf_ckqiankuan" << "ck";
-    QTest::newRow("supplier arrears") << "Tf_rkqiankuan" << "rk";
+    QTest::newRow("outbound list") << "Tf_cklistf"
+                                   << "ck";
+    QTest::newRow("inbound list") << "Tf_rklistf"
+                                  << "rk";
+    QTest::newRow("customer arrears") << "Tf_ckqiankuan"
+                                      << "ck";
+    QTest::newRow("supplier arrears") << "Tf_rkqiankuan"
+                                      << "rk";
   }
   void stockPagesSetBillKind() {
     QFETCH(QString, cls);

@@ -72,7 +72,8 @@ class TestShellPages : public QObject {
       // The page never reaches under the side panel.
       QVERIFY(pg->mapTo(w, QPoint(0, 0)).x() > side->mapTo(w, QPoint(side->width() - 1, 0)).x());
       if (!shots.isEmpty())
-        w->grab().save(QDir(shots).filePath(QStringLiteral("shell_%1x%2_%3.png").arg(window.width()).arg(window.height()).arg(cls)));
+        w->grab().save(QDir(shots).filePath(
+            QStringLiteral("shell_%1x%2_%3.png").arg(window.width()).arg(window.height()).arg(cls)));
     }
     // The splitter itself still moves the side panel.
     const QString saved = setini->readString(QStringLiteral("myset"), QStringLiteral("splitterwidth"));

@@ -58,7 +58,8 @@ class StockEnv {
   // A session of another user of the same account with these rights;
   // member says whether the stock book lists them among its people.
   QString subUserToken(const QString& name, const QString& sauth, bool member = true) {
-    const qint64 account = scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {token}).toLongLong();
+    const qint64 account =
+        scalar(QStringLiteral("SELECT account_id FROM sessions WHERE token = ?"), {token}).toLongLong();
     const QString tok = AddServiceSession(svc, kConnection, name, 9999, account, sauth);
     if (member) AddBookMember(svc, kConnection, name, account, kufjzb);
     return tok;

@@ -51,10 +51,12 @@ class TestFieldTitles : public QObject {
                                    {"规格", "", "0", "wide", "1", "", "0"},
                                    {"数量", "数量", "2", "-5", "1", "txt4", "0"}};
     const Json p = BuildFieldTitleList(rows, FieldListKind::Product).toJson();
-    QCOMPARE(QString::fromStdString(p.dump()),
-             QString(R"([{"title":"名称","name":"txt1","visible":true,"width":200,"isheji":false,"oldname":"商品名称","iskucun":true},)"
-                     R"({"title":"字段2","name":"txt2","visible":false,"width":120,"isheji":true,"oldname":"规格","iskucun":false},)"
-                     R"({"title":"数量","name":"txt4","visible":false,"width":-5,"isheji":true,"oldname":"数量","iskucun":false}])"));
+    QCOMPARE(
+        QString::fromStdString(p.dump()),
+        QString(
+            R"([{"title":"名称","name":"txt1","visible":true,"width":200,"isheji":false,"oldname":"商品名称","iskucun":true},)"
+            R"({"title":"字段2","name":"txt2","visible":false,"width":120,"isheji":true,"oldname":"规格","iskucun":false},)"
+            R"({"title":"数量","name":"txt4","visible":false,"width":-5,"isheji":true,"oldname":"数量","iskucun":false}])"));
     const Json h = BuildFieldTitleList(rows, FieldListKind::Header).toJson();
     QVERIFY(!h[0].contains("iskucun"));
     QCOMPARE(h[1]["name"].get<std::string>(), std::string("txt2"));
@@ -130,7 +132,8 @@ class TestFieldTitles : public QObject {
                QStringList t;
                for (const auto& f : s.items()) t << f.title;
                return t;
-             }()).size(),
+             }())
+                 .size(),
              s.size());
     QStringList names;
     for (const auto& f : ck.items()) names << f.name;

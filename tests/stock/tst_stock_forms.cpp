@@ -36,7 +36,6 @@ namespace {
 // Types text into a control key by key (any script).
 void TypeText(QWidget* w, const QString& text) { TypeKeys(w, text, true); }
 
-
 // An editor's input and caption of a slot.
 QLineEdit* Input(QWidget* form, const QString& slot) { return Child<QLineEdit>(form, slot); }
 QLabel* Caption(QWidget* form, const QString& slot) { return Child<QLabel>(form, "lbl_" + slot); }
@@ -117,7 +116,8 @@ class TestStockForms : public QObject {
     QCOMPARE(Grid(&dlg, "grid_f")->currentRow(), 1);
     QCOMPARE(dlg.rememberedRow(Grid(&dlg, "grid_f")), 1);
     Grid(&dlg, "grid_f")->setCurrentCell(Grid(&dlg, "grid_f")->rowCount() - 1, 1);
-    const QString last = TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), Grid(&dlg, "grid_f")->rowCount() - 1, 5);
+    const QString last =
+        TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), Grid(&dlg, "grid_f")->rowCount() - 1, 5);
     ClickButton(Button(&dlg, "fmove_down"));
     QCOMPARE(TF_spbase_field_config::CellText(Grid(&dlg, "grid_f"), Grid(&dlg, "grid_f")->rowCount() - 1, 5), last);
 
@@ -172,7 +172,7 @@ class TestStockForms : public QObject {
     const Json before = storedConfig();
     TF_spbase_field_config dlg;
     dlg.show();
-    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 2, 1, "  ");  // would ask first
+    TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 2, 1, "  ");    // would ask first
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_f"), 1, 1, "日期");  // would be renamed
     TF_spbase_field_config::SetCellText(Grid(&dlg, "grid_s"), 2, 3, "99999");
     ClickButton(Button(&dlg, "btn_ok"));
@@ -336,7 +336,10 @@ class TestStockForms : public QObject {
     // Inbound: the inbound price column; never the note slots.
     QVERIFY(Child<DataGrid>(&picker, "gridProducts")->findColumn("rkprice") >= 0);
     QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("ckprice"), -1);
-    QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).title, QString("入库单价"));
+    QCOMPARE(Child<DataGrid>(&picker, "gridProducts")
+                 ->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1)
+                 .title,
+             QString("入库单价"));
     QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt4"), -1);
     QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt6"), -1);
     Child<QLineEdit>(&picker, "edtSearch")->setText("无此商品");
@@ -483,7 +486,10 @@ class TestStockForms : public QObject {
     {
       Tf_company_select picker;
       QCOMPARE(picker.windowTitle(), QString("选择供应商"));
-      QCOMPARE(Child<DataGrid>(&picker, "gridCompanies")->gridColumn(Child<DataGrid>(&picker, "gridCompanies")->findColumn("f2")).title, QString("供应商名称"));
+      QCOMPARE(Child<DataGrid>(&picker, "gridCompanies")
+                   ->gridColumn(Child<DataGrid>(&picker, "gridCompanies")->findColumn("f2"))
+                   .title,
+               QString("供应商名称"));
       QCOMPARE(Child<DataGrid>(&picker, "gridCompanies")->findColumn("f1"), -1);
       QCOMPARE(Child<DataGrid>(&picker, "gridCompanies")->findColumn("f28"), -1);
       picker.show();
@@ -565,9 +571,18 @@ class TestStockForms : public QObject {
     for (const QString kind : {QStringLiteral("ck"), QStringLiteral("jzb")}) {
       billkind = kind;
       TfrmProductSelect picker;
-      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).fieldName, QString("ckprice"));
-      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).title, QString("出库单价"));
-      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1).width, 150);
+      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")
+                   ->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1)
+                   .fieldName,
+               QString("ckprice"));
+      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")
+                   ->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1)
+                   .title,
+               QString("出库单价"));
+      QCOMPARE(Child<DataGrid>(&picker, "gridProducts")
+                   ->gridColumn(Child<DataGrid>(&picker, "gridProducts")->columnCount() - 1)
+                   .width,
+               150);
     }
     // A hidden name column still shows; without a "txt1" item nothing can be chosen.
     Json cfg = defaults;
@@ -575,8 +590,10 @@ class TestStockForms : public QObject {
     sysmain->fkuset = cfg;
     {
       TfrmProductSelect picker;
-      QVERIFY(Child<DataGrid>(&picker, "gridProducts")->isColumnVisible(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt1")));
-      QVERIFY(!Child<DataGrid>(&picker, "gridProducts")->isColumnVisible(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt8")));
+      QVERIFY(Child<DataGrid>(&picker, "gridProducts")
+                  ->isColumnVisible(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt1")));
+      QVERIFY(!Child<DataGrid>(&picker, "gridProducts")
+                   ->isColumnVisible(Child<DataGrid>(&picker, "gridProducts")->findColumn("txt8")));
     }
     cfg["stitles"].erase(0);
     sysmain->fkuset = cfg;
@@ -660,7 +677,8 @@ class TestStockForms : public QObject {
       QTest::mouseClick(Child<TLinkLabel>(&picker, "Lab_spimp"), Qt::LeftButton);
     };
     run(book("none.xlsx", {{"颜色", "重量"}, {"红", "1"}}));
-    QCOMPARE(log.last(), QString("未找到匹配的字段，请检查Excel文件的标题行！\r\n支持的字段包括：商品名称、规格、单位、进货价、成本价、出库价等"));
+    QCOMPARE(log.last(), QString("未找到匹配的字段，请检查Excel文件的标题行！\r\n支持的字段包括：商品名称、规格、单位、"
+                                 "进货价、成本价、出库价等"));
     run(book("skipped.xlsx", {{"出库单价", "商品名称"}, {"5", ""}, {"", "不计"}}));
     QCOMPARE(log.last(), QString("没有找到有效的数据行！\r\n跳过了 1 行数据（商品名称为空或缺失）"));
     run(dir.filePath("gone.xlsx"));
@@ -690,8 +708,11 @@ class TestStockForms : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("grows");
     QTest::newRow("short") << "/tmp/商品.xlsx" << false;
-    QTest::newRow("long") << QString("/home/用户/文档/年度资料/仓库/商品资料/2026年十二月盘点后需要重新导入的全部商品明细表/"
-                                     "第二批补充的商品资料与价格调整记录.xlsx") << true;
+    QTest::newRow("long")
+        << QString(
+               "/home/用户/文档/年度资料/仓库/商品资料/2026年十二月盘点后需要重新导入的全部商品明细表/"
+               "第二批补充的商品资料与价格调整记录.xlsx")
+        << true;
     QTest::newRow("unbroken") << QString("C:") + QString(90, QChar('x')) + ".xlsx" << true;
   }
   void importConfirmFitsItsText() {
@@ -751,7 +772,8 @@ class TestStockForms : public QObject {
     xhttp::ResetDuplicateMemory();
     OnModal<QDialog>([](QDialog* confirm) {
       QCOMPARE(confirm->windowTitle(), QString("导入公司资料"));
-      QVERIFY(confirm->findChild<QLabel*>("lab_info")->text().contains("支持的字段包括：公司名称、联系人、电话、地址等"));
+      QVERIFY(
+          confirm->findChild<QLabel*>("lab_info")->text().contains("支持的字段包括：公司名称、联系人、电话、地址等"));
       Grab(confirm, "import_confirm");
       ClickButton(confirm->findChild<QPushButton*>("btn_start"));
     });

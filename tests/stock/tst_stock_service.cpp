@@ -80,7 +80,8 @@ class TestStockService : public QObject {
     const QString b = "fjzb=" + env.kufjzb;
     QTest::newRow("jdata not json") << QStringList{"s=Xspbase.insert", b, "jdata={"} << "jdata";
     QTest::newRow("jdata array") << QStringList{"s=Xspbase.insert", b, "jdata=[]"} << "JSON对象";
-    QTest::newRow("unknown member") << QStringList{"s=Xspbase.insert", b, "jdata={\"txt1\":\"a\",\"id;drop\":\"x\"}"} << "不支持的字段";
+    QTest::newRow("unknown member") << QStringList{"s=Xspbase.insert", b, "jdata={\"txt1\":\"a\",\"id;drop\":\"x\"}"}
+                                    << "不支持的字段";
     QTest::newRow("note slot") << QStringList{"s=Xspbase.insert", b, "jdata={\"txt4\":\"1\"}"} << "txt4";
     QTest::newRow("object value") << QStringList{"s=Xspbase.insert", b, "jdata={\"txt1\":{}}"} << "文本";
     QTest::newRow("missing jdata") << QStringList{"s=Xspbase.insert", b} << "jdata";
@@ -89,7 +90,8 @@ class TestStockService : public QObject {
     QTest::newRow("ledger book") << QStringList{"s=Xspbase.getlist", "fjzb=sys"} << "库存账套";
     QTest::newRow("company kind") << QStringList{"s=Xcompany.getlist", b, "ftype=jzb"} << "类型";
     QTest::newRow("config slot") << QStringList{"s=Xzhangtao.mobupdate", b, "ftype=fpeople", "mdata={}"} << "配置类型";
-    QTest::newRow("config not object") << QStringList{"s=Xzhangtao.mobupdate", b, "ftype=fkuset", "mdata=[1]"} << "JSON对象";
+    QTest::newRow("config not object") << QStringList{"s=Xzhangtao.mobupdate", b, "ftype=fkuset", "mdata=[1]"}
+                                       << "JSON对象";
   }
   void badInput() {
     QFETCH(QStringList, params);
@@ -105,17 +107,28 @@ class TestStockService : public QObject {
     QTest::addColumn<bool>("member");
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("refusal");  // empty: allowed
-    QTest::newRow("add without 0") << "1,2,4" << true << "insert" << "【增加权限】";
-    QTest::newRow("add with 0") << "0" << true << "insert" << "";
-    QTest::newRow("edit without 1") << "0,2,4" << true << "update" << "【修改权限】";
-    QTest::newRow("edit with 1") << "1" << true << "update" << "";
-    QTest::newRow("delete without 2") << "0,1,4" << true << "delete" << "【删除权限】";
-    QTest::newRow("delete with 2") << "2" << true << "delete" << "";
-    QTest::newRow("import without 4") << "0,1,2" << true << "impexcel" << "【导入权限】";
-    QTest::newRow("import with 4") << "4" << true << "impexcel" << "";
-    QTest::newRow("list as non-member") << "0,1,2,4" << false << "getlist" << "成员";
-    QTest::newRow("list as member") << "x" << true << "getlist" << "";
-    QTest::newRow("config as non-member") << "0,1,2,4" << false << "mobupdate" << "成员";
+    QTest::newRow("add without 0") << "1,2,4" << true << "insert"
+                                   << "【增加权限】";
+    QTest::newRow("add with 0") << "0" << true << "insert"
+                                << "";
+    QTest::newRow("edit without 1") << "0,2,4" << true << "update"
+                                    << "【修改权限】";
+    QTest::newRow("edit with 1") << "1" << true << "update"
+                                 << "";
+    QTest::newRow("delete without 2") << "0,1,4" << true << "delete"
+                                      << "【删除权限】";
+    QTest::newRow("delete with 2") << "2" << true << "delete"
+                                   << "";
+    QTest::newRow("import without 4") << "0,1,2" << true << "impexcel"
+                                      << "【导入权限】";
+    QTest::newRow("import with 4") << "4" << true << "impexcel"
+                                   << "";
+    QTest::newRow("list as non-member") << "0,1,2,4" << false << "getlist"
+                                        << "成员";
+    QTest::newRow("list as member") << "x" << true << "getlist"
+                                    << "";
+    QTest::newRow("config as non-member") << "0,1,2,4" << false << "mobupdate"
+                                          << "成员";
   }
   void rightsAndMembership() {
     QFETCH(QString, sauth);
@@ -129,16 +142,26 @@ class TestStockService : public QObject {
       const bool products = family == "Xspbase";
       const QString id = products ? addProduct({{"txt1", "权限测试"}})
                                   : JsonValueAsText(env.call({"s=Xcompany.insert", "fjzb=" + env.kufjzb, "ftype=ck",
-                                                              "jdata={\"f2\":\"权限公司\"}"})["data"], "id");
+                                                              "jdata={\"f2\":\"权限公司\"}"})["data"],
+                                                    "id");
       const QString rec = products ? "{\"txt1\":\"改名\"}" : "{\"f2\":\"改名\"}";
       QStringList p{"fjzb=" + env.kufjzb};
       if (!products) p << "ftype=ck";
-      if (method == "insert") p << "s=" + family + ".insert" << "jdata=" + rec;
+      if (method == "insert")
+        p << "s=" + family + ".insert"
+          << "jdata=" + rec;
       if (method == "update") p << "s=" + family + (products ? ".update" : ".updata") << "id=" + id << "jdata=" + rec;
-      if (method == "delete") p << "s=" + family + ".delete" << "id=" + id;
-      if (method == "impexcel") p << "s=" + family + ".impexcel" << "binfo=[" + rec + "]";
-      if (method == "getlist") p << "s=" + family + ".getlist" << "xlike=";
-      if (method == "mobupdate") p = QStringList{"s=Xzhangtao.mobupdate", "fjzb=" + env.kufjzb, "ftype=fckmob", "mdata={}"};
+      if (method == "delete")
+        p << "s=" + family + ".delete"
+          << "id=" + id;
+      if (method == "impexcel")
+        p << "s=" + family + ".impexcel"
+          << "binfo=[" + rec + "]";
+      if (method == "getlist")
+        p << "s=" + family + ".getlist"
+          << "xlike=";
+      if (method == "mobupdate")
+        p = QStringList{"s=Xzhangtao.mobupdate", "fjzb=" + env.kufjzb, "ftype=fckmob", "mdata={}"};
       const Json r = env.call(p, tok);
       if (refusal.isEmpty()) {
         QVERIFY2(CodeOf(r) == "200", qPrintable(family + ": " + MsgOf(r)));
@@ -154,9 +177,10 @@ class TestStockService : public QObject {
     const QString id = addProduct({{"txt1", "本账户商品"}});
     const QString tok = otherAccountToken();
     QVERIFY(!tok.isEmpty());
-    for (const QStringList& p : {QStringList{"s=Xspbase.getitem", "id=" + id, "fjzb=" + env.kufjzb},
-                                 QStringList{"s=Xspbase.delete", "id=" + id, "fjzb=" + env.kufjzb},
-                                 QStringList{"s=Xzhangtao.mobupdate", "fjzb=" + env.kufjzb, "ftype=fkuset", "mdata={}"}}) {
+    for (const QStringList& p :
+         {QStringList{"s=Xspbase.getitem", "id=" + id, "fjzb=" + env.kufjzb},
+          QStringList{"s=Xspbase.delete", "id=" + id, "fjzb=" + env.kufjzb},
+          QStringList{"s=Xzhangtao.mobupdate", "fjzb=" + env.kufjzb, "ftype=fkuset", "mdata={}"}}) {
       const Json r = env.call(p, tok);
       QVERIFY(CodeOf(r) != "200");
     }
@@ -241,7 +265,8 @@ class TestStockService : public QObject {
   // Runs last: it logs the session into another service.
   void demoAccountHasProducts() {
     ServiceFixture demo;
-    QVERIFY2(demo.start({"--demo", "--demo-user", "demostock1", "--demo-password", "demopass1"}), qPrintable(demo.error()));
+    QVERIFY2(demo.start({"--demo", "--demo-user", "demostock1", "--demo-password", "demopass1"}),
+             qPrintable(demo.error()));
     QString err;
     QVERIFY2(LoginAs(demo, "demostock1", "demopass1", &err), qPrintable(err));
     xhttp::ResetDuplicateMemory();

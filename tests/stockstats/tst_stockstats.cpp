@@ -55,8 +55,8 @@ QStringList StockRows(const Json& reply) {
   QStringList out;
   for (const Json& row : DataOf(reply).value("list", Json::array())) {
     const bool texts = row.at("sumrk").is_string() && row.at("sumck").is_string();
-    out << QString(texts ? "" : "NOT TEXT ") + JsonValueAsText(row, "txt1") + QLatin1Char('|') + JsonValueAsText(row, "sumrk") + QLatin1Char('|') +
-               JsonValueAsText(row, "sumck");
+    out << QString(texts ? "" : "NOT TEXT ") + JsonValueAsText(row, "txt1") + QLatin1Char('|') +
+               JsonValueAsText(row, "sumrk") + QLatin1Char('|') + JsonValueAsText(row, "sumck");
   }
   return out;
 }
@@ -90,8 +90,8 @@ class TestStockStats : public QObject {
     h[QStringLiteral("f4")] = kind == QLatin1String("rk") ? QStringLiteral("仓库一") : QString();
     h[QStringLiteral("f28")] = NewBillNumber(kind.toUpper());
     const NoteSession s{sysmain->kufjzb, sysmain->sname, sysmain->token, kind};
-    const Json r = PostJson(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s,
-                                           ApiTimestamp()));
+    const Json r =
+        PostJson(SaveNoteParams(0, QString(), BillHeaderData(h), rows, QStringLiteral("no"), s, ApiTimestamp()));
     if (CodeOf(r) != QLatin1String("200")) qWarning() << "save failed:" << MsgOf(r);
     return JsonValueAsText(DataOf(r), "fno");
   }
@@ -113,8 +113,9 @@ class TestStockStats : public QObject {
                 token);
   }
   QString storedConfig() {
-    return env_.sql(QStringLiteral("SELECT fkuset FROM books WHERE account_id = ? AND fjzb = ?"),
-                    {env_.accountId(), sysmain->kufjzb})
+    return env_
+        .sql(QStringLiteral("SELECT fkuset FROM books WHERE account_id = ? AND fjzb = ?"),
+             {env_.accountId(), sysmain->kufjzb})
         .toString();
   }
 
@@ -176,23 +177,30 @@ class TestStockStats : public QObject {
     const QString y = QString::number(QDate::currentDate().year());
     const QString ym = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
     const QString ly = QString::number(QDate::currentDate().year() - 1);
-    QTest::newRow("by customer today") << "scom" << "ck" << false << ""
-                                       << QStringList{"50%_折扣店|5|10", "华东公司|6|7.6"};
-    QTest::newRow("by product today") << "txt1" << "ck" << false << ""
-                                      << QStringList{"垫片|1|0.1", "螺丝|5|7.5", "螺母|5|10"};
+    QTest::newRow("by customer today") << "scom"
+                                       << "ck" << false << "" << QStringList{"50%_折扣店|5|10", "华东公司|6|7.6"};
+    QTest::newRow("by product today") << "txt1"
+                                      << "ck" << false << "" << QStringList{"垫片|1|0.1", "螺丝|5|7.5", "螺母|5|10"};
     QTest::newRow("month and customer, all dates")
-        << "yymm,scom" << "ck" << true << ""
-        << QStringList{ly + "-01|旧客户|1|7", ym + "|50%_折扣店|5|10", ym + "|华东公司|6|7.6"};
-    QTest::newRow("year and product spec") << "yyyy,txt1,txt2" << "ck" << true << ""
+        << "yymm,scom"
+        << "ck" << true << "" << QStringList{ly + "-01|旧客户|1|7", ym + "|50%_折扣店|5|10", ym + "|华东公司|6|7.6"};
+    QTest::newRow("year and product spec") << "yyyy,txt1,txt2"
+                                           << "ck" << true << ""
                                            << QStringList{ly + "|螺丝|M6|1|7", y + "|垫片||1|0.1", y + "|螺丝|M6|2|3",
                                                           y + "|螺丝|M8|3|4.5", y + "|螺母||5|10"};
-    QTest::newRow("keyword on product") << "scom" << "ck" << true << "螺丝" << QStringList{"华东公司|5|7.5", "旧客户|1|7"};
-    QTest::newRow("keyword is literal") << "scom" << "ck" << true << "%" << QStringList{"50%_折扣店|5|10"};
-    QTest::newRow("keyword underscore literal") << "scom" << "ck" << true << "_" << QStringList{"50%_折扣店|5|10"};
+    QTest::newRow("keyword on product") << "scom"
+                                        << "ck" << true << "螺丝" << QStringList{"华东公司|5|7.5", "旧客户|1|7"};
+    QTest::newRow("keyword is literal") << "scom"
+                                        << "ck" << true << "%" << QStringList{"50%_折扣店|5|10"};
+    QTest::newRow("keyword underscore literal") << "scom"
+                                                << "ck" << true << "_" << QStringList{"50%_折扣店|5|10"};
     QTest::newRow("inbound by date and header field")
-        << "sdate,f4" << "rk" << true << "" << QStringList{Day(lastYear_) + "|仓库一|3|30", Day(today_) + "|仓库一|14|16"};
-    QTest::newRow("quoted allowed name") << "\"scom\"" << "rk" << false << "" << QStringList{"供货商A|14|16"};
-    QTest::newRow("repeated name counted once") << "scom,scom" << "rk" << false << "" << QStringList{"供货商A|14|16"};
+        << "sdate,f4"
+        << "rk" << true << "" << QStringList{Day(lastYear_) + "|仓库一|3|30", Day(today_) + "|仓库一|14|16"};
+    QTest::newRow("quoted allowed name") << "\"scom\""
+                                         << "rk" << false << "" << QStringList{"供货商A|14|16"};
+    QTest::newRow("repeated name counted once") << "scom,scom"
+                                                << "rk" << false << "" << QStringList{"供货商A|14|16"};
   }
   void groupingAndSums() {
     QFETCH(QString, xgroup);
@@ -230,18 +238,42 @@ class TestStockStats : public QObject {
     QTest::addColumn<QString>("xgroup");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("sdate");
-    QTest::newRow("statement in a key") << "scom; DROP TABLE kunote" << "ck" << "2000-01-01";
-    QTest::newRow("expression") << "n.f2) --" << "ck" << "2000-01-01";
-    QTest::newRow("SQL function") << "DATE_FORMAT(f1,'%Y-%m')" << "ck" << "2000-01-01";
-    QTest::newRow("writer column") << "fuser" << "ck" << "2000-01-01";
-    QTest::newRow("key with order") << "scom desc" << "ck" << "2000-01-01";
-    QTest::newRow("slot out of range") << "txt19" << "ck" << "2000-01-01";
-    QTest::newRow("unknown among good ones") << "yymm,fjzb" << "ck" << "2000-01-01";
-    QTest::newRow("empty") << "" << "ck" << "2000-01-01";
-    QTest::newRow("trailing comma") << "yymm," << "ck" << "2000-01-01";
-    QTest::newRow("quoted unknown") << "\"sc\"\"om\"" << "ck" << "2000-01-01";
-    QTest::newRow("kind") << "scom" << "xx" << "2000-01-01";
-    QTest::newRow("date") << "scom" << "ck" << "2000-13-01";
+    QTest::newRow("statement in a key") << "scom; DROP TABLE kunote"
+                                        << "ck"
+                                        << "2000-01-01";
+    QTest::newRow("expression") << "n.f2) --"
+                                << "ck"
+                                << "2000-01-01";
+    QTest::newRow("SQL function") << "DATE_FORMAT(f1,'%Y-%m')"
+                                  << "ck"
+                                  << "2000-01-01";
+    QTest::newRow("writer column") << "fuser"
+                                   << "ck"
+                                   << "2000-01-01";
+    QTest::newRow("key with order") << "scom desc"
+                                    << "ck"
+                                    << "2000-01-01";
+    QTest::newRow("slot out of range") << "txt19"
+                                       << "ck"
+                                       << "2000-01-01";
+    QTest::newRow("unknown among good ones") << "yymm,fjzb"
+                                             << "ck"
+                                             << "2000-01-01";
+    QTest::newRow("empty") << ""
+                           << "ck"
+                           << "2000-01-01";
+    QTest::newRow("trailing comma") << "yymm,"
+                                    << "ck"
+                                    << "2000-01-01";
+    QTest::newRow("quoted unknown") << "\"sc\"\"om\""
+                                    << "ck"
+                                    << "2000-01-01";
+    QTest::newRow("kind") << "scom"
+                          << "xx"
+                          << "2000-01-01";
+    QTest::newRow("date") << "scom"
+                          << "ck"
+                          << "2000-13-01";
   }
   void refusedRequests() {
     QFETCH(QString, xgroup);
@@ -256,8 +288,8 @@ class TestStockStats : public QObject {
 
   void booksAndMembers() {
     // A login of the account that is no member of the stock book.
-    const QString outsider =
-        AddServiceSession(env_.svc, NotesEnv::kConnection, QStringLiteral("outsider"), 0, env_.accountId(), QStringLiteral("0,1,2"));
+    const QString outsider = AddServiceSession(env_.svc, NotesEnv::kConnection, QStringLiteral("outsider"), 0,
+                                               env_.accountId(), QStringLiteral("0,1,2"));
     Json r = statistics(QStringLiteral("scom"), QStringLiteral("ck"), QStringLiteral("2000-01-01"), Day(today_),
                         QString(), outsider);
     QVERIFY(CodeOf(r) != QLatin1String("200"));
@@ -328,11 +360,16 @@ class TestStockStats : public QObject {
   void stockRefused_data() {
     QTest::addColumn<QString>("fcase");
     QTest::addColumn<QString>("xgroup");
-    QTest::newRow("unknown period") << "lastweek" << "txt1";
-    QTest::newRow("header field") << "quanbu" << "txt1,f2";
-    QTest::newRow("date group") << "quanbu" << "yymm";
-    QTest::newRow("injected") << "quanbu" << "txt1 UNION SELECT token FROM sessions";
-    QTest::newRow("empty group") << "quanbu" << "";
+    QTest::newRow("unknown period") << "lastweek"
+                                    << "txt1";
+    QTest::newRow("header field") << "quanbu"
+                                  << "txt1,f2";
+    QTest::newRow("date group") << "quanbu"
+                                << "yymm";
+    QTest::newRow("injected") << "quanbu"
+                              << "txt1 UNION SELECT token FROM sessions";
+    QTest::newRow("empty group") << "quanbu"
+                                 << "";
   }
   void stockRefused() {
     QFETCH(QString, fcase);
@@ -360,11 +397,16 @@ class TestStockStats : public QObject {
     QCOMPARE(Child<TMyspButton>(&page, "tab_1")->text(), QStringLiteral("按月和商品"));
     // Showing runs the first tab with an empty keyword, over today.
     QCOMPARE(page.lastRequest(),
-             (QStringList{"s=Xkuf.gettongji", "xgroup=scom", "sdate=" + Day(today_), "edate=" + Day(today_), "xlike=",
-                          "fjzb=" + sysmain->kufjzb, "fs2z=ck", "token=" + sysmain->token}));
-    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), (QStringList{"往来单位|数量|金额", "50%_折扣店|5|10.00", "华东公司|6|7.60"}));
-    QCOMPARE(Child<DataGrid>(&page, "grid_cktongji")->footerText(Child<DataGrid>(&page, "grid_cktongji")->findColumn("xmoney"), 0), QStringLiteral("17.60"));
-    QCOMPARE(Child<DataGrid>(&page, "grid_cktongji")->footerText(Child<DataGrid>(&page, "grid_cktongji")->findColumn("xnum"), 0), QStringLiteral("11"));
+             (QStringList{"s=Xkuf.gettongji", "xgroup=scom", "sdate=" + Day(today_), "edate=" + Day(today_),
+                          "xlike=", "fjzb=" + sysmain->kufjzb, "fs2z=ck", "token=" + sysmain->token}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")),
+             (QStringList{"往来单位|数量|金额", "50%_折扣店|5|10.00", "华东公司|6|7.60"}));
+    QCOMPARE(Child<DataGrid>(&page, "grid_cktongji")
+                 ->footerText(Child<DataGrid>(&page, "grid_cktongji")->findColumn("xmoney"), 0),
+             QStringLiteral("17.60"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_cktongji")
+                 ->footerText(Child<DataGrid>(&page, "grid_cktongji")->findColumn("xnum"), 0),
+             QStringLiteral("11"));
     QVERIFY(log_.texts().isEmpty());
     SaveShot(&page, QStringLiteral("cktongji"));
 
@@ -390,7 +432,8 @@ class TestStockStats : public QObject {
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_search"), Qt::LeftButton);
     QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest()[4], QStringLiteral("xlike=螺母"));
-    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")), (QStringList{"年月|商品|数量|金额", ym + "|螺母|5|10.00"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")),
+             (QStringList{"年月|商品|数量|金额", ym + "|螺母|5|10.00"}));
 
     // A range without notes: columns stay, no rows, footers 0.
     Child<QDateEdit>(&page, "dates")->setDate(QDate(1999, 1, 1));
@@ -405,7 +448,8 @@ class TestStockStats : public QObject {
     sysmain->fkuset = seededConfig_;
     Json tabs = Json::array();
     for (int i = 0; i < 12; ++i)
-      tabs.push_back(Json{{"title", toStd(QStringLiteral("统计%1").arg(i))}, {"groups", Json::array({"往来单位-scom"})}});
+      tabs.push_back(
+          Json{{"title", toStd(QStringLiteral("统计%1").arg(i))}, {"groups", Json::array({"往来单位-scom"})}});
     sysmain->fkuset["tongjick"] = tabs;
     Tf_cktongji page;
     page.resize(700, 400);
@@ -526,7 +570,8 @@ class TestStockStats : public QObject {
       auto* s = qobject_cast<GroupSelector*>(d);
       if (!s || QLatin1String(d->metaObject()->className()) != QLatin1String("TF_ckgroup_selector")) return 0;
       s->show();
-      for (int i = 0; i < Child<QListWidget>(s, "GroupCheckList")->count(); ++i) offered << Child<QListWidget>(s, "GroupCheckList")->item(i)->text();
+      for (int i = 0; i < Child<QListWidget>(s, "GroupCheckList")->count(); ++i)
+        offered << Child<QListWidget>(s, "GroupCheckList")->item(i)->text();
       // Check "往来单位-scom" and "年月-yymm", then move yymm above scom.
       Child<QListWidget>(s, "GroupCheckList")->item(3)->setCheckState(Qt::Checked);
       Child<QListWidget>(s, "GroupCheckList")->item(0)->setCheckState(Qt::Checked);
@@ -559,8 +604,10 @@ class TestStockStats : public QObject {
     QVERIFY(log_.texts().isEmpty());
     // Saved into the session, sent to the service, the first tab shown again.
     const Json tabs = sysmain->fkuset["tongjick"];
-    QCOMPARE(toQ(tabs.dump()),
-             QStringLiteral(R"([{"title":"按客户","groups":["往来单位-scom"]},{"title":"月度客户","groups":["年月-yymm","往来单位-scom"]}])"));
+    QCOMPARE(
+        toQ(tabs.dump()),
+        QStringLiteral(
+            R"([{"title":"按客户","groups":["往来单位-scom"]},{"title":"月度客户","groups":["年月-yymm","往来单位-scom"]}])"));
     QCOMPARE(page.Tabs().size(), size_t(2));
     QCOMPARE(page.CurrentTab(), 0);
     QCOMPARE(page.lastRequest()[1], QStringLiteral("xgroup=scom"));
@@ -588,7 +635,8 @@ class TestStockStats : public QObject {
     log_.clear();
     QTest::mouseClick(Child<TMyspButton>(&page, "tabclose_0"), Qt::LeftButton);
     QVERIFY(RepliesIn());
-    QCOMPARE(log_.texts(), (QStringList{"确定要删除统计设置 \"按客户\" 吗？", "请先创建自定义统计配置后再使用搜索功能！"}));
+    QCOMPARE(log_.texts(),
+             (QStringList{"确定要删除统计设置 \"按客户\" 吗？", "请先创建自定义统计配置后再使用搜索功能！"}));
     QVERIFY(ParseJsonObject(storedConfig(), stored));
     QVERIFY(stored["tongjick"].is_array() && stored["tongjick"].empty());
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_cktongji")).size(), 2);  // the last result stays
@@ -608,7 +656,8 @@ class TestStockStats : public QObject {
     Tf_cktongji page;
     s.ParentPage = &page;
     QTest::mouseClick(Child<TMyspButton>(&s, "PreviewButton"), Qt::LeftButton);
-    QCOMPARE(log_.texts(), (QStringList{"未设置父窗体", "预览功能仅在统计窗体中可用", "请至少选择一个分组字段进行预览！"}));
+    QCOMPARE(log_.texts(),
+             (QStringList{"未设置父窗体", "预览功能仅在统计窗体中可用", "请至少选择一个分组字段进行预览！"}));
     log_.clear();
     QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
     Child<QListWidget>(&s, "GroupCheckList")->item(1)->setCheckState(Qt::Checked);
@@ -618,7 +667,7 @@ class TestStockStats : public QObject {
     Child<QLineEdit>(&s, "SettingNameEdit")->setText(QStringLiteral(" 月度 "));
     QTest::mouseClick(Child<TMyspButton>(&s, "SaveButton"), Qt::LeftButton);
     QCOMPARE(log_.texts(), (QStringList{"请至少选择一个分组字段！", "请输入统计名称！", "请输入统计名称！",
-                                  "统计名称\" 月度 \"已存在，请使用其他名称！"}));
+                                        "统计名称\" 月度 \"已存在，请使用其他名称！"}));
     QCOMPARE(s.result(), 0);
     QCOMPARE(int(sysmain->fkuset["tongjick"].size()), 1);
     // Differing only by blanks is another title.
@@ -673,7 +722,8 @@ class TestStockStats : public QObject {
     QCOMPARE(Child<QDateEdit>(&page, "datee")->date(), monthEnd);
     QCOMPARE(page.lastRequest()[6], QStringLiteral("fs2z=rk"));
     QCOMPARE(page.lastRequest()[3], QStringLiteral("edate=") + Day(monthEnd));
-    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rktongji")), (QStringList{"往来单位|数量|金额", "供货商A|14|16.00"}));
+    QCOMPARE(GridText(Child<DataGrid>(&page, "grid_rktongji")),
+             (QStringList{"往来单位|数量|金额", "供货商A|14|16.00"}));
     QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items.size(), size_t(2));
     QCOMPARE(Child<TMybtnPoP>(&page, "mmore")->Items[1].Caption, QStringLiteral("系统设置"));
     SaveShot(&page, QStringLiteral("rktongji"));
@@ -700,7 +750,8 @@ class TestStockStats : public QObject {
     QVERIFY(offered.contains(QStringLiteral("供应商名称-f2")));
     for (const QString& e : offered) QVERIFY2(!e.endsWith(QLatin1String("-txt1")), qPrintable(e));
     QCOMPARE(sysmain->fkuset["tongjick"], ckBefore);
-    QCOMPARE(toQ(sysmain->fkuset["tongjirk"].back().dump()), QStringLiteral(R"({"title":"按日","groups":["日期-sdate"]})"));
+    QCOMPARE(toQ(sysmain->fkuset["tongjirk"].back().dump()),
+             QStringLiteral(R"({"title":"按日","groups":["日期-sdate"]})"));
     QCOMPARE(page.Tabs().size(), size_t(2));
 
     // A refusal is shown through the reply check.
@@ -729,7 +780,7 @@ class TestStockStats : public QObject {
     page.show();
     QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest(), (QStringList{"s=xkus.gettongji", "fjzb=" + sysmain->kufjzb, "token=" + sysmain->token,
-                                            "fcase=quanbu", "xgroup=txt1,txt2"}));
+                                              "fcase=quanbu", "xgroup=txt1,txt2"}));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")),
              (QStringList{"商品名称|规格|数量|总入库|总出库|当前库存", "垫片|||0|1|-1", "螺丝|M6||10|3|7",
                           "螺丝|M8||0|3|-3", "螺母|||4|5|-1", "钢板|||3|0|3"}));
@@ -738,7 +789,10 @@ class TestStockStats : public QObject {
 
     // "今日" retitles the totals and runs today.
     QTest::mouseClick(Child<TMyspButton>(&page, "day_btn"), Qt::LeftButton);
-    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumyu")).title, QStringLiteral("出入差额"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")
+                 ->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumyu"))
+                 .title,
+             QStringLiteral("出入差额"));
     QVERIFY(RepliesIn());
     QCOMPARE(page.lastRequest()[3], QStringLiteral("fcase=jinri"));
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")),
@@ -750,7 +804,10 @@ class TestStockStats : public QObject {
     QVERIFY(RepliesIn());
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).mid(1), (QStringList{"螺丝|M6||0|1|-1", "钢板|||3|0|3"}));
     QTest::mouseClick(Child<TMyspButton>(&page, "btn_all"), Qt::LeftButton);
-    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumrk")).title, QStringLiteral("总入库"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")
+                 ->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumrk"))
+                 .title,
+             QStringLiteral("总入库"));
     QVERIFY(RepliesIn());
 
     // Export.
@@ -845,7 +902,8 @@ class TestStockStats : public QObject {
     h->moveSection(h->visualIndex(rest), 0);
     Child<DataGrid>(&page, "grid_kucun")->setGridColumnWidth(rest, 177);
     ChooseFromList(Child<TMyspButton>(&page, "btn_more"), 0);
-    QCOMPARE(log_.texts(), (QStringList{"1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置", "表格布局保存成功"}));
+    QCOMPARE(log_.texts(), (QStringList{"1、表格上的标题栏可以拉宽和拉窄调\n\r2、按住表格上的标题，可以拖动位置",
+                                        "表格布局保存成功"}));
     // Rebuilding the columns (every showing) restores it from "gridset".
     page.hide();
     page.show();
@@ -857,7 +915,8 @@ class TestStockStats : public QObject {
     Tf_kucun other;
     other.show();
     QVERIFY(RepliesIn());
-    QCOMPARE(Child<DataGrid>(&other, "grid_kucun")->visualColumns().front(), Child<DataGrid>(&other, "grid_kucun")->findColumn(QStringLiteral("sumyu")));
+    QCOMPARE(Child<DataGrid>(&other, "grid_kucun")->visualColumns().front(),
+             Child<DataGrid>(&other, "grid_kucun")->findColumn(QStringLiteral("sumyu")));
     QVERIFY(GridLayoutIni(Child<DataGrid>(&other, "grid_kucun"), QStringLiteral("gridset"), true));
   }
 
@@ -874,7 +933,10 @@ class TestStockStats : public QObject {
     QCOMPARE(log_.texts().size(), 1);
     QVERIFY(!log_.texts()[0].isEmpty());
     QCOMPARE(GridText(Child<DataGrid>(&page, "grid_kucun")).size(), 1);  // emptied when the request went out
-    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumck")).title, QStringLiteral("出库"));
+    QCOMPARE(Child<DataGrid>(&page, "grid_kucun")
+                 ->gridColumn(Child<DataGrid>(&page, "grid_kucun")->findColumn("sumck"))
+                 .title,
+             QStringLiteral("出库"));
   }
 
   void stockPageWithoutConfig() {

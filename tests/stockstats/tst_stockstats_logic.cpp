@@ -10,7 +10,8 @@ Json Parse(const char* text) { return Json::parse(text); }
 
 QStringList Names(const std::vector<DataGridColumn>& cols) {
   QStringList n;
-  for (const DataGridColumn& c : cols) n << c.fieldName + QLatin1Char(':') + c.title + QLatin1Char(':') + QString::number(c.width);
+  for (const DataGridColumn& c : cols)
+    n << c.fieldName + QLatin1Char(':') + c.title + QLatin1Char(':') + QString::number(c.width);
   return n;
 }
 
@@ -23,11 +24,21 @@ class TestStockStatsLogic : public QObject {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "年月-yymm" << "年月" << "yymm";
-    QTest::newRow("no hyphen") << "yymm" << "yymm" << "yymm";
-    QTest::newRow("blanks trimmed") << " 往来单位 - scom " << "往来单位" << "scom";
-    QTest::newRow("caption with a hyphen") << "A-B-txt2" << "A-B" << "txt2";
-    QTest::newRow("empty name") << "标题-" << "标题" << "";
+    QTest::newRow("plain") << "年月-yymm"
+                           << "年月"
+                           << "yymm";
+    QTest::newRow("no hyphen") << "yymm"
+                               << "yymm"
+                               << "yymm";
+    QTest::newRow("blanks trimmed") << " 往来单位 - scom "
+                                    << "往来单位"
+                                    << "scom";
+    QTest::newRow("caption with a hyphen") << "A-B-txt2"
+                                           << "A-B"
+                                           << "txt2";
+    QTest::newRow("empty name") << "标题-"
+                                << "标题"
+                                << "";
   }
   void splitEntries() {
     QFETCH(QString, entry);
@@ -90,7 +101,8 @@ class TestStockStatsLogic : public QObject {
   void addTab() {
     Json cfg;  // no configuration at all
     QVERIFY(AddStatTab(cfg, "tongjick", " 月度 ", {"往来单位-scom", "年月-yymm"}) == AddTabResult::Added);
-    QCOMPARE(toQ(cfg.dump()), QStringLiteral(R"({"tongjick":[{"title":" 月度 ","groups":["往来单位-scom","年月-yymm"]}]})"));
+    QCOMPARE(toQ(cfg.dump()),
+             QStringLiteral(R"({"tongjick":[{"title":" 月度 ","groups":["往来单位-scom","年月-yymm"]}]})"));
     QVERIFY(AddStatTab(cfg, "tongjick", " 月度 ", {"yymm"}) == AddTabResult::Duplicate);
     QVERIFY(AddStatTab(cfg, "tongjick", "月度", {"yymm"}) == AddTabResult::Added);
     QVERIFY(AddStatTab(cfg, "tongjick", "月度 ", {"yymm"}) == AddTabResult::Added);
@@ -98,7 +110,10 @@ class TestStockStatsLogic : public QObject {
     // Other members travel unchanged; the inbound list is a list of its own.
     Json other = Parse(R"({"stitles":[{"name":"txt1"}],"tongjick":[{"title":"x","groups":[]}]})");
     QVERIFY(AddStatTab(other, "tongjirk", "x", {"scom"}) == AddTabResult::Added);
-    QCOMPARE(toQ(other.dump()), QStringLiteral(R"({"stitles":[{"name":"txt1"}],"tongjick":[{"title":"x","groups":[]}],"tongjirk":[{"title":"x","groups":["scom"]}]})"));
+    QCOMPARE(
+        toQ(other.dump()),
+        QStringLiteral(
+            R"({"stitles":[{"name":"txt1"}],"tongjick":[{"title":"x","groups":[]}],"tongjirk":[{"title":"x","groups":["scom"]}]})"));
 
     Json notArray = Parse(R"({"tongjick":{"title":"x"}})");
     QVERIFY_THROWS_EXCEPTION(std::exception, AddStatTab(notArray, "tongjick", "y", {"scom"}));

@@ -36,9 +36,15 @@ struct ApplyRun {
   ApplyHooks hooks() {
     ApplyHooks h = ApplyHooks::standard();
     h.notify = [this](const QString& t) { notes << t; };
-    h.start = [this](const QString& p) { started << p; return true; };
+    h.start = [this](const QString& p) {
+      started << p;
+      return true;
+    };
     h.sleep = [](int) {};
-    h.waitForExit = [this](qint64 pid, int) { waited << pid; return true; };
+    h.waitForExit = [this](qint64 pid, int) {
+      waited << pid;
+      return true;
+    };
     auto real = h.replace;
     h.replace = [this, real](const QString& a, const QString& b) {
       ++replaceTries;
@@ -85,7 +91,9 @@ class TestUpdate : public QObject {
     if (kind == "tampered") WriteFile(file, data + "!");
     if (kind == "missing") QFile::remove(file + ".sig");
     if (kind == "base64") WriteFile(file + ".sig", ReadFile(file + ".sig").toBase64() + "\n");
-    const QByteArray key = kind == "rsa" ? rsaKeys.publicB64 : kind == "nokey" ? QByteArray("bm90IGEga2V5") : keys.publicB64;
+    const QByteArray key = kind == "rsa"     ? rsaKeys.publicB64
+                           : kind == "nokey" ? QByteArray("bm90IGEga2V5")
+                                             : keys.publicB64;
     QCOMPARE(VerifyFileSignature(file, key), valid);
   }
 
@@ -120,11 +128,15 @@ class TestUpdate : public QObject {
     data.truncate(size);
     if (!magic.isEmpty()) data.replace(0, magic.size(), magic);
     const QString file = d.filePath("vantrel");
-    WriteSigned(file, data, signer == "ours" ? keys.privatePem : signer == "other" ? otherKeys.privatePem : QByteArray());
+    WriteSigned(file, data,
+                signer == "ours"    ? keys.privatePem
+                : signer == "other" ? otherKeys.privatePem
+                                    : QByteArray());
     QCOMPARE(IsValidProgram(file, keys.publicB64), valid);
     QString program, err;
     QCOMPARE(PrepareUpdateProgram(file, d.filePath("pkg"), program, err, keys.publicB64, "vantrel"), valid);
-    const QString refused = magic.isEmpty() ? "升级包程序文件不完整或已损坏，请重新下载" : "升级包格式不正确，请联系客服";
+    const QString refused =
+        magic.isEmpty() ? "升级包程序文件不完整或已损坏，请重新下载" : "升级包格式不正确，请联系客服";
     QCOMPARE(err, valid ? QString() : refused);
   }
 
@@ -170,12 +182,17 @@ class TestUpdate : public QObject {
     QTemporaryDir d;
     const QByteArray other = ProbeProgram(150000, 'O'), ours = ProbeProgram(150000, 'N');
     const QByteArray otherSig = SignDetached(other, keys.privatePem), oursSig = SignDetached(ours, keys.privatePem);
-    const QByteArray zip = MakeZip({{"helper", other}, {"helper.sig", otherSig}, {"bin/", {}},
-                                    {"bin/VANTREL", ours}, {"bin/VANTREL.sig", oursSig}, {"notes.txt", "n"}});
+    const QByteArray zip = MakeZip({{"helper", other},
+                                    {"helper.sig", otherSig},
+                                    {"bin/", {}},
+                                    {"bin/VANTREL", ours},
+                                    {"bin/VANTREL.sig", oursSig},
+                                    {"notes.txt", "n"}});
     WriteSigned(d.filePath("vantrel.fmy"), zip, keys.privatePem);
     QString program, err;
-    QVERIFY2(PrepareUpdateProgram(d.filePath("vantrel.fmy"), d.filePath("pkg"), program, err, keys.publicB64, "vantrel"),
-             qPrintable(err));
+    QVERIFY2(
+        PrepareUpdateProgram(d.filePath("vantrel.fmy"), d.filePath("pkg"), program, err, keys.publicB64, "vantrel"),
+        qPrintable(err));
     QCOMPARE(program, d.filePath("pkg/bin/VANTREL"));
     // Without a name match the first one found (shallowest) is taken.
     QVERIFY(PrepareUpdateProgram(d.filePath("vantrel.fmy"), d.filePath("pkg2"), program, err, keys.publicB64, "other"));
@@ -185,11 +202,16 @@ class TestUpdate : public QObject {
   void zipPackageRefusals_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unsigned-archive") << "unsigned" << "升级包中的程序文件不完整或已损坏，请重新下载";
-    QTest::newRow("no-program") << "empty" << "升级包中没有找到程序文件";
-    QTest::newRow("program-unsigned") << "inner-unsigned" << "升级包中的程序文件不完整或已损坏，请重新下载";
-    QTest::newRow("other-format") << "text" << "升级包格式不正确，请联系客服";
-    QTest::newRow("missing") << "missing" << "升级包不存在";
+    QTest::newRow("unsigned-archive") << "unsigned"
+                                      << "升级包中的程序文件不完整或已损坏，请重新下载";
+    QTest::newRow("no-program") << "empty"
+                                << "升级包中没有找到程序文件";
+    QTest::newRow("program-unsigned") << "inner-unsigned"
+                                      << "升级包中的程序文件不完整或已损坏，请重新下载";
+    QTest::newRow("other-format") << "text"
+                                  << "升级包格式不正确，请联系客服";
+    QTest::newRow("missing") << "missing"
+                             << "升级包不存在";
   }
   void zipPackageRefusals() {
     QFETCH(QString, kind);
@@ -212,14 +234,22 @@ class TestUpdate : public QObject {
   void download_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");  // prefix; empty: success
-    QTest::newRow("with-length") << "ok" << "";
-    QTest::newRow("no-length") << "nolength" << "";
-    QTest::newRow("404") << "404" << "下载失败：服务器返回 404";
-    QTest::newRow("signature-404") << "nosig" << "下载失败：服务器返回 404";
-    QTest::newRow("redirect-to-https") << "tohttps" << "";
-    QTest::newRow("redirect-to-http") << "tohttp" << "下载失败：升级地址被重定向到不安全的 HTTP 地址";
-    QTest::newRow("plain-http-address") << "http" << "下载失败：升级地址必须是 HTTPS 地址";
-    QTest::newRow("empty") << "empty" << "升级包内容为空，请稍后重试";
+    QTest::newRow("with-length") << "ok"
+                                 << "";
+    QTest::newRow("no-length") << "nolength"
+                               << "";
+    QTest::newRow("404") << "404"
+                         << "下载失败：服务器返回 404";
+    QTest::newRow("signature-404") << "nosig"
+                                   << "下载失败：服务器返回 404";
+    QTest::newRow("redirect-to-https") << "tohttps"
+                                       << "";
+    QTest::newRow("redirect-to-http") << "tohttp"
+                                      << "下载失败：升级地址被重定向到不安全的 HTTP 地址";
+    QTest::newRow("plain-http-address") << "http"
+                                        << "下载失败：升级地址必须是 HTTPS 地址";
+    QTest::newRow("empty") << "empty"
+                           << "升级包内容为空，请稍后重试";
   }
   void download() {
     QFETCH(QString, kind);
@@ -234,8 +264,10 @@ class TestUpdate : public QObject {
     if (kind != "nosig") server.routes["/down/vantrel.fmy.sig"] = {"200 OK", SignDetached(body, keys.privatePem)};
     QString url = server.url("/down/vantrel.fmy");
     if (kind == "tohttp") {
-      server.routes["/moved"] = {"302 Found", {}, "Location: http://127.0.0.1:" +
-                                                       QByteArray::number(server.serverPort()) + "/down/vantrel.fmy\r\n"};
+      server.routes["/moved"] = {
+          "302 Found",
+          {},
+          "Location: http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/down/vantrel.fmy\r\n"};
       url = server.url("/moved");
     }
     if (kind == "tohttps") {
@@ -248,7 +280,13 @@ class TestUpdate : public QObject {
     QList<int> percents;
     QStringList texts;
     QString err;
-    const bool ok = DownloadUpdatePackage(url, file, [&](int p, const QString& t) { percents << p; texts << t; }, err);
+    const bool ok = DownloadUpdatePackage(
+        url, file,
+        [&](int p, const QString& t) {
+          percents << p;
+          texts << t;
+        },
+        err);
     upd::SetExtraCaCertificates({});
     QCOMPARE(ok, error.isEmpty());
     QVERIFY2(error.isEmpty() ? err.isEmpty() : err.startsWith(error), qPrintable(err));
@@ -314,7 +352,9 @@ class TestUpdate : public QObject {
     prepare(r);
     const auto perms = QFile::permissions(r.target);
     const QByteArray old = ReadFile(r.target);
-    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 4242, r.folder), r.hooks(), keys.publicB64), 0);
+    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 4242, r.folder), r.hooks(),
+                         keys.publicB64),
+             0);
     QCOMPARE(ReadFile(r.target), ProbeProgram(130000, 'N'));
     QCOMPARE(ReadFile(r.target + ".bak"), old);
     QVERIFY(!QFile::exists(r.target + ".new"));
@@ -329,8 +369,12 @@ class TestUpdate : public QObject {
     ApplyRun r;
     prepare(r);
     ApplyHooks h = r.hooks();
-    h.waitForExit = [&](qint64 pid, int ms) { r.waited << pid << ms; return false; };
-    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 77, r.folder), h, keys.publicB64), 0);
+    h.waitForExit = [&](qint64 pid, int ms) {
+      r.waited << pid << ms;
+      return false;
+    };
+    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 77, r.folder), h, keys.publicB64),
+             0);
     QCOMPARE(r.waited, (QList<qint64>{77, 120000}));
     QCOMPARE(ReadFile(r.target), ProbeProgram(130000, 'N'));
   }
@@ -341,7 +385,8 @@ class TestUpdate : public QObject {
     QTemporaryDir foreign;
     WriteFile(foreign.filePath("precious.txt"), "keep me");
     QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 0, foreign.path()), r.hooks(),
-                         keys.publicB64), 1);
+                         keys.publicB64),
+             1);
     QCOMPARE(r.notes, QStringList{"升级包程序文件无效或已损坏，升级已取消。"});
     QVERIFY(QFile::exists(foreign.filePath("precious.txt")));  // not ours: left alone
     QCOMPARE(ReadFile(r.target), ProbeProgram(120000, 'O'));
@@ -354,7 +399,9 @@ class TestUpdate : public QObject {
     ApplyRun r;
     prepare(r);
     r.failReplaces = 60;
-    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 0, r.folder), r.hooks(), keys.publicB64), 1);
+    QCOMPARE(
+        ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r.target, r.newFile, 0, r.folder), r.hooks(), keys.publicB64),
+        1);
     QCOMPARE(r.replaceTries, 60);
     QCOMPARE(ReadFile(r.target), ProbeProgram(120000, 'O'));
     QVERIFY(!QFile::exists(r.target + ".new"));
@@ -364,7 +411,9 @@ class TestUpdate : public QObject {
     ApplyRun r2;
     prepare(r2);
     r2.failReplaces = 59;
-    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r2.target, r2.newFile, 0, r2.folder), r2.hooks(), keys.publicB64), 0);
+    QCOMPARE(ApplyUpdate(QStringList{"x"} + ApplyModeArguments(r2.target, r2.newFile, 0, r2.folder), r2.hooks(),
+                         keys.publicB64),
+             0);
     QCOMPARE(r2.replaceTries, 60);
     QCOMPARE(ReadFile(r2.target), ProbeProgram(130000, 'N'));
   }

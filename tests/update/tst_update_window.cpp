@@ -73,9 +73,12 @@ class TestUpdateWindow : public QObject {
   void failedUpdatesAreShownAndLeaveNothing_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not-found") << "404" << "下载失败：服务器返回 404";
-    QTest::newRow("unsigned-program") << "unsigned" << "升级包程序文件不完整或已损坏，请重新下载";
-    QTest::newRow("plain-http") << "http" << "下载失败：升级地址必须是 HTTPS 地址";
+    QTest::newRow("not-found") << "404"
+                               << "下载失败：服务器返回 404";
+    QTest::newRow("unsigned-program") << "unsigned"
+                                      << "升级包程序文件不完整或已损坏，请重新下载";
+    QTest::newRow("plain-http") << "http"
+                                << "下载失败：升级地址必须是 HTTPS 地址";
   }
   void failedUpdatesAreShownAndLeaveNothing() {
     QFETCH(QString, kind);
@@ -104,7 +107,8 @@ class TestUpdateWindow : public QObject {
       w.close();
       w.reject();
       closedWhileBusy = !w.isVisible();
-      seen << QString::number(Child<TMyspButton>(&w, "btn_save")->isEnabled()) + QString::number(Child<TMyspButton>(&w, "btn_save1")->isEnabled());
+      seen << QString::number(Child<TMyspButton>(&w, "btn_save")->isEnabled()) +
+                  QString::number(Child<TMyspButton>(&w, "btn_save1")->isEnabled());
     });
     QStringList texts;
     connect(memo, &QTextEdit::textChanged, &w, [&] { texts << memo->toPlainText(); });

@@ -15,7 +15,8 @@ QByteArray RunOpenssl(const QStringList& args, const QString& dir) {
   QProcess p;
   p.setWorkingDirectory(dir);
   p.start(QStringLiteral("openssl"), args);
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) qWarning() << "openssl failed" << args << p.readAllStandardError();
+  if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    qWarning() << "openssl failed" << args << p.readAllStandardError();
   return p.readAllStandardOutput();
 }
 QByteArray ReadFile(const QString& path) {
@@ -28,8 +29,7 @@ TestKeys MakeKeys(const char* kind) {
   QTemporaryDir d;
   if (QByteArray(kind) == "rsa")
     RunOpenssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", "k.pem"}, d.path());
-  else
-    RunOpenssl({"genpkey", "-algorithm", "ed25519", "-out", "k.pem"}, d.path());
+  else RunOpenssl({"genpkey", "-algorithm", "ed25519", "-out", "k.pem"}, d.path());
   const QByteArray der = RunOpenssl({"pkey", "-in", "k.pem", "-pubout", "-outform", "DER"}, d.path());
   return {ReadFile(d.filePath("k.pem")), der.toBase64()};
 }
@@ -69,10 +69,10 @@ QByteArray MakeZip(const QList<std::pair<QString, QByteArray>>& entries) {
 
 TlsTestServer::TlsTestServer(QObject* parent) : QSslServer(parent) {
   QTemporaryDir d;
-  RunOpenssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-              "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-              "subjectAltName=IP:127.0.0.1"},
-             d.path());
+  RunOpenssl(
+      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", "key.pem",
+       "-out", "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+      d.path());
   cert_ = QSslCertificate(ReadFile(d.filePath("cert.pem")));
   key_ = QSslKey(ReadFile(d.filePath("key.pem")), QSsl::Ec);
   QSslConfiguration c = QSslConfiguration::defaultConfiguration();
