@@ -1,7 +1,7 @@
 #pragma once
 // Draws a scene's design view (the page of one label with every item as the
-// designer shows it) into an image; used by the stand-in preview and by
-// quorbin-tool to look at templates headless.
+// designer shows it) into an image; quorbin-tool and the tests use it to
+// look at templates headless.
 #include <QImage>
 
 class TprintScene;
